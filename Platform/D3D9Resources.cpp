@@ -1,0 +1,374 @@
+#include "IDirect3DBaseTexture9.h"
+#include "IDirect3DIndexBuffer9.h"
+#include "IDirect3DTexture9.h"
+#include "IDirect3DVertexBuffer9.h"
+#include "IDirect3DVertexDeclaration9.h"
+#include "ZD3DResource.h"
+
+#include <algorithm>
+#include <cassert>
+#include <cstring>
+#include <new>
+#include <utility>
+
+namespace
+{
+constexpr UINT kMaxTextureSize = 16384;
+constexpr size_t kMaxDeclarationElements = 64;
+
+std::unique_ptr<uint8_t[]> AllocateZeroed(size_t size)
+{
+    std::unique_ptr<uint8_t[]> data(new (std::nothrow) uint8_t[size]);
+    if (data)
+        std::memset(data.get(), 0, size);
+    return data;
+}
+
+// Checks a lock range against a buffer of size bytes; size 0 means "to the end".
+bool LockRange(UINT bufferSize, UINT offset, UINT& size)
+{
+    if (offset > bufferSize)
+        return false;
+    if (size == 0)
+        size = bufferSize - offset;
+    return static_cast<uint64_t>(offset) + size <= bufferSize;
+}
+
+bool IsBlockFormat(D3DFORMAT format)
+{
+    return format == D3DFMT_DXT1 || format == D3DFMT_DXT2 || format == D3DFMT_DXT3 || format == D3DFMT_DXT4 ||
+        format == D3DFMT_DXT5;
+}
+} // namespace
+
+// ---- ZD3DResource -----------------------------------------------------------------------------------------
+
+ZD3DResource::~ZD3DResource() = default;
+
+unsigned long ZD3DResource::AddRef()
+{
+    return m_refCount.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+
+unsigned long ZD3DResource::Release()
+{
+    const unsigned long before = m_refCount.fetch_sub(1, std::memory_order_acq_rel);
+    assert(before > 0 && "Release of an object without references");
+    if (before == 1) {
+        delete this;
+        return 0;
+    }
+    return before - 1;
+}
+
+IDirect3DBaseTexture9::~IDirect3DBaseTexture9() = default;
+
+// ---- IDirect3DVertexBuffer9 -------------------------------------------------------------------------------
+
+IDirect3DVertexBuffer9::IDirect3DVertexBuffer9(const D3DVERTEXBUFFER_DESC& desc, std::unique_ptr<uint8_t[]> data)
+    : m_desc(desc), m_data(std::move(data))
+{
+}
+
+IDirect3DVertexBuffer9::~IDirect3DVertexBuffer9() = default;
+
+long IDirect3DVertexBuffer9::Create(UINT length, DWORD usage, DWORD fvf, D3DPOOL pool, IDirect3DVertexBuffer9** buffer)
+{
+    if (!buffer)
+        return D3DERR_INVALIDCALL;
+    *buffer = nullptr;
+    if (length == 0)
+        return D3DERR_INVALIDCALL;
+    std::unique_ptr<uint8_t[]> data = AllocateZeroed(length);
+    if (!data)
+        return E_OUTOFMEMORY;
+    const D3DVERTEXBUFFER_DESC desc{usage, fvf, pool, length};
+    *buffer = new (std::nothrow) IDirect3DVertexBuffer9(desc, std::move(data));
+    return *buffer ? D3D_OK : E_OUTOFMEMORY;
+}
+
+long IDirect3DVertexBuffer9::Lock(UINT offset, UINT size, void** data, DWORD /*flags*/)
+{
+    if (!data)
+        return D3DERR_INVALIDCALL;
+    *data = nullptr;
+    std::lock_guard<std::mutex> guard(m_lockGuard);
+    if (m_locked || !LockRange(m_desc.Size, offset, size))
+        return D3DERR_INVALIDCALL;
+    m_locked = true;
+    ++m_lockCount;
+    *data = m_data.get() + offset;
+    return D3D_OK;
+}
+
+long IDirect3DVertexBuffer9::Unlock()
+{
+    std::lock_guard<std::mutex> guard(m_lockGuard);
+    if (!m_locked)
+        return D3DERR_INVALIDCALL;
+    m_locked = false;
+    return D3D_OK;
+}
+
+long IDirect3DVertexBuffer9::GetDesc(D3DVERTEXBUFFER_DESC* desc) const
+{
+    if (!desc)
+        return D3DERR_INVALIDCALL;
+    *desc = m_desc;
+    return D3D_OK;
+}
+
+bool IDirect3DVertexBuffer9::IsLocked() const
+{
+    std::lock_guard<std::mutex> guard(m_lockGuard);
+    return m_locked;
+}
+
+unsigned long IDirect3DVertexBuffer9::GetLockCount() const
+{
+    std::lock_guard<std::mutex> guard(m_lockGuard);
+    return m_lockCount;
+}
+
+// ---- IDirect3DIndexBuffer9 --------------------------------------------------------------------------------
+
+IDirect3DIndexBuffer9::IDirect3DIndexBuffer9(const D3DINDEXBUFFER_DESC& desc, std::unique_ptr<uint8_t[]> data)
+    : m_desc(desc), m_data(std::move(data))
+{
+}
+
+IDirect3DIndexBuffer9::~IDirect3DIndexBuffer9() = default;
+
+long IDirect3DIndexBuffer9::Create(UINT length, DWORD usage, D3DFORMAT format, D3DPOOL pool, IDirect3DIndexBuffer9** buffer)
+{
+    if (!buffer)
+        return D3DERR_INVALIDCALL;
+    *buffer = nullptr;
+    if (length == 0 || (format != D3DFMT_INDEX16 && format != D3DFMT_INDEX32))
+        return D3DERR_INVALIDCALL;
+    std::unique_ptr<uint8_t[]> data = AllocateZeroed(length);
+    if (!data)
+        return E_OUTOFMEMORY;
+    const D3DINDEXBUFFER_DESC desc{format, usage, pool, length};
+    *buffer = new (std::nothrow) IDirect3DIndexBuffer9(desc, std::move(data));
+    return *buffer ? D3D_OK : E_OUTOFMEMORY;
+}
+
+long IDirect3DIndexBuffer9::Lock(UINT offset, UINT size, void** data, DWORD /*flags*/)
+{
+    if (!data)
+        return D3DERR_INVALIDCALL;
+    *data = nullptr;
+    std::lock_guard<std::mutex> guard(m_lockGuard);
+    if (m_locked || !LockRange(m_desc.Size, offset, size))
+        return D3DERR_INVALIDCALL;
+    m_locked = true;
+    ++m_lockCount;
+    *data = m_data.get() + offset;
+    return D3D_OK;
+}
+
+long IDirect3DIndexBuffer9::Unlock()
+{
+    std::lock_guard<std::mutex> guard(m_lockGuard);
+    if (!m_locked)
+        return D3DERR_INVALIDCALL;
+    m_locked = false;
+    return D3D_OK;
+}
+
+long IDirect3DIndexBuffer9::GetDesc(D3DINDEXBUFFER_DESC* desc) const
+{
+    if (!desc)
+        return D3DERR_INVALIDCALL;
+    *desc = m_desc;
+    return D3D_OK;
+}
+
+bool IDirect3DIndexBuffer9::IsLocked() const
+{
+    std::lock_guard<std::mutex> guard(m_lockGuard);
+    return m_locked;
+}
+
+unsigned long IDirect3DIndexBuffer9::GetLockCount() const
+{
+    std::lock_guard<std::mutex> guard(m_lockGuard);
+    return m_lockCount;
+}
+
+// ---- IDirect3DTexture9 ------------------------------------------------------------------------------------
+
+UINT IDirect3DTexture9::RowBytes(D3DFORMAT format, UINT width)
+{
+    switch (format) {
+    case D3DFMT_A8R8G8B8:
+    case D3DFMT_X8R8G8B8:
+        return width * 4;
+    case D3DFMT_R5G6B5:
+    case D3DFMT_X1R5G5B5:
+    case D3DFMT_A1R5G5B5:
+    case D3DFMT_A4R4G4B4:
+        return width * 2;
+    case D3DFMT_DXT1:
+        return std::max(1u, (width + 3) / 4) * 8;
+    case D3DFMT_DXT2:
+    case D3DFMT_DXT3:
+    case D3DFMT_DXT4:
+    case D3DFMT_DXT5:
+        return std::max(1u, (width + 3) / 4) * 16;
+    default:
+        return 0;
+    }
+}
+
+UINT IDirect3DTexture9::RowCount(D3DFORMAT format, UINT height)
+{
+    return IsBlockFormat(format) ? std::max(1u, (height + 3) / 4) : height;
+}
+
+IDirect3DTexture9::IDirect3DTexture9(UINT width, UINT height, DWORD usage, D3DFORMAT format, D3DPOOL pool)
+    : m_width(width), m_height(height), m_usage(usage), m_format(format), m_pool(pool)
+{
+}
+
+IDirect3DTexture9::~IDirect3DTexture9() = default;
+
+long IDirect3DTexture9::Create(UINT width, UINT height, UINT levels, DWORD usage, D3DFORMAT format, D3DPOOL pool,
+                               IDirect3DTexture9** texture)
+{
+    if (!texture)
+        return D3DERR_INVALIDCALL;
+    *texture = nullptr;
+    if (width == 0 || height == 0 || width > kMaxTextureSize || height > kMaxTextureSize || RowBytes(format, 1) == 0)
+        return D3DERR_INVALIDCALL;
+
+    UINT fullChain = 1;
+    for (UINT w = width, h = height; w > 1 || h > 1; w = std::max(1u, w / 2), h = std::max(1u, h / 2))
+        ++fullChain;
+    if (levels == 0 || levels > fullChain)
+        levels = fullChain;
+
+    IDirect3DTexture9* made = new (std::nothrow) IDirect3DTexture9(width, height, usage, format, pool);
+    if (!made)
+        return E_OUTOFMEMORY;
+    UINT w = width;
+    UINT h = height;
+    for (UINT i = 0; i < levels; ++i) {
+        Level level{w, h, RowBytes(format, w), 0, nullptr, false};
+        level.Size = static_cast<size_t>(level.Pitch) * RowCount(format, h);
+        level.Data = AllocateZeroed(level.Size);
+        if (!level.Data) {
+            made->Release();
+            return E_OUTOFMEMORY;
+        }
+        made->m_levels.push_back(std::move(level));
+        w = std::max(1u, w / 2);
+        h = std::max(1u, h / 2);
+    }
+    *texture = made;
+    return D3D_OK;
+}
+
+UINT IDirect3DTexture9::GetLevelCount() const
+{
+    return static_cast<UINT>(m_levels.size());
+}
+
+long IDirect3DTexture9::GetLevelDesc(UINT level, D3DSURFACE_DESC* desc) const
+{
+    if (!desc || level >= m_levels.size())
+        return D3DERR_INVALIDCALL;
+    *desc = D3DSURFACE_DESC{m_format, m_usage, m_pool, m_levels[level].Width, m_levels[level].Height};
+    return D3D_OK;
+}
+
+long IDirect3DTexture9::LockRect(UINT level, D3DLOCKED_RECT* locked, const void* area, DWORD /*flags*/)
+{
+    if (!locked)
+        return D3DERR_INVALIDCALL;
+    locked->Pitch = 0;
+    locked->pBits = nullptr;
+    if (area || level >= m_levels.size())
+        return D3DERR_INVALIDCALL;
+    std::lock_guard<std::mutex> guard(m_lockGuard);
+    Level& target = m_levels[level];
+    if (target.Locked)
+        return D3DERR_INVALIDCALL;
+    target.Locked = true;
+    locked->Pitch = static_cast<int32_t>(target.Pitch);
+    locked->pBits = target.Data.get();
+    return D3D_OK;
+}
+
+long IDirect3DTexture9::UnlockRect(UINT level)
+{
+    if (level >= m_levels.size())
+        return D3DERR_INVALIDCALL;
+    std::lock_guard<std::mutex> guard(m_lockGuard);
+    if (!m_levels[level].Locked)
+        return D3DERR_INVALIDCALL;
+    m_levels[level].Locked = false;
+    return D3D_OK;
+}
+
+const uint8_t* IDirect3DTexture9::GetLevelData(UINT level) const
+{
+    return level < m_levels.size() ? m_levels[level].Data.get() : nullptr;
+}
+
+UINT IDirect3DTexture9::GetLevelPitch(UINT level) const
+{
+    return level < m_levels.size() ? m_levels[level].Pitch : 0;
+}
+
+size_t IDirect3DTexture9::GetLevelSize(UINT level) const
+{
+    return level < m_levels.size() ? m_levels[level].Size : 0;
+}
+
+bool IDirect3DTexture9::IsLocked(UINT level) const
+{
+    std::lock_guard<std::mutex> guard(m_lockGuard);
+    return level < m_levels.size() && m_levels[level].Locked;
+}
+
+// ---- IDirect3DVertexDeclaration9 --------------------------------------------------------------------------
+
+IDirect3DVertexDeclaration9::IDirect3DVertexDeclaration9(std::vector<D3DVERTEXELEMENT9> elements)
+    : m_elements(std::move(elements))
+{
+}
+
+IDirect3DVertexDeclaration9::~IDirect3DVertexDeclaration9() = default;
+
+long IDirect3DVertexDeclaration9::Create(const D3DVERTEXELEMENT9* elements, IDirect3DVertexDeclaration9** declaration)
+{
+    if (!declaration)
+        return D3DERR_INVALIDCALL;
+    *declaration = nullptr;
+    if (!elements)
+        return D3DERR_INVALIDCALL;
+    std::vector<D3DVERTEXELEMENT9> copy;
+    for (size_t i = 0;; ++i) {
+        if (elements[i].Stream == 0xFF)
+            break;
+        if (i == kMaxDeclarationElements)
+            return D3DERR_INVALIDCALL;
+        copy.push_back(elements[i]);
+    }
+    *declaration = new (std::nothrow) IDirect3DVertexDeclaration9(std::move(copy));
+    return *declaration ? D3D_OK : E_OUTOFMEMORY;
+}
+
+long IDirect3DVertexDeclaration9::GetDeclaration(D3DVERTEXELEMENT9* elements, UINT* count) const
+{
+    if (!count)
+        return D3DERR_INVALIDCALL;
+    *count = static_cast<UINT>(m_elements.size() + 1);
+    if (elements) {
+        std::copy(m_elements.begin(), m_elements.end(), elements);
+        elements[m_elements.size()] = D3DDECL_END();
+    }
+    return D3D_OK;
+}

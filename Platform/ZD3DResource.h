@@ -1,0 +1,27 @@
+#pragma once
+// ZD3DResource: the reference count shared by the stand-in device's objects (buffers, textures,
+// declarations, effects). A new object holds one reference; Release frees it when the last one goes.
+// Counting is atomic, so a texture filled on another thread may be referenced from both.
+#include "ZExport.h"
+
+#include <atomic>
+
+class ZAVEX_API ZD3DResource
+{
+public:
+    ZD3DResource(const ZD3DResource&) = delete;
+    ZD3DResource& operator=(const ZD3DResource&) = delete;
+
+    // Both return the new count; Release deletes the object when it reaches 0.
+    unsigned long AddRef();
+    unsigned long Release();
+    // The current count, for tests and diagnostics.
+    unsigned long GetRefCount() const { return m_refCount.load(std::memory_order_acquire); }
+
+protected:
+    ZD3DResource() = default;
+    virtual ~ZD3DResource();
+
+private:
+    std::atomic<unsigned long> m_refCount{1};
+};

@@ -1,0 +1,325 @@
+#include "ZFxScanner.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+
+namespace
+{
+bool IsIdentifierStart(char c)
+{
+    return std::isalpha(static_cast<unsigned char>(c)) || c == '_';
+}
+
+bool IsIdentifierChar(char c)
+{
+    return std::isalnum(static_cast<unsigned char>(c)) || c == '_';
+}
+
+bool IsTechniqueKeyword(const std::string& text)
+{
+    return text == "technique" || text == "technique10" || text == "technique11";
+}
+
+char ClosingOf(const std::string& open)
+{
+    if (open == "(")
+        return ')';
+    if (open == "[")
+        return ']';
+    if (open == "{")
+        return '}';
+    return 0;
+}
+} // namespace
+
+bool ZFxScanner::Fail(const std::string& reason, int line)
+{
+    m_parameters.clear();
+    m_techniques.clear();
+    m_error = "line " + std::to_string(line) + ": " + reason;
+    return false;
+}
+
+bool ZFxScanner::Tokenize(const char* text, size_t length)
+{
+    m_tokens.clear();
+    int line = 1;
+    bool lineStart = true;
+    size_t i = 0;
+    while (i < length && text[i] != '\0') {
+        const char c = text[i];
+        if (c == '\n') {
+            ++line;
+            lineStart = true;
+            ++i;
+            continue;
+        }
+        if (std::isspace(static_cast<unsigned char>(c))) {
+            ++i;
+            continue;
+        }
+        if (c == '/' && i + 1 < length && text[i + 1] == '/') {
+            while (i < length && text[i] != '\0' && text[i] != '\n')
+                ++i;
+            continue;
+        }
+        if (c == '/' && i + 1 < length && text[i + 1] == '*') {
+            const int startLine = line;
+            i += 2;
+            bool closed = false;
+            while (i < length && text[i] != '\0') {
+                if (text[i] == '*' && i + 1 < length && text[i + 1] == '/') {
+                    i += 2;
+                    closed = true;
+                    break;
+                }
+                if (text[i] == '\n')
+                    ++line;
+                ++i;
+            }
+            if (!closed)
+                return Fail("unterminated comment", startLine);
+            continue;
+        }
+        if (c == '#' && lineStart) {
+            // A preprocessor line, continued by a backslash at its end.
+            while (i < length && text[i] != '\0' && text[i] != '\n') {
+                if (text[i] == '\\' && i + 1 < length && text[i + 1] == '\n') {
+                    ++line;
+                    ++i;
+                }
+                ++i;
+            }
+            continue;
+        }
+        lineStart = false;
+        const size_t start = i;
+        if (c == '"') {
+            ++i;
+            while (i < length && text[i] != '\0' && text[i] != '"' && text[i] != '\n') {
+                if (text[i] == '\\' && i + 1 < length)
+                    ++i;
+                ++i;
+            }
+            if (i >= length || text[i] != '"')
+                return Fail("unterminated string", line);
+            ++i;
+            m_tokens.push_back(Token{std::string(text + start, i - start), false, line});
+            continue;
+        }
+        if (IsIdentifierStart(c)) {
+            while (i < length && IsIdentifierChar(text[i]))
+                ++i;
+            m_tokens.push_back(Token{std::string(text + start, i - start), true, line});
+            continue;
+        }
+        if (std::isdigit(static_cast<unsigned char>(c)) ||
+            (c == '.' && i + 1 < length && std::isdigit(static_cast<unsigned char>(text[i + 1])))) {
+            while (i < length &&
+                   (IsIdentifierChar(text[i]) || text[i] == '.' ||
+                    ((text[i] == '+' || text[i] == '-') && (text[i - 1] == 'e' || text[i - 1] == 'E'))))
+                ++i;
+            m_tokens.push_back(Token{std::string(text + start, i - start), false, line});
+            continue;
+        }
+        m_tokens.push_back(Token{std::string(1, c), false, line});
+        ++i;
+    }
+    return true;
+}
+
+bool ZFxScanner::SkipBalanced(size_t& i)
+{
+    std::vector<char> expected;
+    const int startLine = m_tokens[i].Line;
+    do {
+        const std::string& text = m_tokens[i].Text;
+        if (const char closing = ClosingOf(text)) {
+            expected.push_back(closing);
+        } else if (text == ")" || text == "]" || text == "}") {
+            if (text[0] != expected.back())
+                return Fail("mismatched '" + text + "'", m_tokens[i].Line);
+            expected.pop_back();
+        }
+        ++i;
+    } while (!expected.empty() && i < m_tokens.size());
+    if (!expected.empty())
+        return Fail(std::string("missing '") + expected.back() + "'", startLine);
+    return true;
+}
+
+bool ZFxScanner::ParseTechnique(size_t& i)
+{
+    const int line = m_tokens[i].Line;
+    size_t j = i + 1;
+    std::string name;
+    if (j < m_tokens.size() && m_tokens[j].Identifier) {
+        name = m_tokens[j].Text;
+        ++j;
+    }
+    if (j < m_tokens.size() && m_tokens[j].Text == "<") {
+        while (j < m_tokens.size() && m_tokens[j].Text != ">")
+            ++j;
+        if (j == m_tokens.size())
+            return Fail("unterminated annotation", line);
+        ++j;
+    }
+    if (j >= m_tokens.size() || m_tokens[j].Text != "{")
+        return Fail("technique without a body", line);
+
+    unsigned int passes = 0;
+    int depth = 0;
+    do {
+        const std::string& text = m_tokens[j].Text;
+        if (text == "{")
+            ++depth;
+        else if (text == "}")
+            --depth;
+        else if (depth == 1 && text == "pass")
+            ++passes;
+        ++j;
+    } while (depth > 0 && j < m_tokens.size());
+    if (depth > 0)
+        return Fail("technique not closed", line);
+
+    m_techniques.push_back(ZFxTechnique{name, passes});
+    i = j;
+    return true;
+}
+
+bool ZFxScanner::ParseDeclaration(size_t& i)
+{
+    const int line = m_tokens[i].Line;
+    std::vector<size_t> statement; // depth-0 tokens of the declaration, brackets skipped
+    bool function = false;
+    bool initialiser = false;      // inside "= ..." of the current declarator
+    bool semantic = false;         // after ":" of the current declarator
+    size_t j = i;
+    for (;;) {
+        if (j >= m_tokens.size())
+            return Fail("declaration without ';'", line);
+        const Token& token = m_tokens[j];
+        const std::string& text = token.Text;
+        if (text == ";") {
+            ++j;
+            break;
+        }
+        if (text == "{") {
+            if (!initialiser) {
+                // A function or other body: no parameter, and no ';' follows.
+                function = true;
+                if (!SkipBalanced(j))
+                    return false;
+                break;
+            }
+            if (!SkipBalanced(j))
+                return false;
+            continue;
+        }
+        if (text == "(") {
+            if (!initialiser && !semantic && !statement.empty() && m_tokens[statement.back()].Identifier)
+                function = true;
+            if (!SkipBalanced(j))
+                return false;
+            continue;
+        }
+        if (text == "[") {
+            statement.push_back(j);
+            if (!SkipBalanced(j))
+                return false;
+            continue;
+        }
+        if (text == "<" && !initialiser && !statement.empty() && m_tokens[statement.back()].Identifier) {
+            while (j < m_tokens.size() && m_tokens[j].Text != ">")
+                ++j;
+            if (j == m_tokens.size())
+                return Fail("unterminated annotation", token.Line);
+            ++j;
+            continue;
+        }
+        if (text == ")" || text == "]" || text == "}")
+            return Fail("unbalanced '" + text + "'", token.Line);
+        if (text == "=")
+            initialiser = true;
+        else if (text == ":")
+            semantic = true;
+        else if (text == ",")
+            initialiser = semantic = false;
+        statement.push_back(j);
+        ++j;
+    }
+    i = j;
+    if (function || statement.empty())
+        return true;
+    for (size_t index : statement) {
+        if (m_tokens[index].Text == "static" || m_tokens[index].Text == "typedef")
+            return true;
+    }
+
+    // Declarators are separated by depth-0 commas; each one's name is the last identifier before its
+    // semantic, initialiser or array size.
+    bool first = true;
+    size_t segmentStart = 0;
+    for (size_t k = 0; k <= statement.size(); ++k) {
+        if (k < statement.size() && m_tokens[statement[k]].Text != ",")
+            continue;
+        size_t end = segmentStart;
+        while (end < k) {
+            const std::string& text = m_tokens[statement[end]].Text;
+            if (text == ":" || text == "=" || text == "[")
+                break;
+            ++end;
+        }
+        const size_t minimum = first ? 2 : 1; // the first declarator comes after its type
+        if (end >= segmentStart + minimum && m_tokens[statement[end - 1]].Identifier) {
+            const std::string& name = m_tokens[statement[end - 1]].Text;
+            if (std::find(m_parameters.begin(), m_parameters.end(), name) == m_parameters.end())
+                m_parameters.push_back(name);
+        }
+        first = false;
+        segmentStart = k + 1;
+    }
+    return true;
+}
+
+bool ZFxScanner::Scan(const char* text, size_t length)
+{
+    m_parameters.clear();
+    m_techniques.clear();
+    m_error.clear();
+    if (!text)
+        return Fail("no text", 0);
+    if (!Tokenize(text, length))
+        return false;
+
+    size_t i = 0;
+    while (i < m_tokens.size()) {
+        const Token& token = m_tokens[i];
+        if (IsTechniqueKeyword(token.Text)) {
+            if (!ParseTechnique(i))
+                return false;
+        } else if (token.Text == ";") {
+            ++i;
+        } else if (token.Text == "struct") {
+            // A type, not a parameter: skip its body and whatever follows up to ';'.
+            while (i < m_tokens.size() && m_tokens[i].Text != ";") {
+                if (m_tokens[i].Text == "{" || m_tokens[i].Text == "(" || m_tokens[i].Text == "[") {
+                    if (!SkipBalanced(i))
+                        return false;
+                } else {
+                    ++i;
+                }
+            }
+        } else if (token.Text == "{" || token.Text == "(" || token.Text == "[") {
+            if (!SkipBalanced(i))
+                return false;
+        } else if (token.Text == "}" || token.Text == ")" || token.Text == "]") {
+            return Fail("unbalanced '" + token.Text + "'", token.Line);
+        } else if (!ParseDeclaration(i)) {
+            return false;
+        }
+    }
+    m_tokens.clear();
+    return true;
+}

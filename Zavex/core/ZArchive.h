@@ -1,0 +1,50 @@
+#pragma once
+// ZArchive: reads, writes and lists the entries of one zip archive (a search path whose text contains
+// ".zfa"), over the minizip library. The archive name is an engine path text ('\' separators); the platform
+// boundary maps it to the disk without regard to case. Entry names match without regard to letter case but
+// with their separators as stored.
+//
+// Reading accepts stored and deflated entries and fails (0) on anything inconsistent: a CRC error, a short
+// read, or sizes in the directory that the entry's data cannot hold. Saving writes a stored entry and never
+// loses older entries: the archive is created when missing, otherwise rebuilt beside the old one (the other
+// entries copied as they are, the saved one replacing any entry of the same name) and renamed over it, so
+// the saved entry is the one found afterwards. Nothing is logged here; ZFile reports missing files.
+#include "ZExport.h"
+
+class ZAVEX_API ZArchive
+{
+public:
+    static constexpr int MaxName = 256;      // archive path, terminator included
+    static constexpr int MaxEntryName = 128; // walk entry name, terminator included
+
+    ZArchive(); // named "archive.far"
+    ~ZArchive(); // closes an open walk
+    ZArchive(const ZArchive&) = delete;
+    ZArchive& operator=(const ZArchive&) = delete;
+
+    bool SetName(const char* path); // false (name unchanged) when it does not fit
+    const char* GetName() const { return m_name; }
+
+    // Bytes read into buffer (at most maxLength); 0 when the archive or entry is missing or corrupt. A read
+    // of the whole entry is checked against its CRC.
+    unsigned long Load(const char* entry, void* buffer, unsigned long maxLength);
+    // Uncompressed size of the entry; 0 when missing, or when its recorded sizes are impossible.
+    unsigned long Length(const char* entry);
+    bool Save(const char* entry, const void* data, unsigned long length);
+
+    // The walk over the central directory.
+    bool OpenWalk();
+    bool GoToFirst();
+    bool GoToNext();
+    const char* GetCurrentName(); // stored name of the current entry; also fills the two sizes
+    unsigned long GetCompressedSize() const { return m_compressed; }
+    unsigned long GetUncompressedSize() const { return m_uncompressed; }
+    void Close();
+
+private:
+    char m_name[MaxName];
+    void* m_walk; // minizip reader handle of the walk
+    char m_entry[MaxEntryName];
+    unsigned long m_compressed;
+    unsigned long m_uncompressed;
+};

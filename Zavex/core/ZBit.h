@@ -1,0 +1,34 @@
+#pragma once
+// ZBit: a proxy for one bit (or the bits of a mask) inside a 32-bit word, read and written like a bool.
+#include "ZExport.h"
+
+#include <cstdint>
+
+class ZAVEX_API ZBit
+{
+public:
+    explicit ZBit(int32_t* word = nullptr, int32_t mask = 1) : m_word(word), m_mask(mask) {}
+
+    // true sets the mask bits in the word, false clears them.
+    ZBit& operator=(bool value)
+    {
+        if (value)
+            *m_word |= m_mask;
+        else
+            *m_word &= ~m_mask;
+        return *this;
+    }
+    // word & mask: non-zero when set (the bit's own value, e.g. 32 for bit 5).
+    operator int32_t() const { return *m_word & m_mask; }
+
+    // Retargets the proxy (used by ZBitArray::operator[]).
+    void Bind(int32_t* word, int32_t mask)
+    {
+        m_word = word;
+        m_mask = mask;
+    }
+
+private:
+    int32_t* m_word;
+    int32_t m_mask;
+};

@@ -1,0 +1,172 @@
+#include "core/ZBitArray.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+
+namespace
+{
+int32_t WordsFor(int32_t size)
+{
+    return size / 32 + 1;
+}
+
+uint32_t MaskOf(int64_t bit)
+{
+    return 1u << static_cast<uint32_t>(bit & 31);
+}
+
+bool ReadBit(const int32_t* words, int64_t bit)
+{
+    return (static_cast<uint32_t>(words[bit >> 5]) & MaskOf(bit)) != 0;
+}
+
+void WriteBit(int32_t* words, int64_t bit)
+{
+    words[bit >> 5] = static_cast<int32_t>(static_cast<uint32_t>(words[bit >> 5]) | MaskOf(bit));
+}
+} // namespace
+
+ZBitArray::ZBitArray(int32_t size)
+    : m_size(std::max(size, 0))
+    , m_words(WordsFor(m_size))
+    , m_data(new int32_t[static_cast<size_t>(m_words)]())
+    , m_bit(nullptr, 1)
+{
+}
+
+ZBitArray::ZBitArray(const ZBitArray& other)
+    : m_size(other.m_size)
+    , m_words(other.m_words)
+    , m_data(new int32_t[static_cast<size_t>(other.m_words)])
+    , m_bit(nullptr, 1)
+{
+    std::memcpy(m_data, other.m_data, sizeof(int32_t) * static_cast<size_t>(m_words));
+}
+
+ZBitArray::~ZBitArray()
+{
+    delete[] m_data;
+}
+
+ZBitArray& ZBitArray::operator=(const ZBitArray& other)
+{
+    if (this == &other)
+        return *this;
+    Resize(other.m_size);
+    // This array never shrinks, so it may have more words than the other: those are cleared rather than
+    // read from beyond the other's storage.
+    const int32_t copied = std::min(m_words, other.m_words);
+    std::memcpy(m_data, other.m_data, sizeof(int32_t) * static_cast<size_t>(copied));
+    std::fill(m_data + copied, m_data + m_words, 0);
+    return *this;
+}
+
+int32_t ZBitArray::IsEnabled(int32_t i) const
+{
+    if (static_cast<uint32_t>(i) >= static_cast<uint32_t>(m_size))
+        return 0;
+    return static_cast<int32_t>(static_cast<uint32_t>(m_data[i >> 5]) & MaskOf(i));
+}
+
+void ZBitArray::Enable(int32_t i)
+{
+    if (static_cast<uint32_t>(i) >= static_cast<uint32_t>(m_size))
+        return;
+    WriteBit(m_data, i);
+}
+
+void ZBitArray::Disable(int32_t i)
+{
+    if (static_cast<uint32_t>(i) >= static_cast<uint32_t>(m_size))
+        return;
+    m_data[i >> 5] = static_cast<int32_t>(static_cast<uint32_t>(m_data[i >> 5]) & ~MaskOf(i));
+}
+
+void ZBitArray::Set(int32_t i, int32_t value)
+{
+    if (value)
+        Enable(i);
+    else
+        Disable(i);
+}
+
+void ZBitArray::EnableAll()
+{
+    if (m_size == 0)
+        return;
+    std::fill(m_data, m_data + m_words, -1);
+}
+
+void ZBitArray::DisableAll()
+{
+    if (m_size == 0)
+        return;
+    std::fill(m_data, m_data + m_words, 0);
+}
+
+ZBit& ZBitArray::operator[](int32_t i)
+{
+    m_bit.Bind(m_data + (i >> 5), static_cast<int32_t>(MaskOf(i)));
+    return m_bit;
+}
+
+int32_t ZBitArray::Resize(int32_t size)
+{
+    if (size <= m_size)
+        return 0;
+    const int32_t words = WordsFor(size);
+    int32_t* data = new int32_t[static_cast<size_t>(words)]();
+    std::memcpy(data, m_data, sizeof(int32_t) * static_cast<size_t>(m_words));
+    // Bits past the old size (set by EnableAll) must not show up as new bits.
+    for (int64_t bit = m_size; bit < size && (bit >> 5) < m_words; ++bit)
+        data[bit >> 5] = static_cast<int32_t>(static_cast<uint32_t>(data[bit >> 5]) & ~MaskOf(bit));
+    delete[] m_data;
+    m_data = data;
+    m_size = size;
+    m_words = words;
+    return 0;
+}
+
+int32_t ZBitArray::Count() const
+{
+    int32_t count = 0;
+    for (int32_t w = 0; w < m_words; ++w)
+        count += std::popcount(static_cast<uint32_t>(m_data[w]));
+    return count;
+}
+
+bool ZBitArray::IsEmpty() const
+{
+    for (int32_t w = 0; w < m_words; ++w) {
+        if (m_data[w] != 0)
+            return false;
+    }
+    return true;
+}
+
+void ZBitArray::Shift(ZBITSHIFT direction, int32_t n, bool rotate)
+{
+    if (m_size <= 1)
+        return;
+    if (direction != ZBITSHIFT_DOWN && direction != ZBITSHIFT_UP)
+        return;
+    if (n > m_size && !rotate) {
+        std::fill(m_data, m_data + m_words, 0);
+        return;
+    }
+    const int64_t size = m_size;
+    const int64_t offset = direction == ZBITSHIFT_DOWN ? int64_t{n} : -int64_t{n};
+    int32_t* data = new int32_t[static_cast<size_t>(m_words)]();
+    for (int64_t i = 0; i < size; ++i) {
+        int64_t source = i + offset;
+        if (rotate)
+            source = ((source % size) + size) % size;
+        else if (source < 0 || source >= size)
+            continue;
+        if (ReadBit(m_data, source))
+            WriteBit(data, i);
+    }
+    delete[] m_data;
+    m_data = data;
+}

@@ -1,0 +1,194 @@
+#include "core/ZBoundAABB.h"
+
+#include "core/ZLine3.h"
+#include "core/ZMatrix4.h"
+#include "render/ZRenderDevice.h"
+
+ZBoundAABB::ZBoundAABB() = default;
+
+ZBoundAABB::ZBoundAABB(const ZVector3& min, const ZVector3& max)
+    : m_transformedMin(min), m_transformedMax(max), m_localMin(min), m_localMax(max)
+{
+}
+
+ZBoundAABB::ZBoundAABB(const ZBoundAABB& other)
+    : ZBoundVolume()
+    , m_transformedMin(other.CornerMin(true))
+    , m_transformedMax(other.CornerMax(true))
+    , m_localMin(other.CornerMin(true))
+    , m_localMax(other.CornerMax(true))
+{
+}
+
+ZBoundAABB& ZBoundAABB::operator=(const ZBoundAABB& other)
+{
+    m_kind = other.m_kind;
+    m_transformedMin = other.m_transformedMin;
+    m_transformedMax = other.m_transformedMax;
+    m_localMin = other.m_localMin;
+    m_localMax = other.m_localMax;
+    return *this;
+}
+
+ZBoundAABB::~ZBoundAABB() = default;
+
+void ZBoundAABB::AddPoints(ZVector3* points, uint32_t count)
+{
+    if (!points)
+        return;
+    for (uint32_t i = 0; i < count; ++i)
+        AddPoint(points[i]);
+}
+
+void ZBoundAABB::AddPoints(float* coords, uint32_t count)
+{
+    if (!coords)
+        return;
+    for (uint32_t i = 0; i < count; ++i) {
+        ZVector3 point(coords[3 * i], coords[3 * i + 1], coords[3 * i + 2]);
+        AddPoint(point);
+    }
+}
+
+void ZBoundAABB::AddPoint(ZVector3& point)
+{
+    for (int axis = 0; axis < 3; ++axis) {
+        const float value = static_cast<const float*>(point)[axis];
+        float* max = m_localMax;
+        float* min = m_localMin;
+        if (value > max[axis])
+            max[axis] = value;
+        else if (value < min[axis])
+            min[axis] = value;
+    }
+    ResetTransformation();
+}
+
+void ZBoundAABB::Merge(ZBoundVolume* other)
+{
+    if (!other)
+        return;
+    // Every volume the engine merges is a box; a volume of another class has no corners to add.
+    const ZBoundAABB* box = dynamic_cast<const ZBoundAABB*>(other);
+    if (!box)
+        return;
+    ZVector3 min = box->CornerMin(false);
+    ZVector3 max = box->CornerMax(false);
+    AddPoint(min);
+    AddPoint(max);
+}
+
+// One DrawLines call per edge, in a fixed order, opaque green, with the device's current transform.
+void ZBoundAABB::Render(ZRenderDevice* device, ZMatrix4* /*matrix*/)
+{
+    if (!device)
+        return;
+    const ZVector3& lo = m_localMin;
+    const ZVector3& hi = m_localMax;
+    auto corner = [&](bool x, bool y, bool z) { return ZVector3(x ? hi.x : lo.x, y ? hi.y : lo.y, z ? hi.z : lo.z); };
+    const ZLine3 edges[12] = {
+        {corner(0, 0, 0), corner(0, 0, 1)}, {corner(0, 0, 0), corner(0, 1, 0)}, {corner(0, 0, 0), corner(1, 0, 0)},
+        {corner(1, 1, 1), corner(1, 1, 0)}, {corner(1, 1, 1), corner(1, 0, 1)}, {corner(1, 1, 1), corner(0, 1, 1)},
+        {corner(1, 0, 1), corner(1, 0, 0)}, {corner(1, 0, 1), corner(0, 0, 1)}, {corner(0, 1, 0), corner(0, 1, 1)},
+        {corner(0, 1, 0), corner(1, 1, 0)}, {corner(0, 0, 1), corner(0, 1, 1)}, {corner(1, 0, 0), corner(1, 1, 0)},
+    };
+    for (const ZLine3& edge : edges)
+        device->DrawLines(&edge, nullptr, 0xFF00FF00u, 1);
+}
+
+bool ZBoundAABB::Intersect(ZVector3& origin, ZVector3& direction, ZVector3& hit)
+{
+    const float* o = origin;
+    const float* d = direction;
+    const float* min = m_transformedMin;
+    const float* max = m_transformedMax;
+    float* h = hit;
+
+    bool inside = true;
+    float candidate[3] = {-1.0f, -1.0f, -1.0f};
+    for (int i = 0; i < 3; ++i) {
+        if (o[i] < min[i]) {
+            h[i] = min[i];
+            inside = false;
+            if (d[i] != 0.0f)
+                candidate[i] = (min[i] - o[i]) / d[i];
+        } else if (o[i] > max[i]) {
+            h[i] = max[i];
+            inside = false;
+            if (d[i] != 0.0f)
+                candidate[i] = (max[i] - o[i]) / d[i];
+        }
+    }
+    if (inside) {
+        hit = origin;
+        return true;
+    }
+
+    int chosen = 0;
+    if (candidate[1] > candidate[chosen])
+        chosen = 1;
+    if (candidate[2] > candidate[chosen])
+        chosen = 2;
+    if (candidate[chosen] < 0.0f)
+        return false;
+
+    for (int j = 0; j < 3; ++j) {
+        if (j == chosen)
+            continue;
+        h[j] = o[j] + candidate[chosen] * d[j];
+        if (h[j] < min[j] || h[j] > max[j])
+            return false;
+    }
+    return true;
+}
+
+ZBOUNDINTERSECT ZBoundAABB::InVolume(ZBoundVolume* /*other*/)
+{
+    return ZBOUNDINTERSECT_NONE;
+}
+
+ZBOUNDINTERSECT ZBoundAABB::InFrustum(ZFrustum* /*frustum*/)
+{
+    return ZBOUNDINTERSECT_NONE;
+}
+
+void ZBoundAABB::ResetTransformation()
+{
+    m_transformedMin = m_localMin;
+    m_transformedMax = m_localMax;
+}
+
+void ZBoundAABB::Translate(ZVector3& offset)
+{
+    m_localMin += offset;
+    m_localMax += offset;
+}
+
+// Each of the eight local corners goes through the matrix's 3x3 part the way the node's own geometry does
+// (TransformVector), and the transformed box is their enclosing box plus the translation.
+void ZBoundAABB::Transform(ZMatrix4& matrix)
+{
+    const ZVector3& lo = m_localMin;
+    const ZVector3& hi = m_localMax;
+    for (int corner = 0; corner < 8; ++corner) {
+        const ZVector3 local((corner & 1) ? hi.x : lo.x, (corner & 2) ? hi.y : lo.y, (corner & 4) ? hi.z : lo.z);
+        const ZVector3 turned = matrix * local;
+        if (corner == 0) {
+            m_transformedMin = turned;
+            m_transformedMax = turned;
+            continue;
+        }
+        float* min = m_transformedMin;
+        float* max = m_transformedMax;
+        const float* value = turned;
+        for (int axis = 0; axis < 3; ++axis) {
+            if (value[axis] > max[axis])
+                max[axis] = value[axis];
+            else if (value[axis] < min[axis])
+                min[axis] = value[axis];
+        }
+    }
+    const ZVector3 translation = matrix.GetTranslateVector();
+    m_transformedMin += translation;
+    m_transformedMax += translation;
+}

@@ -1,0 +1,56 @@
+#include "core/ZBoundSphere.h"
+
+ZBoundSphere::ZBoundSphere() : m_localCentre(), m_radius(0.0f), m_transformedCentre() {}
+
+ZBoundSphere::ZBoundSphere(const ZVector3& centre, float radius)
+    : m_localCentre(centre), m_radius(radius), m_transformedCentre(centre)
+{
+}
+
+ZBoundSphere::ZBoundSphere(const ZBoundSphere& other)
+    : ZBoundVolume(other)
+    , m_localCentre(other.m_localCentre)
+    , m_radius(other.m_radius)
+    , m_transformedCentre(other.m_transformedCentre)
+{
+}
+
+ZBoundSphere& ZBoundSphere::operator=(const ZBoundSphere& other)
+{
+    m_kind = other.m_kind;
+    m_localCentre = other.m_localCentre;
+    m_radius = other.m_radius;
+    m_transformedCentre = other.m_transformedCentre;
+    return *this;
+}
+
+ZBoundSphere::~ZBoundSphere() = default;
+
+void ZBoundSphere::Render(ZRenderDevice* /*device*/, ZMatrix4* /*matrix*/) {}
+
+ZBOUNDINTERSECT ZBoundSphere::InVolume(ZBoundVolume* /*other*/)
+{
+    return ZBOUNDINTERSECT_NONE;
+}
+
+ZBOUNDINTERSECT ZBoundSphere::InFrustum(ZFrustum* /*frustum*/)
+{
+    return ZBOUNDINTERSECT_NONE;
+}
+
+void ZBoundSphere::ResetTransformation() {}
+
+bool ZBoundSphere::Intersect(const ZVector3& /*origin*/, const ZVector3& /*direction*/, ZVector3& /*hit*/)
+{
+    return false;
+}
+
+void ZBoundSphere::Translate(const ZVector3& /*offset*/) {}
+
+void ZBoundSphere::Transform(const ZMatrix4& /*matrix*/) {}
+
+void ZBoundSphere::AddPoint(const ZVector3& /*point*/) {}
+
+void ZBoundSphere::AddPoints(const float* /*coords*/, uint32_t /*count*/) {}
+
+void ZBoundSphere::AddPoints(const ZVector3* /*points*/, uint32_t /*count*/) {}

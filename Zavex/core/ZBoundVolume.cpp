@@ -1,0 +1,3 @@
+#include "core/ZBoundVolume.h"
+
+ZBoundVolume::~ZBoundVolume() = default;

@@ -1,0 +1,154 @@
+#include "core/ZLog.h"
+
+#include "core/ZFileSystem.h"
+#include "ZFileIO.h"
+
+#include <cstdarg>
+#include <cstring>
+#include <ctime>
+#include <string>
+
+namespace
+{
+const char DashLine[] = "#----------------------------------------------------------------------------#\n";
+
+ZLog* s_errorLog = nullptr;
+ZLogObserver s_observer = nullptr;
+
+// Opens the log file through the platform boundary: the folders resolve without regard to case, the file
+// itself is created as named when missing.
+FILE* OpenLog(const char* path, const char* mode)
+{
+    std::string resolved;
+    if (!ZPlatformResolveForWrite(path, resolved))
+        return nullptr;
+    return std::fopen(resolved.c_str(), mode);
+}
+
+void WriteTime(FILE* file, const char* format)
+{
+    char text[128];
+    std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    if (std::strftime(text, sizeof text, format, &local) == 0)
+        text[0] = '\0';
+    std::fputs(text, file);
+}
+
+void Notify(const ZLog& log, const char* format, va_list args)
+{
+    if (!s_observer)
+        return;
+    va_list measure;
+    va_copy(measure, args);
+    int length = std::vsnprintf(nullptr, 0, format, measure);
+    va_end(measure);
+    if (length < 0)
+        return;
+    std::string message(static_cast<size_t>(length), '\0');
+    std::vsnprintf(message.data(), message.size() + 1, format, args);
+    s_observer(log, message.c_str());
+}
+} // namespace
+
+ZLog::ZLog(const char* fileName, const char* header)
+    : m_file(nullptr)
+    , m_timeStamp(1)
+{
+    m_path[0] = '\0';
+    Init(fileName, header);
+}
+
+ZLog::~ZLog()
+{
+    Kill();
+    if (s_errorLog == this)
+        s_errorLog = nullptr;
+}
+
+ZLog& ZLog::operator=(const ZLog& other)
+{
+    if (this != &other) {
+        std::memcpy(m_path, other.m_path, MaxPath);
+        m_file = other.m_file;
+        m_timeStamp = other.m_timeStamp;
+    }
+    return *this;
+}
+
+bool ZLog::Init(const char* fileName, const char* header)
+{
+    if (!fileName)
+        return false;
+    // The root folder: the file system's, which follows the program-path rule unless one was set.
+    const char* root = ZFileSystem::Root();
+    if (std::strlen(root) + std::strlen(fileName) >= MaxPath)
+        return false;
+    std::strcpy(m_path, root);
+    std::strcat(m_path, fileName);
+
+    m_file = OpenLog(m_path, "w");
+    if (!m_file)
+        return false;
+    // The header is written as text: it is the engine's own and holds no format directives.
+    if (header)
+        std::fputs(header, m_file);
+    WriteTime(m_file, "InitTime: %m/%d/%Y at %H:%M:%S");
+    std::fputs("\n", m_file);
+    std::fputs(DashLine, m_file);
+    std::fclose(m_file);
+    m_file = nullptr;
+    return true;
+}
+
+bool ZLog::Kill()
+{
+    if (!m_path[0])
+        return false;
+    m_file = OpenLog(m_path, "a+");
+    if (!m_file)
+        return false;
+    std::fputs(DashLine, m_file);
+    WriteTime(m_file, "CloseTime: %m/%d/%Y at %H:%M:%S");
+    std::fputs("\n\n", m_file);
+    std::fclose(m_file);
+    m_file = nullptr;
+    return true;
+}
+
+bool ZLog::Print(const char* format, ...)
+{
+    if (s_observer && format) {
+        va_list args;
+        va_start(args, format);
+        Notify(*this, format, args);
+        va_end(args);
+    }
+    return true;
+}
+
+void ZLog::SetErrorLog(ZLog* log)
+{
+    s_errorLog = log;
+}
+
+ZLog* ZLog::GetErrorLog()
+{
+    return s_errorLog;
+}
+
+void ZLog::ReportError(const char* format, ...)
+{
+    if (!s_errorLog || !s_observer || !format)
+        return;
+    va_list args;
+    va_start(args, format);
+    Notify(*s_errorLog, format, args);
+    va_end(args);
+}
+
+void ZLog::SetObserver(ZLogObserver observer)
+{
+    s_observer = observer;
+}

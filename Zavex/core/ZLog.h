@@ -1,0 +1,48 @@
+#pragma once
+// ZLog: one text log of the engine in the root folder ("zavex.log", "errors.log").
+//
+// Two error tiers run through the engine: bad data or a missing file returns false, null or E_FAIL and is
+// passed to a log; a broken invariant asserts. A log file receives only its opening lines (header, InitTime,
+// dash line) and its closing lines (dash line, CloseTime): Print accepts a message and writes nothing to the
+// file. Each write opens the file, writes and closes it; no stream stays open. A file that cannot be opened
+// is skipped silently. Main thread only.
+//
+// Engine services that have no access to the engine-wide record report errors through ReportError, which
+// passes the message to the log registered with SetErrorLog (none: dropped). An observer, when set, sees
+// every message that reaches Print (a debug console, tests); the files stay untouched.
+#include "ZExport.h"
+
+#include <cstdint>
+#include <cstdio>
+
+class ZLog;
+using ZLogObserver = void (*)(const ZLog& log, const char* message);
+
+class ZAVEX_API ZLog
+{
+public:
+    static constexpr int MaxPath = 256;
+
+    ZLog(const char* fileName, const char* header);
+    ~ZLog(); // writes the closing lines
+    ZLog(const ZLog&) = delete;
+    ZLog& operator=(const ZLog& other); // copies the path, the stream and the flag as they stand
+
+    bool Print(const char* format, ...) __attribute__((format(printf, 2, 3))); // true; writes nothing
+    void EnableTimeStamp(bool enable) { m_timeStamp = enable ? 1 : 0; }
+    void ToggleTimeStamp() { m_timeStamp = m_timeStamp > 0 ? 0 : 1; }
+    const char* GetPath() const { return m_path; }
+
+    static void SetErrorLog(ZLog* log); // borrowed; cleared again when that log is destroyed
+    static ZLog* GetErrorLog();
+    static void ReportError(const char* format, ...) __attribute__((format(printf, 1, 2)));
+    static void SetObserver(ZLogObserver observer);
+
+private:
+    bool Init(const char* fileName, const char* header);
+    bool Kill();
+
+    char m_path[MaxPath];
+    FILE* m_file;
+    int32_t m_timeStamp;
+};

@@ -1,0 +1,245 @@
+#include "world/RMPathFinder.h"
+
+#include "core/ZFloatToInt.h"
+#include "units/ZMovableEntity.h"
+#include "world/ZDynamicMap.h"
+#include "world/ZLocalPathSource.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+RMPathFinder::RMPathFinder() = default;
+
+RMPathFinder::~RMPathFinder() = default;
+
+void RMPathFinder::SetGrid(int width, int height, const unsigned char* costs)
+{
+    m_width = width;
+    m_height = height;
+    m_costs = costs;
+}
+
+void RMPathFinder::Setup(ZRoadMap* roadMap, ZRoadWaypoint* waypoints, int count, unsigned long strength,
+                         unsigned char widthClass, ZTerrainPoint& start, ZTerrainPoint& goal, ZPath* target)
+{
+    m_roadMap = roadMap;
+    m_route = waypoints;
+    m_count = waypoints ? std::max(count, 0) : 0;
+    m_index = m_count > 0 ? 0 : -1;
+    m_strength = strength;
+    m_widthClass = widthClass;
+    m_start = start;
+    m_goal = goal;
+    m_target = target;
+    m_reachedX = -1;
+    m_reachedY = -1;
+    m_path.Release();
+}
+
+unsigned long RMPathFinder::MoverId() const
+{
+    ZMovableEntity* unit = m_target ? m_target->GetUnit() : nullptr;
+    return unit ? unit->GetObjID() : 0;
+}
+
+bool RMPathFinder::CantGo(int x, int y, unsigned long moverId) const
+{
+    if (!m_dynamicMap)
+        return x < 0 || y < 0 || x >= m_width || y >= m_height;
+    return m_dynamicMap->CantGoThere(x, y, moverId, static_cast<int>(m_strength));
+}
+
+bool RMPathFinder::TileFree(int x, int y) const
+{
+    if (!m_dynamicMap)
+        return x >= 0 && y >= 0 && x < m_width && y < m_height;
+    return !m_dynamicMap->IsEnabled(x, y);
+}
+
+int RMPathFinder::Step(int* kind)
+{
+    if (m_index >= m_count)
+        return StepFinished;
+    if (kind)
+        *kind = m_index >= 0 ? m_route[m_index].kind : ZRoadWaypoint::Walk;
+
+    // The leg: a walk and the gate after it; the last walk ends at the goal.
+    ZTerrainPoint from;
+    ZTerrainPoint to;
+    if (m_count == 0)
+    {
+        from = m_start;
+        to = m_goal;
+        m_index += 1;
+    }
+    else if (m_index == m_count - 1)
+    {
+        from = ZTerrainPoint(m_route[m_index].fromX, m_route[m_index].fromY);
+        to = m_goal;
+        m_index += 2;
+    }
+    else
+    {
+        if (m_route[m_index + 1].kind == ZRoadWaypoint::Gate)
+            AdjustGate(m_index + 1);
+        from = ZTerrainPoint(m_route[m_index].fromX, m_route[m_index].fromY);
+        if (m_index + 2 == m_count)
+            to = m_goal;
+        else
+            to = ZTerrainPoint(m_route[m_index + 1].toX, m_route[m_index + 1].toY);
+        m_index += 2;
+    }
+
+    ZTerrainPoint a = HasReached() ? GetLastReached() : from;
+    ZMovableEntity* unit = m_target ? m_target->GetUnit() : nullptr;
+    const bool goingClose = unit && unit->GoingClose();
+    ZPath* local = nullptr;
+
+    // Near the goal, try to reach it at once.
+    if (m_owner && std::abs(m_goal.x - a.x) + std::abs(m_goal.y - a.y) < ShortcutDistance)
+    {
+        ZTerrainPoint goal = m_goal;
+        m_owner->FindLocalPath(a, goal, unit, &local, goingClose);
+        if (local && local->GetCount() > 0)
+        {
+            const ZTerrainPoint& last = (*local)[local->GetCount() - 1];
+            if (std::abs(last.x - m_goal.x) < 2 && std::abs(last.y - m_goal.y) < 2)
+                m_index = m_count;
+            else
+                local = nullptr;
+        }
+        else
+            local = nullptr;
+    }
+    if (!local && m_owner)
+    {
+        ZTerrainPoint target = to;
+        m_owner->FindLocalPath(a, target, unit, &local, goingClose);
+    }
+
+    if (m_target)
+    {
+        m_target->SetCount(0);
+        if (local && local->GetCount() > 0)
+        {
+            m_target->Merge(*local, 0);
+            const ZTerrainPoint& last = (*local)[local->GetCount() - 1];
+            m_reachedX = last.x;
+            m_reachedY = last.y;
+        }
+        else if (from == to)
+        {
+            m_reachedX = from.x;
+            m_reachedY = from.y;
+        }
+    }
+    return StepLeg;
+}
+
+void RMPathFinder::AdjustGate(int i)
+{
+    if (!m_route || i < 1 || i >= m_count || m_route[i].kind != ZRoadWaypoint::Gate)
+        return;
+    ZRoadWaypoint& gate = m_route[i];
+    const int fx = gate.fromX, fy = gate.fromY, tx = gate.toX, ty = gate.toY;
+    const int px = m_route[i - 1].fromX, py = m_route[i - 1].fromY;
+    const int gx = m_goal.x, gy = m_goal.y;
+    const bool stepsInY = fx == tx || (fx != tx && fy != ty);
+
+    // Walks the border row (or column) from the gate towards the wanted coordinate (excluded), keeping the
+    // last free tile before anything blocks; with none, the wanted coordinate itself.
+    auto slide = [&](int from, int wanted, auto tileFree) {
+        int kept = wanted;
+        const int step = wanted > from ? 1 : -1;
+        for (int c = from; c != wanted && tileFree(c); c += step)
+            kept = c;
+        return kept;
+    };
+
+    if (stepsInY)
+    {
+        int wanted = fx;
+        if (py != gy)
+        {
+            const int xl = (px - gx) * (fy - gy) / (py - gy) + gx;
+            if (xl >= std::min(px, gx) && xl <= std::max(px, gx))
+                wanted = xl;
+        }
+        // Both sides of the crossing must be free: a gate may not slide into a wall on the far side.
+        auto open = [&](int c) { return TileFree(c, fy) && TileFree(c, ty); };
+        const int x = slide(fx, wanted, open);
+        if (!open(x))
+            return;
+        m_route[i - 1].toX = x;
+        gate.fromX = x;
+        gate.toX = x;
+        if (i + 1 < m_count)
+            m_route[i + 1].fromX = x;
+    }
+    else if (fy == ty)
+    {
+        int wanted = fy;
+        if (px != gx)
+        {
+            const int yl = (py - gy) * (fx - gx) / (px - gx) + gy;
+            if (yl >= std::min(py, gy) && yl <= std::max(py, gy))
+                wanted = yl;
+        }
+        auto open = [&](int c) { return TileFree(fx, c) && TileFree(tx, c); };
+        const int y = slide(fy, wanted, open);
+        if (!open(y))
+            return;
+        m_route[i - 1].toY = y;
+        gate.fromY = y;
+        gate.toY = y;
+        if (i + 1 < m_count)
+            m_route[i + 1].fromY = y;
+    }
+}
+
+bool RMPathFinder::LineClear(const ZTerrainPoint& a, const ZTerrainPoint& b)
+{
+    if (a.x < 0 || a.y < 0 || a.x >= m_width || a.y >= m_height || b.x < 0 || b.y < 0 || b.x >= m_width ||
+        b.y >= m_height)
+        return false;
+    const unsigned long moverId = MoverId();
+    if (CantGo(a.x, a.y, moverId) || CantGo(b.x, b.y, moverId))
+        return false;
+    const int k = m_widthClass == 0 ? 10 : m_widthClass;
+    const int dx = b.x - a.x;
+    const int dy = b.y - a.y;
+    const bool alongX = std::abs(dx) >= std::abs(dy);
+    const int steps = alongX ? std::abs(dx) : std::abs(dy);
+    const int s = (alongX ? dx : dy) >= 0 ? 1 : -1;
+    const float slope = steps ? static_cast<float>(alongX ? dy : dx) / static_cast<float>(steps) : 0.0f;
+    float other = static_cast<float>(alongX ? a.y : a.x);
+    for (int n = 1; n < steps; ++n)
+    {
+        other += slope;
+        const int x = alongX ? a.x + s * n : RoundToInt(other);
+        const int y = alongX ? RoundToInt(other) : a.y + s * n;
+        for (int u = -k; u <= k; ++u)
+            for (int v = -k; v <= k; ++v)
+                if (CantGo(x + u, y + v, moverId))
+                    return false;
+    }
+    return true;
+}
+
+void RMPathFinder::Straighten()
+{
+    ZTerrainPoint* points = m_path.GetPoints();
+    uint32_t count = m_path.GetCount();
+    for (uint32_t i = 0; i + 1 < count; ++i)
+    {
+        for (uint32_t j = count - 1; j >= i + 2; --j)
+        {
+            if (!LineClear(points[i], points[j]))
+                continue;
+            std::copy(points + j, points + count, points + i + 1);
+            count -= j - i - 1;
+            break;
+        }
+    }
+    m_path.SetCount(count);
+}

@@ -1,0 +1,118 @@
+#include "world/ZLocalPathFinder.h"
+
+#include "units/ZMovableEntity.h"
+#include "world/ZDynamicMap.h"
+#include "world/ZPath.h"
+#include "world/ZTerrainPoint.h"
+
+#include <algorithm>
+#include <new>
+
+ZLocalPathFinder::ZLocalPathFinder()
+    : m_costs(new (std::nothrow) unsigned char[MaxWindow]()), m_bits(MaxWindow),
+      m_finder(new (std::nothrow) ZPathFinder())
+{
+}
+
+ZLocalPathFinder::~ZLocalPathFinder() = default;
+
+int ZLocalPathFinder::BorderRadius(unsigned char footprint)
+{
+    if (footprint <= 1)
+        return footprint;
+    return (footprint + 3) >> 1;
+}
+
+ePathFindRV ZLocalPathFinder::FindSmallPath(ZRoadMap* /*roadMap*/, int strength, unsigned char footprint,
+                                            ZTerrainPoint& lo, ZTerrainPoint& hi, ZTerrainPoint& start,
+                                            ZTerrainPoint& goal, unsigned char reserved, bool smoothing,
+                                            unsigned char costShift, const unsigned char* /*costs*/,
+                                            ZDynamicMap* dynamicMap, ZPath* path)
+{
+    const int64_t w = static_cast<int64_t>(hi.x) - lo.x + 1;
+    const int64_t h = static_cast<int64_t>(hi.y) - lo.y + 1;
+    if (!m_finder || !m_costs || w * h > MaxWindow)
+        return PF_NO_MEMORY;
+    if (w < 1 || h < 1 || !dynamicMap || !path)
+        return PF_NOT_INITIALISED;
+    if (start.x < lo.x || start.y < lo.y || goal.x > hi.x || goal.y > hi.y)
+        return PF_NOT_INITIALISED;
+    const int W = static_cast<int>(w);
+    const int H = static_cast<int>(h);
+
+    ZTerrainPoint localStart(start.x - lo.x, start.y - lo.y);
+    ZTerrainPoint localGoal(goal.x - lo.x, goal.y - lo.y);
+    m_bits.DisableAll();
+    auto block = [&](int i, int j) { m_bits.Enable(i * H + j); };
+
+    // A border of the footprint's radius: the unit's body may not leave the window.
+    const int r = BorderRadius(footprint);
+    for (int i = 0; i < W; ++i)
+        for (int j = 0; j < H; ++j)
+            if (i < r || i >= W - r || j < r || j >= H - r)
+                block(i, j);
+
+    ZMovableEntity* unit = path->GetUnit();
+    const unsigned long moverId = unit ? unit->GetObjID() : 0;
+    ZEntity* goalOccupant = nullptr;
+    if (!dynamicMap->GetObstacle(goal.x, goal.y, &goalOccupant))
+        goalOccupant = nullptr;
+
+    // Dilate every tile the unit cannot enter by its radius (a unit closing in on a target by 1, and not at
+    // all on the target's own tiles).
+    for (int j = r; j < H - r; ++j)
+        for (int i = r; i < W - r; ++i)
+        {
+            const long x = lo.x + i;
+            const long y = lo.y + j;
+            if (!dynamicMap->CantGoThere(x, y, moverId, strength))
+                continue;
+            int d = r;
+            if (footprint == 0)
+            {
+                d = 1;
+                ZEntity* occupant = nullptr;
+                if (goalOccupant && dynamicMap->GetObstacle(x, y, &occupant) && occupant == goalOccupant)
+                    d = 0;
+            }
+            for (int u = std::max(i - d, 0); u <= std::min(i + d, W - 1); ++u)
+                for (int v = std::max(j - d, 0); v <= std::min(j + d, H - 1); ++v)
+                    block(u, v);
+        }
+
+    // The unit's own tiles never block it.
+    if (unit)
+        for (int i = 0; i < W; ++i)
+            for (int j = 0; j < H; ++j)
+            {
+                ZEntity* occupant = nullptr;
+                if (dynamicMap->GetObstacle(lo.x + i, lo.y + j, &occupant) && occupant &&
+                    occupant->GetObjID() == unit->GetObjID())
+                    m_bits.Disable(i * H + j);
+            }
+    if (localStart.x >= 0 && localStart.x < W && localStart.y >= 0 && localStart.y < H)
+        m_bits.Disable(localStart.x * H + localStart.y);
+
+    ePathFindRV result = m_finder->Init(W, H, m_costs.get(), &m_bits, nullptr);
+    if (result != PF_DONE)
+        return result;
+    result = m_finder->FindPathInit(localStart, -1, localGoal, -1, 0, false, reserved, smoothing, costShift, path,
+                                    PFA_ASTAR);
+    if (result != PF_DONE)
+        return result;
+    do
+        result = m_finder->FindPathUpdate(SearchBudget);
+    while (result == PF_BUDGET_USED);
+    if (result == PF_NO_PATH)
+        m_finder->GetPathToClosestNode();
+    else if (result != PF_DONE)
+        return result;
+
+    ZTerrainPoint* points = path->GetPoints();
+    for (uint32_t i = 0; i < path->GetCount(); ++i)
+    {
+        points[i].x += lo.x;
+        points[i].y += lo.y;
+    }
+    return PF_DONE;
+}

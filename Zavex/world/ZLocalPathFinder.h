@@ -1,0 +1,50 @@
+#pragma once
+// ZLocalPathFinder: one complete A* search on a window of the map of at most 9216 tiles. The dynamic
+// obstacle map is turned into window obstacle bits, dilated for the unit's footprint, with a blocked border
+// of the footprint's radius; the unit's own tiles and the start are always free. The result is smoothed
+// (corner cutting) and offset back to map coordinates. Terrain costs do not weigh the search.
+//
+// Window cell (i, j) is map tile (lo.x + i, lo.y + j), bit i * H + j for a window H tiles high.
+#include "ZExport.h"
+#include "core/ZBitArray.h"
+#include "world/ZPathFinder.h"
+
+#include <memory>
+
+class ZDynamicMap;
+class ZPath;
+class ZRoadMap;
+class ZTerrainPoint;
+
+class ZAVEX_API ZLocalPathFinder
+{
+public:
+    static constexpr int MaxWindow = 9216;  // tiles
+    static constexpr int SearchBudget = 5000;
+
+    ZLocalPathFinder();
+    virtual ~ZLocalPathFinder();
+    ZLocalPathFinder(const ZLocalPathFinder&) = delete;
+    ZLocalPathFinder& operator=(const ZLocalPathFinder&) = delete;
+
+    // Searches from start to goal inside the window lo..hi (inclusive) and writes the path into path in map
+    // coordinates; when the goal cannot be reached, the path to the reachable cell nearest it (possibly
+    // empty). The mover is the path's unit (its own tiles are freed; its object id goes to CantGoThere) with
+    // the given strength. footprint: 0 a unit closing in on a target, 1..3 the width class, 18 an aircraft.
+    // roadMap and costs are not read. 0 path written; 5 no grid finder or a window of 9217 tiles or more;
+    // 7 an empty window, start below lo or goal above hi; other grid-finder codes passed on.
+    ePathFindRV FindSmallPath(ZRoadMap* roadMap, int strength, unsigned char footprint, ZTerrainPoint& lo,
+                              ZTerrainPoint& hi, ZTerrainPoint& start, ZTerrainPoint& goal, unsigned char reserved,
+                              bool smoothing, unsigned char costShift, const unsigned char* costs,
+                              ZDynamicMap* dynamicMap, ZPath* path);
+
+    // Border radius of a footprint: 0, 1, otherwise (footprint + 3) >> 1.
+    static int BorderRadius(unsigned char footprint);
+    // The window obstacle bits of the last search (tests and tools).
+    const ZBitArray& GetWindowBits() const { return m_bits; }
+
+private:
+    std::unique_ptr<unsigned char[]> m_costs;  // never filled: the searches run without terrain costs
+    ZBitArray m_bits;
+    std::unique_ptr<ZPathFinder> m_finder;
+};

@@ -1,0 +1,220 @@
+#pragma once
+// ZPathFinder: path search between two cells of a rectangular grid of at most 512 x 512 cells.
+//
+// Algorithms (ePathFindingAlg): A*; staged A* (each stage stops within a shrinking distance of the goal and
+// appends behind the earlier stages); road-map A* (stages between the waypoints of a road-map route). A
+// search is prepared by FindPathInit and run in slices by FindPathUpdate under a budget of opened cells. The
+// result is the corner cells of the grid path written into a ZPath, optionally smoothed afterwards, either by
+// cutting corners along clear straight lines or, with a turning radius of 2 or more, by circular arcs and
+// tangents.
+//
+// Search rules: 8 neighbours in eDirection order; 10 per straight step, 14 per diagonal step; a diagonal step
+// needs both orthogonal neighbours free (no corner cutting); the open list is ordered by f = g + 10 x
+// Manhattan distance to the goal, ties by the smaller x, then the smaller y; the goal counts as reached when
+// it is generated, and closed cells are never reopened. The heuristic overestimates on diagonals, so a path
+// is not always a shortest one.
+//
+// Cell (x, y) has node word (x << 9) + y in a fixed 512 x 512 array allocated once with the finder; cost
+// bytes and obstacle bits are indexed x * height + y. A search allocates nothing per cell: the open list
+// recycles its nodes. The finder reads no manager: the caller binds the grid with Init.
+#include "ZExport.h"
+#include "world/ZRoadWaypoint.h"
+#include "world/ZTerrainPoint.h"
+
+#include <cstdint>
+#include <memory>
+
+class ZBitArray;
+class ZDynamicMap;
+class ZOpenList;
+class ZPath;
+class ZRoadMap;
+struct ZRoadBridge;
+
+// A grid cell as the finder's callers pass it: only x and y are read.
+using ZPoint = ZTerrainPoint;
+
+enum ePathFindingAlg : int32_t
+{
+    PFA_ASTAR = 0,   // A*
+    PFA_GASTAR = 1,  // staged A*
+    PFA_RASTAR = 2   // road-map A*
+};
+
+enum ePathFindRV : int32_t
+{
+    PF_DONE = 0,             // path written
+    PF_BAD_ENDS = 1,         // start or goal outside the grid, start occupied, no free cell for the goal
+    PF_NO_PATH = 2,
+    PF_BAD_ALGORITHM = 3,    // algorithm outside 0..2
+    PF_PATH_FULL = 4,        // the result path's capacity was reached
+    PF_NO_MEMORY = 5,
+    PF_BUDGET_USED = 6,      // call FindPathUpdate again
+    PF_NOT_INITIALISED = 7   // no grid bound, or no search prepared
+};
+
+// Steps (dx, dy): 0 (-1, +1), 1 (-1, 0), 2 (-1, -1), 3 (0, -1), 4 (+1, -1), 5 (+1, 0), 6 (+1, +1), 7 (0, +1).
+// Odd directions are straight, even ones diagonal. DIR_START marks the start cell.
+enum eDirection : int32_t
+{
+    DIR_0 = 0, DIR_1, DIR_2, DIR_3, DIR_4, DIR_5, DIR_6, DIR_7,
+    DIR_START = 8
+};
+
+class ZAVEX_API ZPathFinder
+{
+public:
+    static constexpr int MaxSide = 512;
+    static constexpr int MaxWaypoints = 512;
+
+    ZPathFinder();
+    virtual ~ZPathFinder();
+    ZPathFinder(const ZPathFinder&) = delete;
+    ZPathFinder& operator=(const ZPathFinder&) = delete;
+
+    // Binds the grid: width x height cells (1..512 each), cost bytes (may be null: all 0), obstacle bits, and
+    // the bits the search itself tests (null: the obstacle bits). All borrowed. 0; 5 when the node array or
+    // the open list cannot be allocated; 1 for a size outside 1..512 or no obstacle bits (not initialised).
+    ePathFindRV Init(int width, int height, const unsigned char* costs, ZBitArray* obstacles,
+                     ZBitArray* searchObstacles);
+
+    // Prepares a search from start to goal into path (borrowed). An occupied goal is moved towards the start
+    // to the first free cell (the caller's goal is not changed). Headings are byte headings (256 per turn,
+    // 0 towards +y, 64 towards +x), -1 for none. reserved has no effect; costShift (at most 8) applies to the
+    // cost test of the arc smoothing. 0, or 7 not initialised, 1 bad end points, 3 bad algorithm, 5 set-up
+    // failed.
+    ePathFindRV FindPathInit(ZPoint& start, int startHeading, ZPoint& goal, int goalHeading,
+                             unsigned char turnRadius, bool reverseArcs, unsigned char reserved, bool smoothing,
+                             unsigned char costShift, ZPath* path, ePathFindingAlg alg);
+
+    // Runs the prepared search for about `budget` opened cells; a negative budget means no limit. 0 done
+    // (path written, smoothed when asked), 6 budget used (call again), 2 no path, other codes as above.
+    ePathFindRV FindPathUpdate(int budget);
+
+    // After a failed search: the path to the searched cell nearest the goal, smoothed like a found path.
+    // A single cell gives an empty path.
+    ePathFindRV GetPathToClosestNode();
+
+    // The searched cell nearest the goal (10 x Manhattan distance; x outer, y inner, first wins).
+    // 0, or 7 when no search was prepared.
+    ePathFindRV GetClosestNode(ZPoint* out);
+
+    // The result path of the current search (borrowed).
+    ZPath* GetFinalPath() const { return m_Path; }
+    // Occupancy then comes from the map's IsEnabled instead of the search bits (borrowed; null: none).
+    void SetDynamicObstaclesMap(ZDynamicMap* map) { m_DynamicMap = map; }
+    // Extra cost bytes, same layout as the cost map, added to it (saturating at 255) (borrowed; null: none).
+    void SetAdditionalCost(unsigned char* costs) { m_AdditionalCosts = costs; }
+
+    // Adds a bridge for the road-map search: p1 and p4 the banks, p2 and p3 points on the bridge. False when
+    // a point lies outside the grid or the record cannot be allocated.
+    bool AddBridge(ZTerrainPoint p1, ZTerrainPoint p2, ZTerrainPoint p3, ZTerrainPoint p4);
+
+protected:
+    // Open-list order of two keys (y << 16) + x: negative, 0, positive.
+    int CmpCost(uint32_t a, uint32_t b) const;
+    // The node word of cell (x, y): bits 0-3 parent direction, 4-5 list state, 6-31 g.
+    uint32_t& NodeWord(int x, int y) { return m_Nodes[(static_cast<uint32_t>(x) << 9) + static_cast<uint32_t>(y)]; }
+    uint32_t NodeWord(int x, int y) const { return m_Nodes[(static_cast<uint32_t>(x) << 9) + static_cast<uint32_t>(y)]; }
+
+    enum : uint32_t { ListOpen = 0, ListClosed = 1, ListNew = 2 };
+    static uint32_t NodeDir(uint32_t node) { return node & 0xFu; }
+    static uint32_t NodeState(uint32_t node) { return (node >> 4) & 0x3u; }
+    static uint32_t NodeCost(uint32_t node) { return node >> 6; }
+
+private:
+    friend class ZOpenList;
+
+    // A circle of the arc smoothing: centre and turning sense (side true: clockwise in byte headings).
+    struct Circle
+    {
+        int32_t x = 0;
+        int32_t y = 0;
+        bool side = false;
+    };
+    // An arc kept back so that the next piece can continue it on the same circle.
+    struct PendingArc
+    {
+        int32_t cx = -1;  // -1, -1: none
+        int32_t cy = -1;
+        int32_t h1 = 0;
+        int32_t h2 = 0;
+        bool side = false;
+        bool reverse = false;
+    };
+
+    bool GAstarInit(int stages);
+    ePathFindRV GAstarUpdate(int budget);
+    bool RAstarInit();
+    ePathFindRV RAstarUpdate(int budget);
+    bool AstarInit(int near, uint32_t first);
+    ePathFindRV AstarUpdate(int budget, int& used);
+    ePathFindRV MakePath();
+    // 0 nothing to do, 1 goal reached, 2 the open list is out of memory.
+    int AdjustAdjacentNode(int x, int y, int dir);
+    bool OccupiedNode(int x, int y) const;
+    uint8_t Cost(int x, int y) const;
+    bool bWalkable(int x0, int y0, int x1, int y1) const;
+    ePathFindRV Smooth();
+    ePathFindRV TurningSmooth(const ZTerrainPoint& p0, int h0, const ZTerrainPoint& p1, int h1, uint32_t& n);
+    ePathFindRV DrawArc(const Circle& c, int h1, int h2, uint32_t& n, bool reverse, bool delayed);
+    ePathFindRV DrawArc(const Circle& c, const ZTerrainPoint& p, const ZTerrainPoint& q, uint32_t& n,
+                        bool reverse, bool delayed);
+    bool DrawPoint(int x, int y, uint32_t& n);
+    ePathFindRV FlushArc(uint32_t& n);
+    void PushDelayedArc() { m_SavedArc = m_Arc; }
+    void PopDelayedArc() { m_Arc = m_SavedArc; }
+
+    bool InGrid(int x, int y) const { return x >= 0 && y >= 0 && x < m_Width && y < m_Height; }
+    static uint32_t Key(int x, int y) { return (static_cast<uint32_t>(y) << 16) + static_cast<uint32_t>(x); }
+    void SetNode(int x, int y, uint32_t dir, uint32_t state, uint32_t g)
+    {
+        NodeWord(x, y) = (dir & 0xFu) | ((state & 0x3u) << 4) | (g << 6);
+    }
+    bool EnsureScratch(uint32_t count);
+
+    int8_t m_Dx[8] = {};
+    int8_t m_Dy[8] = {};
+    uint8_t m_Reserved = 0;
+    uint8_t m_CostShift = 0;
+    int32_t m_Width = 0;
+    int32_t m_Height = 0;
+    ZTerrainPoint m_Start;
+    ZTerrainPoint m_Goal;
+    int32_t m_StartHeading = -1;
+    int32_t m_GoalHeading = -1;
+    int32_t m_ReachedX = -1;
+    int32_t m_ReachedY = -1;
+    int32_t m_Near = 0;
+    const unsigned char* m_Costs = nullptr;
+    const unsigned char* m_AdditionalCosts = nullptr;
+    ZBitArray* m_SearchObstacles = nullptr;
+    ZBitArray* m_Obstacles = nullptr;
+    ZDynamicMap* m_DynamicMap = nullptr;
+    std::unique_ptr<uint32_t[]> m_Nodes;
+    uint8_t m_TurnRadius = 0;
+    bool m_ReverseArcs = false;
+    bool m_Smoothing = false;
+    PendingArc m_Arc;
+    PendingArc m_SavedArc;
+    ZPath* m_Path = nullptr;
+    ePathFindingAlg m_Algorithm = PFA_ASTAR;
+    bool m_Searching = false;
+    bool m_Initialised = false;
+    int32_t m_Stages = 0;
+    uint32_t m_First = 0;
+    ZTerrainPoint m_InitialStart;
+    ZTerrainPoint m_InitialGoal;
+    uint32_t m_PointsMade = 0;
+    int32_t m_StagesLeft = 0;
+    bool m_Restarted = false;
+    ZOpenList* m_OpenList = nullptr;
+    std::unique_ptr<ZRoadWaypoint[]> m_Waypoints;
+    int32_t m_WaypointCount = 0;
+    std::unique_ptr<ZRoadMap> m_RoadMap;
+    ZRoadBridge* m_Bridges = nullptr;
+
+    // Smoothing reads the path's corner points from this copy while it rewrites the path (grows only).
+    std::unique_ptr<ZTerrainPoint[]> m_Scratch;
+    uint32_t m_ScratchSize = 0;
+};

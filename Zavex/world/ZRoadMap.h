@@ -1,0 +1,111 @@
+#pragma once
+// ZRoadMap: the coarse level of the path search. The tile map (at most 512 x 512, tile (x, y) at label index
+// (x << 9) + y) is cut into 16 x 16 sectors of 32 x 32 tiles; sector s = (x / 32) * 16 + y / 32. Every sector
+// is split into areas (free tiles connected inside the sector, 8-neighbour steps that do not cut a blocked
+// corner), areas of neighbouring sectors are linked where free tiles touch across the border, and routes are
+// searched over areas. A route is a list of ZRoadWaypoint records alternating walk and gate.
+//
+// Limits: a sector keeps at most 32 areas and 32 links. Tiles of areas beyond the 32nd are labelled as
+// obstacles, and links beyond the 32nd are dropped (the first crossings in scan order are kept). A map
+// smaller than 512 x 512 is built inside its own size: tiles outside it are obstacles.
+#include "ZExport.h"
+#include "world/ZRoadSector.h"
+#include "world/ZRoadWaypoint.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+class ZBitArray;
+struct ZRoadBridge;
+class ZTerrainPoint;
+
+class ZAVEX_API ZRoadMap
+{
+public:
+    static constexpr int MapSide = 512;
+    static constexpr int SectorSide = 32;
+    static constexpr int SectorsPerSide = 16;
+    static constexpr int SectorCount = SectorsPerSide * SectorsPerSide;
+    static constexpr uint8_t ObstacleLabel = 255;
+
+    // FindRoute and RouteToClosest results.
+    enum : int { RouteFound = 0, RouteBadEnds = 1, RouteNone = 2, RouteTooLong = 4, RouteNotBuilt = 7 };
+
+    ZRoadMap();
+    virtual ~ZRoadMap();
+    ZRoadMap(const ZRoadMap&) = delete;
+    ZRoadMap& operator=(const ZRoadMap&) = delete;
+
+    // Builds the areas and links. width and height (1..512) bound the map; obstacle bit of tile (x, y) is
+    // height * x + y. The cost map is not read. The bridge list is borrowed and must outlive the road map's
+    // searches. Returns 0; 1 for a size outside 1..512 or no obstacle bits (the map stays unbuilt).
+    int Build(int width, int height, const unsigned char* costs, ZBitArray* obstacles, ZRoadBridge* bridges);
+
+    // Searches a route from start to goal and writes at most capacity records to out (count receives the
+    // number written). A goal on an obstacle is moved towards the start and written back into *goal.
+    // 0 route, 1 an end point off the map or in an obstacle, 2 no route, 4 the route does not fit (the
+    // records written are then the start-side part of the route, ending with a walk), 7 not built.
+    int FindRoute(ZTerrainPoint* start, ZTerrainPoint* goal, ZRoadWaypoint* out, int capacity, int* count);
+
+    // After FindRoute returned 2: the route to the searched area whose sector is nearest the goal sector,
+    // ending at that area's seed tile. Results as FindRoute.
+    int RouteToClosest(int* count);
+
+    // True when the tile is an obstacle of this road map (also outside the map).
+    bool IsWideObstacle(int x, int y) const;
+
+    // Read access for tools and tests.
+    bool IsBuilt() const { return m_built; }
+    uint8_t GetLabel(int x, int y) const;
+    const ZRoadSector& GetSector(int s) const { return m_sectors[s]; }
+    static int SectorOf(int x, int y) { return (x / SectorSide) * SectorsPerSide + y / SectorSide; }
+    int GetDroppedAreas() const { return m_droppedAreas; }
+    int GetDroppedLinks() const { return m_droppedLinks; }
+
+private:
+    void AddLink(int s, int x1, int y1, int s2, int x2, int y2, int32_t kind);
+    const ZRoadLink* FindLink(int s, int fromArea, int toSector, int toArea) const;
+    void FloodArea(int s, int x, int y, uint8_t label);
+    int Expand(int s1, int a1, int s2, int a2);
+    int MakeRoute();
+    bool InMap(int x, int y) const { return x >= 0 && y >= 0 && x < m_width && y < m_height; }
+    uint8_t& Label(int x, int y) { return m_labels[(static_cast<size_t>(x) << 9) + static_cast<size_t>(y)]; }
+    ZRoadArea& Area(int s, int a) { return m_sectors[s].areas[a]; }
+
+    // Area accessors of the route search.
+    void SetParent(int s, int a, int ps, int pa);
+    void GetParent(int s, int a, int* ps, int* pa) const;
+    void SetState(int s, int a, int32_t state) { m_sectors[s].areas[a].state = state; }
+    int32_t GetState(int s, int a) const { return m_sectors[s].areas[a].state; }
+    void SetCost(int s, int a, int32_t cost) { m_sectors[s].areas[a].cost = cost; }
+    int32_t GetCost(int s, int a) const { return m_sectors[s].areas[a].cost; }
+
+    int m_sectorsPerSide = SectorsPerSide;
+    bool m_built = false;
+    int m_openCount = 0;
+    std::vector<ZRoadSector> m_sectors;
+    int m_startSector = -1;
+    int m_startArea = -1;
+    int m_goalSector = -1;
+    int m_goalArea = -1;
+    int m_reachedSector = -1;
+    int m_reachedArea = -1;
+    std::vector<uint8_t> m_labels;
+    ZRoadWaypoint* m_out = nullptr;
+    int m_capacity = 0;
+    int m_written = 0;
+    int m_startX = 0;
+    int m_startY = 0;
+    int m_goalX = 0;
+    int m_goalY = 0;
+    ZRoadBridge* m_bridges = nullptr;
+
+    int m_width = MapSide;
+    int m_height = MapSide;
+    bool m_searched = false;  // the area states belong to a search that RouteToClosest may read
+    int m_droppedAreas = 0;
+    int m_droppedLinks = 0;
+    std::vector<int32_t> m_stack;        // flood fill work list (tile pairs)
+    std::vector<ZRoadWaypoint> m_route;  // route records in search order, before they are reversed
+};

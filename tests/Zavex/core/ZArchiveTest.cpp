@@ -1,0 +1,316 @@
+#include "core/ZArchive.h"
+
+#include "support/FileFixtures.h"
+
+#include <gtest/gtest.h>
+#include <minizip/unzip.h>
+
+#include <cstring>
+#include <ctime>
+#include <sstream>
+#include <string>
+#include <vector>
+
+using fixtures::ReadBytes;
+using fixtures::RunIn;
+using fixtures::TempFolder;
+using fixtures::ToEngine;
+using fixtures::WriteBytes;
+
+namespace
+{
+std::string Repeated(const std::string& text, int times)
+{
+    std::string out;
+    for (int i = 0; i < times; ++i)
+        out += text;
+    return out;
+}
+
+std::vector<std::string> SplitLines(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        if (!line.empty())
+            lines.push_back(line);
+    return lines;
+}
+
+// Entry names as the unzip program lists them, in central-directory order.
+std::vector<std::string> Listed(const TempFolder& temp, const std::string& archive)
+{
+    std::string out;
+    EXPECT_EQ(RunIn(temp.Path(), "unzip -Z1 " + archive, &out), 0) << out;
+    return SplitLines(out);
+}
+
+std::vector<std::string> Walked(ZArchive& archive)
+{
+    std::vector<std::string> names;
+    if (!archive.OpenWalk())
+        return names;
+    for (bool more = archive.GoToFirst(); more; more = archive.GoToNext())
+        names.push_back(archive.GetCurrentName());
+    archive.Close();
+    return names;
+}
+
+std::string Load(ZArchive& archive, const char* entry, unsigned long maxLength = 1 << 20)
+{
+    std::vector<char> buffer(maxLength + 1);
+    unsigned long got = archive.Load(entry, buffer.data(), maxLength);
+    return std::string(buffer.data(), got);
+}
+
+void Put32(std::string& bytes, size_t at, uint32_t value)
+{
+    for (int i = 0; i < 4; ++i)
+        bytes[at + static_cast<size_t>(i)] = static_cast<char>((value >> (8 * i)) & 0xFF);
+}
+
+// A zip of one entry made by the zip program (stored with -0, deflated with -9; no extra fields).
+std::string MakeSingle(const TempFolder& temp, const std::string& name, const std::string& data, bool stored)
+{
+    WriteBytes(temp / name, data);
+    std::string out;
+    std::string archive = name + ".zfa";
+    EXPECT_EQ(RunIn(temp.Path(), std::string("zip -q -X ") + (stored ? "-0 " : "-9 ") + archive + " " + name, &out), 0)
+        << out;
+    std::filesystem::remove(temp / name);
+    return archive;
+}
+
+// Offsets of the size and CRC fields of the first entry's local and central headers.
+struct Headers
+{
+    size_t local;
+    size_t central;
+};
+Headers Find(const std::string& zip)
+{
+    return {zip.find("PK\x03\x04"), zip.find("PK\x01\x02")};
+}
+
+class ZArchiveTest : public testing::Test
+{
+protected:
+    // A folder tree zipped by the zip program: deflated and stored entries, mixed-case names, folders.
+    void SetUp() override
+    {
+        WriteBytes(m_temp / "src/Meshes/Tank.mvo", m_tank);
+        WriteBytes(m_temp / "src/Readme.TXT", m_readme);
+        WriteBytes(m_temp / "src/Scripts/Init.zls", "Z_AddPath(\"Data\", 1)\n");
+        std::string out;
+        ASSERT_EQ(RunIn(m_temp / "src", "zip -q -r -9 ../Pack.zfa Meshes Readme.TXT Scripts", &out), 0) << out;
+        m_archive.SetName(ToEngine((m_temp / "Pack.zfa").string()).c_str());
+    }
+
+    TempFolder m_temp;
+    ZArchive m_archive;
+    const std::string m_tank = Repeated("mesh-data ", 300);
+    const std::string m_readme = Repeated("The quick brown fox jumps over the lazy dog.\n", 100);
+};
+} // namespace
+
+TEST_F(ZArchiveTest, ReadsEntriesOfTheZipProgramWithoutRegardToCase)
+{
+    EXPECT_EQ(m_archive.Length("Meshes/Tank.mvo"), m_tank.size());
+    EXPECT_EQ(m_archive.Length("meshes/tank.MVO"), m_tank.size());
+    EXPECT_EQ(m_archive.Length("Meshes\\Tank.mvo"), 0u); // separators must match as stored
+    EXPECT_EQ(m_archive.Length("Tank.mvo"), 0u);
+    EXPECT_EQ(m_archive.Length(""), 0u);
+    EXPECT_EQ(Load(m_archive, "README.txt"), m_readme);
+    EXPECT_EQ(Load(m_archive, "meshes/tank.mvo", 7), m_tank.substr(0, 7));
+    EXPECT_EQ(m_archive.Load("Readme.TXT", nullptr, 10), 0u);
+
+    std::string verbose;
+    ASSERT_EQ(RunIn(m_temp.Path(), "unzip -v Pack.zfa", &verbose), 0);
+    EXPECT_NE(verbose.find("Defl:X"), std::string::npos) << verbose; // the entries really are deflated
+}
+
+TEST_F(ZArchiveTest, WalksTheCentralDirectoryInOrder)
+{
+    std::vector<std::string> names = Walked(m_archive);
+    EXPECT_EQ(names, Listed(m_temp, "Pack.zfa"));
+    EXPECT_EQ(names.size(), 5u); // two folder entries and three files
+    ASSERT_TRUE(m_archive.OpenWalk());
+    ASSERT_TRUE(m_archive.GoToFirst());
+    while (std::string(m_archive.GetCurrentName()) != "Readme.TXT")
+        ASSERT_TRUE(m_archive.GoToNext());
+    EXPECT_EQ(m_archive.GetUncompressedSize(), m_readme.size());
+    EXPECT_LT(m_archive.GetCompressedSize(), m_readme.size());
+    while (m_archive.GoToNext()) {
+    }
+    EXPECT_FALSE(m_archive.GoToNext());
+    m_archive.Close();
+    m_archive.Close(); // a second Close does nothing
+    EXPECT_FALSE(m_archive.GoToFirst());
+}
+
+TEST_F(ZArchiveTest, SaveKeepsEveryOlderEntryAndTheNewestWins)
+{
+    const std::vector<std::string> before = Listed(m_temp, "Pack.zfa");
+    ASSERT_TRUE(m_archive.Save("Units/Heavy.lua", "heavy = 1\n", 10));
+    std::vector<std::string> after = Listed(m_temp, "Pack.zfa");
+    std::vector<std::string> expected = before;
+    expected.push_back("Units/Heavy.lua");
+    EXPECT_EQ(after, expected);
+    EXPECT_EQ(Load(m_archive, "units/heavy.lua"), "heavy = 1\n");
+
+    // Saved again under another casing: replaced in place of a second copy, and read back new.
+    ASSERT_TRUE(m_archive.Save("README.TXT", "short\n", 6));
+    after = Listed(m_temp, "Pack.zfa");
+    EXPECT_EQ(after.size(), expected.size());
+    EXPECT_EQ(m_archive.Length("Readme.TXT"), 6u);
+    EXPECT_EQ(Load(m_archive, "readme.txt"), "short\n");
+
+    // The copied entries are untouched: the zip program tests them all, and reads them back.
+    std::string out;
+    EXPECT_EQ(RunIn(m_temp.Path(), "unzip -tq Pack.zfa", &out), 0) << out;
+    EXPECT_EQ(RunIn(m_temp.Path(), "unzip -p Pack.zfa Meshes/Tank.mvo", &out), 0);
+    EXPECT_EQ(out, m_tank);
+    ASSERT_EQ(RunIn(m_temp.Path(), "unzip -v Pack.zfa", &out), 0);
+    EXPECT_NE(out.find("Defl:X"), std::string::npos) << out;
+    EXPECT_NE(out.find("Stored"), std::string::npos) << out; // saved entries are stored
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(m_temp.Path()), {}), 2); // no temporaries
+}
+
+TEST_F(ZArchiveTest, SaveStampsTheLocalDateAndTime)
+{
+    std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    ASSERT_TRUE(m_archive.Save("stamp.txt", "x", 1));
+    unzFile uf = unzOpen64((m_temp / "Pack.zfa").c_str());
+    ASSERT_NE(uf, nullptr);
+    ASSERT_EQ(unzLocateFile(uf, "stamp.txt", 2), UNZ_OK);
+    unz_file_info info;
+    ASSERT_EQ(unzGetCurrentFileInfo(uf, &info, nullptr, 0, nullptr, 0, nullptr, 0), UNZ_OK);
+    unzClose(uf);
+    EXPECT_EQ(info.tmu_date.tm_year, static_cast<uInt>(local.tm_year + 1900));
+    EXPECT_EQ(info.tmu_date.tm_mon, static_cast<uInt>(local.tm_mon));
+    EXPECT_EQ(info.tmu_date.tm_mday, static_cast<uInt>(local.tm_mday));
+    EXPECT_EQ(info.tmu_date.tm_hour, static_cast<uInt>(local.tm_hour));
+}
+
+TEST(ZArchive, AMissingArchiveReadsAsEmptyAndIsCreatedBySave)
+{
+    TempFolder temp;
+    ZArchive archive;
+    EXPECT_STREQ(archive.GetName(), "archive.far");
+    ASSERT_TRUE(archive.SetName((temp.EnginePath() + "New.zfa").c_str()));
+    char buffer[8];
+    EXPECT_EQ(archive.Length("a.txt"), 0u);
+    EXPECT_EQ(archive.Load("a.txt", buffer, sizeof buffer), 0u);
+    EXPECT_FALSE(archive.OpenWalk());
+
+    ASSERT_TRUE(archive.Save("a.txt", "alpha", 5));
+    ASSERT_TRUE(archive.Save("b.txt", "", 0));
+    EXPECT_EQ(Listed(temp, "New.zfa"), (std::vector<std::string>{"a.txt", "b.txt"}));
+    EXPECT_EQ(Load(archive, "A.TXT"), "alpha");
+
+    WriteBytes(temp / "Empty.zfa", "");
+    ASSERT_TRUE(archive.SetName((temp.EnginePath() + "empty.zfa").c_str()));
+    ASSERT_TRUE(archive.Save("c.txt", "gamma", 5));
+    EXPECT_EQ(Listed(temp, "Empty.zfa"), std::vector<std::string>{"c.txt"});
+
+    std::string overlong(300, 'x');
+    EXPECT_FALSE(archive.SetName(overlong.c_str()));
+    EXPECT_EQ(std::string(archive.GetName()), temp.EnginePath() + "empty.zfa");
+    EXPECT_FALSE(archive.Save("", "x", 1));
+    EXPECT_FALSE(archive.Save("c.txt", nullptr, 3));
+}
+
+TEST(ZArchive, SaveNeverDestroysWhatItCannotRewrite)
+{
+    TempFolder temp;
+    ZArchive archive;
+
+    WriteBytes(temp / "notazip.zfa", "this is not a zip archive");
+    archive.SetName((temp.EnginePath() + "notazip.zfa").c_str());
+    EXPECT_FALSE(archive.Save("a.txt", "a", 1));
+    EXPECT_EQ(ReadBytes(temp / "notazip.zfa"), "this is not a zip archive");
+
+    std::string archiveName = MakeSingle(temp, "big.txt", Repeated("0123456789", 1000), true);
+    const std::string before = ReadBytes(temp / archiveName);
+    archive.SetName((temp.EnginePath() + archiveName).c_str());
+    {
+        fixtures::ScopedFileSizeLimit limit(4096); // the rebuilt archive cannot be written
+        EXPECT_FALSE(archive.Save("new.txt", "n", 1));
+    }
+    EXPECT_EQ(ReadBytes(temp / archiveName), before);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(temp.Path()), {}), 2);
+}
+
+TEST(ZArchive, CorruptEntriesFailInsteadOfOpening)
+{
+    TempFolder temp;
+    const std::string data = Repeated("corruption test ", 64); // 1024 bytes
+    struct Case
+    {
+        const char* what;
+        bool stored;
+        void (*patch)(std::string& zip, size_t size);
+        bool lengthKnown; // Length still reports the recorded size
+    };
+    const Case cases[] = {
+        {"stored data byte flipped (bad CRC)", true,
+         [](std::string& zip, size_t) {
+             Headers h = Find(zip);
+             zip[h.local + 30 + 8 + 100] ^= 0x55; // inside the data, after the header and "e.bin" name
+         },
+         true},
+        {"deflated CRC field wrong", false,
+         [](std::string& zip, size_t) {
+             Headers h = Find(zip);
+             Put32(zip, h.local + 14, 0x12345678u);
+             Put32(zip, h.central + 16, 0x12345678u);
+         },
+         true},
+        {"stored size larger than its data", true,
+         [](std::string& zip, size_t size) {
+             Headers h = Find(zip);
+             Put32(zip, h.local + 22, static_cast<uint32_t>(size + 100));
+             Put32(zip, h.central + 24, static_cast<uint32_t>(size + 100));
+         },
+         false},
+        {"deflated size larger than its data (short read)", false,
+         [](std::string& zip, size_t size) {
+             Headers h = Find(zip);
+             Put32(zip, h.local + 22, static_cast<uint32_t>(size + 100));
+             Put32(zip, h.central + 24, static_cast<uint32_t>(size + 100));
+         },
+         true},
+        {"deflated size smaller than its data", false,
+         [](std::string& zip, size_t size) {
+             Headers h = Find(zip);
+             Put32(zip, h.local + 22, static_cast<uint32_t>(size - 10));
+             Put32(zip, h.central + 24, static_cast<uint32_t>(size - 10));
+         },
+         true},
+        {"size no deflate stream can reach", false,
+         [](std::string& zip, size_t) {
+             Headers h = Find(zip);
+             Put32(zip, h.local + 22, 0xFFFFFFF0u);
+             Put32(zip, h.central + 24, 0xFFFFFFF0u);
+         },
+         false},
+        {"truncated archive", false, [](std::string& zip, size_t) { zip.resize(zip.size() / 2); }, false},
+    };
+    for (const Case& c : cases) {
+        std::string name = MakeSingle(temp, "e.bin", data, c.stored);
+        std::string zip = ReadBytes(temp / name);
+        ASSERT_EQ(zip.compare(0, 4, "PK\x03\x04"), 0);
+        ASSERT_EQ(zip.compare(Find(zip).local + 30, 5, "e.bin"), 0);
+        ZArchive archive;
+        archive.SetName((temp.EnginePath() + name).c_str());
+        ASSERT_EQ(Load(archive, "e.bin"), data) << c.what; // intact before the patch
+        c.patch(zip, data.size());
+        WriteBytes(temp / name, zip);
+        std::vector<char> buffer(data.size() + 200);
+        EXPECT_EQ(archive.Load("e.bin", buffer.data(), static_cast<unsigned long>(buffer.size())), 0u) << c.what;
+        EXPECT_EQ(archive.Length("e.bin") != 0, c.lengthKnown) << c.what;
+        std::filesystem::remove(temp / name);
+    }
+}

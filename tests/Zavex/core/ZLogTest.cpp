@@ -1,0 +1,132 @@
+#include "core/ZFileSystem.h"
+#include "core/ZLog.h"
+
+#include "support/FileFixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <sstream>
+#include <string>
+#include <vector>
+
+using fixtures::ReadBytes;
+using fixtures::TempFolder;
+
+namespace
+{
+const std::string Dash = "#----------------------------------------------------------------------------#";
+
+std::vector<std::string> Lines(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+// True when text has the shape of pattern, where '9' stands for any digit.
+bool Shaped(const std::string& text, const std::string& pattern)
+{
+    if (text.size() != pattern.size())
+        return false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        bool digit = std::isdigit(static_cast<unsigned char>(text[i])) != 0;
+        if (pattern[i] == '9' ? !digit : text[i] != pattern[i])
+            return false;
+    }
+    return true;
+}
+
+std::vector<std::string> s_seen;
+void Record(const ZLog&, const char* message)
+{
+    s_seen.push_back(message);
+}
+
+class ZLogTest : public testing::Test
+{
+protected:
+    void SetUp() override { ASSERT_TRUE(ZFileSystem::SetRoot(m_root.Path().string().c_str())); }
+    void TearDown() override
+    {
+        ZLog::SetObserver(nullptr);
+        s_seen.clear();
+    }
+    TempFolder m_root;
+};
+} // namespace
+
+TEST_F(ZLogTest, OpensAndClosesWithItsBannersAndIsReplacedEachRun)
+{
+    const std::string initTime = "InitTime: 99/99/9999 at 99:99:99";
+    const std::string closeTime = "CloseTime: 99/99/9999 at 99:99:99";
+    for (int run = 0; run < 2; ++run) {
+        {
+            ZLog log("zavex.log", "ELN log\n");
+            EXPECT_EQ(std::string(log.GetPath()), m_root.Path().string() + "/zavex.log");
+            std::vector<std::string> open = Lines(ReadBytes(m_root / "zavex.log"));
+            ASSERT_EQ(open.size(), 3u);
+            EXPECT_EQ(open[0], "ELN log");
+            EXPECT_TRUE(Shaped(open[1], initTime)) << open[1];
+            EXPECT_EQ(open[2], Dash);
+        }
+        std::string text = ReadBytes(m_root / "zavex.log");
+        std::vector<std::string> closed = Lines(text);
+        ASSERT_EQ(closed.size(), 6u) << text;
+        EXPECT_EQ(closed[0], "ELN log");
+        EXPECT_EQ(closed[3], Dash);
+        EXPECT_TRUE(Shaped(closed[4], closeTime)) << closed[4];
+        EXPECT_EQ(closed[5], "");
+        EXPECT_EQ(text.substr(text.size() - 2), "\n\n");
+    }
+}
+
+TEST_F(ZLogTest, PrintWritesNothingButReachesTheObserver)
+{
+    ZLog log("errors.log", "ELN error log\n");
+    const std::string before = ReadBytes(m_root / "errors.log");
+    EXPECT_TRUE(log.Print("Can't load object : %s", "Rock"));
+    EXPECT_EQ(ReadBytes(m_root / "errors.log"), before);
+
+    ZLog::SetObserver(Record);
+    EXPECT_TRUE(log.Print("Can't load object : %s", "Rock"));
+    EXPECT_EQ(s_seen, std::vector<std::string>{"Can't load object : Rock"});
+    EXPECT_EQ(ReadBytes(m_root / "errors.log"), before);
+}
+
+TEST_F(ZLogTest, ReportErrorGoesToTheRegisteredErrorLogWhileItLives)
+{
+    ZLog::SetObserver(Record);
+    ZLog::ReportError("dropped: no error log");
+    EXPECT_TRUE(s_seen.empty());
+    {
+        ZLog errors("errors.log", "ELN error log\n");
+        ZLog::SetErrorLog(&errors);
+        ZLog::ReportError("Can't find file %s", "x.dds");
+        EXPECT_EQ(s_seen, std::vector<std::string>{"Can't find file x.dds"});
+    }
+    EXPECT_EQ(ZLog::GetErrorLog(), nullptr);
+}
+
+TEST_F(ZLogTest, ALogThatCannotBeCreatedIsSkippedSilently)
+{
+    ZLog log("no-such-folder\\zavex.log", "ELN log\n");
+    EXPECT_TRUE(log.Print("still fine"));
+    EXPECT_FALSE(std::filesystem::exists(m_root / "no-such-folder"));
+}
+
+TEST_F(ZLogTest, AssignmentTakesOverThePath)
+{
+    {
+        ZLog a("a.log", "A\n");
+        ZLog b("b.log", "B\n");
+        a.ToggleTimeStamp();
+        b = a;
+        EXPECT_STREQ(b.GetPath(), a.GetPath());
+    }
+    // Both logs close into a.log; b.log keeps its opening lines only.
+    EXPECT_EQ(Lines(ReadBytes(m_root / "a.log")).size(), 3u + 3u + 3u);
+    EXPECT_EQ(Lines(ReadBytes(m_root / "b.log")).size(), 3u);
+}

@@ -1,0 +1,334 @@
+#include "world/RMPathFinder.h"
+
+#include "Zavex/world/NavFakes.h"
+#include "Zavex/world/NavGrid.h"
+#include "world/ZDynamicMap.h"
+#include "world/ZLocalPathFinder.h"
+#include "world/ZLocalPathSource.h"
+#include "world/ZRoadMap.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <vector>
+
+using navtest::EntityId;
+using navtest::FakeEntity;
+using Pts = std::vector<std::pair<int, int>>;
+
+namespace
+{
+Pts Points(const ZPath& path)
+{
+    Pts out;
+    for (uint32_t i = 0; i < path.GetCount(); ++i)
+        out.emplace_back(path[i].x, path[i].y);
+    return out;
+}
+
+// A path service that records each request and answers with a straight two-point path, or as told.
+class ScriptedSource : public ZLocalPathSource
+{
+public:
+    struct Request
+    {
+        int sx, sy, gx, gy;
+        bool goingClose;
+        bool operator==(const Request& o) const
+        {
+            return sx == o.sx && sy == o.sy && gx == o.gx && gy == o.gy && goingClose == o.goingClose;
+        }
+    };
+    std::vector<Request> requests;
+    // Fills the path for a request; false answers "no path".
+    std::function<bool(const ZTerrainPoint&, const ZTerrainPoint&, ZPath&)> answer =
+        [](const ZTerrainPoint& s, const ZTerrainPoint& g, ZPath& p) {
+            p.AddPoint(s.x, s.y);
+            p.AddPoint(g.x, g.y);
+            return true;
+        };
+
+    ZPMRV FindLocalPath(ZTerrainPoint& start, ZTerrainPoint& goal, ZMovableEntity*, ZPath** out,
+                        bool goingClose) override
+    {
+        requests.push_back({start.x, start.y, goal.x, goal.y, goingClose});
+        m_scratch.Clear();
+        *out = answer(start, goal, m_scratch) ? &m_scratch : nullptr;
+        return PM_OK;
+    }
+
+private:
+    ZPath m_scratch{100};
+};
+
+// The path service as the manager runs it: a window around start and goal, margin 16, on a dynamic map.
+class WindowSource : public ZLocalPathSource
+{
+public:
+    explicit WindowSource(ZDynamicMap& map) : m_map(map) {}
+
+    ZPMRV FindLocalPath(ZTerrainPoint& start, ZTerrainPoint& goal, ZMovableEntity* unit, ZPath** out,
+                        bool) override
+    {
+        *out = nullptr;
+        const int m = 16;
+        ZTerrainPoint lo(std::max(std::min(start.x, goal.x) - m, 0), std::max(std::min(start.y, goal.y) - m, 0));
+        ZTerrainPoint hi(std::min<int>(std::max(start.x, goal.x) + m, m_map.GetWidth() - 1),
+                         std::min<int>(std::max(start.y, goal.y) + m, m_map.GetHeight() - 1));
+        m_scratch.Clear();
+        m_scratch.SetUnit(unit);
+        if (m_finder->FindSmallPath(nullptr, 10, 1, lo, hi, start, goal, 2, true, 4, nullptr, &m_map, &m_scratch) !=
+            PF_DONE)
+            return PM_FAIL;
+        if (m_scratch.GetCount() > 0)
+            *out = &m_scratch;
+        return PM_OK;
+    }
+
+private:
+    ZDynamicMap& m_map;
+    std::unique_ptr<ZLocalPathFinder> m_finder = std::make_unique<ZLocalPathFinder>();
+    ZPath m_scratch{100};
+};
+
+class RMFinderTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_target.SetUnit(&m_unit);
+        m_finder.SetOwner(&m_source);
+        m_finder.SetGrid(512, 512, nullptr);
+        m_finder.SetDynamicMap(&m_map);
+    }
+
+    void Start(std::vector<ZRoadWaypoint> route, ZTerrainPoint start, ZTerrainPoint goal, unsigned char cls = 1)
+    {
+        m_route = std::move(route);
+        m_finder.Setup(nullptr, m_route.data(), static_cast<int>(m_route.size()), 10, cls, start, goal, &m_target);
+    }
+
+    // Runs the route as the manager does: every leg appended to the own path until the route is finished.
+    int Run()
+    {
+        int legs = 0;
+        while (m_finder.Step(nullptr) == RMPathFinder::StepLeg)
+        {
+            m_finder.GetPath()->Merge(m_target, 0);
+            ++legs;
+        }
+        return legs;
+    }
+
+    FakeEntity m_unit{ENTID_CAR, EntityId(1, 77), 1.0f, 1.0f, 0.5f, 0.5f};
+    ZDynamicMap m_map{512, 512};
+    ScriptedSource m_source;
+    ZPath m_target{100};
+    RMPathFinder m_finder;
+    std::vector<ZRoadWaypoint> m_route;
+};
+
+constexpr int W = ZRoadWaypoint::Walk;
+constexpr int G = ZRoadWaypoint::Gate;
+}
+
+TEST_F(RMFinderTest, WithoutRecordsOneLegFromStartToGoal)
+{
+    Start({}, {5, 5}, {300, 300});
+    EXPECT_EQ(-1, m_finder.GetCurrentIndex());
+    EXPECT_EQ(1, Run());
+    EXPECT_EQ((std::vector<ScriptedSource::Request>{{5, 5, 300, 300, false}}), m_source.requests);
+    EXPECT_EQ((Pts{{5, 5}, {300, 300}}), Points(*m_finder.GetPath()));
+}
+
+TEST_F(RMFinderTest, LegsJoinEachWalkToTheGateAfterIt)
+{
+    // Far from the goal: no shortcut. Gates step in x; the line to the goal runs along y = 0 here, so the
+    // gates stay.
+    Start({{0, 0, 31, 0, W}, {31, 0, 32, 0, G}, {32, 0, 63, 0, W}, {63, 0, 64, 0, G}, {64, 0, 400, 0, W}},
+          {0, 0}, {400, 0});
+    m_unit.SetGoingClose(true);
+    EXPECT_EQ(3, Run());
+    EXPECT_EQ((std::vector<ScriptedSource::Request>{
+                  {0, 0, 32, 0, true}, {32, 0, 64, 0, true}, {64, 0, 400, 0, true}}),
+              m_source.requests);
+    EXPECT_EQ((Pts{{0, 0}, {32, 0}, {64, 0}, {400, 0}}), Points(*m_finder.GetPath()));
+}
+
+TEST_F(RMFinderTest, ShortcutNearTheGoal)
+{
+    const std::vector<ZRoadWaypoint> route = {
+        {0, 0, 31, 0, W}, {31, 0, 32, 0, G}, {32, 0, 63, 0, W}, {63, 0, 64, 0, G}, {64, 0, 100, 0, W}};
+    // Within 160 of the goal and the local path reaches it: the route ends with the first leg.
+    Start(route, {0, 0}, {100, 0});
+    EXPECT_EQ(1, Run());
+    EXPECT_EQ((std::vector<ScriptedSource::Request>{{0, 0, 100, 0, false}}), m_source.requests);
+    EXPECT_EQ((Pts{{0, 0}, {100, 0}}), Points(*m_finder.GetPath()));
+
+    // A local path that stops two tiles short is dropped; the leg goes to its gate instead.
+    m_source.requests.clear();
+    m_source.answer = [](const ZTerrainPoint& s, const ZTerrainPoint& g, ZPath& p) {
+        p.AddPoint(s.x, s.y);
+        p.AddPoint(g.x == 100 ? 98 : g.x, g.y);
+        return true;
+    };
+    Start(route, {0, 0}, {100, 0});
+    m_finder.Step(nullptr);
+    EXPECT_EQ((std::vector<ScriptedSource::Request>{{0, 0, 100, 0, false}, {0, 0, 32, 0, false}}),
+              m_source.requests);
+    EXPECT_EQ((Pts{{0, 0}, {32, 0}}), Points(m_target));
+}
+
+TEST_F(RMFinderTest, AFailedLegAddsNothing)
+{
+    Start({{0, 0, 31, 0, W}, {31, 0, 32, 0, G}, {32, 0, 400, 0, W}}, {0, 0}, {400, 0});
+    m_source.answer = [](const ZTerrainPoint&, const ZTerrainPoint&, ZPath&) { return false; };
+    EXPECT_EQ(RMPathFinder::StepLeg, m_finder.Step(nullptr));
+    EXPECT_EQ(0u, m_target.GetCount());
+    EXPECT_FALSE(m_finder.HasReached());
+    // The next leg starts from the record's own from-tile again, since nothing was reached.
+    EXPECT_EQ(RMPathFinder::StepLeg, m_finder.Step(nullptr));
+    EXPECT_EQ(32, m_source.requests.back().sx);
+    EXPECT_EQ(RMPathFinder::StepFinished, m_finder.Step(nullptr));
+}
+
+TEST_F(RMFinderTest, GatesSlideTowardsTheLineToTheGoal)
+{
+    // The gate steps in x at column 31/32; the line from (5, 20) to the goal (400, 20) meets it at y = 20,
+    // so the gate slides from y = 0 up to 19 (the wanted row itself is not taken).
+    const std::vector<ZRoadWaypoint> route = {{5, 20, 31, 0, W}, {31, 0, 32, 0, G}, {32, 0, 400, 20, W}};
+    Start(route, {5, 20}, {400, 20});
+    m_finder.AdjustGate(1);
+    EXPECT_EQ(19, m_route[0].toY);
+    EXPECT_EQ(19, m_route[1].fromY);
+    EXPECT_EQ(19, m_route[1].toY);
+    EXPECT_EQ(19, m_route[2].fromY);
+    EXPECT_EQ(31, m_route[1].fromX);
+
+    // A unit standing on the border row stops the slide before it.
+    FakeEntity blocker(ENTID_TANK, EntityId(2, 5), 1.0f, 1.0f, 31.5f, 10.5f);
+    m_map.Push(&blocker);
+    Start(route, {5, 20}, {400, 20});
+    m_finder.AdjustGate(1);
+    EXPECT_EQ(9, m_route[1].fromY);
+
+    // A wall on the far side stops the slide as well.
+    m_map.Pop(blocker, nullptr);
+    m_map.PutStaticObstacle(32, 6);
+    Start(route, {5, 20}, {400, 20});
+    m_finder.AdjustGate(1);
+    EXPECT_EQ(5, m_route[1].fromY);
+
+    // A gate whose whole border column is blocked stays.
+    for (int y = 0; y < 32; ++y)
+        m_map.PutStaticObstacle(31, y);
+    Start(route, {5, 20}, {400, 20});
+    m_finder.AdjustGate(1);
+    EXPECT_EQ(0, m_route[1].fromY);
+    // Not a gate: nothing happens.
+    Start({{5, 20, 31, 0, W}, {31, 0, 32, 0, ZRoadWaypoint::Bridge}, {32, 0, 400, 20, W}}, {5, 20}, {400, 20});
+    m_finder.AdjustGate(1);
+    EXPECT_EQ(0, m_route[1].fromY);
+}
+
+TEST_F(RMFinderTest, LineClearByWidthClass)
+{
+    m_map.PutStaticObstacle(20, 13);
+    Start({}, {0, 0}, {1, 1}, 1);
+    EXPECT_TRUE(m_finder.LineClear({10, 10}, {30, 10}));   // 3 rows away from a half size of 1
+    EXPECT_FALSE(m_finder.LineClear({10, 12}, {30, 12}));  // passes beside it
+    EXPECT_FALSE(m_finder.LineClear({20, 13}, {30, 13}));  // starts on it
+    EXPECT_FALSE(m_finder.LineClear({-1, 5}, {30, 5}));    // off the map
+    EXPECT_TRUE(m_finder.LineClear({10, 10}, {10, 10}));
+    Start({}, {0, 0}, {1, 1}, 0);                           // aircraft: half size 10
+    EXPECT_FALSE(m_finder.LineClear({10, 20}, {30, 20}));
+    EXPECT_TRUE(m_finder.LineClear({10, 24}, {30, 24}));
+}
+
+TEST_F(RMFinderTest, StraightenKeepsTheEndsAndCutsClearCorners)
+{
+    Start({}, {0, 0}, {1, 1}, 1);
+    ZPath legs(100);
+    for (auto [x, y] : Pts{{10, 10}, {20, 10}, {30, 12}, {40, 10}, {40, 30}})
+        legs.AddPoint(x, y);
+    m_finder.GetPath()->Merge(legs, 0);
+    m_map.PutStaticObstacle(25, 20);
+    m_finder.Straighten();
+    // (10, 10) sees (40, 10) but not (40, 30) past the obstacle; (40, 10) goes on to the end.
+    EXPECT_EQ((Pts{{10, 10}, {40, 10}, {40, 30}}), Points(*m_finder.GetPath()));
+
+    ZPath two(100);
+    two.AddPoint(1, 1);
+    two.AddPoint(200, 1);
+    Start({}, {0, 0}, {1, 1}, 1);
+    m_finder.GetPath()->Merge(two, 0);
+    m_finder.Straighten();
+    EXPECT_EQ((Pts{{1, 1}, {200, 1}}), Points(*m_finder.GetPath()));
+}
+
+TEST(RMFinderRoute, RoadMapRouteLegByLeg)
+{
+    // A 128 x 128 map with walls along sector borders, each with one gap; the road map routes through the
+    // gaps and the finder joins them leg by leg with real local searches.
+    const int side = 128;
+    navtest::Grid grid = navtest::Open(side, side);
+    navtest::Block(grid, 32, 0, 32, 127);
+    navtest::Block(grid, 32, 100, 32, 104);
+    for (int y = 100; y <= 104; ++y)
+        grid[y][32] = '.';
+    navtest::Block(grid, 64, 0, 64, 127);
+    for (int y = 10; y <= 14; ++y)
+        grid[y][64] = '.';
+    ZBitArray bits = navtest::MakeBits(grid, side, side);
+    auto roadMap = std::make_unique<ZRoadMap>();
+    ASSERT_EQ(0, roadMap->Build(side, side, nullptr, &bits, nullptr));
+    ZDynamicMap map(side, side);
+    for (int x = 0; x < side; ++x)
+        for (int y = 0; y < side; ++y)
+            if (navtest::BlockedAt(grid, x, y, false))
+                map.PutStaticObstacle(x, y);
+
+    ZTerrainPoint start(5, 5), goal(120, 120);
+    ZRoadWaypoint records[256];
+    int count = 0;
+    ASSERT_EQ(ZRoadMap::RouteFound, roadMap->FindRoute(&start, &goal, records, 256, &count));
+    ASSERT_GE(count, 5);
+
+    FakeEntity unit(ENTID_CAR, EntityId(1, 3), 1.0f, 1.0f, 5.5f, 5.5f);
+    WindowSource source(map);
+    ZPath target(100);
+    target.SetUnit(&unit);
+    RMPathFinder finder;
+    finder.SetOwner(&source);
+    finder.SetGrid(side, side, nullptr);
+    finder.SetDynamicMap(&map);
+    finder.Setup(roadMap.get(), records, count, 10, 1, start, goal, &target);
+    int legs = 0;
+    while (finder.Step(nullptr) == RMPathFinder::StepLeg && legs < 100)
+    {
+        finder.GetPath()->Merge(target, 0);
+        ++legs;
+    }
+    EXPECT_LE(legs, (count + 1) / 2);
+    finder.Straighten();
+    const ZPath& path = *finder.GetPath();
+    ASSERT_GE(path.GetCount(), 3u);
+    EXPECT_EQ(5, path[0].x);
+    EXPECT_EQ(5, path[0].y);
+    EXPECT_EQ(120, path[path.GetCount() - 1].x);
+    EXPECT_EQ(120, path[path.GetCount() - 1].y);
+    // It passes both gaps.
+    bool first = false, second = false;
+    for (uint32_t i = 0; i + 1 < path.GetCount(); ++i)
+    {
+        if ((path[i].x < 32) != (path[i + 1].x < 32))
+            first = true;
+        if ((path[i].x < 64) != (path[i + 1].x < 64))
+            second = true;
+        EXPECT_FALSE(map.IsEnabled(path[i].x, path[i].y)) << i;
+    }
+    EXPECT_TRUE(first);
+    EXPECT_TRUE(second);
+}

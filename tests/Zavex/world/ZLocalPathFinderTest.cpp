@@ -1,0 +1,213 @@
+#include "world/ZLocalPathFinder.h"
+
+#include "Zavex/world/NavFakes.h"
+#include "Zavex/world/NavGrid.h"
+#include "world/ZDynamicMap.h"
+#include "world/ZPath.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+using navtest::EntityId;
+using navtest::FakeEntity;
+using navtest::Grid;
+
+namespace
+{
+std::vector<std::pair<int, int>> Points(const ZPath& path)
+{
+    std::vector<std::pair<int, int>> out;
+    for (uint32_t i = 0; i < path.GetCount(); ++i)
+        out.emplace_back(path[i].x, path[i].y);
+    return out;
+}
+
+// A dynamic map whose '#' tiles (row y, column x) are static obstacles.
+std::unique_ptr<ZDynamicMap> MapOf(const Grid& grid, int width, int height)
+{
+    auto map = std::make_unique<ZDynamicMap>(width, height);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            if (navtest::BlockedAt(grid, x, y, false))
+                map->PutStaticObstacle(x, y);
+    return map;
+}
+
+// The window bits as a picture: rows j, columns i; '#' set.
+std::vector<std::string> Bits(const ZLocalPathFinder& finder, int W, int H)
+{
+    std::vector<std::string> out;
+    for (int j = 0; j < H; ++j)
+    {
+        std::string row;
+        for (int i = 0; i < W; ++i)
+            row += finder.GetWindowBits().IsEnabled(i * H + j) ? '#' : '.';
+        out.push_back(row);
+    }
+    return out;
+}
+
+class LocalFinderTest : public ::testing::Test
+{
+protected:
+    ePathFindRV Find(ZDynamicMap& map, unsigned char footprint, ZTerrainPoint lo, ZTerrainPoint hi,
+                     ZTerrainPoint start, ZTerrainPoint goal, int strength = 10)
+    {
+        m_path.Clear();
+        return m_finder->FindSmallPath(nullptr, strength, footprint, lo, hi, start, goal, 2, true, 4, nullptr, &map,
+                                       &m_path);
+    }
+
+    std::unique_ptr<ZLocalPathFinder> m_finder = std::make_unique<ZLocalPathFinder>();
+    ZPath m_path{100};
+};
+}
+
+TEST_F(LocalFinderTest, WindowLimits)
+{
+    ZDynamicMap map(512, 512);
+    // 96 x 96 = 9216 tiles is the largest window; 13 x 709 = 9217 is refused.
+    EXPECT_EQ(PF_DONE, Find(map, 1, {0, 0}, {95, 95}, {5, 5}, {90, 90}));
+    EXPECT_EQ(PF_NO_MEMORY, Find(map, 1, {0, 0}, {12, 708}, {5, 5}, {6, 6}));
+    EXPECT_EQ(PF_NOT_INITIALISED, Find(map, 1, {10, 10}, {40, 40}, {9, 20}, {30, 30}));
+    EXPECT_EQ(PF_NOT_INITIALISED, Find(map, 1, {10, 10}, {40, 40}, {20, 20}, {30, 41}));
+    EXPECT_EQ(PF_NOT_INITIALISED, Find(map, 1, {10, 10}, {9, 40}, {10, 20}, {9, 30}));
+}
+
+TEST_F(LocalFinderTest, ResultsAreInMapCoordinates)
+{
+    ZDynamicMap map(512, 512);
+    ASSERT_EQ(PF_DONE, Find(map, 1, {100, 200}, {160, 240}, {105, 205}, {150, 205}));
+    EXPECT_EQ((std::vector<std::pair<int, int>>{{105, 205}, {150, 205}}), Points(m_path));
+    ASSERT_EQ(PF_DONE, Find(map, 1, {100, 200}, {160, 240}, {105, 205}, {135, 235}));
+    EXPECT_EQ((std::vector<std::pair<int, int>>{{105, 205}, {135, 235}}), Points(m_path));
+    // Start equal to goal: no points.
+    ASSERT_EQ(PF_DONE, Find(map, 1, {100, 200}, {160, 240}, {105, 205}, {105, 205}));
+    EXPECT_EQ(0u, m_path.GetCount());
+}
+
+TEST_F(LocalFinderTest, BorderAndDilationByFootprint)
+{
+    // One static tile at window cell (6, 5) of a 14 x 11 window starting at (20, 30).
+    Grid grid;
+    navtest::Block(grid, 26, 35, 26, 35);
+    auto map = MapOf(grid, 64, 64);
+    const struct { unsigned char footprint; std::vector<std::string> bits; } cases[] = {
+        {0, {"..............", "..............", "..............", "..............", ".....###......",
+             ".....###......", ".....###......", "..............", "..............", "..............",
+             ".............."}},
+        {1, {"##############", "#............#", "#............#", "#............#", "#....###.....#",
+             "#....###.....#", "#....###.....#", "#............#", "#............#", "#............#",
+             "##############"}},
+        {2, {"##############", "##############", "##..........##", "##..#####...##", "##..#####...##",
+             "##..#####...##", "##..#####...##", "##..#####...##", "##..........##", "##############",
+             "##############"}},
+    };
+    for (const auto& c : cases)
+    {
+        // The start (window cell (2, 2)) is always freed, so look at a search that starts elsewhere too.
+        Find(*map, c.footprint, {20, 30}, {33, 40}, {31, 32}, {31, 38});
+        std::vector<std::string> expected = c.bits;
+        expected[2][11] = '.';
+        EXPECT_EQ(expected, Bits(*m_finder, 14, 11)) << int(c.footprint);
+    }
+    EXPECT_EQ(0, ZLocalPathFinder::BorderRadius(0));
+    EXPECT_EQ(1, ZLocalPathFinder::BorderRadius(1));
+    EXPECT_EQ(2, ZLocalPathFinder::BorderRadius(2));
+    EXPECT_EQ(3, ZLocalPathFinder::BorderRadius(3));
+    EXPECT_EQ(10, ZLocalPathFinder::BorderRadius(18));
+}
+
+TEST_F(LocalFinderTest, TheUnitsOwnTilesAreFreed)
+{
+    // A 3 x 3 tank beside a wall: the wall's dilation would cover the tank, but its own tiles stay free.
+    ZDynamicMap map(64, 64);
+    for (int y = 0; y < 64; ++y)
+        map.PutStaticObstacle(14, y);
+    FakeEntity tank(ENTID_TANK, EntityId(1, 40), 2.0f, 2.0f, 12.5f, 20.5f, ZVector3(0, 0, 1), 10);
+    map.Push(&tank);
+    m_path.Clear();
+    m_path.SetUnit(&tank);
+    ZTerrainPoint lo(0, 10), hi(30, 30), start(12, 20), goal(5, 25);
+    ASSERT_EQ(PF_DONE, m_finder->FindSmallPath(nullptr, 10, 2, lo, hi, start, goal, 2, true, 4, nullptr, &map,
+                                               &m_path));
+    const ZBitArray& bits = m_finder->GetWindowBits();
+    const int H = 21;
+    for (int x = 11; x <= 13; ++x)
+        for (int y = 19; y <= 21; ++y)
+            EXPECT_FALSE(bits.IsEnabled(x * H + (y - 10))) << x << "," << y;
+    EXPECT_TRUE(bits.IsEnabled(10 * H + (20 - 10)) == 0);
+    EXPECT_TRUE(bits.IsEnabled(13 * H + (18 - 10)) != 0);  // dilated wall beside the tank
+    ASSERT_GE(m_path.GetCount(), 2u);
+    EXPECT_EQ(12, m_path[0].x);
+    EXPECT_EQ(5, m_path[m_path.GetCount() - 1].x);
+    EXPECT_EQ(25, m_path[m_path.GetCount() - 1].y);
+}
+
+TEST_F(LocalFinderTest, ClosingInOnATargetIgnoresTheTargetsTiles)
+{
+    ZDynamicMap map(64, 64);
+    FakeEntity enemy(ENTID_TANK, EntityId(2, 41), 2.0f, 2.0f, 20.5f, 20.5f, ZVector3(0, 0, 1), 50);
+    FakeEntity bystander(ENTID_TANK, EntityId(2, 42), 1.0f, 1.0f, 10.5f, 25.5f, ZVector3(0, 0, 1), 50);
+    map.Push(&enemy);
+    map.Push(&bystander);
+    ASSERT_EQ(PF_DONE, Find(map, 0, {0, 0}, {40, 40}, {5, 20}, {20, 20}));
+    const ZBitArray& bits = m_finder->GetWindowBits();
+    const int H = 41;
+    EXPECT_TRUE(bits.IsEnabled(20 * H + 20) != 0);   // the target's tiles themselves stay blocked...
+    EXPECT_FALSE(bits.IsEnabled(18 * H + 20) != 0);  // ...but are not dilated
+    EXPECT_TRUE(bits.IsEnabled(9 * H + 24) != 0);    // another unit is dilated by 1
+    // The goal on the target is moved to a free cell in front of it; the path ends beside the target.
+    ASSERT_GE(m_path.GetCount(), 2u);
+    EXPECT_EQ(18, m_path[m_path.GetCount() - 1].x);
+    EXPECT_EQ(20, m_path[m_path.GetCount() - 1].y);
+}
+
+TEST_F(LocalFinderTest, PathsAroundWalls)
+{
+    // Footprint 1: a one-tile border and every blocked tile dilated by 1, so a gap of three rows leaves one
+    // row to pass.
+    struct Case
+    {
+        const char* name;
+        Grid grid;
+        ZTerrainPoint start, goal;
+        std::vector<std::pair<int, int>> expected;
+    };
+    const Case cases[] = {
+        {"open field", {}, {2, 2}, {17, 9}, {{2, 2}, {17, 9}}},
+        {"wall with one gap",
+         {"..........#.........",
+          "..........#.........",
+          "..........#.........",
+          "..........#.........",
+          "....................",
+          "....................",
+          "....................",
+          "..........#.........",
+          "..........#.........",
+          "..........#.........",
+          "..........#.........",
+          "..........#........."},
+         {3, 2}, {17, 2}, {{3, 2}, {8, 5}, {12, 5}, {17, 2}}},
+        // The goal is walled in: the path ends at the reachable cell nearest it (below the dilated ring).
+        {"walled-in goal",
+         {"....................",
+          "....................",
+          "..............#######",
+          "..............#.....#",
+          "..............#.....#",
+          "..............#.....#",
+          "..............#######"},
+         {2, 4}, {17, 4}, {{2, 4}, {12, 8}, {17, 8}}},
+    };
+    for (const Case& c : cases)
+    {
+        auto map = MapOf(c.grid, 30, 20);
+        EXPECT_EQ(PF_DONE, Find(*map, 1, {0, 0}, {29, 19}, c.start, c.goal)) << c.name;
+        EXPECT_EQ(c.expected, Points(m_path)) << c.name;
+    }
+}
