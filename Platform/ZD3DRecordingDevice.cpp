@@ -101,7 +101,8 @@ ZD3DRecordingDevice::~ZD3DRecordingDevice() = default;
 long ZD3DRecordingDevice::Record(ZD3DCallKind kind, DWORD a, DWORD b, DWORD c, DWORD d, const void* object,
                                  long result, int64_t draw)
 {
-    m_calls.push_back(ZD3DCall{kind, a, b, c, d, object, result, draw});
+    if (m_recording)
+        m_calls.push_back(ZD3DCall{kind, a, b, c, d, object, result, draw});
     return result;
 }
 
@@ -252,6 +253,8 @@ long ZD3DRecordingDevice::SetIndices(IDirect3DIndexBuffer9* indices)
 long ZD3DRecordingDevice::AddDraw(ZD3DDrawCall&& draw, DWORD a, DWORD b, DWORD c, DWORD d)
 {
     const ZD3DCallKind kind = draw.Kind;
+    if (!m_recording)
+        return D3D_OK;
     draw.State = m_state;
     m_draws.push_back(std::move(draw));
     return Record(kind, a, b, c, d, nullptr, D3D_OK, static_cast<int64_t>(m_draws.size() - 1));
@@ -440,6 +443,12 @@ size_t ZD3DRecordingDevice::GetDrawCount() const
 {
     std::lock_guard<std::mutex> guard(m_guard);
     return m_draws.size();
+}
+
+void ZD3DRecordingDevice::SetRecording(bool enabled)
+{
+    std::lock_guard<std::mutex> guard(m_guard);
+    m_recording = enabled;
 }
 
 void ZD3DRecordingDevice::ClearRecords()

@@ -179,6 +179,8 @@ public:
     size_t GetDrawCount() const;
     // Forgets the call and draw lists; the state stays.
     void ClearRecords();
+    // With recording off (for long headless runs) the state is still kept but no call or draw is listed.
+    void SetRecording(bool enabled);
 
 private:
     ZD3DRecordingDevice(UINT width, UINT height);
@@ -193,4 +195,5 @@ private:
     ZD3DDeviceState m_state;
     std::vector<ZD3DCall> m_calls;
     std::vector<ZD3DDrawCall> m_draws;
+    bool m_recording = true;
 };

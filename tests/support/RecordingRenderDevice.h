@@ -73,7 +73,6 @@ public:
 
     ZD3DRecordingDevice* GetRawDevice() const { return m_raw; }
     void* GetCurrentEffect() const { return m_currentEffect; }
-    void SetSpriteShaderForTest(ZShader* shader) { m_spriteShader = shader; }
 
     std::function<long(ZFile*, ZTexture**)> LoadTextureHook;
     std::function<long(long, long, ZTexture**)> CreateTextureHook;

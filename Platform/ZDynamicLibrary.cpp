@@ -1,0 +1,75 @@
+#include "ZDynamicLibrary.h"
+
+#include "core/ZLog.h"
+
+#include <dlfcn.h>
+
+namespace
+{
+const char* LoaderMessage()
+{
+    const char* message = dlerror();
+    return message ? message : "no message";
+}
+} // namespace
+
+bool ZDynamicLibrary::Load(const char* absolutePath)
+{
+    if (m_handle) {
+        ZLog::ReportError("Module %s not loaded: %s is still held", absolutePath ? absolutePath : "(null)",
+                          m_path.c_str());
+        return false;
+    }
+    if (!absolutePath || absolutePath[0] != '/') {
+        ZLog::ReportError("Module %s not loaded: the path is not absolute", absolutePath ? absolutePath : "(null)");
+        return false;
+    }
+    dlerror(); // forget an older message
+    void* handle = dlopen(absolutePath, RTLD_NOW | RTLD_LOCAL);
+    if (!handle) {
+        ZLog::ReportError("Can't load module %s: %s", absolutePath, LoaderMessage());
+        return false;
+    }
+    m_handle = handle;
+    m_path = absolutePath;
+    ZLog::ReportError("Loaded module %s", absolutePath);
+    return true;
+}
+
+void* ZDynamicLibrary::GetSymbol(const char* name) const
+{
+    if (!m_handle || !name)
+        return nullptr;
+    dlerror();
+    void* address = dlsym(m_handle, name);
+    if (!address) {
+        ZLog::ReportError("Module %s has no symbol %s: %s", m_path.c_str(), name, LoaderMessage());
+        return nullptr;
+    }
+    return address;
+}
+
+void ZDynamicLibrary::Unload()
+{
+    if (!m_handle)
+        return;
+    dlerror();
+    if (dlclose(m_handle) != 0)
+        ZLog::ReportError("Can't unload module %s: %s", m_path.c_str(), LoaderMessage());
+    else
+        ZLog::ReportError("Unloaded module %s", m_path.c_str());
+    m_handle = nullptr;
+}
+
+bool ZDynamicLibrary::IsModuleLoaded(const char* absolutePath)
+{
+    if (!absolutePath || absolutePath[0] != '/')
+        return false;
+    void* handle = dlopen(absolutePath, RTLD_NOW | RTLD_NOLOAD);
+    if (!handle) {
+        dlerror();
+        return false;
+    }
+    dlclose(handle); // balances the reference RTLD_NOLOAD took
+    return true;
+}
