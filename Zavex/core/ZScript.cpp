@@ -2,6 +2,7 @@
 
 #include "core/ZFile.h"
 #include "core/ZFileSystem.h"
+#include "core/ZLog.h"
 #include "core/ZScriptCompat.h"
 
 extern "C" {
@@ -20,10 +21,12 @@ namespace
 {
 char s_textCacheKey;
 
+// Last resort: an error with no protected call to catch it ends the process (Lua's rule); say why first.
 int Panic(lua_State* L)
 {
     const char* message = lua_tostring(L, -1);
     std::fprintf(stderr, "error: unprotected error in the script state: %s\n", message ? message : "?");
+    ZLog::ReportError("Unprotected script error: %s", message ? message : "?");
     return 0;
 }
 
@@ -308,7 +311,7 @@ void ZScript::Register(const char* name, lua_CFunction f)
 
 // --- the Lua 4.0 stack interface -------------------------------------------------------------------------
 
-int ZScript::GetTop()
+int ZScript::GetTop() const
 {
     return lua_gettop(m_state);
 }
@@ -346,12 +349,12 @@ void ZScript::Insert(int index)
         lua_insert(m_state, index);
 }
 
-int ZScript::StackSpace()
+int ZScript::StackSpace() const
 {
     return LUAI_MAXCSTACK - lua_gettop(m_state);
 }
 
-int ZScript::Equal(int index1, int index2)
+int ZScript::Equal(int index1, int index2) const
 {
     if (!IsValidIndex(m_state, index1) || !IsValidIndex(m_state, index2))
         return 0;
@@ -699,37 +702,37 @@ long ZScript::CloneTag(long tag)
     return CopyTagMethods(clone, static_cast<int>(tag));
 }
 
-const char* ZScript::Name(long index)
+const char* ZScript::Name(long index) const
 {
     return TypeName(TypeCode(m_state, static_cast<int>(index)));
 }
 
-bool ZScript::IsFunction(long index)
+bool ZScript::IsFunction(long index) const
 {
     return TypeCode(m_state, static_cast<int>(index)) == ZSCRIPT_TFUNCTION;
 }
 
-bool ZScript::IsTable(long index)
+bool ZScript::IsTable(long index) const
 {
     return TypeCode(m_state, static_cast<int>(index)) == ZSCRIPT_TTABLE;
 }
 
-bool ZScript::IsUserData(long index)
+bool ZScript::IsUserData(long index) const
 {
     return TypeCode(m_state, static_cast<int>(index)) == ZSCRIPT_TUSERDATA;
 }
 
-bool ZScript::IsNil(long index)
+bool ZScript::IsNil(long index) const
 {
     return TypeCode(m_state, static_cast<int>(index)) == ZSCRIPT_TNIL;
 }
 
-bool ZScript::IsNull(long index)
+bool ZScript::IsNull(long index) const
 {
     return TypeCode(m_state, static_cast<int>(index)) == ZSCRIPT_TNONE;
 }
 
-bool ZScript::IsString(long index)
+bool ZScript::IsString(long index) const
 {
     return ZScriptCompat::IsString(m_state, static_cast<int>(index));
 }

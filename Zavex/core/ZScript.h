@@ -24,7 +24,8 @@
 //   comparisons, concatenation, Error) raise it into the running call when one is active, and are
 //   otherwise run protected and logged.
 // Known limits of Lua 5.1 against 4.0: a multiple assignment takes at most 197 variables (4.0 took 254);
-// a function takes at most about 250 arguments; the concatenation operator writes numbers with "%.14g";
+// a function takes at most about 250 arguments; the concatenation operator and format's "%s" write numbers
+// with "%.14g"; comparisons inside scripts still give true and false (the engine reads them as 1 and nil);
 // "%name" upvalues, "for k, v in t" and names such as "true" or "in" are not accepted.
 //
 // Main thread only. An Object does not own its stack slot: members that return an Object for a value they
@@ -170,13 +171,13 @@ public:
     void Register(const char* name, lua_CFunction f);
 
     // The Lua 4.0 stack interface (lua_gettop, lua_settop...).
-    int GetTop();
+    int GetTop() const;
     void SetTop(int index);
     void PushValue(int index);
     void Remove(int index);
     void Insert(int index);
-    int StackSpace();
-    int Equal(int index1, int index2);
+    int StackSpace() const;
+    int Equal(int index1, int index2) const; // raw equality, as Lua 4.0 compared
     int LessThan(int index1, int index2);
     void PushNil();
     void PushNumber(double n);
@@ -199,6 +200,7 @@ public:
     int Ref(int lock);
     int Call(int nargs, int nresults);
     void RawCall(int nargs, int nresults); // unprotected inside a call; protected when none is running
+    // Run a chunk protected; its results stay on the stack, as Lua 4.0 left them.
     int DoString(const char* text);
     int DoBuffer(const char* buffer, size_t size, const char* name);
     int NewTag();
@@ -221,13 +223,13 @@ public:
     void PushUserData(void* p);    // a light user datum
     void PushReturnValue(void* p); // an engine object: the same value for the same pointer, null included
     long CloneTag(long tag);
-    const char* Name(long index); // Lua 4.0 type name of the value
-    bool IsFunction(long index);
-    bool IsTable(long index);
-    bool IsUserData(long index);
-    bool IsNil(long index);
-    bool IsNull(long index);
-    bool IsString(long index);
+    const char* Name(long index) const; // Lua 4.0 type name of the value
+    bool IsFunction(long index) const;
+    bool IsTable(long index) const;
+    bool IsUserData(long index) const;
+    bool IsNil(long index) const;
+    bool IsNull(long index) const;
+    bool IsString(long index) const;
 
     // The message of the last script error reported on this state ("" when none).
     const char* GetLastError() const;

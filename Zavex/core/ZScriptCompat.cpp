@@ -319,6 +319,24 @@ void ApplyEvent(lua_State* L, int tag, int event)
             lua_pop(L, 1);
             PushEvent(L, tag, EvIndex);
         }
+        if (tag < FirstUserTag) {
+            // A type's own __index (the string methods) is kept aside and comes back with no method.
+            PushTagRecord(L, tag);
+            lua_getfield(L, -1, "ownIndexKept");
+            if (!lua_toboolean(L, -1)) {
+                lua_pushboolean(L, 1);
+                lua_setfield(L, -3, "ownIndexKept");
+                lua_getfield(L, carrier, "__index");
+                lua_setfield(L, -3, "ownIndex");
+            }
+            lua_pop(L, 1);
+            if (lua_isnil(L, -2))
+                lua_getfield(L, -1, "ownIndex");
+            else
+                lua_pushvalue(L, -2);
+            lua_replace(L, -3);
+            lua_pop(L, 1);
+        }
         lua_setfield(L, carrier, "__index");
         break;
     case EvSettable:
@@ -720,13 +738,6 @@ size_t FormatNumber(double value, char (&text)[NumberTextSize])
     const auto result = std::to_chars(text, text + NumberTextSize - 1, value, std::chars_format::general, 16);
     *result.ptr = '\0';
     return static_cast<size_t>(result.ptr - text);
-}
-
-std::string NumberText(double value)
-{
-    char text[NumberTextSize];
-    const size_t length = FormatNumber(value, text);
-    return std::string(text, length);
 }
 
 void* ToUserData(lua_State* L, int index)

@@ -91,7 +91,6 @@ const char* ToString(lua_State* L, int index, size_t* length);
 // "%.16g" text of a number, locale independent (as printf gives it in the C locale). Returns the length.
 constexpr size_t NumberTextSize = 32;
 size_t FormatNumber(double value, char (&text)[NumberTextSize]);
-std::string NumberText(double value);
 // The pointer of a user datum (light, or a tagged box), null otherwise.
 void* ToUserData(lua_State* L, int index);
 // A C function, seeing through the trampoline of C closures with upvalues.
@@ -139,8 +138,6 @@ bool PassSource(const char* buffer, size_t size, std::string& out);
 // Opens base, string and math, removes what reaches files or loads code from outside, and adds the
 // Lua 4.0 global names. Returns a Lua 5.1 status.
 int OpenLibraries(lua_State* L);
-// Lua-visible implementations shared with ZScript members.
-int ErrorMessageFunction(lua_State* L);
 
 // --- saving ------------------------------------------------------------------------------------------
 // Writes every global variable as Lua text (the engine's table writer).

@@ -12,7 +12,7 @@
 // - random and randomseed (and math.random, math.randomseed) run on the engine's generator, which the
 //   engine's own random numbers share, as Lua 4.0 shared the C runtime's.
 // - tostring writes numbers with "%.16g" and tonumber reads decimal text only, as Lua 4.0 did; the
-//   concatenation operator still writes numbers as Lua 5.1 does ("%.14g").
+//   concatenation operator and format's "%s" still write numbers as Lua 5.1 does ("%.14g").
 #include "core/ZScriptCompat.h"
 
 #include "ZRand.h"
@@ -35,6 +35,21 @@ constexpr double kRadiansPerDegree = 3.14159265358979323846 / 180.0;
 int Alert(lua_State* L)
 {
     std::fputs(luaL_checkstring(L, 1), stderr);
+    return 0;
+}
+
+// Lua 4.0's default error message function: hands "error: <message>\n" to _ALERT.
+int ErrorMessageFunction(lua_State* L)
+{
+    luaL_checktype(L, 1, LUA_TSTRING);
+    lua_getfield(L, LUA_GLOBALSINDEX, "_ALERT");
+    if (lua_isfunction(L, -1)) {
+        lua_pushstring(L, "error: ");
+        lua_pushvalue(L, 1);
+        lua_pushstring(L, "\n");
+        lua_concat(L, 3);
+        lua_call(L, 1, 0);
+    }
     return 0;
 }
 
@@ -521,20 +536,6 @@ int OpenLibrariesInState(lua_State* L)
     return 0;
 }
 } // namespace
-
-int ErrorMessageFunction(lua_State* L)
-{
-    luaL_checktype(L, 1, LUA_TSTRING);
-    lua_getfield(L, LUA_GLOBALSINDEX, "_ALERT");
-    if (lua_isfunction(L, -1)) {
-        lua_pushstring(L, "error: ");
-        lua_pushvalue(L, 1);
-        lua_pushstring(L, "\n");
-        lua_concat(L, 3);
-        lua_call(L, 1, 0);
-    }
-    return 0;
-}
 
 int OpenLibraries(lua_State* L)
 {

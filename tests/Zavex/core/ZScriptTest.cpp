@@ -397,6 +397,12 @@ TEST_F(ScriptTest, TagMethodsRunOnTaggedTables)
     EXPECT_EQ(Global("nilTag"), "1");
     EXPECT_EQ(Global("functionTag"), "5");
 
+    // A method for a type's tag replaces, and gives back, what the type had.
+    Run("settagmethod(tag(''), 'gettable', function(s, k) return k end) viaTag = ('abc').len\n"
+        "settagmethod(tag(''), 'gettable', nil) viaString = ('abc'):len()");
+    EXPECT_EQ(Global("viaTag"), "len");
+    EXPECT_EQ(Global("viaString"), "3");
+
     CaptureAlerts();
     const char* refused[] = {"settagmethod(T, 'nonsense', print)", "settagmethod(99, 'index', print)",
                              "settagmethod(T, 'gc', print)", "settagmethod(tag(1), 'add', print)",
