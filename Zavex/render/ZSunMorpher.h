@@ -54,13 +54,18 @@ public:
 
     float GetElapsedTime() const { return m_ElapsedTime; }
     long GetKeyCount() const { return static_cast<long>(m_Times.size()); }
-    float GetKeyTime(long i) const { return m_Times[static_cast<size_t>(i)]; }
+    // The time of key i; 0 for an index outside the keys.
+    float GetKeyTime(long i) const
+    {
+        return i >= 0 && i < GetKeyCount() ? m_Times[static_cast<size_t>(i)] : 0.0f;
+    }
     bool IsLightningOn() const { return m_Lightning; }
     int32_t GetFlashKind() const { return m_FlashKind; }
     float GetFlashTimeLeft() const { return m_FlashTimeLeft; }
     float GetTimeToNextFlash() const { return m_TimeToNextFlash; }
     float GetTimeToThunder() const { return m_TimeToThunder; }
-    ZSound* GetThunder(int i) const { return m_Thunder[i]; } // borrowed
+    // Thunder sound i (0 to 4), null when not loaded. Borrowed.
+    ZSound* GetThunder(int i) const { return i >= 0 && i < ThunderCount ? m_Thunder[i] : nullptr; }
 
     // The sun Calculate writes (borrowed; null: none).
     static void SetSun(ZSun* sun);

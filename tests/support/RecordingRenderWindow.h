@@ -1,36 +1,7 @@
 #pragma once
-// RecordingRenderWindow: a headless render window: a size and a handle, no screen. Present and ScreenShot
-// are recorded. Project and Unproject follow the render statics ZRenderDriver::ViewMatrix and
-// ZRenderDriver::ProjectionMatrix (the camera set last on the device) over the whole window, with clip
-// depth -1 at the near plane as the engine's projections make it.
+// The tests' recording render window is the render stand-in's own window (ZRenderPluginWindow, in
+// RenderEngine/Plugins/Render/ZRender, linked in-process): a size and a handle, no screen.
 #include "RecordingRenderLog.h"
-#include "render/ZRenderWindow.h"
+#include "ZRenderPluginWindow.h"
 
-class RecordingRenderWindow : public ZRenderWindow
-{
-public:
-    RecordingRenderWindow(uint64_t handle, long width, long height, RecordingRenderLogPtr log);
-
-    long AttachDevice(ZRenderDevice* device) override;
-    long Present(ZRenderDevice* device) override;
-    long GetWidth() override { return m_width; }
-    long GetHeight() override { return m_height; }
-    uint64_t GetHandle() override { return m_handle; }
-    // Perspective views: the ray starts at the eye. Orthographic views: at the near plane. E_FAIL (and a
-    // zero ray) when the matrices cannot be inverted.
-    long Unproject(float x, float y, ZVector3& origin, ZVector3& direction) override;
-    // x, y in window pixels, z the clip depth (-1 near, 1 far); zero for a point in the eye plane.
-    ZVector3 Project(ZVector3 world, ZVector3& screen) override;
-    long ScreenShot() override;
-
-    ZRenderDevice* GetAttachedDevice() const { return m_device; }
-    int GetPresentCount() const { return m_presents; }
-
-private:
-    uint64_t m_handle;
-    long m_width;
-    long m_height;
-    RecordingRenderLogPtr m_log;
-    ZRenderDevice* m_device = nullptr;
-    int m_presents = 0;
-};
+using RecordingRenderWindow = ZRenderPluginWindow;

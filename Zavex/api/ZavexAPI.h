@@ -1,0 +1,252 @@
+#pragma once
+// The engine's flat C API: plain functions named Zavex + family + operation, exported by plain name.
+// Each one reaches the facade or a service, forwards to one member and lets no exception out. Status
+// results are longs, 0 for success and E_FAIL for failure; values come back through pointer arguments,
+// which are not checked. Everything here runs on the game program's main thread.
+#include "ZExport.h"
+#include "ZWinTypes.h"
+#include "api/ZSoundDriver.h"
+#include "api/ZSpecialOption.h"
+#include "core/ZMessage.h"
+#include "core/ZScript.h"
+#include "core/ZTPath.h"
+
+class ZObject;
+class ZPlayer;
+class ZSound;
+class ZSample;
+class ZTexture;
+class ZMaterial;
+class ZRect;
+class ZMessagePacket;
+
+// Called by the input object when a device cannot be read.
+typedef void (*ZINPUTCALLBACK)();
+
+extern "C" {
+
+// ---------------------------------------------------------------------------------------------------
+// Engine
+// ---------------------------------------------------------------------------------------------------
+
+// Loads a level file: clears the previous level, loads the geometry, fills the obstacle maps, starts
+// the path thread and places the player's units. Always 0.
+ZAVEX_API long ZavexEngineLoadLevel(char* levelFile);
+// Stores the facade's playing flag, which gates the mission part of the scene update. Always 0.
+ZAVEX_API long ZavexEnginePlayingStatus(bool playing);
+// The terrain height at (x, z); 0.0 when no map is loaded.
+ZAVEX_API float ZavexEngineGetMapHeight(float x, float z);
+// Starts the selected object when it is a particle system.
+ZAVEX_API void ZavexEnginePlayParticleSystem();
+
+// ---------------------------------------------------------------------------------------------------
+// Game
+// ---------------------------------------------------------------------------------------------------
+
+// Advances the mission clock by dt and ends expired special options; dt above 3.0 is ignored, a negative
+// dt resets the clock, the option timers and battle mode. Always 0.
+ZAVEX_API long ZavexGameUpdate(float dt);
+// The mission clock in seconds.
+ZAVEX_API float ZavexGameGetTimeElapsed();
+// Starts an option's effect for the given seconds, with the option's sound. Always 0.
+ZAVEX_API long ZavexGameEnableSpecialOption(ZSPECIAL_OPTION option, float duration);
+// Whether the option's effect runs; writes its end time minus the clock to *remaining in any case.
+ZAVEX_API bool ZavexGameIsSpecialOptionEnabled(ZSPECIAL_OPTION option, float* remaining);
+// The ground point of the latest strike.
+ZAVEX_API void ZavexGameGetSpecialOptionCoordinates(float* x, float* z);
+// Notes a battle event (entering battle mode when off).
+ZAVEX_API void ZavexGameStartBattleMode();
+// Leaves battle mode and starts the 5-second tail.
+ZAVEX_API void ZavexGameEndBattleMode();
+// Seconds into battle mode, or during the 5 seconds after it the time left of that tail, else 0. Ends
+// battle mode first when 30 seconds have passed since the last battle event.
+ZAVEX_API float ZavexGameGetBattleModeStart();
+ZAVEX_API bool ZavexGameIsMenuActive();
+// Sets the menu flag; returns the value.
+ZAVEX_API bool ZavexGameMenuActivate(bool active);
+ZAVEX_API int ZavexGameGetLevelIndex();
+// Sets the campaign level index (not checked); returns the value.
+ZAVEX_API int ZavexGameSetLevelIndex(int index);
+// The difficulty of the game state, 1 to 3.
+ZAVEX_API unsigned long ZavexGameGetCurrentPlayerDifficulty();
+// Takes 1, 2 or 3; other values are ignored.
+ZAVEX_API void ZavexGameSetCurrentPlayerDifficulty(unsigned long difficulty);
+// The default player profile's difficulty, 0 to 3.
+ZAVEX_API int ZavexGameGetSkillLevel();
+// Registers the player object manager (class id 31) with the class farm. Always 0.
+ZAVEX_API long ZavexGamePlayerInit();
+
+// ---------------------------------------------------------------------------------------------------
+// GP: players
+// ---------------------------------------------------------------------------------------------------
+
+// Finds the player of that name or creates it with the side as its kind, and makes it the active player.
+// Side 1 also names the scene's human player, side 0 its neutral player. E_FAIL when it cannot be created.
+ZAVEX_API long ZavexGPActivatePlayer(const char* name, unsigned long side);
+// The active player (borrowed); E_FAIL when there is none.
+ZAVEX_API long ZavexGPGetActivePlayer(ZPlayer** player);
+// The active player's unique id; E_FAIL, leaving *id unchanged, when there is none.
+ZAVEX_API long ZavexGPGetActivePlayerUniqueID(unsigned long* id);
+
+// ---------------------------------------------------------------------------------------------------
+// GUI
+// ---------------------------------------------------------------------------------------------------
+
+// Stores the two GUI scale factors (screen size against 1024 by 768). Always true.
+ZAVEX_API bool ZavexGUISetScaleFactor(float horizontal, float vertical);
+
+// ---------------------------------------------------------------------------------------------------
+// Font
+// ---------------------------------------------------------------------------------------------------
+
+// Creates a font; its id (from 1, never reused), or 0 when it cannot be created.
+ZAVEX_API unsigned long ZavexFontCreate(int height, unsigned int width, unsigned int weight, bool italic,
+                                        const char* face);
+// Draws text into the rectangle; count -1 for a zero-terminated text. True for an id not in the table.
+ZAVEX_API bool ZavexFontDrawText(unsigned long id, const char* text, unsigned long format,
+                                 unsigned long colour, ZRect* rect, int count);
+// Releases every font. Always 0.
+ZAVEX_API long ZavexFontReleaseAll();
+
+// ---------------------------------------------------------------------------------------------------
+// Input
+// ---------------------------------------------------------------------------------------------------
+
+// Creates the input object for the window; true when it exists.
+ZAVEX_API bool ZavexInputInit(ZINPUTCALLBACK callback, uint64_t window);
+// Releases the devices and deletes the input object.
+ZAVEX_API void ZavexInputDestroy();
+
+// ---------------------------------------------------------------------------------------------------
+// Material
+// ---------------------------------------------------------------------------------------------------
+
+// Registers the material manager (class id 17) with the class farm and keeps it. Always 0.
+ZAVEX_API long ZavexMaterialInit();
+// The material of that name, found or loaded by the class farm (one reference for the caller), or null.
+ZAVEX_API ZMaterial* ZavexMaterialLoad(const char* name);
+
+// ---------------------------------------------------------------------------------------------------
+// Texture
+// ---------------------------------------------------------------------------------------------------
+
+// Registers the texture manager (class id 19) with the class farm and keeps it. Always 0.
+ZAVEX_API long ZavexTextureInit();
+// The texture of that name, found or loaded by the class farm (one reference for the caller), or null.
+// Some callers pass two further numbers; they are not read.
+ZAVEX_API ZObject* ZavexTextureLoad(const char* name, unsigned long unused1 = 0, unsigned long unused2 = 0);
+
+// ---------------------------------------------------------------------------------------------------
+// Script
+// ---------------------------------------------------------------------------------------------------
+
+// Creates the engine's script state (which runs "Data/Scripts/init.zls") and then runs
+// "Data/Scripts/addpath.zls" from the root folder. Always 0.
+ZAVEX_API long ZavexScriptInit();
+// Deletes the script state when there is one. Always 0.
+ZAVEX_API long ZavexScriptUninitialize();
+ZAVEX_API void ZavexScriptRegister(const char* name, lua_CFunction function);
+// 0 on success, 2 when the file did not open, else the script's error code.
+ZAVEX_API long ZavexScriptProcessFile(char* file, ZTFILESYSPATH kind);
+// The value at stack index i: the i-th argument (from 1) of the running script function.
+ZAVEX_API ZScript::Object ZavexScriptGetObject(long index);
+// Pushes the named global and returns an object for it; the caller pops it.
+ZAVEX_API ZScript::Object ZavexScriptGetGlobal(const char* name);
+// Pushes a pointer as a user datum. Always 0.
+ZAVEX_API long ZavexScriptPushUserData(void* data);
+// Removes one value from the script stack. Always 0.
+ZAVEX_API long ZavexScriptPop();
+
+// ---------------------------------------------------------------------------------------------------
+// Sound
+// ---------------------------------------------------------------------------------------------------
+
+// Creates the sound driver into SoundDriver and starts it; 0, or 1 when it cannot be allocated.
+ZAVEX_API long ZavexSoundInit(unsigned char softwareChannels);
+// Deletes the sound driver and sets SoundDriver to null.
+ZAVEX_API void ZavexSoundDestroy();
+ZAVEX_API ZSample* ZavexSoundGetSample(const char* file, ZFMS_TYPE kind);
+ZAVEX_API void ZavexSoundRemoveSample(ZSample* sample);
+ZAVEX_API ZSample* ZavexSoundCreateSample(const char* file, ZFMS_TYPE kind);
+ZAVEX_API void ZavexSoundDeleteSample(void* handle, ZFMS_TYPE kind);
+// Plays the sound, or a class-farm copy of it; the channel or -1.
+ZAVEX_API int ZavexSoundPlaySound(ZSound* sound, bool playCopy);
+ZAVEX_API bool ZavexSoundIsPlayingSound(ZSound* sound);
+ZAVEX_API void ZavexSoundStopPlayingSound(ZSound* sound);
+ZAVEX_API void ZavexSoundSetObjectPosition(ZSound* sound, float step);
+ZAVEX_API void ZavexSoundSetObjectFrequency(ZSound* sound);
+ZAVEX_API void ZavexSoundSetObjectVolume(ZSound* sound);
+ZAVEX_API void ZavexSoundSetSampleRange(ZSound* sound);
+ZAVEX_API void ZavexSoundSetListenerAbsolutePosition(float x, float y, float z, float step);
+ZAVEX_API void ZavexSoundPauseAll();
+ZAVEX_API void ZavexSoundContinueAll();
+// The following test for a missing driver; the others above call it as it is.
+ZAVEX_API void ZavexSoundUpdate();
+ZAVEX_API void ZavexSoundSetMasterVolume(unsigned long volume);
+ZAVEX_API void ZavexSoundSetMusicVolume(unsigned long volume);
+ZAVEX_API void ZavexSoundSet2DSFXVolume(unsigned long volume);
+ZAVEX_API void ZavexSoundSet3DSFXVolume(unsigned long volume);
+ZAVEX_API unsigned long ZavexSoundGetMasterVolume();
+ZAVEX_API unsigned long ZavexSoundGetMusicVolume();
+ZAVEX_API unsigned long ZavexSoundGet2DSFXVolume();
+ZAVEX_API unsigned long ZavexSoundGet3DSFXVolume();
+
+// ---------------------------------------------------------------------------------------------------
+// Video
+// ---------------------------------------------------------------------------------------------------
+
+// Stops the movie and tears the playback down. Always 0.
+ZAVEX_API long ZavexVideoStop();
+
+// ---------------------------------------------------------------------------------------------------
+// Render
+// ---------------------------------------------------------------------------------------------------
+
+ZAVEX_API long ZavexRenderBegin();
+ZAVEX_API long ZavexRenderEnd();
+ZAVEX_API long ZavexRenderClear(bool clear);
+// The render window presents the render device's frame.
+ZAVEX_API long ZavexRenderBlit();
+// Draws a textured screen rectangle (right and bottom edges, not a size) from a source rectangle in
+// texture pixels; nothing for a null texture. Always 0.
+ZAVEX_API long ZavexDrawSprite(ZTexture* texture, long left, long top, long right, long bottom, ZRect* source,
+                               bool flag, float opacity);
+// Sets the facade's shadow-map-dirty flag; the next shadow pass clears it. Always 0.
+ZAVEX_API long ZavexShadowMapUpdate();
+
+// ---------------------------------------------------------------------------------------------------
+// Messaging
+// ---------------------------------------------------------------------------------------------------
+
+ZAVEX_API void ZavexPostMessage(ZMessagePacket* packet);
+ZAVEX_API void ZavexPostGlobalMessage(ZMessage* message, ZObject* sender, float delay, ZMessagePriority priority,
+                                      const unsigned char* data, unsigned long size);
+ZAVEX_API void ZavexPostLocalMessage(ZMessage* message, ZObject* sender, ZObject* receiver, float delay,
+                                     ZMessagePriority priority, const unsigned char* data, unsigned long size);
+ZAVEX_API void ZavexReleaseMessage(ZMessagePacket* packet);
+ZAVEX_API void ZavexMessagingUninitialize();
+
+// ---------------------------------------------------------------------------------------------------
+// Special options
+// ---------------------------------------------------------------------------------------------------
+
+// Grants an option in the level (its counter + 1). Always 0.
+ZAVEX_API long ZavexSpecialOptionsEnable(ZSPECIAL_OPTION option);
+ZAVEX_API long ZavexSpecialOptionsDisable(ZSPECIAL_OPTION option);
+ZAVEX_API long ZavexSpecialOptionsDisableAll();
+ZAVEX_API bool ZavexSpecialOptionsIsEnabled(ZSPECIAL_OPTION option);
+// Adds the weather flag named exactly "Sun", "Rain", "Fog", "Clouds" or "Thunder". Always 0.
+ZAVEX_API long ZavexSetWeather(char* name);
+
+// ---------------------------------------------------------------------------------------------------
+// Configuration and profiles
+// ---------------------------------------------------------------------------------------------------
+
+ZAVEX_API unsigned long ZavexGetScreenWidth();
+ZAVEX_API unsigned long ZavexGetScreenHeight();
+ZAVEX_API unsigned long ZavexGetShadowMapSize();
+ZAVEX_API bool ZavexGetShadowMapFiltering();
+// True when the stored track-rendering value is 1.
+ZAVEX_API bool ZavexGetTrackRender();
+
+} // extern "C"

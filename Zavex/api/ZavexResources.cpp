@@ -1,0 +1,85 @@
+// The Texture, Material and Render families of the flat API and the player manager's registration.
+// Textures and materials are found or loaded through the class farm; the Init functions register their
+// class's object manager with it and keep it.
+#include "api/ZavexAPI.h"
+
+#include "core/ZClassFarm.h"
+#include "core/ZPlayerManager.h"
+#include "render/ZMaterial.h"
+#include "render/ZMaterialManager.h"
+#include "render/ZTextureManager.h"
+
+namespace
+{
+constexpr ZTCLSID TextureClassID = 19;
+constexpr ZTCLSID MaterialClassID = 17;
+
+// The managers the Init functions registered (borrowed: the managers are singletons).
+ZObjectManager* g_textureManager = nullptr;
+ZObjectManager* g_materialManager = nullptr;
+} // namespace
+
+long ZavexTextureInit()
+{
+    g_textureManager = ZTextureManager::GetInstancePtr();
+    if (g_textureManager)
+        ZClassFarm::GetInstance().RegisterManager(g_textureManager);
+    return 0;
+}
+
+ZObject* ZavexTextureLoad(const char* name, unsigned long, unsigned long)
+{
+    return ZClassFarm::GetInstance().GetObjectA(TextureClassID, name);
+}
+
+long ZavexMaterialInit()
+{
+    g_materialManager = ZMaterialManager::GetInstancePtr();
+    if (g_materialManager)
+        ZClassFarm::GetInstance().RegisterManager(g_materialManager);
+    return 0;
+}
+
+ZMaterial* ZavexMaterialLoad(const char* name)
+{
+    ZObject* object = ZClassFarm::GetInstance().GetObjectA(MaterialClassID, name);
+    auto* material = dynamic_cast<ZMaterial*>(object);
+    if (object && !material)
+        object->Release();
+    return material;
+}
+
+long ZavexGamePlayerInit()
+{
+    if (ZPlayerManager* manager = ZPlayerManager::GetInstancePtr())
+        ZClassFarm::GetInstance().RegisterManager(manager);
+    return 0;
+}
+
+// Render family: the render driver, device and window of the engine-wide record; nothing is drawn
+// while there is no driver.
+
+long ZavexRenderBegin()
+{
+    return 0;
+}
+
+long ZavexRenderEnd()
+{
+    return 0;
+}
+
+long ZavexRenderClear(bool)
+{
+    return 0;
+}
+
+long ZavexRenderBlit()
+{
+    return 0;
+}
+
+long ZavexDrawSprite(ZTexture*, long, long, long, long, ZRect*, bool, float)
+{
+    return 0;
+}

@@ -1,0 +1,140 @@
+#include "render/ZMaterialManager.h"
+
+#include "api/ZavexAPI.h"
+#include "core/ZClassFarm.h"
+#include "core/ZLog.h"
+#include "core/ZObjectManagerTable.h"
+#include "core/ZScript.h"
+#include "render/ZResourceLog.h"
+
+extern "C" {
+#include <lua.h>
+}
+
+#include <algorithm>
+#include <cctype>
+#include <new>
+#include <string>
+
+template<> ZAVEX_API ZMaterialManager* ZSingleton<ZMaterialManager>::Instance = nullptr;
+
+namespace
+{
+constexpr char LoadingRetVal[] = "Loading_RetVal";
+
+const ZObjectManagerRow& MaterialRow()
+{
+    static const ZObjectManagerRow fallback{ZMaterial::ClassID, "mat", ZFSP_MATERIALS, false, ZMS_ENGINE, nullptr};
+    const ZObjectManagerRow* row = ZFindObjectManagerRow(ZMaterial::ClassID);
+    return row ? *row : fallback;
+}
+
+// Keeps the global "Loading_RetVal" of the engine's script state aside while a material file runs: it is
+// cleared first and put back afterwards. Raw access, so no tag method of the scripts runs meanwhile.
+class LoadingRetValGuard
+{
+public:
+    LoadingRetValGuard()
+        : m_state(ZScript::Script ? ZScript::Script->GetState() : nullptr), m_top(0)
+    {
+        if (!m_state || !lua_checkstack(m_state, 4)) {
+            m_state = nullptr;
+            return;
+        }
+        m_top = lua_gettop(m_state);
+        lua_pushstring(m_state, LoadingRetVal);
+        lua_rawget(m_state, LUA_GLOBALSINDEX); // the saved value, at m_top + 1
+        lua_pushstring(m_state, LoadingRetVal);
+        lua_pushnil(m_state);
+        lua_rawset(m_state, LUA_GLOBALSINDEX);
+    }
+    ~LoadingRetValGuard()
+    {
+        if (!m_state)
+            return;
+        lua_pushstring(m_state, LoadingRetVal);
+        lua_pushvalue(m_state, m_top + 1);
+        lua_rawset(m_state, LUA_GLOBALSINDEX);
+        lua_settop(m_state, m_top);
+    }
+    LoadingRetValGuard(const LoadingRetValGuard&) = delete;
+    LoadingRetValGuard& operator=(const LoadingRetValGuard&) = delete;
+
+    bool IsReady() const { return m_state != nullptr; }
+
+private:
+    lua_State* m_state;
+    int m_top;
+};
+} // namespace
+
+ZObject* ZTypedObjectManager<ZMaterial>::CreateObject(unsigned long)
+{
+    ZMaterial* material = new (std::nothrow) ZMaterial();
+    if (material)
+        material->SetClassID(m_ClassID);
+    return material;
+}
+
+ZObject* ZTypedObjectManager<ZMaterial>::CloneObject(ZObject* source, const char*)
+{
+    if (!source || source->GetClassID() != m_ClassID)
+        return nullptr;
+    source->AddRef();
+    return source;
+}
+
+ZObject* ZTypedObjectManager<ZMaterial>::LoadObject(const char* name)
+{
+    if (!name || !*name)
+        return nullptr;
+    std::string fileName = ObjectFileName(name);
+    if (!IsSafeObjectName(name)) {
+        ZLog::ReportError("Can't load material : %s", fileName.c_str());
+        return nullptr;
+    }
+
+    std::string key = name;
+    for (char& c : key)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (std::find(m_LoadingNames.begin(), m_LoadingNames.end(), key) != m_LoadingNames.end())
+        return nullptr;
+
+    ZObject* object = nullptr;
+    {
+        m_LoadingNames.push_back(key);
+        LoadingRetValGuard guard;
+        if (guard.IsReady() && ZavexScriptProcessFile(fileName.data(), m_PathKind) == ZSCRIPT_OK) {
+            const ZScript::Object value = ZavexScriptGetGlobal(LoadingRetVal);
+            // Engine objects reach scripts as light user data; any other value is no object.
+            if (lua_type(value.GetState(), static_cast<int>(value.GetStackIndex())) == LUA_TLIGHTUSERDATA)
+                object = static_cast<ZObject*>(value.GetUserData());
+            ZavexScriptPop();
+        }
+    }
+    m_LoadingNames.pop_back();
+
+    if (object && object->GetClassID() != m_ClassID) {
+        // The file's reference is ours to give back unless the object's own manager holds it.
+        const ZObjectManager* owner = ZClassFarm::GetInstance().GetManager(object->GetClassID());
+        if (!owner || !owner->HoldsObject(object))
+            object->Release();
+        object = nullptr;
+    }
+    if (!object) {
+        ZLog::ReportError("Can't load material : %s", fileName.c_str());
+        return nullptr;
+    }
+    // A material that the file handed to this manager (a description) keeps the creation reference here;
+    // the caller gets one of its own.
+    if (HoldsObject(object))
+        object->AddRef();
+    ZResourceLogInfo("Loaded material : %s", fileName.c_str());
+    return object;
+}
+
+ZMaterialManager::ZMaterialManager() : ZTypedObjectManager<ZMaterial>(MaterialRow())
+{
+}
+
+ZMaterialManager::~ZMaterialManager() = default;

@@ -1,0 +1,583 @@
+#include "render/ZSceneManager.h"
+
+#include "api/ZGameState.h"
+#include "api/ZSound.h"
+#include "api/Zavex.h"
+#include "api/ZavexAPI.h"
+#include "core/ZFloatToInt.h"
+#include "core/ZObject.h"
+#include "core/ZRect.h"
+#include "gui/ZGUIGlobals.h"
+#include "render/ZCamera.h"
+#include "render/ZRenderDriver.h"
+#include "render/ZSpatialGrid.h"
+#include "render/ZSunMorpher.h"
+#include "render/ZViewFrustum.h"
+#include "render/ZViewport.h"
+#include "units/ZEntity.h"
+#include "units/ZGeneralEntity.h"
+#include "units/ZLandMineManager.h"
+#include "units/ZMovableEntity.h"
+#include "units/ZPlayer.h"
+#include "units/ZUnitTypes.h"
+#include "world/ZMap.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <limits>
+
+template<> ZAVEX_API ZSceneManager* ZSingleton<ZSceneManager>::Instance = nullptr;
+
+namespace
+{
+constexpr ZTCLSID TriggerClass = 16;
+constexpr ZTCLSID ParticleSystemClass = 20;
+constexpr ZTCLSID EntityClass = 22;
+constexpr ZTCLSID MapClass = 23;
+constexpr ZTCLSID GUIClass = 29;
+constexpr ZTCLSID PlayerClass = 31;
+constexpr float MusicFadeSeconds = 5.0f;
+constexpr long FullVolume = 255;
+
+uint32_t ClassOfID(uint32_t id)
+{
+    return id & 0x1FFu;
+}
+
+uint32_t PlayerOfID(uint32_t id)
+{
+    return (id >> 9) & 7u;
+}
+
+bool SameNameNoCase(const char* a, const char* b)
+{
+    for (; *a && *b; ++a, ++b) {
+        if (std::tolower(static_cast<unsigned char>(*a)) != std::tolower(static_cast<unsigned char>(*b)))
+            return false;
+    }
+    return *a == *b;
+}
+
+// Float to int32 for bounds that may still hold their start values (about +-3.4e38) when no ray hit.
+int32_t SaturatingTruncate(float v)
+{
+    if (std::isnan(v))
+        return 0;
+    if (v >= 2147483520.0f)
+        return std::numeric_limits<int32_t>::max();
+    if (v <= -2147483648.0f)
+        return std::numeric_limits<int32_t>::min();
+    return static_cast<int32_t>(v);
+}
+
+int32_t SaturatingRound(float v)
+{
+    if (std::isnan(v))
+        return 0;
+    if (v >= 2147483520.0f || v <= -2147483520.0f)
+        return SaturatingTruncate(v);
+    return RoundToInt(v);
+}
+
+template<class T>
+ZObject* FindByID(const std::vector<T*>& list, uint32_t id, long* index)
+{
+    for (size_t i = 0; i < list.size(); ++i) {
+        if (list[i] && list[i]->GetObjID() == id) {
+            if (index)
+                *index = static_cast<long>(i);
+            return list[i];
+        }
+    }
+    return nullptr;
+}
+
+template<class T>
+ZObject* FindByName(const std::vector<T*>& list, const char* name)
+{
+    for (T* object : list) {
+        if (object && SameNameNoCase(object->GetName(), name))
+            return object;
+    }
+    return nullptr;
+}
+
+ZObject* WithReference(ZObject* object)
+{
+    if (object)
+        object->AddRef();
+    return object;
+}
+
+// Releases every entry once and empties the list; the list is detached first, so a destructor that reaches
+// back into the scene sees it empty.
+template<class T>
+void ReleaseAll(std::vector<T*>& list)
+{
+    std::vector<T*> entries;
+    entries.swap(list);
+    for (T* object : entries) {
+        if (object)
+            object->Release();
+    }
+}
+
+// Volume of one music track for the cross-fade: below 1 stops it, otherwise it plays at that volume.
+void SetTrackVolume(ZSound* track, long volume)
+{
+    if (!track)
+        return;
+    if (volume < 1) {
+        if (ZavexSoundIsPlayingSound(track))
+            ZavexSoundStopPlayingSound(track);
+        track->SetVolume(0);
+        return;
+    }
+    if (!ZavexSoundIsPlayingSound(track))
+        ZavexSoundPlaySound(track, false);
+    track->SetVolume(static_cast<unsigned long>(volume));
+}
+} // namespace
+
+ZSceneManager::ZSceneManager()
+    : m_Grid(new ZSpatialGrid(GridCellsPerSide, 0.0f, 0.0f, GridExtent, GridExtent))
+    , m_SelectionChanged(0)
+    , m_SelectionChangePending(true)
+    , m_Map(nullptr)
+    , m_VisibleNodes(MaxVisibleNodes, nullptr)
+    , m_SelectionVoice(nullptr)
+    , m_ActivePlayerID(1)
+    , m_NeutralPlayerID(0)
+    , m_VisibleCount(0)
+    , m_MissionPoints(0)
+    , m_StatusTimer(0.0f)
+{
+}
+
+ZSceneManager::~ZSceneManager()
+{
+    Clear();
+    ReleaseAll(m_GUIs);
+    delete m_Grid;
+    m_Grid = nullptr;
+}
+
+// ---- Registry ----------------------------------------------------------------------------------------------
+
+long ZSceneManager::AddObject(ZObject* object)
+{
+    if (!object)
+        return 0;
+    if (ZObject* present = GetObjectA(object->GetObjID())) {
+        present->Release();
+        return 0;
+    }
+    object->AddRef();
+    ZDynamicMap* groundMap = m_Map ? m_Map->GetDynamicMap() : nullptr;
+    switch (object->GetClassID()) {
+    case TriggerClass:
+        m_Triggers.push_back(object);
+        break;
+    case ParticleSystemClass:
+        m_Grid->Insert(object, groundMap);
+        m_UpdatableEntities.push_back(object);
+        break;
+    case EntityClass:
+        if (object->IsFlagSet(FlagPlayerUnit)) {
+            // The player takes over the reference; without its player the unit stays filed nowhere.
+            const uint32_t owner = PlayerOfID(object->GetObjID());
+            for (ZPlayer* player : m_Players) {
+                if (player->GetUniqueID() == owner) {
+                    player->AddObject(object);
+                    break;
+                }
+            }
+        } else {
+            auto* entity = dynamic_cast<ZEntity*>(object);
+            if (!entity || entity->GetEntityID() == ENTID_ENTITY) {
+                m_PlainEntities.push_back(object);
+            } else {
+                entity->FlagEnable(FlagUpdatable);
+                entity->ApplyModificator(ZEM_ENTERSCENE);
+                m_UpdatableEntities.push_back(object);
+            }
+            m_Grid->Insert(object, groundMap);
+        }
+        break;
+    case MapClass:
+        if (auto* map = dynamic_cast<ZMap*>(object))
+            m_Map = map;
+        break;
+    case GUIClass:
+        m_GUIs.push_back(object);
+        break;
+    case PlayerClass:
+        if (auto* player = dynamic_cast<ZPlayer*>(object))
+            m_Players.push_back(player);
+        break;
+    default:
+        break;
+    }
+    return 0;
+}
+
+void ZSceneManager::StoreCache(uint32_t id, ZObject* object, CacheSource source, long list, long index)
+{
+    m_Cache.ID = id;
+    m_Cache.Object = object;
+    m_Cache.Source = source;
+    m_Cache.List = list;
+    m_Cache.Index = index;
+}
+
+ZObject* ZSceneManager::CachedObject(uint32_t id) const
+{
+    if (m_Cache.Source == CacheSource::None || m_Cache.ID != id || m_Cache.Index < 0)
+        return nullptr;
+    const auto index = static_cast<size_t>(m_Cache.Index);
+    ZObject* live = nullptr;
+    switch (m_Cache.Source) {
+    case CacheSource::Player:
+        live = index < m_Players.size() ? m_Players[index] : nullptr;
+        break;
+    case CacheSource::PlayerUnit:
+        if (m_Cache.List >= 0 && static_cast<size_t>(m_Cache.List) < m_Players.size()) {
+            ZPlayer* player = m_Players[static_cast<size_t>(m_Cache.List)];
+            if (m_Cache.Index < player->GetObjectCount())
+                live = player->GetObjectAt(m_Cache.Index);
+        }
+        break;
+    case CacheSource::Updatable:
+        live = index < m_UpdatableEntities.size() ? m_UpdatableEntities[index] : nullptr;
+        break;
+    case CacheSource::Plain:
+        live = index < m_PlainEntities.size() ? m_PlainEntities[index] : nullptr;
+        break;
+    case CacheSource::LandMine:
+        if (ZLandMineManager* mines = ZLandMineManager::GetInstancePtr()) {
+            if (index < mines->GetMineCount())
+                live = mines->GetMineIndexed(index);
+        }
+        break;
+    case CacheSource::None:
+        break;
+    }
+    if (live && live == m_Cache.Object && live->GetObjID() == id)
+        return live;
+    return nullptr;
+}
+
+ZObject* ZSceneManager::GetObjectA(uint32_t id)
+{
+    if (ZObject* cached = CachedObject(id))
+        return WithReference(cached);
+
+    long index = 0;
+    switch (ClassOfID(id)) {
+    case PlayerClass:
+        if (ZObject* player = FindByID(m_Players, id, &index)) {
+            StoreCache(id, player, CacheSource::Player, 0, index);
+            return WithReference(player);
+        }
+        return nullptr;
+    case EntityClass: {
+        for (size_t p = 0; p < m_Players.size(); ++p) {
+            ZPlayer* player = m_Players[p];
+            ZObject* unit = player->GetObjectByID(id); // with a reference for the caller
+            if (!unit)
+                continue;
+            for (long i = 0; i < player->GetObjectCount(); ++i) {
+                if (static_cast<ZObject*>(player->GetObjectAt(i)) == unit) {
+                    StoreCache(id, unit, CacheSource::PlayerUnit, static_cast<long>(p), i);
+                    break;
+                }
+            }
+            return unit;
+        }
+        if (ZObject* entity = FindByID(m_UpdatableEntities, id, &index)) {
+            StoreCache(id, entity, CacheSource::Updatable, 0, index);
+            return WithReference(entity);
+        }
+        if (ZObject* entity = FindByID(m_PlainEntities, id, &index)) {
+            StoreCache(id, entity, CacheSource::Plain, 0, index);
+            return WithReference(entity);
+        }
+        if (ZLandMineManager* mines = ZLandMineManager::GetInstancePtr()) {
+            for (unsigned long i = 0; i < mines->GetMineCount(); ++i) {
+                ZEntity* mine = mines->GetMineIndexed(i);
+                if (mine && mine->GetObjID() == id) {
+                    StoreCache(id, mine, CacheSource::LandMine, 0, static_cast<long>(i));
+                    return WithReference(mine);
+                }
+            }
+        }
+        return WithReference(FindByID(m_SpecialOptionEntities, id, nullptr));
+    }
+    case MapClass:
+        return WithReference(m_Map);
+    case GUIClass:
+        return WithReference(FindByID(m_GUIs, id, nullptr));
+    case TriggerClass:
+        return WithReference(FindByID(m_Triggers, id, nullptr));
+    default:
+        return nullptr;
+    }
+}
+
+ZObject* ZSceneManager::GetObjectA(ZTCLSID classId, const char* name)
+{
+    if (!name)
+        return nullptr;
+    switch (classId) {
+    case TriggerClass:
+        return WithReference(FindByName(m_Triggers, name));
+    case EntityClass:
+        for (ZPlayer* player : m_Players) {
+            if (ZObject* unit = player->GetObjectByName(name)) // with a reference for the caller
+                return unit;
+        }
+        if (ZObject* entity = FindByName(m_UpdatableEntities, name))
+            return WithReference(entity);
+        return WithReference(FindByName(m_PlainEntities, name));
+    case MapClass:
+        return WithReference(m_Map);
+    case GUIClass:
+        return WithReference(FindByName(m_GUIs, name));
+    case PlayerClass:
+        return WithReference(FindByName(m_Players, name));
+    default:
+        return nullptr;
+    }
+}
+
+void ZSceneManager::Clear()
+{
+    // The map script's current entity (LastAddedEntity) is cleared here once the map script is in the engine.
+    DeSelect(nullptr);
+    m_MissionPoints = 0;
+    // The mission goals and their combiners are emptied here (ClearMissionGoals) once they are in the engine.
+    m_SelectionVoice = nullptr;
+    ResetCache();
+    for (std::vector<ZObject*>& group : m_Groups)
+        group.clear();
+
+    // Borrowed pointers go before the references that keep their objects alive.
+    std::fill(m_VisibleNodes.begin(), m_VisibleNodes.end(), nullptr);
+    m_VisibleCount = 0;
+    m_Grid->ClearCells();
+
+    ReleaseAll(m_SpecialOptionEntities);
+    ReleaseAll(m_Players);
+    ReleaseAll(m_Reinforcements);
+    ReleaseAll(m_UpdatableEntities);
+    ReleaseAll(m_Triggers);
+    ReleaseAll(m_PlainEntities);
+    if (m_Map) {
+        ZMap* map = m_Map;
+        m_Map = nullptr;
+        delete map;
+    }
+    ResetCache();
+}
+
+void ZSceneManager::ObjectKilled(ZObject* object, bool remove)
+{
+    if (!object || !remove || object->GetClassID() != EntityClass)
+        return;
+    m_Grid->Remove(object, m_Map ? m_Map->GetDynamicMap() : nullptr);
+    // Not drawn by a pass that follows before the next cull either.
+    auto visibleEnd = m_VisibleNodes.begin() + m_VisibleCount;
+    auto kept = std::remove(m_VisibleNodes.begin(), visibleEnd, object);
+    std::fill(kept, visibleEnd, nullptr);
+    m_VisibleCount = static_cast<int32_t>(kept - m_VisibleNodes.begin());
+}
+
+// ---- Frame -------------------------------------------------------------------------------------------------
+
+void ZSceneManager::UpdateObject(ZObject* object, float dt)
+{
+    if (!object)
+        return;
+    object->AddRef(); // an update may reach a Clear that releases the lists
+    object->Update(dt, nullptr);
+    object->Release();
+}
+
+void ZSceneManager::UpdateMusic()
+{
+    const float t = ZavexGameGetBattleModeStart();
+    const float f = t <= MusicFadeSeconds ? t / MusicFadeSeconds : 1.0f;
+    const long battleVolume = static_cast<long>(f * static_cast<float>(FullVolume));
+    SetTrackVolume(BattleMusic, battleVolume);
+    SetTrackVolume(LevelMusic, FullVolume - battleVolume);
+}
+
+unsigned long ZSceneManager::Update(float dt)
+{
+    m_StatusTimer += dt;
+    if (m_SelectionChanged == 0 && m_SelectionChangePending) {
+        m_SelectionChanged = 1;
+    } else if (m_SelectionChangePending) {
+        m_SelectionChanged = 0;
+        m_SelectionChangePending = false;
+    }
+
+    Zavex& facade = Zavex::GetInstance();
+    if (facade.IsPlaying()) {
+        // The effect manager's update (particles and effects of the frame) comes first once it is in the engine.
+        UpdateMusic();
+        ZavexGameUpdate(dt);
+        // The decal manager's update goes here once decals are in the engine.
+        if (ZSunMorpher* sun = ZSunMorpher::GetInstancePtr())
+            sun->Calculate(dt);
+        if (ZLandMineManager* mines = ZLandMineManager::GetInstancePtr())
+            mines->Update(dt);
+
+        // Index loops: an update may file new objects (and a Clear may empty the lists).
+        for (size_t i = 0; i < m_Players.size(); ++i)
+            UpdateObject(m_Players[i], dt);
+        for (size_t i = 0; i < m_UpdatableEntities.size(); ++i)
+            UpdateObject(m_UpdatableEntities[i], dt);
+        for (size_t i = 0; i < m_SpecialOptionEntities.size(); ++i)
+            UpdateObject(m_SpecialOptionEntities[i], dt);
+        // The engine's current camera is the camera of the active viewport.
+        if (ZViewport* viewport = facade.GetActiveViewport())
+            UpdateObject(viewport->GetCamera(), dt);
+        UpdateObject(m_Map, dt);
+        // While the weather has rain (ZWEATHER_RAIN) the rain's update runs here, then the tracers' update,
+        // once both effects are in the engine.
+    }
+    UpdateGui(dt);
+    return 0;
+}
+
+unsigned long ZSceneManager::UpdateGui(float dt)
+{
+    for (size_t i = 0; i < m_GUIs.size(); ++i)
+        UpdateObject(m_GUIs[i], dt);
+    return 0;
+}
+
+void ZSceneManager::CullGeometry(ZCamera*)
+{
+    ZViewFrustum frustum;
+    frustum.Build();
+    CullGeometry(frustum);
+}
+
+void ZSceneManager::CullGeometry(const ZViewFrustum& frustum)
+{
+    const int32_t previous = m_VisibleCount;
+    m_VisibleCount = m_Grid->Cull(frustum, m_VisibleNodes.data(), MaxVisibleNodes);
+    for (int32_t i = m_VisibleCount; i < previous; ++i)
+        m_VisibleNodes[static_cast<size_t>(i)] = nullptr;
+    ZMap::FrustumMin = frustum.GetMin();
+    ZMap::FrustumMax = frustum.GetMax();
+}
+
+void ZSceneManager::RenderNodes()
+{
+    ZRenderDevice* device = ZRenderDriver::RenderDevice;
+    for (int32_t i = 0; i < m_VisibleCount; ++i) {
+        if (ZObject* node = m_VisibleNodes[static_cast<size_t>(i)]) {
+            node->Render(device, nullptr);
+            node->FlagDisable(ZSpatialGrid::CulledFlag);
+        }
+    }
+
+    const ZRect view(SaturatingTruncate(ZMap::FrustumMin.x), SaturatingTruncate(ZMap::FrustumMin.z),
+                     SaturatingTruncate(ZMap::FrustumMax.x), SaturatingTruncate(ZMap::FrustumMax.z));
+    const bool menu = ZavexGameIsMenuActive();
+    long drawn = 0;
+    for (size_t p = 0; p < m_Players.size(); ++p) {
+        ZPlayer* player = m_Players[p];
+        if (!player->IsActive())
+            continue;
+        for (long i = 0; i < player->GetObjectCount(); ++i) {
+            ZEntity* unit = player->GetObjectAt(i);
+            if (!unit)
+                continue;
+            const ZVector3& position = unit->GetPosition();
+            auto* movable = dynamic_cast<ZMovableEntity*>(unit);
+            const bool draw = view.IsInside(SaturatingRound(position.x), SaturatingRound(position.z)) ||
+                              (movable && movable->IsRocketLaunched()) || unit->IsDead() || unit->IsDisabled() ||
+                              unit->IsFlagSet(FlagInSight) || menu;
+            if (draw) {
+                unit->Render(device, nullptr);
+                ++drawn;
+            }
+        }
+    }
+    for (size_t i = 0; i < m_SpecialOptionEntities.size(); ++i) {
+        if (ZEntity* entity = m_SpecialOptionEntities[i])
+            entity->Render(device, nullptr);
+    }
+    if (drawn > 0)
+        ZavexShadowMapUpdate();
+}
+
+void ZSceneManager::RenderGUI()
+{
+    ZRenderDevice* device = ZRenderDriver::RenderDevice;
+    for (size_t i = 0; i < m_GUIs.size(); ++i)
+        m_GUIs[i]->Render(device, nullptr);
+}
+
+// ---- Selection state ---------------------------------------------------------------------------------------
+
+void ZSceneManager::DeSelect(ZObject* object)
+{
+    if (object) {
+        auto entry = std::find(m_Selection.begin(), m_Selection.end(), object);
+        if (entry == m_Selection.end())
+            return;
+        (*entry)->FlagDisable(FlagSelected);
+        m_Selection.erase(entry);
+    } else {
+        for (ZObject* selected : m_Selection)
+            selected->FlagDisable(FlagSelected);
+        m_Selection.clear();
+    }
+    m_SelectionChangePending = true;
+    SelectionBoxRefresh = 1;
+}
+
+void ZSceneManager::SelectionChange()
+{
+    m_SelectionChangePending = true;
+    m_SelectionChanged = 0;
+}
+
+// ---- Accessors ---------------------------------------------------------------------------------------------
+
+ZEntity* ZSceneManager::GetUpdEnt(long index)
+{
+    return dynamic_cast<ZEntity*>(m_UpdatableEntities[static_cast<size_t>(index)]);
+}
+
+void ZSceneManager::SetConcatenateMatrix(const float* elements)
+{
+    if (!elements)
+        return;
+    for (int i = 0; i < 16; ++i)
+        m_ConcatenateMatrix[i] = elements[i];
+}
+
+long ZSceneManager::GetPlayerUnitCount(long player)
+{
+    return m_Players[static_cast<size_t>(player)]->GetObjectCount();
+}
+
+ZEntity* ZSceneManager::GetPlayerUnit(long player, long index)
+{
+    return m_Players[static_cast<size_t>(player)]->GetObjectAt(index);
+}
+
+bool ZSceneManager::PushWater(ZEntity* entity)
+{
+    // Water records its own footprint on the ground map (ZWater::Push) once water is in the engine; it is
+    // never pushed as an ordinary obstacle.
+    auto* general = dynamic_cast<ZGeneralEntity*>(entity);
+    return general && general->IsWater() != 0;
+}

@@ -1,0 +1,200 @@
+#pragma once
+// ZSceneManager: the one scene of the running game, a lazy singleton. It files every object of the current
+// level by class id, finds objects by id or by class and name, runs the per-frame update of everything that
+// lives in the level and draws the scene's nodes for each pass of the frame. It holds the culling grid and
+// the visible-node list of the last cull. Main thread only.
+//
+// Filing (AddObject):
+//   16 triggers; 20 particle systems (grid + updatable entities); 22 entities: a unit of a player (flag 1)
+//   goes to the player whose unique id is in bits 9-11 of its object id, scenery of kind 0 to the plain
+//   entities, any other kind to the updatable entities (flag 0x40), both into the grid; 23 the terrain map;
+//   29 GUI sheets; 31 players. Other class ids are filed nowhere.
+//
+// Ownership: AddObject takes one reference on every object it is given (also on one it files nowhere, and
+// on a unit whose player is not in the scene); the lists, the map slot and the players hold them. Clear
+// releases the lists and deletes the map; GUI sheets survive Clear. The grid, the visible-node list, the
+// selection and the groups hold borrowed pointers. GetObjectA hands the caller one reference to release.
+//
+// The one-entry lookup cache remembers where the last object found by id sits (which list, which place)
+// and hands it out only while that place still holds that very object with that id, so an object that left
+// the scene by any road (a unit removed by its player, a mine cleared) is never returned.
+//
+// The scene also serves the dynamic obstacle maps when they are filled at level load (ZDynamicMapScene).
+#include "ZExport.h"
+#include "core/ZMatrix4.h"
+#include "core/ZSingleton.h"
+#include "core/ZTCLSID.h"
+#include "world/ZDynamicMapScene.h"
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+class ZCamera;
+class ZEntity;
+class ZMap;
+class ZMovableEntity;
+class ZObject;
+class ZPlayer;
+class ZSound;
+class ZSpatialGrid;
+class ZViewFrustum;
+
+class ZAVEX_API ZSceneManager : public ZSingleton<ZSceneManager>, public ZDynamicMapScene
+{
+public:
+    static constexpr int MaxVisibleNodes = 5000;
+    static constexpr int GridCellsPerSide = 64;
+    static constexpr float GridExtent = 512.0f;
+    static constexpr int GroupCount = 10;
+
+    // Object flags the scene reads and writes.
+    static constexpr uint32_t FlagPlayerUnit = 1;
+    static constexpr uint32_t FlagSelected = 2;
+    static constexpr uint32_t FlagUpdatable = 0x40;
+    static constexpr uint32_t FlagInSight = 0x200;
+
+    // An empty scene: a 64 x 64 grid over 0..512, no map, active player id 1, neutral player id 0, a
+    // selection change pending.
+    ZSceneManager();
+    // A copy would share the grid, the visible-node list and the references of the lists.
+    ZSceneManager(const ZSceneManager&) = delete;
+    ZSceneManager& operator=(const ZSceneManager&) = delete;
+    // Clear, then releases every GUI sheet.
+    ~ZSceneManager() override;
+
+    // ---- Registry ---------------------------------------------------------------------------------------
+    // Files object by its class id (see the banner) with one reference of its own; null, or an object whose
+    // id is already in the scene, changes nothing. Always 0.
+    long AddObject(ZObject* object);
+    // The object with that id, with one reference for the caller; null when none. Searched by the class in
+    // the id: players (31); each player's units, updatable and plain entities, land mines, special-option
+    // entities (22); the map (23); GUI sheets (29); triggers (16).
+    ZObject* GetObjectA(uint32_t id);
+    // The first object of the class with that name, with one reference for the caller; null when none.
+    // Entities are searched in the players' units first (their names exactly), then the updatable and the
+    // plain entities (without regard to case).
+    ZObject* GetObjectA(ZTCLSID classId, const char* name);
+    ZObject* GetObject(uint32_t id) { return GetObjectA(id); }
+    ZObject* GetObject(ZTCLSID classId, const char* name) { return GetObjectA(classId, name); }
+    // Empties the scene for a new level (GUI sheets stay).
+    void Clear();
+    // An entity (class id 22) that is killed with remove set leaves the grid and the visible list.
+    void ObjectKilled(ZObject* object, bool remove);
+
+    // ---- Frame ------------------------------------------------------------------------------------------
+    // The per-frame update: status timer, selection-change report, then while the facade is playing the
+    // mission updates (music, game rules, sun, land mines, players, updatable and special-option entities,
+    // camera, map), then the GUI sheets. Always 0.
+    unsigned long Update(float dt);
+    // Update(dt, null) on every GUI sheet in list order. Always 0.
+    unsigned long UpdateGui(float dt);
+    // Builds the view outline through the active viewport and culls with it (the camera is not used).
+    void CullGeometry(ZCamera* camera);
+    // Fills the visible-node list from the grid cells inside the outline (at most 5000 nodes) and publishes
+    // the outline's ground bounds in ZMap::FrustumMin and ZMap::FrustumMax.
+    void CullGeometry(const ZViewFrustum& frustum);
+    // Draws the nodes of the current pass (ZRenderDriver::RenderAlphaBlended tells which): the visible list
+    // of the last cull, the units of every active player inside the view bounds or otherwise always drawn
+    // (rocket in flight, dead, disabled, in sight of the human player, or the game menu is up), and the
+    // special-option entities; asks for a new shadow map when a unit was drawn.
+    void RenderNodes();
+    // Render on every GUI sheet.
+    void RenderGUI();
+
+    // ---- Selection state --------------------------------------------------------------------------------
+    // Null: every entry loses flag 2 and the selection is emptied. An object: its entry loses flag 2 and
+    // leaves the selection (nothing when it is not selected). Either way a change is reported.
+    void DeSelect(ZObject* object);
+    // Reports a selection change (pending 1, changed 0).
+    void SelectionChange();
+    // True from a selection change until the second Update after it.
+    bool IsSelectionChanged() const { return m_SelectionChangePending; }
+    long SelectionCount() const { return static_cast<long>(m_Selection.size()); }
+
+    // ---- Accessors (index accessors do not check their index) -------------------------------------------
+    ZMap* GetMap() const { return m_Map; } // borrowed
+    long GetNumPlayers() override { return static_cast<long>(m_Players.size()); }
+    ZPlayer* GetPlayer(long index) const { return m_Players[static_cast<size_t>(index)]; } // borrowed
+    long GetNumUpdEnt() override { return static_cast<long>(m_UpdatableEntities.size()); }
+    // Updatable entity i as an entity; null for a particle system. Borrowed.
+    ZEntity* GetUpdEnt(long index) override;
+    long GetNumGUIs() const { return static_cast<long>(m_GUIs.size()); }
+    ZObject* GetGUI(long index) const { return m_GUIs[static_cast<size_t>(index)]; } // borrowed
+    // Visible node i of the last cull (borrowed) and their count.
+    ZObject* GetQuadNode(long index) const { return m_VisibleNodes[static_cast<size_t>(index)]; }
+    long VisibleNodeCount() const { return m_VisibleCount; }
+    ZSpatialGrid* GetGrid() const { return m_Grid; } // borrowed
+    int32_t GetMissionPoints() const { return m_MissionPoints; }
+    void SetMissionPoints(int32_t points) { m_MissionPoints = points; }
+    // Seconds of update since the mission status last ran its strength check.
+    float GetStatusTimer() const { return m_StatusTimer; }
+    void SetStatusTimer(float seconds) { m_StatusTimer = seconds; }
+    ZMatrix4& GetConcatenateMatrix() { return m_ConcatenateMatrix; }
+    // Copies 16 floats.
+    void SetConcatenateMatrix(const float* elements);
+    uint32_t GetActivePlayerID() const { return m_ActivePlayerID; }
+    void SetActivePlayerID(uint32_t id) { m_ActivePlayerID = id; }
+    uint32_t GetNeutralPlayerID() const { return m_NeutralPlayerID; }
+    void SetNeutralPlayerID(uint32_t id) { m_NeutralPlayerID = id; }
+
+    // ---- Obstacle-map source (ZDynamicMapScene) -----------------------------------------------------------
+    long GetPlayerUnitCount(long player) override;
+    ZEntity* GetPlayerUnit(long player, long index) override;
+    bool PushWater(ZEntity* entity) override;
+    uint32_t GetLocalPlayerIndex() override { return m_ActivePlayerID & 7u; }
+
+protected:
+    // Where the cached object was found.
+    enum class CacheSource
+    {
+        None,
+        Player,     // m_Players[Index]
+        PlayerUnit, // unit Index of m_Players[List]
+        Updatable,  // m_UpdatableEntities[Index]
+        Plain,      // m_PlainEntities[Index]
+        LandMine,   // land mine Index
+    };
+    struct LookupCache
+    {
+        uint32_t ID = 0xFFFFFFFFu;
+        ZObject* Object = nullptr; // borrowed; only compared, never dereferenced
+        CacheSource Source = CacheSource::None;
+        long List = 0;
+        long Index = 0;
+    };
+
+    void ResetCache() { m_Cache = LookupCache(); }
+    void StoreCache(uint32_t id, ZObject* object, CacheSource source, long list, long index);
+    // The object now at the cached place, when it is still the cached object with the cached id.
+    ZObject* CachedObject(uint32_t id) const;
+    // The facade's music cross-fade for the battle time of this frame.
+    void UpdateMusic();
+    // Update(dt, null) on object with a reference held for the call.
+    static void UpdateObject(ZObject* object, float dt);
+
+    ZSpatialGrid* m_Grid; // owned
+    int32_t m_SelectionChanged;
+    bool m_SelectionChangePending;
+    ZMap* m_Map; // one reference; deleted by Clear
+    std::vector<ZObject*> m_VisibleNodes; // MaxVisibleNodes entries; borrowed
+    std::vector<ZObject*> m_PlainEntities;
+    std::vector<ZObject*> m_UpdatableEntities;
+    std::vector<ZObject*> m_Triggers;
+    std::vector<ZObject*> m_GUIs;
+    std::vector<ZPlayer*> m_Players;
+    ZSound* m_SelectionVoice; // borrowed
+    std::vector<ZObject*> m_Selection; // borrowed
+    uint32_t m_ActivePlayerID;
+    uint32_t m_NeutralPlayerID;
+    ZMatrix4 m_ConcatenateMatrix;
+    int32_t m_VisibleCount;
+    std::array<std::vector<ZObject*>, GroupCount> m_Groups; // borrowed
+    std::vector<ZEntity*> m_SpecialOptionEntities;          // one reference each; entries may be null
+    std::vector<ZMovableEntity*> m_Reinforcements;          // one reference each
+    int32_t m_MissionPoints;
+    LookupCache m_Cache;
+    float m_StatusTimer;
+};
+
+template<> ZAVEX_API ZSceneManager* ZSingleton<ZSceneManager>::Instance;

@@ -1,0 +1,79 @@
+#include "units/ZEntityPropertyModificator.h"
+
+ZEntityPropertyModificator::ZEntityPropertyModificator()
+    : Type(0)
+    , Damage(0.0f)
+    , Radius(0.0f)
+    , Accuracy(0.0f)
+    , RotationSpeed(0.0f)
+    , FireRate(0.0f)
+    , HitPoints(0)
+    , Armor(0)
+    , Defense(0)
+    , ViewingRange(0.0f)
+    , MaxSpeed(0.0f)
+    , Acceleration(0.0f)
+    , DeAcceleration(0.0f)
+    , HealSpeed(0)
+{
+    RegisterProperties();
+    SetClassID(32);
+}
+
+ZEntityPropertyModificator::ZEntityPropertyModificator(const ZEntityPropertyModificator& other)
+    : ZObject(other)
+{
+    CopyFields(other);
+    RegisterProperties();
+}
+
+ZEntityPropertyModificator& ZEntityPropertyModificator::operator=(ZEntityPropertyModificator& other)
+{
+    if (this != &other) {
+        ZObject::operator=(other);
+        CopyFields(other);
+    }
+    return *this;
+}
+
+ZEntityPropertyModificator::~ZEntityPropertyModificator() = default;
+
+void ZEntityPropertyModificator::RegisterProperties()
+{
+    RegisterProperty("Damage", 3, &Damage);
+    RegisterProperty("Radius", 3, &Radius);
+    RegisterProperty("RotationSpeed", 3, &RotationSpeed);
+    RegisterProperty("FireRate", 3, &FireRate);
+    RegisterProperty("Accuracy", 3, &Accuracy);
+    RegisterProperty("ViewingRange", 3, &ViewingRange);
+    RegisterProperty("MaxSpeed", 3, &MaxSpeed);
+    RegisterProperty("Acceleration", 3, &Acceleration);
+    RegisterProperty("DeAcceleration", 3, &DeAcceleration);
+    RegisterProperty("HitPoints", 1, &HitPoints);
+    RegisterProperty("Armor", 1, &Armor);
+    RegisterProperty("Defense", 1, &Defense);
+    RegisterProperty("HealSpeed", 1, &HealSpeed);
+    RegisterProperty("Range", 8, &Range);
+    RegisterProperty("Type", 1, &Type);
+    RegisterProperty("FireOrigin", 8, &FireOrigin);
+}
+
+void ZEntityPropertyModificator::CopyFields(const ZEntityPropertyModificator& other)
+{
+    Type = other.Type;
+    FireOrigin = other.FireOrigin;
+    Damage = other.Damage;
+    Radius = other.Radius;
+    Range = other.Range;
+    Accuracy = other.Accuracy;
+    RotationSpeed = other.RotationSpeed;
+    FireRate = other.FireRate;
+    HitPoints = other.HitPoints;
+    Armor = other.Armor;
+    Defense = other.Defense;
+    ViewingRange = other.ViewingRange;
+    MaxSpeed = other.MaxSpeed;
+    Acceleration = other.Acceleration;
+    DeAcceleration = other.DeAcceleration;
+    HealSpeed = other.HealSpeed;
+}

@@ -1,0 +1,61 @@
+#include "units/ZLandMine.h"
+
+#include "api/ZavexAPI.h"
+#include "core/ZClassFarm.h"
+#include "core/ZFloatToInt.h"
+#include "core/ZMessagePacket.h"
+
+ZLandMine::ZLandMine()
+    : m_TileX(0)
+    , m_TileZ(0)
+    , m_Type(ZLMT_ANTIPERSONNEL)
+    , m_Visible(false)
+    , m_Removed(false)
+    , m_Decal(nullptr)
+    , m_Explosion(nullptr)
+    , m_Texture(nullptr)
+{
+}
+
+ZLandMine::~ZLandMine()
+{
+    if (m_Explosion)
+        m_Explosion->Release();
+    if (m_Texture)
+        m_Texture->Release();
+}
+
+void ZLandMine::Init(ZLANDMINETYPE type, float x, float z)
+{
+    ZClassFarm& farm = ZClassFarm::GetInstance();
+    if (m_Explosion)
+        m_Explosion->Release();
+    if (m_Texture)
+        m_Texture->Release();
+    m_Explosion = farm.GetObjectA(20, "exp_effect_2");
+    m_Texture = farm.GetObjectA(19, type == ZLMT_ANTIPERSONNEL ? "Objects/m_mine.dds" : "Objects/v_mine.dds");
+    m_Type = type;
+    m_Decal = nullptr;
+    m_TileX = FloatToInt(x);
+    m_TileZ = FloatToInt(z);
+    SetPosition(ZVector3(x, ZavexEngineGetMapHeight(x, z), z));
+    SetEntityID(ENTID_LANDMINE);
+    Range = ZVector3(10.0f, 0.0f, 0.0f);
+    Damage = type == ZLMT_ANTIPERSONNEL ? 1000.0f : 3000.0f;
+    Radius = type == ZLMT_ANTIPERSONNEL ? 10.0f : 20.0f;
+}
+
+ZEntity* ZLandMine::TestPosition()
+{
+    // The occupant is read from the scene's ground obstacle map; without a map nothing stands there.
+    return nullptr;
+}
+
+bool ZLandMine::HandleMessage(ZMessagePacket* packet)
+{
+    if (packet && packet->Message.Type == ZUM_TARGETDESTROYED) {
+        m_Removed = true;
+        return false;
+    }
+    return true;
+}

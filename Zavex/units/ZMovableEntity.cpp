@@ -1,0 +1,322 @@
+#include "units/ZMovableEntity.h"
+
+#include "core/ZClassFarm.h"
+#include "units/ZFStateMachine.h"
+#include "units/ZWeaponEntity.h"
+#include "world/ZPath.h"
+
+#include <algorithm>
+#include <thread>
+
+ZEntity* ZMovableEntity::Obstacles[ZMovableEntity::MaxObstacles] = {};
+ZSound* ZMovableEntity::SelectionSound = nullptr;
+ZSound* ZMovableEntity::MoveSound = nullptr;
+ZSound* ZMovableEntity::AttackSound = nullptr;
+ZSound* ZMovableEntity::GuardSound = nullptr;
+ZSound* ZMovableEntity::NegativeSound = nullptr;
+ZSound* ZMovableEntity::DyingSound = nullptr;
+
+namespace
+{
+constexpr uint32_t PatrolPathCapacity = 100;
+
+void ReleaseObject(ZObject*& object)
+{
+    if (object) {
+        object->Release();
+        object = nullptr;
+    }
+}
+
+ZObject* FarmObject(ZTCLSID classId, const char* name)
+{
+    return ZClassFarm::GetInstance().GetObjectA(classId, name);
+}
+} // namespace
+
+ZMovableEntity::ZMovableEntity()
+    : StartMoveSound(nullptr)
+    , MovingSound(nullptr)
+    , IdleSound(nullptr)
+    , m_LastVoice{}
+    , m_VoiceSlot(nullptr)
+    , m_Busy(false)
+    , m_MoveDisabled(false)
+    , m_FireDisabled(false)
+    , m_UnderFireVoice(true)
+    , m_LastLeg(0)
+    , Capacity(0)
+    , m_FreePlaces(0)
+    , m_SearchCountdown(0)
+    , m_TurnRate(0.0f)
+    , m_IdleTimer(0.0f)
+    , m_InVehicle(false)
+    , m_PointReached(false)
+    , m_TargetLocked(false)
+    , m_ObstacleSeen(false)
+    , m_Arrived(true)
+    , m_StartPointSet(false)
+    , m_Chasing(false)
+    , m_Stopping(false)
+    , m_Slowing(false)
+    , m_RestartFromPosition(false)
+    , m_HasFinalDirection(false)
+    , SpecialOption(false)
+    , Ambulance(false)
+    , m_MovingMode(ZMM_LOOSE)
+    , m_FireMode(ZFM_FIREATWILL)
+    , AvailableCommands(0)
+    , m_Speed(0.0f)
+    , m_PathPosition(0)
+    , m_PathTail(0)
+    , MaxSpeed(10.0f)
+    , TurnRadius(2.0f)
+    , Acceleration(2.0f)
+    , DeAcceleration(-4.0f)
+    , m_BrakingDistance(5.0f)
+    , m_HelpTimer(0.0f)
+    , m_LastHelpTime(0.0f)
+    , m_UnitClock(0.0f)
+    , m_HelpTarget(nullptr)
+    , m_SelectionDecal(nullptr)
+    , m_Path(nullptr)
+    , m_PatrolPath(nullptr)
+    , m_PathPriority(0)
+    , MovingEffect(nullptr)
+    , m_BigExplosion(FarmObject(20, "exp_effect_big"))
+    , m_SmallExplosion(FarmObject(20, "exp_effect_1"))
+    , TransportEffect(nullptr)
+    , OperateEffect(nullptr)
+    , TrackTexture(nullptr)
+    , GUITexture(nullptr)
+    , m_StaticObstacleLimit(4)
+    , m_BlockingObstacleLimit(3)
+    , m_Guarding(false)
+    , m_SelectionTexture(FarmObject(19, "Selection.dds"))
+    , m_ScorchTexture(FarmObject(19, "Terrain/decal.dds"))
+    , m_BlastTexture(FarmObject(19, "Terrain/blast.dds"))
+    , m_GroundHeight(0.0f)
+    , m_PatrolLoops(false)
+    , m_PatrolStartTime(0.0f)
+    , m_WaitTimer(0.0f)
+    , m_PathRetries(0)
+    , m_LastDistance(10000.0f)
+    , m_FormerOwner(0)
+{
+    SelectionSound = nullptr;
+    MoveSound = nullptr;
+    AttackSound = nullptr;
+    GuardSound = nullptr;
+    NegativeSound = nullptr;
+    RegisterProperties();
+
+    m_StateMachine = new ZFStateMachine(this, ZUS_IDLE);
+    m_StateMachine->AddStateDescription(ZUS_IDLE, 0, ZFSMP_AUTOMATIC);
+    m_StateMachine->AddStateDescription(ZUS_MOVING, ZUS_HELP | ZUS_ATTACKING, ZFSMP_AUTOMATIC);
+    m_StateMachine->AddStateDescription(ZUS_ATTACKING, ZUS_MOVING, ZFSMP_AUTOMATIC);
+    m_StateMachine->AddStateDescription(ZUS_DYING, 0, ZFSMP_AUTOMATIC);
+    m_StateMachine->AddStateDescription(ZUS_HELP, ZUS_MOVING, ZFSMP_AUTOMATIC);
+}
+
+ZMovableEntity::~ZMovableEntity()
+{
+    ReleaseObject(m_BigExplosion);
+    ReleaseObject(m_SmallExplosion);
+    ReleaseObject(m_SelectionTexture);
+    ReleaseObject(m_ScorchTexture);
+    ReleaseObject(m_BlastTexture);
+    ReleaseObject(TransportEffect);
+    ReleaseObject(OperateEffect);
+    ReleaseObject(MovingEffect);
+    ReleaseObject(TrackTexture);
+    ReleaseObject(StartMoveSound);
+    ReleaseObject(MovingSound);
+    ReleaseObject(IdleSound);
+    ReleaseObject(GUITexture);
+    LockPath();
+    delete m_Path;
+    m_Path = nullptr;
+    UnlockPath();
+    delete m_PatrolPath;
+    m_PatrolPath = nullptr;
+    for (ZObjectArray& voices : m_Voices) {
+        ZObjectArray sounds;
+        sounds.swap(voices);
+        for (ZObject* sound : sounds) {
+            if (sound)
+                sound->Release();
+        }
+    }
+}
+
+void ZMovableEntity::RegisterProperties()
+{
+    RegisterProperty("MaxSpeed", 3, &MaxSpeed);
+    RegisterProperty("TurnRadius", 3, &TurnRadius);
+    RegisterProperty("Acceleration", 3, &Acceleration);
+    RegisterProperty("DeAcceleration", 3, &DeAcceleration);
+    RegisterProperty("StartMoveSound", 24, &StartMoveSound);
+    RegisterProperty("MovingSound", 24, &MovingSound);
+    RegisterProperty("IdleSound", 24, &IdleSound);
+    RegisterProperty("TrackTexture", 19, &TrackTexture);
+    RegisterProperty("GUITexture", 19, &GUITexture);
+    RegisterProperty("Capacity", 1, &Capacity);
+    RegisterProperty("AvailableCommands", 1, &AvailableCommands);
+    RegisterProperty("SpecialOption", 4, &SpecialOption);
+    RegisterProperty("Ambulance", 4, &Ambulance);
+    RegisterProperty("MovingEffect", 20, &MovingEffect);
+    RegisterProperty("TransportEffect", 20, &TransportEffect);
+    RegisterProperty("OperateEffect", 20, &OperateEffect);
+    static const char* const voiceNames[VoiceKinds] = {"VoiceSelection", "VoiceMove",     "VoiceAttack",
+                                                       "VoiceGuard",     "VoiceNegative", "VoiceUnderFire",
+                                                       "VoiceDying"};
+    for (int i = 0; i < VoiceKinds; ++i)
+        RegisterProperty(voiceNames[i], 280, &m_Voices[i]);
+}
+
+void ZMovableEntity::LockPath()
+{
+    while (m_Busy.exchange(true, std::memory_order_acquire))
+        std::this_thread::yield();
+}
+
+void ZMovableEntity::UnlockPath()
+{
+    m_Busy.store(false, std::memory_order_release);
+}
+
+bool ZMovableEntity::IsDisabled()
+{
+    return m_MoveDisabled && m_FireDisabled;
+}
+
+void ZMovableEntity::AttachPath(ZPath*)
+{
+    // Following found paths comes with the unit's movement.
+}
+
+bool ZMovableEntity::IgnoreObstacle(int, int, int)
+{
+    return false;
+}
+
+bool ZMovableEntity::ProcessCommand(ZUNITCOMMANDS)
+{
+    return true;
+}
+
+void ZMovableEntity::AddWeapon(ZWeaponEntity* weapon)
+{
+    if (weapon && std::find(m_Weapons.begin(), m_Weapons.end(), weapon) == m_Weapons.end())
+        m_Weapons.push_back(weapon);
+}
+
+bool ZMovableEntity::IsRocketLaunched()
+{
+    return std::any_of(m_Weapons.begin(), m_Weapons.end(),
+                       [](ZWeaponEntity* weapon) { return weapon->IsRocketLaunched(); });
+}
+
+uint32_t ZMovableEntity::GetCommands()
+{
+    return m_Passengers.empty() ? (AvailableCommands & ~static_cast<uint32_t>(ZUC_DEPLOY)) : AvailableCommands;
+}
+
+void ZMovableEntity::Move(float)
+{
+}
+
+void ZMovableEntity::CorrectPosition(const float&, ZVector3&, ZVector3&, ZVector3&, float)
+{
+}
+
+void ZMovableEntity::CorrectOrientation(const float&, ZVector3)
+{
+}
+
+void ZMovableEntity::Obstacle(const ZVector3&, const ZVector3&, ZEntity*)
+{
+}
+
+void ZMovableEntity::FindEnemy(const float&)
+{
+}
+
+bool ZMovableEntity::FindToHelp(const float&)
+{
+    return false;
+}
+
+bool ZMovableEntity::AttackEnemy(ZMovableEntity*, bool& reach, bool)
+{
+    reach = false;
+    return false;
+}
+
+bool ZMovableEntity::FindPath(const ZVector3&, const ZVector3& to, bool setEnd)
+{
+    if (setEnd)
+        m_EndPoint = to;
+    // Path requests reach the path manager with the unit's movement; until then none is queued.
+    return false;
+}
+
+void ZMovableEntity::PathNotFound()
+{
+}
+
+void ZMovableEntity::AddPatrolRoute(float startTime, bool loop, ZPath& route)
+{
+    if (!m_PatrolPath)
+        m_PatrolPath = new ZPath(static_cast<int>(PatrolPathCapacity));
+    m_PatrolPath->Merge(route, 0);
+    m_PatrolStartTime = startTime;
+    m_PatrolLoops = loop;
+}
+
+void ZMovableEntity::SetFireMode(unsigned long mode)
+{
+    m_FireMode = static_cast<uint32_t>(mode);
+    if (mode == ZFM_HOLDFIRE)
+        HoldFire();
+}
+
+void ZMovableEntity::HoldFire()
+{
+    for (ZWeaponEntity* weapon : m_Weapons)
+        weapon->SetTarget(nullptr, false);
+    if (m_StateMachine && m_StateMachine->IsStateActive(ZUS_ATTACKING))
+        m_StateMachine->KillState(ZUS_ATTACKING, ZFSMP_ORDER);
+}
+
+ZWeaponEntity* ZMovableEntity::GetWeapon(long i) const
+{
+    if (i < 0 || i >= GetWeaponsCount())
+        return nullptr;
+    return m_Weapons[static_cast<size_t>(i)];
+}
+
+ZMovableEntity* ZMovableEntity::GetPassenger(long i) const
+{
+    if (i < 0 || i >= GetPassengersCount())
+        return nullptr;
+    return m_Passengers[static_cast<size_t>(i)];
+}
+
+float ZMovableEntity::GetDamage() const
+{
+    float damage = 0.0f;
+    for (ZWeaponEntity* weapon : m_Weapons)
+        damage = std::max(damage, weapon->GetDamage());
+    return damage;
+}
+
+ZVector2 ZMovableEntity::GetMinMaxWeaponRange() const
+{
+    ZVector2 range(10000.0f, 0.0f);
+    for (ZWeaponEntity* weapon : m_Weapons) {
+        range.x = std::min(range.x, weapon->GetRange().x);
+        range.y = std::max(range.y, weapon->GetRange().y);
+    }
+    return range;
+}

@@ -1,0 +1,213 @@
+#pragma once
+// ZMovableEntity: the base of every unit (infantry, cars, tanks, aircraft). It adds to the entity the
+// movement properties, sounds and spoken acknowledgements, weapons and passengers, the command mask, fire
+// and moving modes, the state machine and the path it follows. Slots 44 to 56 follow the 44 of ZEntity.
+//
+// Threads: the path manager hands found paths over on the path thread (AttachPath, PathNotFound); the
+// busy flag, taken with an atomic test-and-set, keeps that hand-over and the unit's own stepping apart.
+// Everything else is main-thread only.
+#include "ZExport.h"
+#include "core/ZObjectArray.h"
+#include "core/ZVector2.h"
+#include "core/ZVector3.h"
+#include "units/ZEUnitCommandData.h"
+#include "units/ZEntity.h"
+
+#include <atomic>
+#include <cstdint>
+#include <vector>
+
+class ZDecal;
+class ZPath;
+class ZSound;
+class ZWeaponEntity;
+
+class ZAVEX_API ZMovableEntity : public ZEntity
+{
+public:
+    static constexpr int VoiceKinds = 7;
+    static constexpr int MaxObstacles = 16;
+
+    // The blockers the obstacle test found last (shared by all units, main thread only).
+    static ZEntity* Obstacles[MaxObstacles];
+    // The shared voice slots, one per voice kind (under fire shares AttackSound): while a slot's sound
+    // plays no unit starts another voice of that kind. Borrowed pointers.
+    static ZSound* SelectionSound;
+    static ZSound* MoveSound;
+    static ZSound* AttackSound;
+    static ZSound* GuardSound;
+    static ZSound* NegativeSound;
+    static ZSound* DyingSound;
+
+    // The defaults of the unit, its properties and its state machine (idle by default).
+    ZMovableEntity();
+    // Units are not copied: the path, the patrol route and the references they hold are the unit's own.
+    ZMovableEntity(const ZMovableEntity&) = delete;
+    ZMovableEntity& operator=(const ZMovableEntity&) = delete;
+    using ZEntity::operator=;
+
+    /* 0 */ ~ZMovableEntity() override;
+    // True only when both moving and firing are disabled.
+    /* 39 */ bool IsDisabled() override;
+    // Takes over a found path (called on the path thread, and on the main thread by the unit itself).
+    /* 44 */ virtual void AttachPath(ZPath* path);
+    // Whether the obstacles found by the last test may be ignored.
+    /* 45 */ virtual bool IgnoreObstacle(int staticTiles, int blockingTiles, int count);
+    // Acts on a command that needs no target; true for every command.
+    /* 46 */ virtual bool ProcessCommand(ZUNITCOMMANDS command);
+    // Appends the weapon unless it is already listed.
+    /* 47 */ virtual void AddWeapon(ZWeaponEntity* weapon);
+    // True as soon as one weapon has a rocket in flight.
+    /* 48 */ virtual bool IsRocketLaunched();
+    // "AvailableCommands" without deploy (4096) while the unit carries no passengers.
+    /* 49 */ virtual uint32_t GetCommands();
+
+protected:
+    /* 50 */ virtual void Move(float dt);
+    /* 51 */ virtual void CorrectPosition(const float& dt, ZVector3& next, ZVector3& direction, ZVector3& facing,
+                                          float dot);
+    /* 52 */ virtual void CorrectOrientation(const float& dt, ZVector3 wanted);
+    /* 53 */ virtual void Obstacle(const ZVector3& next, const ZVector3& direction, ZEntity* blocker);
+    /* 54 */ virtual void FindEnemy(const float& dt);
+    /* 55 */ virtual bool FindToHelp(const float& dt);
+    /* 56 */ virtual bool AttackEnemy(ZMovableEntity* enemy, bool& reach, bool ordered);
+
+    // Queues a path request from the tile of `from` to the tile of `to` (x and z truncated) for this
+    // unit; with setEnd the destination becomes the end point. True when the request was queued.
+    bool FindPath(const ZVector3& from, const ZVector3& to, bool setEnd);
+
+public:
+    // The path manager's report that a queued request of the unit cannot be served.
+    void PathNotFound();
+    // Merges the route's points into the unit's patrol path (made on first use) and keeps start time and
+    // loop; the caller keeps its route.
+    void AddPatrolRoute(float startTime, bool loop, ZPath& route);
+
+    // True when every bit of the command is in "AvailableCommands".
+    bool SupportCommand(ZUNITCOMMANDS command) const { return (AvailableCommands & command) == command; }
+    // Fire modes 1 hold, 2 return fire, 4 fire at will; 1 also makes the unit hold its fire at once.
+    void SetFireMode(unsigned long mode);
+    unsigned long GetFireMode() const { return m_FireMode; }
+    // Moving modes 8 strict, 16 loose.
+    void SetMovingMode(unsigned long mode) { m_MovingMode = static_cast<uint32_t>(mode); }
+    unsigned long GetMovingMode() const { return m_MovingMode; }
+    // Every weapon drops its target; a running attack is killed with order priority 2.
+    void HoldFire();
+
+    long GetWeaponsCount() const { return static_cast<long>(m_Weapons.size()); }
+    ZWeaponEntity* GetWeapon(long i) const; // borrowed; null outside the list
+    long GetPassengersCount() const { return static_cast<long>(m_Passengers.size()); }
+    ZMovableEntity* GetPassenger(long i) const; // borrowed; null outside the list
+    // The largest "Damage" of the weapons; 0 without weapons.
+    float GetDamage() const;
+    // x the smallest minimum range (10000 without weapons), y the largest maximum range (0 without).
+    ZVector2 GetMinMaxWeaponRange() const;
+
+    float& GetViewingRange() { return ViewingRange; }
+    float& GetMaxSpeed() { return MaxSpeed; }
+    float GetSpeed() const { return m_Speed; }
+    unsigned long GetCapacity() const { return Capacity; }
+    unsigned long GetFreePlaces() const { return m_FreePlaces; }
+    bool IsMoveDisabled() const { return m_MoveDisabled; }
+    bool IsFireDisabled() const { return m_FireDisabled; }
+    bool InVehicle() const { return m_InVehicle; }
+    bool IsSlowing() const { return m_Slowing; }
+    const ZVector3& GetEndPoint() const { return m_EndPoint; }
+    const ZVector3& GetLastHitPoint() const { return m_LastHitPoint; }
+    ZObject* GetGUITexture() const { return GUITexture; } // borrowed
+    void SetTargetLocked(bool locked) { m_TargetLocked = locked; }
+    // The sounds of one voice kind (0 to 6), one reference held per entry.
+    ZObjectArray& GetVoices(int kind) { return m_Voices[kind]; }
+    ZPath* GetPath() const { return m_Path; }         // borrowed
+    ZPath* GetPatrolPath() const { return m_PatrolPath; } // borrowed
+    float GetPatrolStartTime() const { return m_PatrolStartTime; }
+    bool IsPatrolLooping() const { return m_PatrolLoops; }
+
+protected:
+    // The busy flag: held while the path or the position along it changes.
+    void LockPath();
+    void UnlockPath();
+
+    ZObjectArray m_Voices[VoiceKinds];
+    ZObject* StartMoveSound;  // sounds (class id 24), one reference each
+    ZObject* MovingSound;
+    ZObject* IdleSound;
+    uint8_t m_LastVoice[VoiceKinds];
+    ZSound** m_VoiceSlot;
+    std::atomic<bool> m_Busy;
+    bool m_MoveDisabled;
+    bool m_FireDisabled;
+    bool m_UnderFireVoice;
+    uint8_t m_LastLeg;
+    uint32_t Capacity;
+    uint32_t m_FreePlaces;
+    int32_t m_SearchCountdown;
+    float m_TurnRate;
+    float m_IdleTimer;
+    bool m_InVehicle;
+    bool m_PointReached;
+    bool m_TargetLocked;
+    bool m_ObstacleSeen;
+    bool m_Arrived;
+    bool m_StartPointSet;
+    bool m_Chasing;
+    bool m_Stopping;
+    bool m_Slowing;
+    bool m_RestartFromPosition;
+    bool m_HasFinalDirection;
+    bool SpecialOption;
+    bool Ambulance;
+    uint32_t m_MovingMode;
+    uint32_t m_FireMode;
+    uint32_t AvailableCommands;
+    float m_Speed;
+    uint32_t m_PathPosition;
+    uint32_t m_PathTail;
+    float MaxSpeed;
+    float TurnRadius;
+    float Acceleration;
+    float DeAcceleration;
+    float m_BrakingDistance;
+    float m_HelpTimer;
+    float m_LastHelpTime;
+    float m_UnitClock;
+    ZMovableEntity* m_HelpTarget;
+    ZVector3 m_DeployPoint;
+    ZVector3 m_EndPoint;
+    ZVector3 m_LastHitPoint;
+    ZVector3 m_StartPoint;
+    ZVector3 m_FinalDirection;
+    ZDecal* m_SelectionDecal;
+    ZPath* m_Path;       // owned
+    ZPath* m_PatrolPath; // owned
+    int32_t m_PathPriority;
+    std::vector<ZWeaponEntity*> m_Weapons;      // not owned: the weapons are child nodes
+    std::vector<ZMovableEntity*> m_Passengers;  // not owned
+    ZObject* MovingEffect;   // particle systems (class id 20), one reference each
+    ZObject* m_BigExplosion;
+    ZObject* m_SmallExplosion;
+    ZObject* TransportEffect;
+    ZObject* OperateEffect;
+    ZObject* TrackTexture;   // textures (class id 19), one reference each
+    ZObject* GUITexture;
+    int32_t m_StaticObstacleLimit;
+    int32_t m_BlockingObstacleLimit;
+    _ZEUnitCommandData m_GuardAnchor;
+    _ZEUnitCommandData m_GuardOrder;
+    bool m_Guarding;
+    ZObject* m_SelectionTexture;
+    ZObject* m_ScorchTexture;
+    ZObject* m_BlastTexture;
+    float m_GroundHeight;
+    bool m_PatrolLoops;
+    float m_PatrolStartTime;
+    float m_WaitTimer;
+    ZVector3 m_LastTrackPosition;
+    ZVector3 m_LastTrackDirection;
+    int32_t m_PathRetries;
+    float m_LastDistance;
+    int32_t m_FormerOwner;
+
+private:
+    void RegisterProperties();
+};

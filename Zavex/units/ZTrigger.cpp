@@ -1,0 +1,182 @@
+#include "units/ZTrigger.h"
+
+#include "units/ZTriggerAction.h"
+#include "units/ZTriggerFunction.h"
+#include "units/ZTriggerGlyph.h"
+
+// ---- ZTrigger
+
+ZTrigger::ZTrigger()
+    : m_Action(nullptr)
+    , m_Loop(0)
+    , m_Enabled(0)
+    , m_Glyph(nullptr)
+{
+    RegisterProperties();
+    SetClassID(16);
+}
+
+ZTrigger::ZTrigger(const ZTrigger& other)
+    : ZObject(other)
+    , m_Action(other.m_Action)
+    , m_Loop(other.m_Loop)
+    , m_Enabled(other.m_Enabled)
+    , m_Glyph(other.m_Glyph)
+{
+    RegisterProperties();
+}
+
+ZTrigger& ZTrigger::operator=(ZTrigger& other)
+{
+    if (this != &other) {
+        ZObject::operator=(other);
+        m_Action = other.m_Action;
+        m_Loop = other.m_Loop;
+        m_Enabled = other.m_Enabled;
+        m_Glyph = other.m_Glyph;
+    }
+    return *this;
+}
+
+ZTrigger::~ZTrigger() = default;
+
+void ZTrigger::RegisterProperties()
+{
+    RegisterProperty("Action", 27, &m_Action);
+    RegisterProperty("Glyph", 26, &m_Glyph);
+    RegisterProperty("Loop", 1, &m_Loop);
+    RegisterProperty("Enabled", 1, &m_Enabled);
+}
+
+// ---- ZTriggerGlyph
+
+ZTriggerGlyph::ZTriggerGlyph()
+    : m_Type(0)
+    , m_Left(nullptr)
+    , m_Right(nullptr)
+{
+    RegisterProperties();
+    SetClassID(26);
+}
+
+ZTriggerGlyph::ZTriggerGlyph(const ZTriggerGlyph& other)
+    : ZObject(other)
+    , m_Type(other.m_Type)
+    , m_Left(other.m_Left)
+    , m_Right(other.m_Right)
+{
+    RegisterProperties();
+}
+
+ZTriggerGlyph& ZTriggerGlyph::operator=(ZTriggerGlyph& other)
+{
+    if (this != &other) {
+        ZObject::operator=(other);
+        m_Type = other.m_Type;
+        m_Left = other.m_Left;
+        m_Right = other.m_Right;
+    }
+    return *this;
+}
+
+ZTriggerGlyph::~ZTriggerGlyph() = default;
+
+void ZTriggerGlyph::RegisterProperties()
+{
+    RegisterProperty("Type", 2, &m_Type);
+    RegisterProperty("LeftGlyph", 26, &m_Left);
+    RegisterProperty("RightGlyph", 26, &m_Right);
+    RegisterProperty("LeftFunction", 25, &m_Left);
+    RegisterProperty("RightFunction", 25, &m_Right);
+}
+
+bool ZTriggerGlyph::Evaluate(ZObject* node)
+{
+    if (!node)
+        return false;
+    if (node->GetClassID() == 25)
+        return static_cast<ZTriggerFunction*>(node)->Evaluate();
+    if (node->GetClassID() != 26)
+        return false;
+    const ZTriggerGlyph* glyph = static_cast<ZTriggerGlyph*>(node);
+    switch (glyph->m_Type) {
+    case And:
+        return Evaluate(glyph->m_Left) && Evaluate(glyph->m_Right);
+    case Or:
+        return Evaluate(glyph->m_Left) || Evaluate(glyph->m_Right);
+    default:
+        return false;
+    }
+}
+
+// ---- ZTriggerFunction
+
+ZTriggerFunction::ZTriggerFunction()
+    : m_Routine(nullptr)
+{
+    SetClassID(25);
+}
+
+ZTriggerFunction::ZTriggerFunction(const ZTriggerFunction& other)
+    : ZObject(other)
+    , m_Routine(other.m_Routine)
+{
+}
+
+ZTriggerFunction& ZTriggerFunction::operator=(ZTriggerFunction& other)
+{
+    if (this != &other) {
+        ZObject::operator=(other);
+        m_Routine = other.m_Routine;
+    }
+    return *this;
+}
+
+ZTriggerFunction::~ZTriggerFunction() = default;
+
+void ZTriggerFunction::PropertyChanged(ZObjectProperty*)
+{
+    // The condition registry ("InRegion") comes with the mission rules; until then no name is held and
+    // the routine stays as it is (null in a new condition).
+}
+
+bool ZTriggerFunction::Evaluate()
+{
+    return m_Routine ? m_Routine(this) : false;
+}
+
+// ---- ZTriggerAction
+
+ZTriggerAction::ZTriggerAction()
+    : m_Routine(nullptr)
+{
+    SetClassID(27);
+}
+
+ZTriggerAction::ZTriggerAction(const ZTriggerAction& other)
+    : ZObject(other)
+    , m_Routine(other.m_Routine)
+{
+}
+
+ZTriggerAction& ZTriggerAction::operator=(ZTriggerAction& other)
+{
+    if (this != &other) {
+        ZObject::operator=(other);
+        m_Routine = other.m_Routine;
+    }
+    return *this;
+}
+
+ZTriggerAction::~ZTriggerAction() = default;
+
+void ZTriggerAction::PropertyChanged(ZObjectProperty*)
+{
+    // The action registry ("Action1") comes with the mission rules; until then the routine stays as it is.
+}
+
+void ZTriggerAction::Execute()
+{
+    if (m_Routine)
+        m_Routine(this);
+}
