@@ -98,7 +98,7 @@ ZEntity::ZEntity(const ZEntity& other)
     , HealSpeed(other.HealSpeed)
     , Rasterization(other.Rasterization)
     , Strength(other.Strength)
-    , m_GoingClose(other.m_GoingClose)
+    , m_GoingClose(other.m_GoingClose.load())
     , m_BurnTexture(other.m_BurnTexture)
     , m_StateMachine(nullptr) // nor the original's machine
     , m_Info(other.m_Info)

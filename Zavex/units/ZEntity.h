@@ -20,6 +20,7 @@
 #include "units/ZUnitTypes.h"
 #include "world/ZDynamicMapTile.h"
 
+#include <atomic>
 #include <cstdint>
 
 class ZDynamicMap;
@@ -93,7 +94,7 @@ public:
     float& GetViewingRangeRef() { return ViewingRange; }
     unsigned long GetStrength() const { return Strength; }
     bool IsDead() const { return m_Dead; }
-    bool GoingClose() const { return m_GoingClose; }
+    bool GoingClose() const { return m_GoingClose.load(std::memory_order_relaxed); }
     ENTID GetEntityID() const { return m_EntityID; }
     void SetEntityID(ENTID id) { m_EntityID = id; }
     uint8_t GetCurrentState() const { return m_CurrentState; }
@@ -144,7 +145,7 @@ protected:
     int32_t HealSpeed;
     uint32_t Rasterization;
     uint32_t Strength;
-    bool m_GoingClose;
+    std::atomic<bool> m_GoingClose;  // read by the path thread on every leg
     ZTexture* m_BurnTexture;         // "Objects/fleka.DDS", one reference; null when it did not load
     ZFStateMachine* m_StateMachine;  // owned; created by units
     ZDynamicMapTile m_Info;

@@ -48,8 +48,9 @@ public:
     void EnableBits(uint32_t mask) { m_word.fetch_or(mask, std::memory_order_relaxed); }
     void DisableBits(uint32_t mask) { m_word.fetch_and(~mask, std::memory_order_relaxed); }
     // The entity on the tile (borrowed), or null.
-    ZEntity* GetOccupant() const { return m_occupant.load(std::memory_order_relaxed); }
-    void SetOccupant(ZEntity* occupant) { m_occupant.store(occupant, std::memory_order_relaxed); }
+    // Release/acquire: the path thread reads the occupant's fields, so they must be visible once the pointer is.
+    ZEntity* GetOccupant() const { return m_occupant.load(std::memory_order_acquire); }
+    void SetOccupant(ZEntity* occupant) { m_occupant.store(occupant, std::memory_order_release); }
 
     static uint32_t CounterOf(uint32_t word) { return word & CounterMask; }
     static uint32_t PlayerOf(uint32_t word) { return (word & PlayerMask) >> PlayerShift; }

@@ -87,6 +87,12 @@ TEST_F(RecordingDeviceTest, StartsWithTheUsualStatesAndKeepsWhatIsSet)
     EXPECT_EQ(D3DCULL_NONE, calls[0].B);
     EXPECT_EQ(ZD3DCallKind::SamplerState, calls[1].Kind);
     EXPECT_EQ(ZD3DCallKind::LightEnable, calls[5].Kind);
+
+    // Without recording the state still follows, but nothing is listed.
+    device->SetRecording(false);
+    device->SetRenderState(D3DRS_ZFUNC, D3DCMP_LESS);
+    EXPECT_EQ(D3DCMP_LESS, device->GetState().RenderState(D3DRS_ZFUNC));
+    EXPECT_EQ(6u, device->GetCalls().size());
 }
 
 TEST_F(RecordingDeviceTest, RefusesStatesOutOfRange)

@@ -1,0 +1,186 @@
+// Mesh: meshes drawn with their material's diffuse texture (shader version 2.0 with shadow-map filtering).
+// Techniques: 0 opaque, 2 alpha-blended or untextured, 4 burned; each followed by its shadow-pass
+// technique (1, 3, 5), which writes depth into the shadow map.
+
+float4x4 WorldViewProjection;
+float4x4 ShadowViewProjection;
+float4x4 TextureMatrix;
+float4x4 WorldMatrix;
+float3 LightDirection;   // object space
+float3 SunColor;
+float3 Ambient;
+float4 ZBias;            // w: depth bias of the shadow test
+float4 CloudUVShift;
+float4 BurnFactor;
+float4 BlinkFactor;
+float4 ShadowOffset;     // 1 / shadow-map size
+texture DiffuseTexture;
+texture ShadowTexture;
+texture FogOfWar;
+texture BurnedTexture;
+
+sampler DiffuseSampler = sampler_state
+{
+    Texture = <DiffuseTexture>;
+    MinFilter = Linear; MagFilter = Linear; MipFilter = Linear;
+};
+sampler ShadowSampler = sampler_state
+{
+    Texture = <ShadowTexture>;
+    MinFilter = Point; MagFilter = Point; MipFilter = None;
+    AddressU = Clamp; AddressV = Clamp;
+};
+sampler FogSampler = sampler_state
+{
+    Texture = <FogOfWar>;
+    MinFilter = Linear; MagFilter = Linear;
+    AddressU = Clamp; AddressV = Clamp;
+};
+sampler BurnedSampler = sampler_state
+{
+    Texture = <BurnedTexture>;
+    MinFilter = Linear; MagFilter = Linear;
+};
+
+struct VS_INPUT
+{
+    float4 Position : POSITION;
+    float3 Normal : NORMAL;
+    float2 Tex : TEXCOORD0;
+};
+
+struct VS_OUTPUT
+{
+    float4 Position : POSITION;
+    float2 Tex : TEXCOORD0;
+    float4 ShadowCoord : TEXCOORD1;
+    float2 FogCoord : TEXCOORD2;
+    float Light : TEXCOORD3;
+};
+
+struct SHADOW_OUTPUT
+{
+    float4 Position : POSITION;
+    float Depth : TEXCOORD0;
+    float2 Tex : TEXCOORD1;
+};
+
+// Shadow test.
+// Four shadow-map taps one texel apart (ShadowOffset = 1 / shadow-map size), averaged: soft edges.
+float ShadowTerm(float4 shadowCoord)
+{
+    float2 uv = shadowCoord.xy / shadowCoord.w;
+    float depth = shadowCoord.z / shadowCoord.w - ZBias.w;
+    float lit = 0.0f;
+    lit += tex2D(ShadowSampler, uv + float2(-0.5f, -0.5f) * ShadowOffset.xy).r < depth ? 0.0f : 0.25f;
+    lit += tex2D(ShadowSampler, uv + float2( 0.5f, -0.5f) * ShadowOffset.xy).r < depth ? 0.0f : 0.25f;
+    lit += tex2D(ShadowSampler, uv + float2(-0.5f,  0.5f) * ShadowOffset.xy).r < depth ? 0.0f : 0.25f;
+    lit += tex2D(ShadowSampler, uv + float2( 0.5f,  0.5f) * ShadowOffset.xy).r < depth ? 0.0f : 0.25f;
+    return lit;
+}
+
+VS_OUTPUT MeshVS(VS_INPUT input)
+{
+    VS_OUTPUT output = (VS_OUTPUT)0;
+    output.Position = mul(input.Position, WorldViewProjection);
+    output.Tex = input.Tex;
+    output.ShadowCoord = mul(input.Position, TextureMatrix);
+    float4 world = mul(input.Position, WorldMatrix);
+    output.FogCoord = world.xz / 512.0f;
+    output.Light = saturate(dot(input.Normal, LightDirection));
+    return output;
+}
+
+SHADOW_OUTPUT ShadowVS(VS_INPUT input)
+{
+    SHADOW_OUTPUT output = (SHADOW_OUTPUT)0;
+    output.Position = mul(input.Position, ShadowViewProjection);
+    output.Depth = output.Position.z / output.Position.w;
+    output.Tex = input.Tex;
+    return output;
+}
+
+float4 Shade(VS_OUTPUT input, float4 diffuse)
+{
+    float3 lit = Ambient + SunColor * input.Light * ShadowTerm(input.ShadowCoord);
+    float fog = tex2D(FogSampler, input.FogCoord).r;
+    return float4(diffuse.rgb * lit * fog + BlinkFactor.rgb, diffuse.a);
+}
+
+float4 OpaquePS(VS_OUTPUT input) : COLOR
+{
+    return Shade(input, tex2D(DiffuseSampler, input.Tex));
+}
+
+float4 BurnedPS(VS_OUTPUT input) : COLOR
+{
+    float4 diffuse = tex2D(DiffuseSampler, input.Tex);
+    float4 burned = tex2D(BurnedSampler, input.Tex);
+    return Shade(input, lerp(diffuse, burned, BurnFactor.x));
+}
+
+float4 DepthPS(SHADOW_OUTPUT input) : COLOR
+{
+    return float4(input.Depth, input.Depth, input.Depth, tex2D(DiffuseSampler, input.Tex).a);
+}
+
+technique Technique0
+{
+    pass P0
+    {
+        VertexShader = compile vs_2_0 MeshVS();
+        PixelShader = compile ps_2_0 OpaquePS();
+    }
+}
+
+technique Technique1
+{
+    pass P0
+    {
+        VertexShader = compile vs_2_0 ShadowVS();
+        PixelShader = compile ps_2_0 DepthPS();
+    }
+}
+
+technique Technique2
+{
+    pass P0
+    {
+        AlphaBlendEnable = true;
+        SrcBlend = SrcAlpha;
+        DestBlend = InvSrcAlpha;
+        ZWriteEnable = false;
+        VertexShader = compile vs_2_0 MeshVS();
+        PixelShader = compile ps_2_0 OpaquePS();
+    }
+}
+
+technique Technique3
+{
+    pass P0
+    {
+        AlphaTestEnable = true;
+        AlphaRef = 128;
+        AlphaFunc = GreaterEqual;
+        VertexShader = compile vs_2_0 ShadowVS();
+        PixelShader = compile ps_2_0 DepthPS();
+    }
+}
+
+technique Technique4
+{
+    pass P0
+    {
+        VertexShader = compile vs_2_0 MeshVS();
+        PixelShader = compile ps_2_0 BurnedPS();
+    }
+}
+
+technique Technique5
+{
+    pass P0
+    {
+        VertexShader = compile vs_2_0 ShadowVS();
+        PixelShader = compile ps_2_0 DepthPS();
+    }
+}

@@ -1,0 +1,123 @@
+// Terrain: the tile terrain (shader version 2.0 with shadow-map filtering). Technique 0 draws the base layer, technique 1 each blend layer,
+// whose alpha comes from the layer's mask in AlphaTexture.
+
+float4x4 WorldViewProjection;
+float4x4 ShadowViewProjection;
+float4x4 TextureMatrix;
+float3 LightDirection;
+float3 SunColor;
+float3 Ambient;
+float4 ZBias;
+float4 ShadowOffset;
+texture DiffuseTexture;
+texture AlphaTexture;
+texture ShadowTexture;
+texture FogOfWar;
+
+sampler DiffuseSampler = sampler_state
+{
+    Texture = <DiffuseTexture>;
+    MinFilter = Linear; MagFilter = Linear; MipFilter = Linear;
+    AddressU = Wrap; AddressV = Wrap;
+};
+sampler AlphaSampler = sampler_state
+{
+    Texture = <AlphaTexture>;
+    MinFilter = Linear; MagFilter = Linear;
+    AddressU = Clamp; AddressV = Clamp;
+};
+sampler ShadowSampler = sampler_state
+{
+    Texture = <ShadowTexture>;
+    MinFilter = Point; MagFilter = Point; MipFilter = None;
+    AddressU = Clamp; AddressV = Clamp;
+};
+sampler FogSampler = sampler_state
+{
+    Texture = <FogOfWar>;
+    MinFilter = Linear; MagFilter = Linear;
+    AddressU = Clamp; AddressV = Clamp;
+};
+
+struct VS_INPUT
+{
+    float4 Position : POSITION;
+    float3 Normal : NORMAL;
+    float2 Tex : TEXCOORD0;
+    float2 Mask : TEXCOORD1;
+};
+
+struct VS_OUTPUT
+{
+    float4 Position : POSITION;
+    float2 Tex : TEXCOORD0;
+    float2 Mask : TEXCOORD1;
+    float4 ShadowCoord : TEXCOORD2;
+    float2 FogCoord : TEXCOORD3;
+    float Light : TEXCOORD4;
+};
+
+// Shadow test.
+// Four shadow-map taps one texel apart (ShadowOffset = 1 / shadow-map size), averaged: soft edges.
+float ShadowTerm(float4 shadowCoord)
+{
+    float2 uv = shadowCoord.xy / shadowCoord.w;
+    float depth = shadowCoord.z / shadowCoord.w - ZBias.w;
+    float lit = 0.0f;
+    lit += tex2D(ShadowSampler, uv + float2(-0.5f, -0.5f) * ShadowOffset.xy).r < depth ? 0.0f : 0.25f;
+    lit += tex2D(ShadowSampler, uv + float2( 0.5f, -0.5f) * ShadowOffset.xy).r < depth ? 0.0f : 0.25f;
+    lit += tex2D(ShadowSampler, uv + float2(-0.5f,  0.5f) * ShadowOffset.xy).r < depth ? 0.0f : 0.25f;
+    lit += tex2D(ShadowSampler, uv + float2( 0.5f,  0.5f) * ShadowOffset.xy).r < depth ? 0.0f : 0.25f;
+    return lit;
+}
+
+VS_OUTPUT TerrainVS(VS_INPUT input)
+{
+    VS_OUTPUT output = (VS_OUTPUT)0;
+    output.Position = mul(input.Position, WorldViewProjection);
+    output.Tex = input.Tex;
+    output.Mask = input.Mask;
+    output.ShadowCoord = mul(input.Position, TextureMatrix);
+    output.FogCoord = input.Position.xz / 512.0f;
+    output.Light = saturate(dot(input.Normal, LightDirection));
+    return output;
+}
+
+float4 Shade(VS_OUTPUT input, float alpha)
+{
+    float3 lit = Ambient + SunColor * input.Light * ShadowTerm(input.ShadowCoord);
+    float fog = tex2D(FogSampler, input.FogCoord).r;
+    return float4(tex2D(DiffuseSampler, input.Tex).rgb * lit * fog, alpha);
+}
+
+float4 BasePS(VS_OUTPUT input) : COLOR
+{
+    return Shade(input, 1.0f);
+}
+
+float4 BlendPS(VS_OUTPUT input) : COLOR
+{
+    return Shade(input, tex2D(AlphaSampler, input.Mask).a);
+}
+
+technique Technique0
+{
+    pass P0
+    {
+        VertexShader = compile vs_2_0 TerrainVS();
+        PixelShader = compile ps_2_0 BasePS();
+    }
+}
+
+technique Technique1
+{
+    pass P0
+    {
+        AlphaBlendEnable = true;
+        SrcBlend = SrcAlpha;
+        DestBlend = InvSrcAlpha;
+        ZFunc = LessEqual;
+        VertexShader = compile vs_2_0 TerrainVS();
+        PixelShader = compile ps_2_0 BlendPS();
+    }
+}

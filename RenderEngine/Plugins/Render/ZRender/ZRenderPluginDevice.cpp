@@ -1,0 +1,554 @@
+#include "ZRenderPluginDevice.h"
+
+#include "D3DX9Texture.h"
+#include "ID3DXEffect.h"
+#include "IDirect3DIndexBuffer9.h"
+#include "IDirect3DTexture9.h"
+#include "IDirect3DVertexBuffer9.h"
+#include "ZD3DRecordingDevice.h"
+#include "ZWinTypes.h"
+#include "core/ZFile.h"
+#include "core/ZLine3.h"
+#include "core/ZRect.h"
+#include "render/ZCamera.h"
+#include "render/ZRenderDriver.h"
+#include "render/ZTexture.h"
+#include "render/ZVertexUtil.h"
+
+#include <cmath>
+#include <cstring>
+#include <utility>
+#include <vector>
+
+namespace
+{
+constexpr float DegreesPerRadian = 57.29577951308232f;
+
+const D3DMATRIX* AsD3D(const ZMatrix4* matrix)
+{
+    static_assert(sizeof(ZMatrix4) == sizeof(D3DMATRIX));
+    return reinterpret_cast<const D3DMATRIX*>(static_cast<const float*>(*matrix));
+}
+
+ID3DXEffect* AsEffect(void* effect)
+{
+    return static_cast<ID3DXEffect*>(effect);
+}
+
+// Clip space to shadow-map texture space: x and y from -1..1 to 0..1, y downwards.
+ZMatrix4 ShadowBias()
+{
+    return ZMatrix4(0.5f, 0.0f, 0.0f, 0.5f,
+                    0.0f, -0.5f, 0.0f, 0.5f,
+                    0.0f, 0.0f, 1.0f, 0.0f,
+                    0.0f, 0.0f, 0.0f, 1.0f);
+}
+} // namespace
+
+ZRenderPluginDevice::ZRenderPluginDevice(long width, long height, ZRenderCallLogPtr log)
+    : m_raw(ZD3DRecordingDevice::Create(static_cast<UINT>(width > 0 ? width : 1), static_cast<UINT>(height > 0 ? height : 1)))
+    , m_log(std::move(log))
+    , m_viewport{0, 0, width, height}
+{
+    ZRenderDevice::Device = static_cast<IDirect3DDevice9*>(m_raw);
+}
+
+ZRenderPluginDevice::~ZRenderPluginDevice()
+{
+    DropShadowMap();
+    if (ZRenderDriver::RenderDevice == this)
+        ZRenderDriver::RenderDevice = nullptr;
+    if (ZRenderDevice::Device == static_cast<IDirect3DDevice9*>(m_raw))
+        ZRenderDevice::Device = nullptr;
+    m_raw->Release();
+}
+
+ZTexture* ZRenderPluginDevice::MakeTexture(const char* name, IDirect3DTexture9* native)
+{
+    auto* texture = new ZTexture(name);
+    texture->SetWidth(native->GetWidth());
+    texture->SetHeight(native->GetHeight());
+    texture->SetCustomData(static_cast<IDirect3DBaseTexture9*>(native));
+    if (native->GetFormat() == D3DFMT_A8R8G8B8)
+        texture->SetFlag(ZTexture::FlagAlpha);
+    return texture;
+}
+
+long ZRenderPluginDevice::LoadTexture(ZFile* file, ZTexture** texture)
+{
+    ZRenderLogCall(m_log, "LoadTexture");
+    if (!texture)
+        return E_FAIL;
+    *texture = nullptr;
+    if (LoadTextureHook)
+        return LoadTextureHook(file, texture);
+    if (!file || !file->Open(ZFM_READ))
+        return E_FAIL;
+    file->Seek(ZFile::MaxLength, ZFS_SET);
+    const long length = file->Tell();
+    file->Seek(0, ZFS_SET);
+    IDirect3DTexture9* native = nullptr;
+    D3DXIMAGE_INFO info{};
+    const long result = D3DXCreateTextureFromFileInMemoryEx(m_raw, file->GetDataPtr(), static_cast<UINT>(length),
+                                                            D3DX_DEFAULT, D3DX_DEFAULT, D3DX_DEFAULT, 0, D3DFMT_UNKNOWN,
+                                                            D3DPOOL_MANAGED, D3DX_DEFAULT, D3DX_DEFAULT, 0, &info,
+                                                            nullptr, &native);
+    file->Close();
+    if (FAILED(result) || !native)
+        return FAILED(result) ? result : E_FAIL;
+    *texture = MakeTexture(file->GetName(), native);
+    return 0;
+}
+
+long ZRenderPluginDevice::CreateTexture(long width, long height, ZTexture** texture, long flag)
+{
+    ZRenderLogCall(m_log, "CreateTexture(%ld,%ld,%ld)", width, height, flag);
+    if (!texture)
+        return E_FAIL;
+    *texture = nullptr;
+    if (CreateTextureHook)
+        return CreateTextureHook(width, height, texture);
+    if (width <= 0 || height <= 0)
+        return E_FAIL;
+    IDirect3DTexture9* native = nullptr;
+    const long result = IDirect3DTexture9::Create(static_cast<UINT>(width), static_cast<UINT>(height), 1, 0,
+                                                  D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &native);
+    if (FAILED(result) || !native)
+        return FAILED(result) ? result : E_FAIL;
+    *texture = MakeTexture(nullptr, native);
+    return 0;
+}
+
+long ZRenderPluginDevice::UpdateTexture(const void* /*pixels*/, ZTexture* /*texture*/, long flag)
+{
+    ZRenderLogCall(m_log, "UpdateTexture(%ld)", flag);
+    return 0;
+}
+
+long ZRenderPluginDevice::CreateRenderTarget(long width, long height, ZTexture** texture)
+{
+    ZRenderLogCall(m_log, "CreateRenderTarget(%ld,%ld)", width, height);
+    if (texture)
+        *texture = nullptr;
+    return E_FAIL;
+}
+
+long ZRenderPluginDevice::ReleaseTexture(ZTexture* texture)
+{
+    ZRenderLogCall(m_log, "ReleaseTexture");
+    if (!texture)
+        return E_FAIL;
+    if (void* native = texture->GetCustomData()) {
+        texture->SetCustomData(nullptr);
+        static_cast<IDirect3DBaseTexture9*>(native)->Release();
+    }
+    return 0;
+}
+
+long ZRenderPluginDevice::FreeTextureMemory()
+{
+    ZRenderLogCall(m_log, "FreeTextureMemory");
+    return 0;
+}
+
+long ZRenderPluginDevice::RenderToTextureBegin(ZTexture* /*texture*/, long flag)
+{
+    ZRenderLogCall(m_log, "RenderToTextureBegin(%ld)", flag);
+    return 0;
+}
+
+long ZRenderPluginDevice::RenderToTextureEnd(ZTexture* /*texture*/)
+{
+    ZRenderLogCall(m_log, "RenderToTextureEnd");
+    return 0;
+}
+
+long ZRenderPluginDevice::GetViewport(long& x, long& y, long& width, long& height)
+{
+    x = m_viewport[0];
+    y = m_viewport[1];
+    width = m_viewport[2];
+    height = m_viewport[3];
+    return 0;
+}
+
+long ZRenderPluginDevice::SetViewport(long x, long y, long width, long height)
+{
+    ZRenderLogCall(m_log, "SetViewport(%ld,%ld,%ld,%ld)", x, y, width, height);
+    if (x < 0 || y < 0 || width <= 0 || height <= 0)
+        return E_FAIL;
+    m_viewport[0] = x;
+    m_viewport[1] = y;
+    m_viewport[2] = width;
+    m_viewport[3] = height;
+    const D3DVIEWPORT9 viewport{static_cast<DWORD>(x), static_cast<DWORD>(y), static_cast<DWORD>(width),
+                                static_cast<DWORD>(height), 0.0f, 1.0f};
+    return m_raw->SetViewport(&viewport);
+}
+
+long ZRenderPluginDevice::SetTransform(long kind, ZMatrix4* matrix)
+{
+    ZRenderLogCall(m_log, "SetTransform(%ld)", kind);
+    if (kind != 1 || !matrix)
+        return E_FAIL;
+    return m_raw->SetTransform(D3DTS_WORLD, AsD3D(matrix));
+}
+
+long ZRenderPluginDevice::SetActiveViewport(ZViewport* /*viewport*/)
+{
+    ZRenderLogCall(m_log, "SetActiveViewport");
+    return 0;
+}
+
+bool ZRenderPluginDevice::CameraViewProjection(ZCamera& camera, ZMatrix4& view, ZMatrix4& projection)
+{
+    const ZVector3 eye = camera.GetPosition();
+    ZVector3 back = eye - camera.GetLookAt();
+    const float distance = back.Length();
+    const float nearClip = camera.GetClipNear();
+    const float farClip = camera.GetClipFar();
+    const float aspect = camera.GetAspect();
+    if (!(distance > 0.0f) || !(aspect > 0.0f) || !(nearClip > 0.0f) || !(farClip > nearClip))
+        return false;
+    back = back * (1.0f / distance);
+    ZVector3 right = ZVector3(0, 1, 0).Cross(back);
+    if (right.LengthSquared() < 1e-12f)
+        right = ZVector3(0, 0, -1).Cross(back); // looking straight up or down
+    right.Normalize();
+    ZVector3 up = back.Cross(right);
+    const float roll = camera.GetRoll();
+    if (roll != 0.0f) {
+        const float c = std::cos(roll);
+        const float s = std::sin(roll);
+        const ZVector3 turnedRight = right * c + up * s;
+        up = up * c - right * s;
+        right = turnedRight;
+    }
+    const ZMatrix4 cameraToWorld(right.x, up.x, back.x, eye.x,
+                                 right.y, up.y, back.y, eye.y,
+                                 right.z, up.z, back.z, eye.z,
+                                 0.0f, 0.0f, 0.0f, 1.0f);
+    view = cameraToWorld.Inverted();
+    const float fov = camera.GetFOV();
+    if (camera.PerspectiveProjection()) {
+        projection.SetPerspective(fov * DegreesPerRadian, aspect, nearClip, farClip);
+    } else {
+        const float halfHeight = distance * std::tan(fov * 0.5f);
+        const float halfWidth = halfHeight * aspect;
+        if (!(halfHeight > 0.0f))
+            return false;
+        projection.SetOrtho(-halfWidth, halfWidth, -halfHeight, halfHeight, nearClip, farClip);
+    }
+    return true;
+}
+
+long ZRenderPluginDevice::SetCamera(ZCamera* camera, bool shadowPass)
+{
+    ZRenderLogCall(m_log, "SetCamera(%d)", shadowPass ? 1 : 0);
+    ZMatrix4 view;
+    ZMatrix4 projection;
+    const bool made = CameraMatrices ? CameraMatrices(camera, shadowPass, view, projection)
+                                     : camera && CameraViewProjection(*camera, view, projection);
+    if (!made)
+        return E_FAIL;
+    SetViewProjection(view, projection, shadowPass);
+    return 0;
+}
+
+void ZRenderPluginDevice::SetViewProjection(const ZMatrix4& view, const ZMatrix4& projection, bool shadowPass)
+{
+    if (shadowPass) {
+        ZRenderDriver::ShadowViewMatrix = view;
+        ZRenderDriver::ShadowProjectionMatrix = projection;
+        ZRenderDriver::ShadowProjectionView = projection * view;
+        ZRenderDriver::ShadowBiasMat = ShadowBias();
+        ZRenderDriver::ShadowBiasProjectionView = ZRenderDriver::ShadowBiasMat * ZRenderDriver::ShadowProjectionView;
+        return;
+    }
+    ZRenderDriver::ViewMatrix = view;
+    ZRenderDriver::ProjectionMatrix = projection;
+    ZRenderDriver::ProjectionView = projection * view;
+    ZRenderDriver::ViewIT = view.Inverted();
+    m_raw->SetTransform(D3DTS_VIEW, AsD3D(&view));
+    m_raw->SetTransform(D3DTS_PROJECTION, AsD3D(&projection));
+}
+
+bool ZRenderPluginDevice::CreateShadowMap(unsigned long size)
+{
+    if (size == 0 || size > MaxShadowMapSize)
+        return false;
+    IDirect3DTexture9* native = nullptr;
+    if (FAILED(m_raw->CreateTexture(static_cast<UINT>(size), static_cast<UINT>(size), 1, D3DUSAGE_RENDERTARGET,
+                                    D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &native, nullptr)) ||
+        !native)
+        return false;
+    DropShadowMap();
+    m_shadowMap = MakeTexture("ShadowMap", native);
+    ZRenderDevice::ShadowMap = m_shadowMap;
+    return true;
+}
+
+IDirect3DTexture9* ZRenderPluginDevice::GetShadowTarget() const
+{
+    return m_shadowMap ? static_cast<IDirect3DTexture9*>(static_cast<IDirect3DBaseTexture9*>(m_shadowMap->GetCustomData()))
+                       : nullptr;
+}
+
+void ZRenderPluginDevice::DropShadowMap()
+{
+    if (!m_shadowMap)
+        return;
+    if (ZRenderDevice::ShadowMap == m_shadowMap)
+        ZRenderDevice::ShadowMap = nullptr;
+    // Give the native texture back here: the texture's own destructor would ask whatever device is published.
+    ReleaseTexture(m_shadowMap);
+    m_shadowMap->Release();
+    m_shadowMap = nullptr;
+}
+
+long ZRenderPluginDevice::CreateVertexBuffer(unsigned long vertexFormat, long vertexCount, long dynamic, void** buffer)
+{
+    ZRenderLogCall(m_log, "CreateVertexBuffer(0x%lx,%ld,%ld)", vertexFormat, vertexCount, dynamic);
+    if (!buffer)
+        return E_FAIL;
+    *buffer = nullptr;
+    const unsigned long size = ZVertexUtil::SizeFromFVF(vertexFormat);
+    if (vertexCount <= 0 || size == 0 || static_cast<uint64_t>(vertexCount) * size > 0x7FFFFFFFu)
+        return E_FAIL;
+    IDirect3DVertexBuffer9* made = nullptr;
+    const DWORD usage = D3DUSAGE_WRITEONLY | (dynamic ? D3DUSAGE_DYNAMIC : 0);
+    const long result =
+        m_raw->CreateVertexBuffer(static_cast<UINT>(vertexCount * size), usage, 0, D3DPOOL_DEFAULT, &made, nullptr);
+    if (FAILED(result))
+        return result;
+    *buffer = made;
+    return 0;
+}
+
+void* ZRenderPluginDevice::LockVertexBuffer(void* buffer, long flag)
+{
+    ZRenderLogCall(m_log, "LockVertexBuffer(%ld)", flag);
+    void* memory = nullptr;
+    if (!buffer ||
+        FAILED(static_cast<IDirect3DVertexBuffer9*>(buffer)->Lock(0, 0, &memory, flag == 1 ? D3DLOCK_DISCARD : 0)))
+        return nullptr;
+    return memory;
+}
+
+long ZRenderPluginDevice::UnlockVertexBuffer(void* buffer)
+{
+    ZRenderLogCall(m_log, "UnlockVertexBuffer");
+    return buffer ? static_cast<IDirect3DVertexBuffer9*>(buffer)->Unlock() : E_FAIL;
+}
+
+long ZRenderPluginDevice::ReleaseVertexBuffer(void* buffer)
+{
+    ZRenderLogCall(m_log, "ReleaseVertexBuffer");
+    if (!buffer)
+        return E_FAIL;
+    static_cast<IDirect3DVertexBuffer9*>(buffer)->Release();
+    return 0;
+}
+
+long ZRenderPluginDevice::CreateIndexBuffer(long indexCount, long format, long dynamic, void** buffer)
+{
+    ZRenderLogCall(m_log, "CreateIndexBuffer(%ld,%ld,%ld)", indexCount, format, dynamic);
+    if (!buffer)
+        return E_FAIL;
+    *buffer = nullptr;
+    if (indexCount <= 0 || indexCount > 0x3FFFFFFF || format != 1)
+        return E_FAIL;
+    IDirect3DIndexBuffer9* made = nullptr;
+    const DWORD usage = D3DUSAGE_WRITEONLY | (dynamic ? D3DUSAGE_DYNAMIC : 0);
+    const long result = m_raw->CreateIndexBuffer(static_cast<UINT>(indexCount * 2), usage, D3DFMT_INDEX16,
+                                                 D3DPOOL_DEFAULT, &made, nullptr);
+    if (FAILED(result))
+        return result;
+    *buffer = made;
+    return 0;
+}
+
+void* ZRenderPluginDevice::LockIndexBuffer(void* buffer, long flag)
+{
+    ZRenderLogCall(m_log, "LockIndexBuffer(%ld)", flag);
+    void* memory = nullptr;
+    if (!buffer ||
+        FAILED(static_cast<IDirect3DIndexBuffer9*>(buffer)->Lock(0, 0, &memory, flag == 1 ? D3DLOCK_DISCARD : 0)))
+        return nullptr;
+    return memory;
+}
+
+long ZRenderPluginDevice::UnlockIndexBuffer(void* buffer)
+{
+    ZRenderLogCall(m_log, "UnlockIndexBuffer");
+    return buffer ? static_cast<IDirect3DIndexBuffer9*>(buffer)->Unlock() : E_FAIL;
+}
+
+long ZRenderPluginDevice::ReleaseIndexBuffer(void* buffer)
+{
+    ZRenderLogCall(m_log, "ReleaseIndexBuffer");
+    if (!buffer)
+        return E_FAIL;
+    static_cast<IDirect3DIndexBuffer9*>(buffer)->Release();
+    return 0;
+}
+
+long ZRenderPluginDevice::CreateEffect(const void* source, long length, void** effect)
+{
+    ZRenderLogCall(m_log, "CreateEffect(%ld)", length);
+    if (!effect)
+        return E_FAIL;
+    *effect = nullptr;
+    if (!source || length <= 0)
+        return E_FAIL;
+    ID3DXEffect* made = nullptr;
+    const long result =
+        D3DXCreateEffect(m_raw, source, static_cast<UINT>(length), nullptr, nullptr, 0, nullptr, &made, nullptr);
+    *effect = made;
+    return result;
+}
+
+long ZRenderPluginDevice::ReleaseEffect(void* effect)
+{
+    ZRenderLogCall(m_log, "ReleaseEffect");
+    if (!effect)
+        return E_FAIL;
+    if (m_currentEffect == effect)
+        m_currentEffect = nullptr;
+    AsEffect(effect)->Release();
+    return 0;
+}
+
+long ZRenderPluginDevice::SetTechnique(void* effect, void* technique)
+{
+    ZRenderLogCall(m_log, "SetTechnique(%s)", technique ? static_cast<const char*>(technique) : "null");
+    return effect ? AsEffect(effect)->SetTechnique(static_cast<D3DXHANDLE>(technique)) : E_FAIL;
+}
+
+long ZRenderPluginDevice::BeginEffect(void* effect)
+{
+    UINT passes = 0;
+    if (!effect || FAILED(AsEffect(effect)->Begin(&passes, 0)))
+        passes = 0;
+    ZRenderLogCall(m_log, "BeginEffect=%u", passes);
+    return static_cast<long>(passes);
+}
+
+long ZRenderPluginDevice::BeginPass(void* effect, long pass)
+{
+    ZRenderLogCall(m_log, "BeginPass(%ld)", pass);
+    return effect && pass >= 0 ? AsEffect(effect)->BeginPass(static_cast<UINT>(pass)) : E_FAIL;
+}
+
+long ZRenderPluginDevice::EndEffect(void* effect)
+{
+    ZRenderLogCall(m_log, "EndEffect");
+    return effect ? AsEffect(effect)->End() : E_FAIL;
+}
+
+void* ZRenderPluginDevice::GetTechniqueByName(void* effect, const char* name)
+{
+    if (!effect || !name)
+        return nullptr;
+    return const_cast<char*>(AsEffect(effect)->GetTechniqueByName(name));
+}
+
+long ZRenderPluginDevice::SetEffect(void* effect)
+{
+    ZRenderLogCall(m_log, "SetEffect");
+    m_currentEffect = effect;
+    return 0;
+}
+
+long ZRenderPluginDevice::DrawLines(const ZLine3* lines, const ZMatrix4* world, uint32_t colour, long count)
+{
+    ZRenderLogCall(m_log, "DrawLines(%ld,0x%08X)", count, colour);
+    if (!lines || count <= 0)
+        return E_FAIL;
+    struct LineVertex
+    {
+        float x, y, z;
+        D3DCOLOR colour;
+    };
+    std::vector<LineVertex> vertices;
+    vertices.reserve(static_cast<size_t>(count) * 2);
+    for (long i = 0; i < count; ++i) {
+        vertices.push_back(LineVertex{lines[i].p1.x, lines[i].p1.y, lines[i].p1.z, colour});
+        vertices.push_back(LineVertex{lines[i].p2.x, lines[i].p2.y, lines[i].p2.z, colour});
+    }
+    if (world)
+        m_raw->SetTransform(D3DTS_WORLD, AsD3D(world));
+    m_raw->SetFVF(D3DFVF_XYZ | D3DFVF_DIFFUSE);
+    return m_raw->DrawPrimitiveUP(D3DPT_LINELIST, static_cast<UINT>(count), vertices.data(), sizeof(LineVertex));
+}
+
+long ZRenderPluginDevice::DrawSprite(ZTexture* /*texture*/, long left, long top, long right, long bottom,
+                                     ZRect* source, bool filter, float opacity)
+{
+    if (source)
+        ZRenderLogCall(m_log, "DrawSprite(%ld,%ld,%ld,%ld,src=%d,%d,%d,%d,%d,%g)", left, top, right, bottom,
+                       source->MinX, source->MinY, source->MaxX, source->MaxY, filter ? 1 : 0, opacity);
+    else
+        ZRenderLogCall(m_log, "DrawSprite(%ld,%ld,%ld,%ld,src=null,%d,%g)", left, top, right, bottom, filter ? 1 : 0,
+                       opacity);
+    return 0;
+}
+
+long ZRenderPluginDevice::DrawQuad(ZTexture* /*texture*/, const float* vertices)
+{
+    ZRenderLogCall(m_log, "DrawQuad");
+    return vertices ? 0 : E_FAIL;
+}
+
+long ZRenderPluginDevice::DrawPrimitive(long primitiveType, void* vertexBuffer, long stride, long startVertex,
+                                        long primitiveCount, unsigned long vertexFormat)
+{
+    ZRenderLogCall(m_log, "DrawPrimitive(%ld,%ld,%ld,%ld,0x%lx)", primitiveType, stride, startVertex, primitiveCount,
+                   vertexFormat);
+    if (!vertexBuffer || stride <= 0 || startVertex < 0 || primitiveCount <= 0)
+        return E_FAIL;
+    m_raw->SetStreamSource(0, static_cast<IDirect3DVertexBuffer9*>(vertexBuffer), 0, static_cast<UINT>(stride));
+    return m_raw->DrawPrimitive(static_cast<D3DPRIMITIVETYPE>(primitiveType), static_cast<UINT>(startVertex),
+                                static_cast<UINT>(primitiveCount));
+}
+
+long ZRenderPluginDevice::DrawIndexedPrimitive(long primitiveType, void* vertexBuffer, long stride, void* indexBuffer,
+                                               long baseVertex, long minIndex, long startIndex, long vertexCount,
+                                               long primitiveCount, unsigned long vertexFormat)
+{
+    ZRenderLogCall(m_log, "DrawIndexedPrimitive(%ld,%ld,%ld,%ld,%ld,%ld,%ld,0x%lx)", primitiveType, stride, baseVertex,
+                   minIndex, startIndex, vertexCount, primitiveCount, vertexFormat);
+    if (!vertexBuffer || !indexBuffer || stride <= 0 || minIndex < 0 || startIndex < 0 || vertexCount <= 0 ||
+        primitiveCount <= 0)
+        return E_FAIL;
+    m_raw->SetStreamSource(0, static_cast<IDirect3DVertexBuffer9*>(vertexBuffer), 0, static_cast<UINT>(stride));
+    m_raw->SetIndices(static_cast<IDirect3DIndexBuffer9*>(indexBuffer));
+    return m_raw->DrawIndexedPrimitive(static_cast<D3DPRIMITIVETYPE>(primitiveType), static_cast<int32_t>(baseVertex),
+                                       static_cast<UINT>(minIndex), static_cast<UINT>(vertexCount),
+                                       static_cast<UINT>(startIndex), static_cast<UINT>(primitiveCount));
+}
+
+long ZRenderPluginDevice::DrawUserPrimitive(long primitiveType, long primitiveCount, const void* vertices, long stride,
+                                            unsigned long vertexFormat)
+{
+    ZRenderLogCall(m_log, "DrawUserPrimitive(%ld,%ld,%ld,0x%lx)", primitiveType, primitiveCount, stride, vertexFormat);
+    if (!vertices || stride <= 0 || primitiveCount <= 0)
+        return E_FAIL;
+    return m_raw->DrawPrimitiveUP(static_cast<D3DPRIMITIVETYPE>(primitiveType), static_cast<UINT>(primitiveCount),
+                                  vertices, static_cast<UINT>(stride));
+}
+
+long ZRenderPluginDevice::DrawIndexedPrimitiveUP(long primitiveType, long vertexCount, long primitiveCount,
+                                                 const void* vertices, long stride, const void* indices,
+                                                 long indexSize, unsigned long vertexFormat)
+{
+    ZRenderLogCall(m_log, "DrawIndexedPrimitiveUP(%ld,%ld,%ld,%ld,%ld,0x%lx)", primitiveType, vertexCount,
+                   primitiveCount, stride, indexSize, vertexFormat);
+    if (!vertices || !indices || stride <= 0 || vertexCount <= 0 || primitiveCount <= 0 ||
+        (indexSize != 2 && indexSize != 4))
+        return E_FAIL;
+    return m_raw->DrawIndexedPrimitiveUP(static_cast<D3DPRIMITIVETYPE>(primitiveType), 0,
+                                         static_cast<UINT>(vertexCount), static_cast<UINT>(primitiveCount), indices,
+                                         indexSize == 4 ? D3DFMT_INDEX32 : D3DFMT_INDEX16, vertices,
+                                         static_cast<UINT>(stride));
+}

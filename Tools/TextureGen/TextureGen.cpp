@@ -1,0 +1,189 @@
+// TextureGen: writes the demo textures into <data folder>/Textures.
+//
+//     TextureGen <data folder>
+//
+// Each texture is drawn procedurally at full size and written as an uncompressed 32-bit DDS file. Textures
+// with detail variants also get "<name>me.dds" (halved once) and "<name>lo.dds" (halved twice), box-filtered
+// from the full-size image, the files the texture detail levels 2 and 3 prefer. Output is byte for byte
+// reproducible: the only randomness is a fixed-seed generator of our own.
+#include "Tools/TextureGen/DDSWriter.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace
+{
+namespace fs = std::filesystem;
+
+struct Image
+{
+    uint32_t Width;
+    uint32_t Height;
+    std::vector<uint32_t> Texels; // A << 24 | R << 16 | G << 8 | B
+};
+
+uint32_t Pack(int a, int r, int g, int b)
+{
+    const auto clamp = [](int v) { return static_cast<uint32_t>(std::clamp(v, 0, 255)); };
+    return clamp(a) << 24 | clamp(r) << 16 | clamp(g) << 8 | clamp(b);
+}
+
+int Channel(uint32_t texel, int shift)
+{
+    return static_cast<int>((texel >> shift) & 0xFF);
+}
+
+// A small linear congruential generator, so the noise does not depend on the C library.
+class Noise
+{
+public:
+    explicit Noise(uint32_t seed) : m_state(seed) {}
+    // 0 to 255.
+    int Next()
+    {
+        m_state = m_state * 1664525u + 1013904223u;
+        return static_cast<int>(m_state >> 24);
+    }
+
+private:
+    uint32_t m_state;
+};
+
+Image Draw(uint32_t width, uint32_t height, const std::function<uint32_t(uint32_t, uint32_t)>& texel)
+{
+    Image image{width, height, {}};
+    image.Texels.reserve(static_cast<size_t>(width) * height);
+    for (uint32_t y = 0; y < height; ++y)
+        for (uint32_t x = 0; x < width; ++x)
+            image.Texels.push_back(texel(x, y));
+    return image;
+}
+
+// Every 2 x 2 block becomes its average.
+Image Halve(const Image& source)
+{
+    return Draw(std::max(1u, source.Width / 2), std::max(1u, source.Height / 2), [&](uint32_t x, uint32_t y) {
+        int sum[4] = {0, 0, 0, 0};
+        for (uint32_t dy = 0; dy < 2; ++dy) {
+            for (uint32_t dx = 0; dx < 2; ++dx) {
+                const uint32_t sx = std::min(source.Width - 1, 2 * x + dx);
+                const uint32_t sy = std::min(source.Height - 1, 2 * y + dy);
+                const uint32_t t = source.Texels[static_cast<size_t>(sy) * source.Width + sx];
+                for (int c = 0; c < 4; ++c)
+                    sum[c] += Channel(t, 24 - 8 * c);
+            }
+        }
+        return Pack((sum[0] + 2) / 4, (sum[1] + 2) / 4, (sum[2] + 2) / 4, (sum[3] + 2) / 4);
+    });
+}
+
+// A wooden crate: planks with dark seams, a frame and a diagonal brace.
+Image Crate()
+{
+    Noise noise(17);
+    std::vector<int> grain(64 * 64);
+    for (int& g : grain)
+        g = noise.Next() % 24;
+    return Draw(64, 64, [&](uint32_t x, uint32_t y) {
+        const bool frame = x < 6 || x > 57 || y < 6 || y > 57;
+        const bool brace = (x > y ? x - y : y - x) < 5;
+        const bool seam = y % 13 == 0;
+        int shade = 150 + grain[y * 64 + x] - static_cast<int>((x * 7 + y * 3) % 11);
+        if (frame || brace)
+            shade -= 35;
+        if (seam && !frame && !brace)
+            shade -= 60;
+        return Pack(255, shade, shade * 3 / 4, shade / 2);
+    });
+}
+
+// Ground: grass with patches of dirt.
+Image Ground()
+{
+    Noise noise(29);
+    std::vector<int> speckle(64 * 64);
+    for (int& s : speckle)
+        s = noise.Next() % 40;
+    return Draw(64, 64, [&](uint32_t x, uint32_t y) {
+        const double patch = std::sin(x * 0.19) + std::cos(y * 0.23) + std::sin((x + y) * 0.11);
+        const int s = speckle[y * 64 + x];
+        if (patch > 1.2)
+            return Pack(255, 120 + s, 95 + s, 60 + s / 2);
+        return Pack(255, 60 + s / 2, 110 + s, 40 + s / 3);
+    });
+}
+
+// A streak that glows in the middle and fades to transparent at its edges (tracers and rain); its height
+// over its width sets the strips' width.
+Image Streak()
+{
+    return Draw(32, 8, [](uint32_t x, uint32_t y) {
+        const double across = 1.0 - std::fabs((y + 0.5) / 4.0 - 1.0);
+        const double along = std::min(1.0, (x + 0.5) / 8.0);
+        const int alpha = static_cast<int>(255.0 * across * across * along);
+        return Pack(alpha, 255, 240, 200);
+    });
+}
+
+// The range ring's band: opaque in the middle, soft edges.
+Image Band()
+{
+    return Draw(32, 8, [](uint32_t, uint32_t y) {
+        const double across = 1.0 - std::fabs((y + 0.5) / 4.0 - 1.0);
+        return Pack(static_cast<int>(255.0 * std::min(1.0, across * 1.6)), 255, 255, 255);
+    });
+}
+
+bool Write(const fs::path& file, const Image& image, bool alpha)
+{
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    const std::string bytes = ddswriter::MakeDDS(image.Width, image.Height, image.Texels, alpha);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    if (!out) {
+        std::fprintf(stderr, "TextureGen: cannot write %s\n", file.string().c_str());
+        return false;
+    }
+    std::printf("%s (%ux%u)\n", file.string().c_str(), image.Width, image.Height);
+    return true;
+}
+
+// The texture and, when asked, its "me" and "lo" detail variants.
+bool WriteTexture(const fs::path& folder, const std::string& stem, const std::string& extension,
+                  const Image& image, bool alpha, bool variants)
+{
+    bool ok = Write(folder / (stem + extension), image, alpha);
+    if (variants) {
+        const Image medium = Halve(image);
+        ok = Write(folder / (stem + "me.dds"), medium, alpha) && ok;
+        ok = Write(folder / (stem + "lo.dds"), Halve(medium), alpha) && ok;
+    }
+    return ok;
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: TextureGen <data folder>\n");
+        return 2;
+    }
+    const fs::path folder = fs::path(argv[1]) / "Textures";
+    std::error_code error;
+    fs::create_directories(folder, error);
+    if (error) {
+        std::fprintf(stderr, "TextureGen: cannot create %s\n", folder.string().c_str());
+        return 1;
+    }
+    bool ok = WriteTexture(folder, "crate", ".dds", Crate(), false, true);
+    ok = WriteTexture(folder, "ground", ".dds", Ground(), false, true) && ok;
+    ok = WriteTexture(folder, "tracerbullet", ".DDS", Streak(), true, false) && ok;
+    ok = WriteTexture(folder, "rangedecal", ".DDS", Band(), true, false) && ok;
+    return ok ? 0 : 1;
+}

@@ -1,0 +1,3 @@
+#include "core/ZGeometryIO.h"
+
+ZGeometryIO::~ZGeometryIO() = default;

@@ -1,0 +1,62 @@
+#include "core/ZObjectManagerTable.h"
+
+#include "core/ZEntityManager.h"
+#include "core/ZEntityPropertyModificatorManager.h"
+#include "core/ZGUIManager.h"
+#include "core/ZPlayerManager.h"
+#include "core/ZSoundManager.h"
+#include "core/ZTriggerActionManager.h"
+#include "core/ZTriggerFunctionManager.h"
+#include "core/ZTriggerGlyphManager.h"
+#include "core/ZTriggerManager.h"
+
+#include <iterator>
+
+namespace
+{
+template<class Manager>
+ZObjectManager* Singleton()
+{
+    return Manager::GetInstancePtr();
+}
+
+// In registration order. Rows without a manager accessor belong to classes that the engine does not have
+// yet: meshes (15), materials (17), effects (18), textures (19), particle systems (20), particle emitters
+// (21), regions (28) and GUI callbacks (30).
+const ZObjectManagerRow ManagerTable[] = {
+    // class  extension  path kind               id flag  registered by  manager
+    {20, "zps", ZFSP_PARTICLESYSTEMS, false, ZMS_ENGINE, nullptr},
+    {21, "zpe", ZFSP_EMITTERS, false, ZMS_ENGINE, nullptr},
+    {19, "dds", ZFSP_TEXTURES, false, ZMS_ENGINE, nullptr},
+    {18, "fx", ZFSP_SHADERS, false, ZMS_ENGINE, nullptr},
+    {17, "mat", ZFSP_MATERIALS, false, ZMS_ENGINE, nullptr},
+    {15, "mvo", ZFSP_MESHES, false, ZMS_ENGINE, nullptr},
+    {22, "ent", ZFSP_ENTITIES, true, ZMS_ENGINE, &Singleton<ZEntityManager>},
+    {24, "sfx", ZFSP_SOUNDS, false, ZMS_ENGINE, &Singleton<ZSoundManager>},
+    {16, "tgr", ZFSP_TRIGGERS, false, ZMS_ENGINE, &Singleton<ZTriggerManager>},
+    {26, "tgh", ZFSP_TRIGGERS, false, ZMS_ENGINE, &Singleton<ZTriggerGlyphManager>},
+    {25, "tfn", ZFSP_TRIGGERS, false, ZMS_ENGINE, &Singleton<ZTriggerFunctionManager>},
+    {27, "tga", ZFSP_TRIGGERS, false, ZMS_ENGINE, &Singleton<ZTriggerActionManager>},
+    {28, "rgn", ZFSP_REGIONS, false, ZMS_ENGINE, nullptr},
+    {32, "zmdf", ZFSP_ASGIVEN, false, ZMS_ENGINE, &Singleton<ZEntityPropertyModificatorManager>},
+    {31, "zpl", ZFSP_PLAYERS, true, ZMS_ENGINE, &Singleton<ZPlayerManager>},
+    {29, "gui", ZFSP_GUI, true, ZMS_GUI, &Singleton<ZGUIManager>},
+    {30, "GCF", ZFSP_GUI, false, ZMS_GUI, nullptr},
+};
+} // namespace
+
+const ZObjectManagerRow* ZGetObjectManagerTable(size_t* count)
+{
+    if (count)
+        *count = std::size(ManagerTable);
+    return ManagerTable;
+}
+
+const ZObjectManagerRow* ZFindObjectManagerRow(ZTCLSID classId)
+{
+    for (const ZObjectManagerRow& row : ManagerTable) {
+        if (row.ClassID == classId)
+            return &row;
+    }
+    return nullptr;
+}

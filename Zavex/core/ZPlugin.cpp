@@ -1,0 +1,3 @@
+#include "core/ZPlugin.h"
+
+ZPlugin::~ZPlugin() = default;

@@ -1,0 +1,3 @@
+#include "core/ZPluginClassDesc.h"
+
+ZPluginClassDesc::~ZPluginClassDesc() = default;

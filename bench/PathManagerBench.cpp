@@ -1,0 +1,212 @@
+// Path manager timings, end to end: N requests (16, 64, 512) queued at once and served until every unit
+// has its path. Short requests are served by one local search each; long ones (about 300 tiles) by the
+// road map, one leg per Update. Reported: paths per second (items_per_second), Update calls per delivered
+// path, and the longest single Update. Also the navigation build of a 512 x 512 map.
+#include "units/ZMovableEntity.h"
+#include "world/ZDynamicMap.h"
+#include "world/ZPath.h"
+#include "world/ZPathManager.h"
+#include "world/ZPathMapSource.h"
+#include "world/ZTerrainPoint.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <memory>
+#include <random>
+#include <thread>
+#include <vector>
+
+namespace
+{
+constexpr int Side = 512;
+
+// A 512 x 512 terrain with small blocked squares scattered over 5% of it (fixed seed), and a wall across
+// the middle with three gaps.
+class BenchMap : public ZPathMapSource
+{
+public:
+    BenchMap() : m_blocked(Side * Side, false), m_ground(Side, Side), m_air(Side, Side)
+    {
+        std::mt19937 rng(11);
+        for (int n = 0; n < Side * Side / 20 / 9; ++n)
+        {
+            const int x0 = static_cast<int>(rng() % (Side - 3)), y0 = static_cast<int>(rng() % (Side - 3));
+            for (int x = x0; x < x0 + 3; ++x)
+                for (int y = y0; y < y0 + 3; ++y)
+                    Block(x, y);
+        }
+        for (int y = 0; y < Side; ++y)
+            if (y % 170 > 5)
+                Block(Side / 2, y);
+    }
+
+    long GetWidth() override { return Side; }
+    long GetHeight() override { return Side; }
+    unsigned char GetTileHeight(long x, long y) override { return static_cast<unsigned char>((x + y) & 0x7F); }
+    bool GetTile(long x, long y, bool& blocked) override
+    {
+        if (x < 0 || y < 0 || x >= Side || y >= Side)
+            return false;
+        blocked = m_blocked[y * Side + x];
+        return true;
+    }
+    ZDynamicMap* GetDynamicMap() override { return &m_ground; }
+    ZDynamicMap* GetAirDynamicMap() override { return &m_air; }
+    bool Free(int x, int y) const { return !m_blocked[y * Side + x]; }
+
+private:
+    void Block(int x, int y)
+    {
+        m_blocked[y * Side + x] = true;
+        m_ground.PutStaticObstacle(x, y);
+    }
+
+    std::vector<bool> m_blocked;
+    ZDynamicMap m_ground;
+    ZDynamicMap m_air;
+};
+
+class BenchUnit : public ZMovableEntity
+{
+public:
+    BenchUnit(uint32_t id, float width)
+    {
+        SetEntityID(ENTID_HUMAN);
+        SetObjID((id << 12) | (1u << 9) | 22u);
+        Width = width;
+        Length = width;
+    }
+    void AttachPath(ZPath* path) override
+    {
+        ++delivered;
+        points += path->GetCount();
+    }
+    int delivered = 0;
+    uint64_t points = 0;
+};
+
+struct Job
+{
+    ZTerrainPoint start;
+    ZTerrainPoint goal;
+};
+
+// N requests with free ends: short ones within 30 tiles, long ones across the wall.
+std::vector<Job> MakeJobs(const BenchMap& map, int n, bool longRoutes)
+{
+    std::mt19937 rng(static_cast<unsigned>(n) * 7 + (longRoutes ? 1 : 0));
+    std::vector<Job> jobs;
+    while (static_cast<int>(jobs.size()) < n)
+    {
+        const int sx = 20 + static_cast<int>(rng() % 200), sy = 20 + static_cast<int>(rng() % 470);
+        const int gx = longRoutes ? sx + 260 : sx + static_cast<int>(rng() % 30);
+        const int gy = longRoutes ? 20 + static_cast<int>(rng() % 470) : sy + static_cast<int>(rng() % 20);
+        if (gx < Side && gy < Side && map.Free(sx, sy) && map.Free(gx, gy))
+            jobs.push_back({ZTerrainPoint(sx, sy), ZTerrainPoint(gx, gy)});
+    }
+    return jobs;
+}
+
+BenchMap& Map()
+{
+    static BenchMap map;
+    return map;
+}
+
+std::vector<std::unique_ptr<BenchUnit>> MakeUnits(int n)
+{
+    std::vector<std::unique_ptr<BenchUnit>> units;
+    for (int i = 0; i < n; ++i)
+        units.push_back(std::make_unique<BenchUnit>(static_cast<uint32_t>(i + 1), 1.0f + static_cast<float>(i % 3)));
+    return units;
+}
+
+// Arguments: N, long routes (0/1). Update and the delivery run on the benchmark's thread.
+void BM_ServeRequests(benchmark::State& state)
+{
+    const int n = static_cast<int>(state.range(0));
+    const bool longRoutes = state.range(1) != 0;
+    BenchMap& map = Map();
+    auto manager = std::make_unique<ZPathManager>();
+    manager->LoadFromPMap(&map);
+    const std::vector<Job> jobs = MakeJobs(map, n, longRoutes);
+    auto units = MakeUnits(n);
+    int64_t updates = 0, delivered = 0;
+    double longest = 0.0;
+    for (auto _ : state)
+    {
+        for (int i = 0; i < n; ++i)
+        {
+            ZTerrainPoint start = jobs[i].start, goal = jobs[i].goal;
+            manager->FindPath(start, goal, units[i].get());
+        }
+        int got = 0;
+        while (got < n)
+        {
+            const auto begin = std::chrono::steady_clock::now();
+            manager->Update(ZPathManager::ThreadBudget);
+            const std::chrono::duration<double, std::milli> spent = std::chrono::steady_clock::now() - begin;
+            longest = std::max(longest, spent.count());
+            ++updates;
+            got += manager->DeliverPaths();
+        }
+        delivered += got;
+    }
+    state.SetItemsProcessed(delivered);
+    state.counters["updates_per_path"] = static_cast<double>(updates) / static_cast<double>(std::max<int64_t>(delivered, 1));
+    state.counters["longest_update_ms"] = longest;
+    manager.reset();
+}
+BENCHMARK(BM_ServeRequests)->ArgsProduct({{16, 64, 512}, {0, 1}})->Unit(benchmark::kMillisecond);
+
+// Arguments: N, long routes (0/1). The path thread serves; the benchmark's thread queues and delivers.
+void BM_PathThread(benchmark::State& state)
+{
+    const int n = static_cast<int>(state.range(0));
+    const bool longRoutes = state.range(1) != 0;
+    BenchMap& map = Map();
+    auto manager = std::make_unique<ZPathManager>();
+    const std::vector<Job> jobs = MakeJobs(map, n, longRoutes);
+    auto units = MakeUnits(n);
+    manager->StartPathThread(&map);
+    // Wait for the map's navigation data: one request served before the measurement.
+    {
+        ZTerrainPoint start = jobs[0].start, goal = jobs[0].goal;
+        manager->FindPath(start, goal, units[0].get());
+        while (manager->DeliverPaths() == 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    int64_t delivered = 0;
+    for (auto _ : state)
+    {
+        for (int i = 0; i < n; ++i)
+        {
+            ZTerrainPoint start = jobs[i].start, goal = jobs[i].goal;
+            manager->FindPath(start, goal, units[i].get());
+        }
+        int got = 0;
+        while (got < n)
+        {
+            got += manager->DeliverPaths();
+            if (got < n)
+                std::this_thread::sleep_for(std::chrono::microseconds(100));
+        }
+        delivered += got;
+    }
+    manager->StopPathThread();
+    state.SetItemsProcessed(delivered);
+}
+BENCHMARK(BM_PathThread)->ArgsProduct({{16, 64, 512}, {0, 1}})->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The navigation build: cost map, static bits and four road maps of a 512 x 512 map.
+void BM_LoadFromPMap(benchmark::State& state)
+{
+    BenchMap& map = Map();
+    auto manager = std::make_unique<ZPathManager>();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(manager->LoadFromPMap(&map));
+}
+BENCHMARK(BM_LoadFromPMap)->Unit(benchmark::kMillisecond);
+} // namespace
