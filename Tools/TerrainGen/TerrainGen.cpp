@@ -18,6 +18,10 @@
 //                Obstacles for the companion; absent or true writes the terrain file's tiles again.
 // The map script is written empty only when no file of that name exists, so a hand-written script stays.
 // Output is byte for byte reproducible from the recipe.
+//
+// The demo levels' recipes are in levels/; the target demo-levels writes them into Data/Levels/, the folder
+// that serves both the campaign's level table (search-path kind 13, names such as "afghan/afgan0103.map")
+// and the game program's own levels (kind 28, "main.map").
 #include "Tools/TerrainGen/TerrainImage.h"
 
 extern "C" {

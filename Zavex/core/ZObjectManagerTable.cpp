@@ -9,6 +9,9 @@
 #include "core/ZTriggerFunctionManager.h"
 #include "core/ZTriggerGlyphManager.h"
 #include "core/ZTriggerManager.h"
+#include "render/ZMaterialManager.h"
+#include "render/ZShaderManager.h"
+#include "render/ZTextureManager.h"
 
 #include <iterator>
 
@@ -20,16 +23,14 @@ ZObjectManager* Singleton()
     return Manager::GetInstancePtr();
 }
 
-// In registration order. Rows without a manager accessor belong to classes that the engine does not have
-// yet: meshes (15), materials (17), effects (18), textures (19), particle systems (20), particle emitters
-// (21), regions (28) and GUI callbacks (30).
+// In registration order. Rows without a manager accessor belong to classes that the engine does not have.
 const ZObjectManagerRow ManagerTable[] = {
     // class  extension  path kind               id flag  registered by  manager
     {20, "zps", ZFSP_PARTICLESYSTEMS, false, ZMS_ENGINE, nullptr},
     {21, "zpe", ZFSP_EMITTERS, false, ZMS_ENGINE, nullptr},
-    {19, "dds", ZFSP_TEXTURES, false, ZMS_ENGINE, nullptr},
-    {18, "fx", ZFSP_SHADERS, false, ZMS_ENGINE, nullptr},
-    {17, "mat", ZFSP_MATERIALS, false, ZMS_ENGINE, nullptr},
+    {19, "dds", ZFSP_TEXTURES, false, ZMS_ENGINE, &Singleton<ZTextureManager>},
+    {18, "fx", ZFSP_SHADERS, false, ZMS_ENGINE, &Singleton<ZShaderManager>},
+    {17, "mat", ZFSP_MATERIALS, false, ZMS_ENGINE, &Singleton<ZMaterialManager>},
     {15, "mvo", ZFSP_MESHES, false, ZMS_ENGINE, nullptr},
     {22, "ent", ZFSP_ENTITIES, true, ZMS_ENGINE, &Singleton<ZEntityManager>},
     {24, "sfx", ZFSP_SOUNDS, false, ZMS_ENGINE, &Singleton<ZSoundManager>},

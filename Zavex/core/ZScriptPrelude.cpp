@@ -2,6 +2,7 @@
 // Lua 4.0, which the game's scripts are written against.
 //
 // - Nothing that reads files or loads code from outside: dofile, loadfile, load, loadstring,
+//   newproxy (a script-made user datum must never pass for an engine object),
 //   string.dump and the coroutine table are removed (no io, os, package or debug library is opened).
 //   dostring runs text only.
 // - Lua 4.0 names: _ALERT, _ERRORMESSAGE, call, dostring, foreach, foreachi, getglobal, setglobal, globals,
@@ -463,7 +464,7 @@ int OpenLibrariesInState(lua_State* L)
         lua_call(L, 1, 0);
     }
 
-    for (const char* name : {"dofile", "loadfile", "load", "loadstring", "coroutine"})
+    for (const char* name : {"dofile", "loadfile", "load", "loadstring", "coroutine", "newproxy"})
         Remove(L, nullptr, name);
     Remove(L, LUA_STRLIBNAME, "dump");
 

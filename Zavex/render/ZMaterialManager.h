@@ -9,6 +9,8 @@
 // object left there by an earlier load, and it accepts only a material (class id 17). A file that asks for
 // its own material again while it runs (for instance as its own description) gets nothing from that inner
 // request instead of running again without end.
+//
+// ZTypedObjectManager<ZMaterial> is specialised here: code that names it includes this header.
 #include "ZExport.h"
 #include "core/ZSingleton.h"
 #include "core/ZTypedObjectManager.h"

@@ -7,6 +7,8 @@
 // First-render sweep: SetFirstRenderAll sets the first-render flag of every shader the manager holds, and
 // of every shader it let go (RemoveAllShaders, level clearing) that an engine object still uses, so those
 // keep getting their per-pass constants. A shader that a plug-in constructs for itself is never swept.
+//
+// ZTypedObjectManager<ZShader> is specialised here: code that names it includes this header.
 #include "ZExport.h"
 #include "core/ZSingleton.h"
 #include "core/ZTypedObjectManager.h"

@@ -14,6 +14,8 @@
 // Names: a name that could leave the search folders or does not fit an object name (64 characters) is
 // refused; a name shorter than four characters has no extension to replace, so only the name itself is
 // tried.
+//
+// ZTypedObjectManager<ZTexture> is specialised here: code that names it includes this header.
 #include "ZExport.h"
 #include "core/ZSingleton.h"
 #include "core/ZTypedObjectManager.h"

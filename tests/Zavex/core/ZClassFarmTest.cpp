@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <string>
 #include <vector>
 
@@ -66,7 +68,10 @@ TEST_F(ClassFarmTest, TableListsTheManagersInRegistrationOrder)
             withManager.push_back(rows[i].ClassID);
     }
     EXPECT_EQ(order, (std::vector<ZTCLSID>{20, 21, 19, 18, 17, 15, 22, 24, 16, 26, 25, 27, 28, 32, 31, 29, 30}));
-    EXPECT_EQ(withManager, (std::vector<ZTCLSID>{22, 24, 16, 26, 25, 27, 32, 31, 29}));
+    // Every class the engine has gets a manager; the GUI callbacks (30) have no class.
+    for (ZTCLSID classId : {19u, 18u, 17u, 22u, 24u, 16u, 26u, 25u, 27u, 32u, 31u, 29u})
+        EXPECT_NE(std::find(withManager.begin(), withManager.end(), classId), withManager.end()) << classId;
+    EXPECT_EQ(std::find(withManager.begin(), withManager.end(), 30u), withManager.end());
 
     struct Row
     {
@@ -105,14 +110,17 @@ TEST_F(ClassFarmTest, StartUpStagesRegisterTheirRows)
 {
     ZClassFarm::DeleteInstance();
     Farm().RegisterManagers(ZMS_ENGINE);
-    for (ZTCLSID classId : {22u, 24u, 16u, 26u, 25u, 27u, 32u, 31u})
-        EXPECT_NE(Farm().GetManager(classId), nullptr) << classId;
-    for (ZTCLSID classId : {15u, 17u, 18u, 19u, 20u, 21u, 28u, 29u, 30u})
-        EXPECT_EQ(Farm().GetManager(classId), nullptr) << classId;
+    size_t count = 0;
+    const ZObjectManagerRow* rows = ZGetObjectManagerTable(&count);
+    for (size_t i = 0; i < count; ++i) {
+        const bool expected = rows[i].Startup == ZMS_ENGINE && rows[i].Manager;
+        EXPECT_EQ(Farm().GetManager(rows[i].ClassID) != nullptr, expected) << rows[i].ClassID;
+    }
+    EXPECT_EQ(Farm().GetManager(29), nullptr);
     Farm().RegisterManagers(ZMS_GUI);
     EXPECT_NE(Farm().GetManager(29), nullptr);
     EXPECT_EQ(Farm().GetManager(30), nullptr); // GUI callbacks have no class yet
-    EXPECT_EQ(Farm().RegisterManagerOf(17), nullptr);
+    EXPECT_EQ(Farm().RegisterManagerOf(30), nullptr);
 }
 
 TEST_F(ClassFarmTest, ObjectIdsCarryTheActivePlayersUniqueId)

@@ -107,6 +107,7 @@ const Snippet kSnippets[] = {
     {"result = type(dostring('local x = 1'))", "userdata"},
     // Only base, string and math, without what reaches files or loads code from outside.
     {"result = tostring(dofile) .. tostring(loadfile) .. tostring(loadstring) .. tostring(load)", "nilnilnilnil"},
+    {"result = tostring(newproxy)", "nil"},
     {"result = tostring(require) .. tostring(io) .. tostring(os) .. tostring(coroutine)", "nilnilnilnil"},
     {"result = tostring(package) .. tostring(debug) .. tostring(string.dump)", "nilnilnil"},
     // Lua 4.0's table constructor with an explicit list/record separator.
