@@ -1,4 +1,4 @@
-// TerrainGen: writes a level's terrain file, its companion file ("b" appended to the name) and an empty map
+// TerrainGen: writes a level's terrain file, its companion file ("b" appended to the name) and its map
 // script ("ent" appended) from a recipe.
 //
 //     TerrainGen <recipe.lua> <data folder>
@@ -16,7 +16,9 @@
 //   Normals      optional, false leaves the "NORM" chunk out (the map then loads with zero normals)
 //   Companion    optional: false writes no companion file; a table may replace TileHeight, TileTexture and
 //                Obstacles for the companion; absent or true writes the terrain file's tiles again.
-// The map script is written empty only when no file of that name exists, so a hand-written script stays.
+//   MapScript    optional text: the level's map script, written as it stands (build it with string.format
+//                and TileHeight to place things on the ground). Without it the map script is written empty
+//                only when no file of that name exists, so a hand-written script stays.
 // Output is byte for byte reproducible from the recipe.
 //
 // The demo levels' recipes are in levels/; the target demo-levels writes them into Data/Levels/, the folder
@@ -224,6 +226,7 @@ void Generate(const std::string& recipeFile, const fs::path& dataFolder)
     const uint32_t height = recipe.GetSide("MapHeight");
     const bool normals = recipe.GetFlag("Normals", true, false);
     const bool companion = recipe.GetFlag("Companion", true, true);
+    const std::string mapScript = recipe.GetText("MapScript", false);
 
     // Every tile is computed before anything is written, so a failing recipe leaves no files behind.
     const terrain::Image image = MakeImage(recipe, width, height, false);
@@ -241,7 +244,9 @@ void Generate(const std::string& recipeFile, const fs::path& dataFolder)
         fs::remove(companionFile);
 
     const fs::path scriptFile = terrainFile.string() + "ent";
-    if (!fs::exists(scriptFile))
+    if (!mapScript.empty())
+        WriteFile(scriptFile, std::vector<uint8_t>(mapScript.begin(), mapScript.end()));
+    else if (!fs::exists(scriptFile))
         WriteFile(scriptFile, {});
 }
 } // namespace

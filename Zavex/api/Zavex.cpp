@@ -1,7 +1,10 @@
 #include "api/Zavex.h"
 
+#include "core/ZGlobal.h"
 #include "core/ZObject.h"
+#include "core/ZPLUGIN_TYPE.h"
 #include "core/ZPluginManager.h"
+#include "render/ZRenderDriver.h"
 #include "render/ZViewportManager.h"
 
 #include <new>
@@ -67,6 +70,8 @@ Zavex::Zavex()
     , m_ShowSelectionBox(false)
     , m_SelectionBox(0, 0, 0, 0)
 {
+    // The engine-wide record first: every field null until Init and the driver set-up fill them.
+    Global = new (std::nothrow) ZGlobal();
     m_ViewportManager = new (std::nothrow) ZViewportManager();
     m_PluginManager = new (std::nothrow) ZPluginManager();
 }
@@ -81,10 +86,14 @@ Zavex::~Zavex()
     // The plug-in objects are released; the plug-in libraries stay loaded.
     delete m_PluginManager;
     m_PluginManager = nullptr;
+    // The record closes the script state and the logs, deletes the class farm and the file system, and shuts
+    // down and deletes the render driver (its plug-in library is still loaded).
+    delete Global;
+    Global = nullptr;
 }
 
-// Start-up, driver and viewports: until the engine-wide record, the render plug-in and the viewports are
-// brought up here, the facade stays uninitialised and these report failure or do nothing.
+// Start-up, driver and viewports: until the facade's start-up and its viewports are brought up here, Init
+// reports failure and the viewport operations do nothing. The driver set-up fills the engine-wide record.
 
 long Zavex::Init(uint64_t, bool, bool)
 {
@@ -109,12 +118,33 @@ long Zavex::GetDriverInfo(unsigned long)
 
 long Zavex::ConfigureDriver(unsigned long)
 {
+    if (Global && Global->RenderDriver)
+        Global->RenderDriver->Configure();
     return 0;
 }
 
-long Zavex::InitializeDriver(uint64_t, bool)
+// The first render-driver class of the plug-ins becomes the record's driver and fills the record's device.
+// A driver already there is shut down before it is released, so its device and the render statics do not
+// outlive it. The window handle is passed whole: the platform's handles are 64-bit.
+long Zavex::InitializeDriver(uint64_t window, bool fullScreen)
 {
-    return E_FAIL;
+    if (!Global || !m_PluginManager || m_PluginManager->TypeCount(ZPLUGIN_RENDER) == 0)
+        return E_FAIL;
+    auto* driver = static_cast<ZRenderDriver*>(
+        m_PluginManager->CreateInstance(m_PluginManager->GetIndexedTypeID(ZPLUGIN_RENDER, 0), ZPLUGIN_RENDER));
+    if (!driver)
+        return E_FAIL;
+    if (ZRenderDriver* previous = Global->RenderDriver) {
+        Global->RenderDriver = nullptr;
+        Global->RenderDevice = nullptr;
+        previous->Shutdown();
+        ZRenderDriver::Release(previous);
+    }
+    Global->RenderDriver = driver;
+    if (driver->Initialize(window, fullScreen) != 0)
+        return E_FAIL;
+    driver->CreateDevice(&Global->RenderDevice);
+    return 0;
 }
 
 long Zavex::CreateViewportWindow(char*, ZVIEWPORTTYPE, uint64_t, unsigned long*)

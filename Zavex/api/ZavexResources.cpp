@@ -4,9 +4,13 @@
 #include "api/ZavexAPI.h"
 
 #include "core/ZClassFarm.h"
+#include "core/ZGlobal.h"
 #include "core/ZPlayerManager.h"
 #include "render/ZMaterial.h"
 #include "render/ZMaterialManager.h"
+#include "render/ZRenderDevice.h"
+#include "render/ZRenderDriver.h"
+#include "render/ZRenderWindow.h"
 #include "render/ZTextureManager.h"
 
 namespace
@@ -57,29 +61,40 @@ long ZavexGamePlayerInit()
 }
 
 // Render family: the render driver, device and window of the engine-wide record; nothing is drawn
-// while there is no driver.
+// while the record or the object a function needs is missing.
 
 long ZavexRenderBegin()
 {
+    if (Global && Global->RenderDriver)
+        Global->RenderDriver->BeginScene(nullptr);
     return 0;
 }
 
 long ZavexRenderEnd()
 {
+    if (Global && Global->RenderDriver)
+        Global->RenderDriver->EndScene();
     return 0;
 }
 
-long ZavexRenderClear(bool)
+long ZavexRenderClear(bool clear)
 {
+    if (Global && Global->RenderDriver)
+        Global->RenderDriver->Clear(clear);
     return 0;
 }
 
 long ZavexRenderBlit()
 {
+    if (Global && Global->ActiveWindow)
+        Global->ActiveWindow->Present(Global->RenderDevice);
     return 0;
 }
 
-long ZavexDrawSprite(ZTexture*, long, long, long, long, ZRect*, bool, float)
+long ZavexDrawSprite(ZTexture* texture, long left, long top, long right, long bottom, ZRect* source, bool flag,
+                     float opacity)
 {
+    if (texture && Global && Global->RenderDevice)
+        Global->RenderDevice->DrawSprite(texture, left, top, right, bottom, source, flag, opacity);
     return 0;
 }

@@ -100,6 +100,9 @@ protected:
     void SetFileExtension(const char* extension) { m_FileExtension = extension ? extension : ""; }
     // "<name>.<extension>".
     std::string ObjectFileName(const char* name) const;
+    // Runs the object file and takes the object it leaves in "Loading_RetVal" (see the rules above); true
+    // when the script ran without error. A manager with a loader of its own runs its files through this.
+    bool RunObjectFile(const std::string& fileName, ZObject*& object);
 
     bool m_IdFlag;
     ZTCLSID m_ClassID;
@@ -108,10 +111,6 @@ protected:
     std::vector<ZObject*> m_Objects;
 
 private:
-    // Runs the object file and takes the object it leaves in "Loading_RetVal" (see the rules above); true
-    // when the script ran without error.
-    bool RunObjectFile(const std::string& fileName, ZObject*& object);
-
     // Lower-case names whose object files are running now.
     std::vector<std::string> m_Loading;
 

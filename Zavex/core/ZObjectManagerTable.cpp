@@ -10,8 +10,11 @@
 #include "core/ZTriggerGlyphManager.h"
 #include "core/ZTriggerManager.h"
 #include "render/ZMaterialManager.h"
+#include "render/ZParticleEmiterManager.h"
+#include "render/ZParticleSystemManager.h"
 #include "render/ZShaderManager.h"
 #include "render/ZTextureManager.h"
+#include "world/ZRegionManager.h"
 
 #include <iterator>
 
@@ -26,8 +29,8 @@ ZObjectManager* Singleton()
 // In registration order. Rows without a manager accessor belong to classes that the engine does not have.
 const ZObjectManagerRow ManagerTable[] = {
     // class  extension  path kind               id flag  registered by  manager
-    {20, "zps", ZFSP_PARTICLESYSTEMS, false, ZMS_ENGINE, nullptr},
-    {21, "zpe", ZFSP_EMITTERS, false, ZMS_ENGINE, nullptr},
+    {20, "zps", ZFSP_PARTICLESYSTEMS, false, ZMS_ENGINE, &Singleton<ZParticleSystemManager>},
+    {21, "zpe", ZFSP_EMITTERS, false, ZMS_ENGINE, &Singleton<ZParticleEmiterManager>},
     {19, "dds", ZFSP_TEXTURES, false, ZMS_ENGINE, &Singleton<ZTextureManager>},
     {18, "fx", ZFSP_SHADERS, false, ZMS_ENGINE, &Singleton<ZShaderManager>},
     {17, "mat", ZFSP_MATERIALS, false, ZMS_ENGINE, &Singleton<ZMaterialManager>},
@@ -38,7 +41,7 @@ const ZObjectManagerRow ManagerTable[] = {
     {26, "tgh", ZFSP_TRIGGERS, false, ZMS_ENGINE, &Singleton<ZTriggerGlyphManager>},
     {25, "tfn", ZFSP_TRIGGERS, false, ZMS_ENGINE, &Singleton<ZTriggerFunctionManager>},
     {27, "tga", ZFSP_TRIGGERS, false, ZMS_ENGINE, &Singleton<ZTriggerActionManager>},
-    {28, "rgn", ZFSP_REGIONS, false, ZMS_ENGINE, nullptr},
+    {28, "rgn", ZFSP_REGIONS, false, ZMS_ENGINE, &Singleton<ZRegionManager>},
     {32, "zmdf", ZFSP_ASGIVEN, false, ZMS_ENGINE, &Singleton<ZEntityPropertyModificatorManager>},
     {31, "zpl", ZFSP_PLAYERS, true, ZMS_ENGINE, &Singleton<ZPlayerManager>},
     {29, "gui", ZFSP_GUI, true, ZMS_GUI, &Singleton<ZGUIManager>},

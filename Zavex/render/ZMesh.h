@@ -9,6 +9,9 @@
 // flag (a mesh without a diffuse texture is drawn in both passes), with technique 0 (opaque), 2 (alpha or
 // untextured) or 4 (burned entity), one more in the shadow pass, and sets the shared effect parameters
 // (ZShader.h); the per-pass ones only while the shader's first-render flag is set, which it then clears.
+// It reads the engine-wide record's render driver (may the shadow map be bound?), the sun (ZSunMorpher::GetSun),
+// the shared drawing state of entities (burned, blink) and the fog of war of the scene's map; without a
+// sun, a map or a burned texture the values they give are not set.
 //
 // Ownership: the mesh owns its vertex and index arrays and its device buffers (given back to the render
 // device in ZRenderDriver::RenderDevice), holds one reference on its material (SetMaterial adopts the
@@ -111,6 +114,10 @@ public:
     // Not the nearest triangle. False without a bounding box.
     bool IntersectRay(const ZVector3& origin, const ZVector3& direction, ZVector3& hit, float& distance);
 
+    // The engine-wide record's render driver, which drawers ask whether they may bind the shadow map
+    // (answer 1); null without a record or a driver. Borrowed.
+    static ZRenderDriver* GetRenderDriver();
+
     ZMaterial* GetMaterial() const { return m_Material; } // borrowed
     const ZVERTEXSTD* GetVertices() const { return m_Vertices; }
     unsigned long GetVertexCount() const { return m_VertexCount; }
@@ -120,11 +127,6 @@ public:
     bool IsUploaded() const { return m_Uploaded; }
     void* GetVertexBuffer() const { return m_VertexBuffer; } // the device's handle, borrowed
     void* GetIndexBuffer() const { return m_IndexBuffer; }   // the device's handle, borrowed
-
-    // The engine's render driver, which meshes ask whether they may bind the shadow map (answer 1). The
-    // owner of the driver sets it and clears it before the driver goes; without one the map is not bound.
-    static void SetRenderDriver(ZRenderDriver* driver);
-    static ZRenderDriver* GetRenderDriver();
 
 protected:
     // True when every index names an existing vertex.

@@ -5,15 +5,18 @@
 #include "api/Zavex.h"
 #include "api/ZavexAPI.h"
 #include "core/ZFloatToInt.h"
+#include "core/ZGlobal.h"
 #include "core/ZObject.h"
 #include "core/ZRect.h"
 #include "gui/ZGUIGlobals.h"
 #include "render/ZCamera.h"
+#include "render/ZDecalManager.h"
+#include "render/ZEffectManager.h"
 #include "render/ZRenderDriver.h"
 #include "render/ZSpatialGrid.h"
 #include "render/ZSunMorpher.h"
 #include "render/ZViewFrustum.h"
-#include "render/ZViewport.h"
+#include "render/ZWater.h"
 #include "units/ZEntity.h"
 #include "units/ZGeneralEntity.h"
 #include "units/ZLandMineManager.h"
@@ -21,6 +24,7 @@
 #include "units/ZPlayer.h"
 #include "units/ZUnitTypes.h"
 #include "world/ZMap.h"
+#include "world/ZMapScriptEntity.h"
 
 #include <algorithm>
 #include <cctype>
@@ -69,6 +73,15 @@ int32_t SaturatingTruncate(float v)
     if (v <= -2147483648.0f)
         return std::numeric_limits<int32_t>::min();
     return static_cast<int32_t>(v);
+}
+
+// The device nodes draw with: the engine-wide record's, or the device the render plug-in published while no
+// record holds one (a driver used without the facade).
+ZRenderDevice* DrawingDevice()
+{
+    if (Global && Global->RenderDevice)
+        return Global->RenderDevice;
+    return ZRenderDriver::RenderDevice;
 }
 
 int32_t SaturatingRound(float v)
@@ -353,10 +366,10 @@ ZObject* ZSceneManager::GetObjectA(ZTCLSID classId, const char* name)
 
 void ZSceneManager::Clear()
 {
-    // The map script's current entity (LastAddedEntity) is cleared here once the map script is in the engine.
+    LastAddedEntity = nullptr;
     DeSelect(nullptr);
     m_MissionPoints = 0;
-    // The mission goals and their combiners are emptied here (ClearMissionGoals) once they are in the engine.
+    ClearMissionGoals();
     m_SelectionVoice = nullptr;
     ResetCache();
     for (std::vector<ZObject*>& group : m_Groups)
@@ -373,6 +386,8 @@ void ZSceneManager::Clear()
     ReleaseAll(m_UpdatableEntities);
     ReleaseAll(m_Triggers);
     ReleaseAll(m_PlainEntities);
+    // The level's decals go with it; the next use makes an empty manager with its clock at 0.
+    ZDecalManager::DeleteInstance();
     if (m_Map) {
         ZMap* map = m_Map;
         m_Map = nullptr;
@@ -425,10 +440,11 @@ unsigned long ZSceneManager::Update(float dt)
 
     Zavex& facade = Zavex::GetInstance();
     if (facade.IsPlaying()) {
-        // The effect manager's update (particles and effects of the frame) comes first once it is in the engine.
+        if (ZEffectManager* effects = ZEffectManager::GetInstancePtr())
+            effects->Update(dt);
         UpdateMusic();
         ZavexGameUpdate(dt);
-        // The decal manager's update goes here once decals are in the engine.
+        ZDecalManager::GetInstance().Update(dt);
         if (ZSunMorpher* sun = ZSunMorpher::GetInstancePtr())
             sun->Calculate(dt);
         if (ZLandMineManager* mines = ZLandMineManager::GetInstancePtr())
@@ -441,12 +457,13 @@ unsigned long ZSceneManager::Update(float dt)
             UpdateObject(m_UpdatableEntities[i], dt);
         for (size_t i = 0; i < m_SpecialOptionEntities.size(); ++i)
             UpdateObject(m_SpecialOptionEntities[i], dt);
-        // The engine's current camera is the camera of the active viewport.
-        if (ZViewport* viewport = facade.GetActiveViewport())
-            UpdateObject(viewport->GetCamera(), dt);
+        // The engine's current camera: the engine-wide record's.
+        if (Global)
+            UpdateObject(Global->ActiveCamera, dt);
         UpdateObject(m_Map, dt);
-        // While the weather has rain (ZWEATHER_RAIN) the rain's update runs here, then the tracers' update,
-        // once both effects are in the engine.
+        if (facade.GetWeather() & ZWEATHER_RAIN)
+            m_Rain.Update(dt, facade.GetActiveViewport(), m_Map);
+        m_TracerManager.Update(dt);
     }
     UpdateGui(dt);
     return 0;
@@ -478,7 +495,7 @@ void ZSceneManager::CullGeometry(const ZViewFrustum& frustum)
 
 void ZSceneManager::RenderNodes()
 {
-    ZRenderDevice* device = ZRenderDriver::RenderDevice;
+    ZRenderDevice* device = DrawingDevice();
     for (int32_t i = 0; i < m_VisibleCount; ++i) {
         if (ZObject* node = m_VisibleNodes[static_cast<size_t>(i)]) {
             node->Render(device, nullptr);
@@ -519,9 +536,19 @@ void ZSceneManager::RenderNodes()
 
 void ZSceneManager::RenderGUI()
 {
-    ZRenderDevice* device = ZRenderDriver::RenderDevice;
+    ZRenderDevice* device = DrawingDevice();
     for (size_t i = 0; i < m_GUIs.size(); ++i)
         m_GUIs[i]->Render(device, nullptr);
+}
+
+void ZSceneManager::RenderRain()
+{
+    m_Rain.Render();
+}
+
+void ZSceneManager::RenderTracers()
+{
+    m_TracerManager.Render();
 }
 
 // ---- Selection state ---------------------------------------------------------------------------------------
@@ -576,8 +603,11 @@ ZEntity* ZSceneManager::GetPlayerUnit(long player, long index)
 
 bool ZSceneManager::PushWater(ZEntity* entity)
 {
-    // Water records its own footprint on the ground map (ZWater::Push) once water is in the engine; it is
-    // never pushed as an ordinary obstacle.
+    // Water records its own footprint on the ground map; it is never pushed as an ordinary obstacle.
     auto* general = dynamic_cast<ZGeneralEntity*>(entity);
-    return general && general->IsWater() != 0;
+    if (!general || general->IsWater() == 0)
+        return false;
+    if (auto* water = dynamic_cast<ZWater*>(general))
+        water->Push();
+    return true;
 }

@@ -24,6 +24,11 @@
 #include "core/ZMatrix4.h"
 #include "core/ZSingleton.h"
 #include "core/ZTCLSID.h"
+#include "render/ZMISSIONGOAL.h"
+#include "render/ZRain.h"
+#include "render/ZRangeDecal.h"
+#include "render/ZTracerManager.h"
+#include "units/ZUnitTypes.h"
 #include "world/ZDynamicMapScene.h"
 
 #include <array>
@@ -36,9 +41,11 @@ class ZMap;
 class ZMovableEntity;
 class ZObject;
 class ZPlayer;
+class ZRect;
 class ZSound;
 class ZSpatialGrid;
 class ZViewFrustum;
+class ZVector3;
 
 class ZAVEX_API ZSceneManager : public ZSingleton<ZSceneManager>, public ZDynamicMapScene
 {
@@ -101,6 +108,10 @@ public:
     void RenderNodes();
     // Render on every GUI sheet.
     void RenderGUI();
+    // Draws the rain (the facade's scene pass calls it while the weather has rain).
+    void RenderRain();
+    // Draws the tracers in flight.
+    void RenderTracers();
 
     // ---- Selection state --------------------------------------------------------------------------------
     // Null: every entry loses flag 2 and the selection is emptied. An object: its entry loses flag 2 and
@@ -111,6 +122,91 @@ public:
     // True from a selection change until the second Update after it.
     bool IsSelectionChanged() const { return m_SelectionChangePending; }
     long SelectionCount() const { return static_cast<long>(m_Selection.size()); }
+
+    // ---- Selection, groups and picking (ZSceneManagerSelection.cpp) ---------------------------------------
+    // Selects object (a living, enabled unit of the active player; nothing for others): flag 2 and an entry,
+    // followed by its passengers (without flag 2, each at most once). With voice, a unit that has selection
+    // voices plays one at random unless a selection voice still plays, also for a unit that is not selected.
+    // Null: the selection becomes every living, enabled unit of the active player (the previous entries lose
+    // flag 2 first); no voice. A change is reported either way.
+    void Select(ZObject* object, bool voice);
+    // Rectangle selection is done by the facade: these do nothing.
+    void Select(const ZRect& rect);
+    void DeSelect(const ZRect& rect);
+    // Entry index of the selection (borrowed); null when the index is not below the count.
+    ZObject* GetSelectedObject(long index) const;
+    long SelectedObjectCount() const { return SelectionCount(); }
+    // Group g (0..9; others are ignored) becomes the selection: its selected members leave every group and
+    // the old members of g are let go (group number -1). Nothing with an empty selection.
+    void CreateGroup(int g);
+    // Every member of g gets group number -1 and is deselected; g is emptied.
+    void DisbandGroup(int g);
+    // When g has members: the selection becomes g's members (each selected with voice).
+    void SelectGroup(int g);
+    bool GroupExists(int g) const;
+    long GetGroupSize(int g) const;
+    ZObject* GetGroupMember(int g, long index) const; // borrowed; null outside the group
+    // Selects (with voice) every living unit of the active player of that entity kind.
+    void SelectByEntID(ENTID kind);
+    // The number of living units of the active player of that entity kind.
+    int CountSelectByEntID(ENTID kind) const;
+    // Selects (with voice) the living units of the active player whose description is named name (exact);
+    // with exclusive the others are deselected.
+    void SelectBySubType(const char* name, bool exclusive);
+    // True when the active player has a living unit whose description is named name (exact).
+    bool IsSelectableBySubType(const char* name) const;
+    // The unit or mine under the window point (x, y) of the active viewport; null when none. Borrowed.
+    ZEntity* CollideRay(int x, int y);
+    // The unit or mine the ray meets (borrowed; null when none): the occupant of the terrain tile the ray
+    // meets, else (when no unit box was hit) a visible mine on that tile's far corner, else the nearest
+    // unit (in sight of the human player) whose box the ray meets. hit receives the terrain point, or the
+    // box point of the unit when the ray meets no terrain.
+    ZEntity* CollideRay(ZVector3& origin, ZVector3& direction, ZVector3& hit);
+    // Line of sight over the ground obstacle map between two points (tiles of their x and z): false when
+    // both lie on one tile, without a map, off the map, when the terrain rises above the line, or when a
+    // unit or object that stops bullets stands in between (written to *blocker when given).
+    bool Visible(ZVector3 from, ZVector3 to, ZEntity** blocker = nullptr);
+
+    // ---- Mission goals and status (ZSceneManagerMission.cpp) ----------------------------------------------
+    // Appends a goal (timer 0, not done, region copied or zero, target the map script's current entity, on
+    // which the goal holds a reference) to the success goals, or with success false to the failure goals.
+    void AddMissionGoal(bool success, ZMISSIONGOALTYPE type, unsigned long points, const ZRect* region,
+                        float duration);
+    void SetMissionSuccessCombiner(unsigned long mask) { m_SuccessCombiner = static_cast<uint32_t>(mask); }
+    void SetMissionFailedCombiner(unsigned long mask) { m_FailureCombiner = static_cast<uint32_t>(mask); }
+    uint32_t GetMissionSuccessCombiner() const { return m_SuccessCombiner; }
+    uint32_t GetMissionFailedCombiner() const { return m_FailureCombiner; }
+    // Empties both goal lists (releasing their targets) and sets both combiners to 0.
+    void ClearMissionGoals();
+    // Advances every goal and answers 0 in progress, 1 success, 2 failure.
+    unsigned long GetMissionStatus();
+    // The success goals (the minimap shows them) and the failure goals.
+    const std::vector<ZMISSIONGOAL>& GetMissionGoals() const { return m_SuccessGoals; }
+    const std::vector<ZMISSIONGOAL>& GetMissionFailureGoals() const { return m_FailureGoals; }
+
+    // ---- Special options, weather and reinforcements (ZSceneManagerSpecial.cpp) ---------------------------
+    // The entity standing for the special option (air strike, artillery, laser bomb, long-range missile);
+    // null for the other options. The first call fetches "ALCM", "Artillery", "LaserBomb" and "AirStrike"
+    // (class id 22) through the class farm. Borrowed.
+    ZEntity* GetSpecialOption(int option);
+    long GetSpecialOptionCount() const { return static_cast<long>(m_SpecialOptionEntities.size()); }
+    // Scales viewing range, maximum speed and every weapon's accuracy by 0.66 for rain and by 0.66 for the
+    // lack of sun, through the properties of those names.
+    void AdjustUnitParamsForWeather(ZMovableEntity* unit);
+    // Registers a unit to be brought in later; the list takes over the caller's reference.
+    void AddReinforcement(ZMovableEntity* unit);
+    long GetReinforcementCount() const { return static_cast<long>(m_Reinforcements.size()); }
+    // Brings every registered unit in for the active player (numbered in its sequence, facing the order
+    // point, filed with the player and pushed into the ground obstacle map); with x and z both non-zero each
+    // unit is also ordered to move to (x, z). The list is emptied. Nothing without the active player.
+    void CallReinforcement(float x, float z);
+    // The weapon-range ring (GetRangeDecalEffect): centre and radius; a radius below 1 hides it.
+    void SetRangeDecal(float x, float z, float radius);
+    // Sets the ring around the one unit the selection panel counts as selected (at its longest weapon range),
+    // or hides it, then draws it over the map.
+    void RenderRangeDecals();
+    // Hides every GUI sheet.
+    void HideAllGUIs();
 
     // ---- Accessors (index accessors do not check their index) -------------------------------------------
     ZMap* GetMap() const { return m_Map; } // borrowed
@@ -125,6 +221,10 @@ public:
     ZObject* GetQuadNode(long index) const { return m_VisibleNodes[static_cast<size_t>(index)]; }
     long VisibleNodeCount() const { return m_VisibleCount; }
     ZSpatialGrid* GetGrid() const { return m_Grid; } // borrowed
+    // The scene's effects, owned for the scene's life (Clear leaves them alone). Borrowed.
+    ZTracerManager* GetTracerManager() { return &m_TracerManager; }
+    ZRain* GetRain() { return &m_Rain; }
+    ZRangeDecal* GetRangeDecalEffect() { return &m_RangeDecal; }
     int32_t GetMissionPoints() const { return m_MissionPoints; }
     void SetMissionPoints(int32_t points) { m_MissionPoints = points; }
     // Seconds of update since the mission status last ran its strength check.
@@ -172,6 +272,9 @@ protected:
     void UpdateMusic();
     // Update(dt, null) on object with a reference held for the call.
     static void UpdateObject(ZObject* object, float dt);
+    // The mission status's strength check: some opponent with an active unit has more armour on every active
+    // unit than any active unit of the human player can do damage.
+    bool IsOutmatched() const;
 
     ZSpatialGrid* m_Grid; // owned
     int32_t m_SelectionChanged;
@@ -191,10 +294,17 @@ protected:
     int32_t m_VisibleCount;
     std::array<std::vector<ZObject*>, GroupCount> m_Groups; // borrowed
     std::vector<ZEntity*> m_SpecialOptionEntities;          // one reference each; entries may be null
+    std::vector<ZMISSIONGOAL> m_SuccessGoals;               // each target holds one reference
+    std::vector<ZMISSIONGOAL> m_FailureGoals;               // each target holds one reference
     std::vector<ZMovableEntity*> m_Reinforcements;          // one reference each
+    uint32_t m_SuccessCombiner = 0;
+    uint32_t m_FailureCombiner = 0;
     int32_t m_MissionPoints;
     LookupCache m_Cache;
     float m_StatusTimer;
+    ZRain m_Rain;
+    ZTracerManager m_TracerManager;
+    ZRangeDecal m_RangeDecal;
 };
 
 template<> ZAVEX_API ZSceneManager* ZSingleton<ZSceneManager>::Instance;

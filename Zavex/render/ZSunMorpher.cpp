@@ -4,6 +4,7 @@
 #include "api/ZSound.h"
 #include "api/ZavexAPI.h"
 #include "core/ZClassFarm.h"
+#include "core/ZGlobal.h"
 #include "render/ZSun.h"
 
 #include <algorithm>
@@ -172,7 +173,9 @@ void ZSunMorpher::SetSun(ZSun* sun)
 
 ZSun* ZSunMorpher::GetSun()
 {
-    return TargetSun;
+    if (TargetSun)
+        return TargetSun;
+    return Global ? Global->Sun : nullptr;
 }
 
 void ZSunMorpher::ReleaseThunder()
@@ -242,7 +245,7 @@ void ZSunMorpher::RunLightning(float dt)
 
 void ZSunMorpher::WriteSun()
 {
-    ZSun* sun = TargetSun;
+    ZSun* sun = GetSun();
     if (!sun)
         return;
     bool changed = false;

@@ -8,8 +8,9 @@
 // when the weather has thunder; per frame: Calculate. A frame of a second or more does not advance the
 // clock. Random numbers come from the engine's generator (ZRand).
 //
-// The sun written is the engine-wide record's sun, which its owner registers with SetSun (borrowed; a sun
-// being destroyed unregisters itself); without one the current values are computed and nothing is written.
+// The sun written is the engine-wide record's sun (Global). A sun registered with SetSun stands in for it
+// (tools and tests; borrowed; a sun being destroyed unregisters itself); without either the current values
+// are computed and nothing is written.
 // Thunder sounds are class-24 objects; each loaded one holds a reference until the next Reset.
 // Main thread only.
 #include "ZExport.h"
@@ -67,8 +68,9 @@ public:
     // Thunder sound i (0 to 4), null when not loaded. Borrowed.
     ZSound* GetThunder(int i) const { return i >= 0 && i < ThunderCount ? m_Thunder[i] : nullptr; }
 
-    // The sun Calculate writes (borrowed; null: none).
+    // A sun Calculate writes instead of the engine-wide record's (borrowed; null: the record's again).
     static void SetSun(ZSun* sun);
+    // The sun Calculate writes: the one set with SetSun, else the record's (borrowed; null: none).
     static ZSun* GetSun();
 
 private:

@@ -1,5 +1,6 @@
 #include "units/ZEntityFactory.h"
 
+#include "render/ZWater.h"
 #include "units/ZAirEntity.h"
 #include "units/ZCarEntity.h"
 #include "units/ZControllEntity.h"
@@ -74,8 +75,9 @@ ZEntity* MakeEntityOfClass(ENTID subType)
     case ENTID_LANDMINE:
         return new (std::nothrow) ZLandMine();
     case ENTID_GENERAL:
-    case ENTID_WATER: // water is destructible scenery with its own surface
         return new (std::nothrow) ZGeneralEntity();
+    case ENTID_WATER: // destructible scenery with its own surface
+        return new (std::nothrow) ZWater();
     default:
         return new (std::nothrow) ZEntity();
     }

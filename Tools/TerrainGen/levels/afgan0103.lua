@@ -53,3 +53,40 @@ Obstacles = [[
 ................................
 ................................
 ]]
+
+-- The map script: one terrain type whose three textures follow TileTexture, the camera over the valley,
+-- scenery in and by the compound set on the ground, the compound as a region and the goal of reaching it,
+-- a mine before the gate, the weather, the sun's day, the music and two special options.
+local function Ground(x, z)
+  return math.floor(TileHeight(x, z) / 0.2 + 0.5) * 0.2
+end
+
+-- A scenery mesh at (x, z) on the ground, turned by yaw degrees about the vertical axis.
+local function Scenery(mesh, x, z, yaw)
+  local c, s = math.cos(math.rad(yaw)), math.sin(math.rad(yaw))
+  return string.format('Z_AddEntity(%d, %.1f, %d, "Neutral", "%s", "%.4f 0 %.4f 0 0 1 0 0 %.4f 0 %.4f 0", 0)\n',
+                       x, Ground(x, z), z, mesh, c, 0 - s, s, c)
+end
+
+MapScript = [[
+Z_AddTerrainType("Valley", "Data\\Textures\\ground.dds")
+Z_AddTerrainTexture("Floor", "Data\\Textures\\ground.dds", "tankmove")
+Z_AddTerrainTexture("Slope", "Data\\Textures\\ground.dds", "tankmove")
+Z_AddTerrainTexture("Ridge", "Data\\Textures\\ground.dds", "tankmove")
+Z_AddCameraRange(6, 6, 122, 122)
+Z_AddCameraPosition(68, 36, 92, 68, 6, 52)
+Z_AddWeather("Clouds")
+Z_AddSunBehaviour(0, -0.4, -1, -0.2, 0.32, 0.3, 0.28, 0.95, 0.88, 0.75)
+Z_AddSunBehaviour(600, 0.4, -1, -0.1, 0.28, 0.26, 0.3, 0.85, 0.7, 0.6)
+Z_AddMusic("valley_calm", "valley_battle")
+Z_AddSpecOpt("Air strike")
+Z_AddSpecOpt("Artillery strike")
+]] .. Scenery("crate.mvo", 58, 38, 0)
+   .. Scenery("crate.mvo", 60, 39, 30)
+   .. Scenery("barrel.mvo", 78, 50, 0)
+   .. Scenery("barrel.mvo", 79, 48, 0)
+   .. Scenery("pad.mvo", 24, 100, 0) .. [[
+Z_AddRegion("Compound", 52, 32, 84, 56)
+Z_AddMissionGoal(1, 2, 100, 0, 52, 32, 84, 56)
+Z_AddMissionGoalCombiner(1, 2, 0)
+]] .. string.format("Z_AddLandMine(2, %d, %d)\n", 68, 60)

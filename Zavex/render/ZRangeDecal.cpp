@@ -1,0 +1,54 @@
+#include "render/ZRangeDecal.h"
+
+#include "render/ZSceneEffectView.h"
+#include "world/ZMap.h"
+
+#include <cmath>
+
+ZVector3 ZRangeDecal::RingPoints[RingPointCount];
+
+ZRangeDecal::ZRangeDecal()
+    : m_Strip(VertexBytes, IndexBytes, TextureName), m_X(0.0f), m_Z(0.0f), m_Radius(0.0f), m_Visible(false)
+{
+}
+
+ZRangeDecal::~ZRangeDecal() = default;
+
+void ZRangeDecal::Set(float x, float z, float radius)
+{
+    if (!(radius >= MinRadius)) {
+        m_Visible = false;
+        return;
+    }
+    m_X = x;
+    m_Z = z;
+    m_Radius = radius;
+    m_Visible = true;
+}
+
+void ZRangeDecal::Render(const ZMap* map)
+{
+    if (!m_Visible)
+        return;
+    ZVector3 eye;
+    if (map && ZSceneEffectView::ActiveEye(eye))
+        Render(eye, map);
+}
+
+void ZRangeDecal::Render(const ZVector3& eye, const ZMap* map)
+{
+    if (!m_Visible || !map)
+        return;
+    if (!m_Strip.Begin(Segments * ZEffectStrip::QuadVertexBytes, (Segments + 1) * ZEffectStrip::QuadIndexBytes))
+        return;
+    const float halfWidth = m_Strip.HalfWidth(WidthFactor);
+    for (int32_t i = 0; i < Segments; ++i) {
+        const float angle = static_cast<float>(i) * 6.283185f / static_cast<float>(Segments);
+        const float x = std::sin(angle) * m_Radius + m_X;
+        const float z = std::cos(angle) * m_Radius + m_Z;
+        RingPoints[i] = ZVector3(x, map->GetHeight(x, z) + HeightAboveGround, z);
+    }
+    for (int32_t i = 0; i < Segments; ++i)
+        m_Strip.AddQuad(eye, RingPoints[i], RingPoints[(i + 1) % Segments], halfWidth, Colour, Colour);
+    m_Strip.End(ZSS_RING);
+}

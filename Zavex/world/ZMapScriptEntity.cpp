@@ -1,0 +1,3 @@
+#include "world/ZMapScriptEntity.h"
+
+ZAVEX_API ZEntity* LastAddedEntity = nullptr;

@@ -1,0 +1,379 @@
+#include "world/ZMiniMap.h"
+
+#include "api/ZavexAPI.h"
+#include "core/ZFloatToInt.h"
+#include "render/ZCamera.h"
+#include "render/ZMISSIONGOAL.h"
+#include "render/ZRenderDevice.h"
+#include "render/ZSceneManager.h"
+#include "render/ZTexture.h"
+#include "units/ZEntity.h"
+#include "units/ZLandMine.h"
+#include "units/ZLandMineManager.h"
+#include "units/ZMovableEntity.h"
+#include "units/ZPlayer.h"
+#include "units/ZWeaponEntity.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <type_traits>
+
+int32_t ZMiniMap::FogMinX = 0;
+int32_t ZMiniMap::FogMaxX = 511;
+int32_t ZMiniMap::FogMinZ = 0;
+int32_t ZMiniMap::FogMaxZ = 511;
+int32_t ZMiniMap::SmallMinX = 0;
+int32_t ZMiniMap::SmallMaxX = 127;
+int32_t ZMiniMap::SmallMinZ = 0;
+int32_t ZMiniMap::SmallMaxZ = 127;
+ZTexture* ZMiniMap::ViewTexture = nullptr;
+
+namespace
+{
+constexpr uint32_t FlagPlayerUnit = 1;
+constexpr uint32_t FlagSelected = 2;
+constexpr uint32_t FlagSeen = 0x100;
+constexpr uint32_t FlagInSight = 0x200;
+constexpr uint32_t FlagsVisible = FlagSeen | FlagInSight;
+constexpr float PingDuration = 0.8f;
+constexpr float PingGrowth = 21.25f;
+constexpr float AttackForgetTime = 3.0f;
+constexpr int SatelliteRadius = 100;
+
+// Viewing range of a unit; entities that are no movable units keep theirs in the entity part.
+float ViewingRange(ZEntity& unit)
+{
+    if (auto* movable = dynamic_cast<ZMovableEntity*>(&unit))
+        return movable->GetViewingRange();
+    return unit.GetViewingRangeRef();
+}
+
+bool InVehicle(ZEntity& unit)
+{
+    auto* movable = dynamic_cast<ZMovableEntity*>(&unit);
+    return movable && movable->InVehicle();
+}
+
+int Clamp(int value, int low, int high)
+{
+    return std::min(std::max(value, low), high);
+}
+} // namespace
+
+ZMiniMap::ZMiniMap(unsigned long size, ZRenderDevice* device)
+    : m_FogTexture(nullptr)
+    , m_SmallBase(nullptr)
+    , m_SmallWork(nullptr)
+    , m_SmallTexture(nullptr)
+    , m_FogBase(nullptr)
+    , m_FogWork(nullptr)
+    , m_Size(size >= 1 && size <= FogSize ? static_cast<uint32_t>(size) : 128u)
+    , m_Device(device)
+{
+    static_assert(std::is_standard_layout_v<ZMiniMap> && offsetof(ZMiniMap, m_FogTexture) == 0,
+                  "drawers read the fog texture as the minimap's first field");
+    if (m_Device) {
+        if (m_Device->CreateTexture(m_Size, m_Size, &m_SmallTexture, 1) != 0 && m_SmallTexture) {
+            m_SmallTexture->Release();
+            m_SmallTexture = nullptr;
+        }
+        if (m_Device->CreateTexture(FogSize, FogSize, &m_FogTexture, 1) != 0 && m_FogTexture) {
+            m_FogTexture->Release();
+            m_FogTexture = nullptr;
+        }
+    }
+    const size_t small = static_cast<size_t>(m_Size) * m_Size;
+    const size_t fog = static_cast<size_t>(FogSize) * FogSize;
+    m_SmallBase = new uint16_t[small];
+    m_SmallWork = new uint16_t[small];
+    m_FogBase = new uint16_t[fog];
+    m_FogWork = new uint16_t[fog];
+    std::fill(m_SmallBase, m_SmallBase + small, SmallNeverSeen);
+    std::fill(m_SmallWork, m_SmallWork + small, SmallNeverSeen);
+    std::fill(m_FogBase, m_FogBase + fog, FogNeverSeen);
+    std::fill(m_FogWork, m_FogWork + fog, FogNeverSeen);
+}
+
+ZMiniMap::~ZMiniMap()
+{
+    if (ViewTexture == m_SmallTexture)
+        ViewTexture = nullptr;
+    if (m_SmallTexture)
+        m_SmallTexture->Release();
+    if (m_FogTexture)
+        m_FogTexture->Release();
+    delete[] m_SmallBase;
+    delete[] m_SmallWork;
+    delete[] m_FogBase;
+    delete[] m_FogWork;
+}
+
+void ZMiniMap::UpdateClipBounds()
+{
+    const int fogLast = static_cast<int>(FogSize) - 1;
+    const int32_t minX = RoundToInt(ZCamera::RangeXMin);
+    const int32_t maxX = RoundToInt(ZCamera::RangeXMax);
+    const int32_t minZ = RoundToInt(ZCamera::RangeZMin);
+    const int32_t maxZ = RoundToInt(ZCamera::RangeZMax);
+    FogMinX = Clamp(minX, 0, fogLast);
+    FogMaxX = Clamp(maxX, 0, fogLast);
+    FogMinZ = Clamp(minZ, 0, fogLast);
+    FogMaxZ = Clamp(maxZ, 0, fogLast);
+    SmallMinX = FogMinX >> 2;
+    SmallMaxX = FogMaxX >> 2;
+    SmallMinZ = FogMinZ >> 2;
+    SmallMaxZ = FogMaxZ >> 2;
+}
+
+uint16_t ZMiniMap::BlendARGB4444(uint16_t oldPixel, uint16_t newPixel, float amount)
+{
+    uint16_t result = 0;
+    for (int shift = 0; shift < 16; shift += 4) {
+        const int from = (oldPixel >> shift) & 15;
+        const int to = (newPixel >> shift) & 15;
+        const int channel = from + FloatToInt(static_cast<float>(to - from) * amount);
+        result = static_cast<uint16_t>(result | ((channel & 15) << shift));
+    }
+    return result;
+}
+
+void ZMiniMap::FillCircle(uint16_t* image, uint16_t* base, uint32_t width, int cx, int cy, int r, uint16_t colour,
+                          uint16_t remembered, int minX, int maxX, int minZ, int maxZ)
+{
+    // The bounds never leave the image, whatever the class-wide values say.
+    const int last = static_cast<int>(width) - 1;
+    minX = std::max(minX, 0);
+    minZ = std::max(minZ, 0);
+    maxX = std::min(maxX, last);
+    maxZ = std::min(maxZ, last);
+    auto span = [&](int left, int right, int row) {
+        if (row < minZ || row > maxZ)
+            return;
+        left = std::max(left, minX);
+        right = std::min(right, maxX);
+        if (right <= left)
+            return;
+        const size_t at = static_cast<size_t>(row) * width + static_cast<size_t>(left);
+        std::fill(image + at, image + at + (right - left + 1), colour);
+        if (base)
+            std::fill(base + at, base + at + (right - left + 1), remembered);
+    };
+    int x = r;
+    int y = 0;
+    int d = 1 - r;
+    while (x >= y) {
+        span(cx - x, cx + x, cy - y);
+        span(cx - x, cx + x, cy + y);
+        span(cx - y, cx + y, cy + x);
+        span(cx - y, cx + y, cy - x);
+        ++y;
+        if (d < 0) {
+            d += 2 * y + 1;
+        } else {
+            --x;
+            d += 2 * (y - x) + 1;
+        }
+    }
+}
+
+void ZMiniMap::DrawCircle16(int cx, int cy, int r, short colour, short remembered, bool both)
+{
+    FillCircle(m_FogWork, both ? m_FogBase : nullptr, FogSize, cx, cy, r, static_cast<uint16_t>(colour),
+               static_cast<uint16_t>(remembered), FogMinX, FogMaxX, FogMinZ, FogMaxZ);
+}
+
+void ZMiniMap::DrawCircle32(int cx, int cy, int r, short colour, short remembered, bool both)
+{
+    FillCircle(m_SmallWork, both ? m_SmallBase : nullptr, m_Size, cx, cy, r, static_cast<uint16_t>(colour),
+               static_cast<uint16_t>(remembered), SmallMinX, SmallMaxX, SmallMinZ, SmallMaxZ);
+}
+
+void ZMiniMap::SetSmallPixel(int column, int row, uint16_t colour)
+{
+    const int size = static_cast<int>(m_Size);
+    if (column >= 0 && row >= 0 && column < size && row < size)
+        m_SmallWork[static_cast<size_t>(row) * m_Size + static_cast<size_t>(column)] = colour;
+}
+
+uint16_t ZMiniMap::SmallPixel(int column, int row) const
+{
+    const int size = static_cast<int>(m_Size);
+    if (column < 0 || row < 0 || column >= size || row >= size)
+        return SmallNeverSeen;
+    return m_SmallWork[static_cast<size_t>(row) * m_Size + static_cast<size_t>(column)];
+}
+
+void ZMiniMap::Dot(int column, int row, uint16_t colour)
+{
+    SetSmallPixel(column, row, colour);
+    SetSmallPixel(column + 1, row, colour);
+    SetSmallPixel(column, row + 1, colour);
+    SetSmallPixel(column + 1, row + 1, colour);
+}
+
+int ZMiniMap::CircleColumn(float x) const
+{
+    const int s = static_cast<int>(m_Size);
+    return s - ((FloatToInt(x) * s) >> 9);
+}
+
+int ZMiniMap::DotColumn(float x) const
+{
+    return CircleColumn(x) - 1;
+}
+
+int ZMiniMap::AreaColumn(float x) const
+{
+    return (FloatToInt(512.0f - x) * static_cast<int>(m_Size)) >> 9;
+}
+
+void ZMiniMap::UpdateMiniMap()
+{
+    const size_t fogPixels = static_cast<size_t>(FogSize) * FogSize;
+    if (ZavexGameIsMenuActive()) {
+        std::fill(m_FogWork, m_FogWork + fogPixels, Clear);
+        return;
+    }
+    UpdateClipBounds();
+    std::copy(m_FogBase, m_FogBase + fogPixels, m_FogWork);
+    std::copy(m_SmallBase, m_SmallBase + static_cast<size_t>(m_Size) * m_Size, m_SmallWork);
+
+    const int s = static_cast<int>(m_Size);
+    ZSceneManager* scene = ZSceneManager::GetInstancePtr();
+    const long players = scene ? scene->GetNumPlayers() : 0;
+    const uint32_t humanId = scene ? scene->GetActivePlayerID() : 0;
+    const uint32_t neutralId = scene ? scene->GetNeutralPlayerID() : 0;
+
+    auto eachUnit = [&](auto&& visit) {
+        for (long p = 0; p < players; ++p) {
+            ZPlayer* player = scene->GetPlayer(p);
+            if (!player)
+                continue;
+            for (long i = 0; i < player->GetObjectCount(); ++i)
+                if (ZEntity* unit = player->GetObjectAt(i))
+                    visit(*player, *unit);
+        }
+    };
+
+    // Sight is decided anew on every update.
+    eachUnit([](ZPlayer&, ZEntity& unit) { unit.ClearUnitVisibility(); });
+
+    // The human side's sight circles.
+    eachUnit([&](ZPlayer& player, ZEntity& unit) {
+        if (player.GetUniqueID() != humanId || !player.IsActive() || InVehicle(unit) || unit.IsDead() ||
+            !unit.IsFlagSet(FlagPlayerUnit))
+            return;
+        if (!unit.IsDisabled()) {
+            const ZVector3& at = unit.GetPosition();
+            const int r = FloatToInt(ViewingRange(unit));
+            DrawCircle16(FloatToInt(at.x), FloatToInt(at.z), r, static_cast<short>(Clear),
+                         static_cast<short>(FogSeenBefore), true);
+            DrawCircle32(CircleColumn(at.x), CircleColumn(at.z), (r * s) >> 9, static_cast<short>(SmallSeenNow),
+                         static_cast<short>(SmallSeenBefore), true);
+        }
+        unit.FlagEnable(FlagsVisible);
+    });
+
+    // Special options that widen the view.
+    float remaining = 0.0f;
+    const bool intelligence = ZavexGameIsSpecialOptionEnabled(IntelligenceActivity, &remaining);
+    const bool satellite = ZavexGameIsSpecialOptionEnabled(SatelliteReconnaissance, &remaining);
+    float targetX = 0.0f;
+    float targetZ = 0.0f;
+    ZavexGameGetSpecialOptionCoordinates(&targetX, &targetZ);
+    if (satellite) {
+        DrawCircle16(FloatToInt(targetX), FloatToInt(targetZ), SatelliteRadius, static_cast<short>(Clear), 0, false);
+        DrawCircle32(CircleColumn(targetX), CircleColumn(targetZ), (s * SatelliteRadius) >> 9,
+                     static_cast<short>(SmallSeenNow), 0, false);
+    }
+
+    // Other sides: in sight where the human side sees now.
+    eachUnit([&](ZPlayer& player, ZEntity& unit) {
+        if (player.GetUniqueID() == humanId || unit.IsDead() || !unit.IsFlagSet(FlagPlayerUnit))
+            return;
+        const ZVector3& at = unit.GetPosition();
+        const uint16_t seen = SmallPixel(DotColumn(at.x), DotColumn(at.z));
+        if (seen == SmallSeenNow || seen == SelectedDot)
+            unit.FlagEnable(FlagsVisible);
+        if (intelligence)
+            unit.FlagEnable(FlagInSight);
+    });
+
+    // Mission-goal areas.
+    if (scene) {
+        for (const ZMISSIONGOAL& goal : scene->GetMissionGoals()) {
+            if (goal.Type != ZMGT_REACHREGION && goal.Type != ZMGT_OCCUPYREGION && goal.Type != ZMGT_HOLDREGION)
+                continue;
+            for (int32_t x = goal.Region.MinX + 1; x <= goal.Region.MaxX - 2; ++x) {
+                const int column = AreaColumn(static_cast<float>(x));
+                for (int32_t z = goal.Region.MinY + 1; z <= goal.Region.MaxY - 2; ++z) {
+                    const int row = AreaColumn(static_cast<float>(z));
+                    if (column < 0 || row < 0 || column >= s || row >= s)
+                        continue;
+                    uint16_t& pixel = m_SmallWork[static_cast<size_t>(row) * m_Size + static_cast<size_t>(column)];
+                    pixel = BlendARGB4444(pixel, GoalTint, GoalBlend);
+                }
+            }
+        }
+    }
+
+    // Pings of the human side's units under attack.
+    eachUnit([&](ZPlayer& player, ZEntity& unit) {
+        if (player.GetUniqueID() != humanId || unit.IsDead() || !unit.IsFlagSet(FlagPlayerUnit))
+            return;
+        const float time = unit.GetAlertTime();
+        if (unit.IsAlert() && time < PingDuration) {
+            const ZVector3& at = unit.GetPosition();
+            DrawCircle32(CircleColumn(at.x), CircleColumn(at.z), FloatToInt(time * PingGrowth),
+                         static_cast<short>(PingColour), 0, false);
+        } else if (time > AttackForgetTime) {
+            unit.SetAlert(false);
+        }
+    });
+
+    // Dots of every active side.
+    eachUnit([&](ZPlayer& player, ZEntity& unit) {
+        if (!player.IsActive() || unit.IsDead() || !unit.IsFlagSet(FlagPlayerUnit | FlagInSight))
+            return;
+        const uint32_t id = player.GetUniqueID();
+        uint16_t colour = id == humanId ? HumanDot : id == neutralId ? NeutralDot : EnemyDot;
+        if (unit.IsDisabled())
+            colour = DisabledDot;
+        else if (unit.IsFlagSet(FlagSelected))
+            colour = SelectedDot;
+        const ZVector3& at = unit.GetPosition();
+        Dot(DotColumn(at.x), DotColumn(at.z), colour);
+    });
+
+    // Land mines.
+    if (ZLandMineManager* mines = ZLandMineManager::GetInstancePtr()) {
+        for (unsigned long i = 0; i < mines->GetMineCount(); ++i) {
+            auto* mine = dynamic_cast<ZLandMine*>(mines->GetMineIndexed(i));
+            if (!mine || mine->IsRemoved() || !(mine->IsVisible() || intelligence))
+                continue;
+            const ZVector3& at = mine->GetPosition();
+            Dot(AreaColumn(at.x), AreaColumn(at.z), MineDot);
+        }
+    }
+
+    // Targets of the strikes in flight.
+    if (scene) {
+        for (int option : {static_cast<int>(AirStrike), static_cast<int>(LaserBomb),
+                           static_cast<int>(long_range_missile)}) {
+            ZEntity* entity = scene->GetSpecialOption(option);
+            if (!entity)
+                continue;
+            ZVector3 at = entity->GetPosition();
+            if (option != AirStrike) {
+                auto* carrier = dynamic_cast<ZMovableEntity*>(entity);
+                ZWeaponEntity* weapon = carrier ? carrier->GetWeapon(0) : nullptr;
+                if (!weapon || !weapon->GetRocketPosition(0, at))
+                    continue;
+            }
+            const int column = AreaColumn(at.x);
+            const int row = AreaColumn(at.z);
+            if (column >= 0 && row >= 0 && column <= s - 1 && row <= s - 1)
+                Dot(column, row, Clear);
+        }
+    }
+}
