@@ -141,6 +141,36 @@ Image Band()
     });
 }
 
+// A scorch mark for ground decals: dark and opaque at the centre, ragged and fading towards the rim, fully
+// transparent at the border so the decal's border addressing leaves no seam.
+Image Scorch()
+{
+    Noise noise(41);
+    std::vector<int> grit(64 * 64);
+    for (int& g : grit)
+        g = noise.Next() % 48;
+    return Draw(64, 64, [&](uint32_t x, uint32_t y) {
+        const double dx = (x + 0.5) / 32.0 - 1.0;
+        const double dy = (y + 0.5) / 32.0 - 1.0;
+        const double r = std::sqrt(dx * dx + dy * dy) + (grit[y * 64 + x] - 24) / 400.0;
+        const double fade = std::clamp(1.0 - r, 0.0, 1.0);
+        const int shade = 20 + grit[y * 64 + x] / 3;
+        return Pack(static_cast<int>(255.0 * std::min(1.0, fade * 1.8)), shade + 10, shade + 5, shade);
+    });
+}
+
+// Water: blue-green with soft crossing ripples; it tiles.
+Image Water()
+{
+    return Draw(64, 64, [](uint32_t x, uint32_t y) {
+        const double pi2 = 6.283185307179586;
+        const double ripple = std::sin(x * pi2 / 32.0 + std::sin(y * pi2 / 64.0) * 2.0) +
+                              std::cos(y * pi2 / 16.0 + std::cos(x * pi2 / 64.0) * 1.5);
+        const int light = static_cast<int>(ripple * 12.0);
+        return Pack(255, 30 + light, 90 + light, 120 + light);
+    });
+}
+
 bool Write(const fs::path& file, const Image& image, bool alpha)
 {
     std::ofstream out(file, std::ios::binary | std::ios::trunc);
@@ -185,5 +215,8 @@ int main(int argc, char** argv)
     ok = WriteTexture(folder, "ground", ".dds", Ground(), false, true) && ok;
     ok = WriteTexture(folder, "tracerbullet", ".DDS", Streak(), true, false) && ok;
     ok = WriteTexture(folder, "rangedecal", ".DDS", Band(), true, false) && ok;
+    ok = WriteTexture(folder, "water", ".dds", Water(), false, false) && ok;
+    fs::create_directories(folder / "Terrain", error);
+    ok = !error && WriteTexture(folder / "Terrain", "decal", ".dds", Scorch(), true, false) && ok;
     return ok ? 0 : 1;
 }

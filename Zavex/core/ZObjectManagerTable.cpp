@@ -10,6 +10,7 @@
 #include "core/ZTriggerGlyphManager.h"
 #include "core/ZTriggerManager.h"
 #include "render/ZMaterialManager.h"
+#include "render/ZMeshManager.h"
 #include "render/ZParticleEmiterManager.h"
 #include "render/ZParticleSystemManager.h"
 #include "render/ZShaderManager.h"
@@ -34,7 +35,7 @@ const ZObjectManagerRow ManagerTable[] = {
     {19, "dds", ZFSP_TEXTURES, false, ZMS_ENGINE, &Singleton<ZTextureManager>},
     {18, "fx", ZFSP_SHADERS, false, ZMS_ENGINE, &Singleton<ZShaderManager>},
     {17, "mat", ZFSP_MATERIALS, false, ZMS_ENGINE, &Singleton<ZMaterialManager>},
-    {15, "mvo", ZFSP_MESHES, false, ZMS_ENGINE, nullptr},
+    {15, "mvo", ZFSP_MESHES, false, ZMS_ENGINE, &Singleton<ZMeshManager>},
     {22, "ent", ZFSP_ENTITIES, true, ZMS_ENGINE, &Singleton<ZEntityManager>},
     {24, "sfx", ZFSP_SOUNDS, false, ZMS_ENGINE, &Singleton<ZSoundManager>},
     {16, "tgr", ZFSP_TRIGGERS, false, ZMS_ENGINE, &Singleton<ZTriggerManager>},

@@ -72,7 +72,8 @@ public:
     /* 3 */ uint32_t Update(float dt, ZMatrix4* parent) override;
     // Draws the live particles (the matrix is not used: positions are world positions). Returns 0.
     /* 5 */ long Render(ZRenderDevice* device, ZMatrix4* parent) override;
-    // ZObject's assignment (taking other's values when it has this class id).
+    // ZObject's assignment (taking other's values when it has this class id). Overridden only to know that
+    // a material reference arrives by assignment (see AdoptMaterial).
     /* 8 */ ZObject& operator=(ZObject& other) override;
     using ZGeometryObject::operator=;
     // ZGeometryObject's assignment, then the name of the object this one now copies (its description),

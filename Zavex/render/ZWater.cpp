@@ -174,6 +174,13 @@ long ZWater::Initialize(float width, float length, float depth, ZVector3 positio
                           MaxGridPower);
         return E_INVALIDARG;
     }
+    if (!(width > 0.0f) || !(length > 0.0f) || !std::isfinite(width) || !std::isfinite(length) ||
+        !std::isfinite(depth) || !std::isfinite(position.x) || !std::isfinite(position.y) ||
+        !std::isfinite(position.z)) {
+        ZLog::ReportError("Water %s: unusable size %g x %g or position", GetName(), static_cast<double>(width),
+                          static_cast<double>(length));
+        return E_INVALIDARG;
+    }
     // A second call keeps the grid, buffers and effect it made first.
     if (m_Cells && gridPower != m_ShiftX)
         return E_INVALIDARG;

@@ -9,7 +9,8 @@
 //
 // Vertex (36 bytes, FVF 0x152): position, normal, diffuse colour (alpha only), texture coordinate.
 //
-// Safe forms: grid powers outside 2..10 are refused (E_INVALIDARG, logged) and leave the water inert; update
+// Safe forms: grid powers outside 2..10, sizes that are not positive and finite and non-finite positions are
+// refused (E_INVALIDARG, logged) and leave the water inert; update
 // and drawing do nothing without cells, buffers or an effect; a failed effect is logged ("SHADER ERROR: %s")
 // and shown in the "Fx Compile Error" message box, which goes to the error log and standard error; texture
 // names that leave the texture folder are refused. A failed draw still ends the effect and switches the
@@ -86,7 +87,8 @@ public:
     /* 44 */ virtual long UpdateSurface(float dt, ZMatrix4* matrix);
 
     // Sets the surface up (see the banner); 0, E_OUTOFMEMORY without cells, E_INVALIDARG for a grid power
-    // outside 2..10. Texture and effect failures are reported and leave those parts null.
+    // outside 2..10 or an unusable size or position. Texture and effect failures are reported and leave those
+    // parts null.
     long Initialize(float width, float length, float depth, ZVector3 position, const char* diffuseTexture,
                     const char* environmentTexture, int gridPower, const ZColorRGB& specular, float specularPower,
                     float velocityKeepRate, float springRate, int technique, float blendFactor);

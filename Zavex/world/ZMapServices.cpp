@@ -4,7 +4,9 @@
 // it is in the engine a step does nothing, leaving the map without render buffers, minimap or script
 // contents, which every caller of the map already tolerates (null minimap, no buffers).
 #include "world/ZMap.h"
+#include "core/ZGlobal.h"
 #include "render/ZMaterial.h"
+#include "render/ZSun.h"
 #include "world/ZLoadingScreen.h"
 #include "world/ZMapScript.h"
 #include "world/ZMiniMap.h"
@@ -91,6 +93,14 @@ void ZMap::EndLoadingScreen()
 }
 
 // Sun: adds amount to each component of the "CloudsUVShift" of the engine-wide record's sun.
-void ZMap::ShiftClouds(float)
+void ZMap::ShiftClouds(float amount)
 {
+    ZSun* sun = Global ? Global->Sun : nullptr;
+    if (!sun)
+        return;
+    ZVector4& shift = *sun->GetCloudsUVShiftPtr();
+    shift.x += amount;
+    shift.y += amount;
+    shift.z += amount;
+    shift.w += amount;
 }

@@ -1,6 +1,6 @@
 // The engine-wide record: start-up against a temporary root with small start-up scripts, shut-down, the
 // facade that owns the record, and the engine code that reaches the record (render family, sun morpher,
-// scene manager).
+// terrain map, scene manager).
 #include "api/ZRecordingSoundDriver.h"
 #include "api/Zavex.h"
 #include "api/ZavexAPI.h"
@@ -21,6 +21,7 @@
 #include "support/RecordingRenderDriver.h"
 #include "support/ScriptTestRoot.h"
 #include "units/ZLandMineManager.h"
+#include "world/ZMap.h"
 
 #include <gtest/gtest.h>
 
@@ -389,6 +390,13 @@ TEST_F(GlobalTest, TheSunMorpherAndTheSceneManagerUseTheRecord)
     morpher.Calculate(0.1f);
     EXPECT_EQ(*Global->Sun->GetDirectionPtr(), ZVector3(0.0f, 1.0f, 0.0f));
     EXPECT_EQ(*Global->Sun->GetAmbientPtr(), ZColorRGB(0.2f, 0.3f, 0.4f));
+
+    // The terrain map's update moves the clouds of the record's sun by elapsed / 50.
+    {
+        ZMap map;
+        map.Update(5.0f, nullptr);
+    }
+    EXPECT_EQ(*Global->Sun->GetCloudsUVShiftPtr(), ZVector4(0.1f, 0.1f, 0.1f, 0.1f));
 
     // The scene updates the record's camera while a mission plays and draws with the record's device.
     auto* camera = new ProbeCamera();

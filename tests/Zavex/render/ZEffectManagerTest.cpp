@@ -1,4 +1,5 @@
 #include "support/ParticleTestRig.h"
+#include "support/ScriptTestRoot.h"
 
 #include "ZD3DRecordingDevice.h"
 #include "api/Zavex.h"
@@ -6,6 +7,7 @@
 #include "api/ZRecordingSoundDriver.h"
 #include "core/ZClassFarm.h"
 #include "core/ZFileSystem.h"
+#include "core/ZScript.h"
 #include "core/ZTPath.h"
 #include "render/ZEffectManager.h"
 #include "render/ZParticleEmiter.h"
@@ -230,12 +232,14 @@ TEST(EffectManagerDemoData, DemoParticlesLoadPlayAndDraw)
     ParticleTestRig rig;
     const std::string data = std::string(ZAVEX_TEST_SOURCE_DIR) + "/Data/";
     ZFileSystem& fs = ZFileSystem::GetInstance();
+    // The folders the start-up scripts declare, and their CreateObject.
     const std::pair<const char*, ZTFILESYSPATH> paths[] = {{"Textures", ZFSP_TEXTURES},
                                                            {"Materials", ZFSP_MATERIALS},
                                                            {"Particles", ZFSP_PARTICLESYSTEMS},
-                                                           {"Particles", ZFSP_EMITTERS}};
+                                                           {"Emitters", ZFSP_EMITTERS}};
     for (const auto& [folder, kind] : paths)
         fs.AddPath((data + folder).c_str(), kind);
+    ASSERT_EQ(0, ZScript::Script->DoString(ReadScriptTestFile(data + "Scripts/init.zls").c_str()));
     ZTypedObjectManager<ZTexture>::SetDetailLevel(2);
     ZParticleEmiter::BillboardCorners[0] = ZVector3(1, 1, 0);
     ZMap::FrustumMin = ZVector3(0, 0, 0);

@@ -387,7 +387,7 @@ TEST_F(ParticleSystemTest, BadFilesYieldNothing)
     Rig().Write("Particles", "good.zps", SystemFile("good", "\"loop\"", ""));
     Rig().Write("Particles", "silent.zps", "local x = 1\n");
     Rig().Write("Particles", "broken.zps", "CreateObject{ CLSID = 20, Name = \n");
-    Rig().Write("Particles", "material.zps", "Loading_RetVal = Z_GetObject(17, \"puff\")\n");
+    Rig().Write("Particles", "material.zps", "Loading_RetVal = Z_CreateInstance(17, \"other\")\n");
     Rig().Write("Particles", "emiter.zps", "Loading_RetVal = Z_CreateInstance(21, \"stray\")\n");
     Rig().Write("Particles", "failing.zps", "Loading_RetVal = Z_CreateInstance(20, \"half\")\nerror(\"stop\")\n");
     Rig().Write("Particles", "self.zps", "Loading_RetVal = Z_GetObject(20, \"self\")\n");

@@ -28,6 +28,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -165,6 +166,7 @@ TEST_F(WaterTest, InitializeBuildsTheGridBuffersAndEffect)
     float blend[4] = {};
     ASSERT_EQ(water->GetEffect()->GetValue("BlendFactor", blend, sizeof blend), D3D_OK);
     EXPECT_EQ((std::vector<float>(blend, blend + 4)), (std::vector<float>{0.25f, 0.25f, 0.25f, 0.25f}));
+    EXPECT_STREQ(water->GetEffect()->GetCurrentTechnique(), "Technique0"); // technique number 0
     EXPECT_TRUE(WaterErrors().empty());
 
     // Eight random drops of -1.0 in all.
@@ -185,19 +187,36 @@ TEST_F(WaterTest, StripSpiralsFromTheRimInwards)
                                               13, 9, 12, 8, 8,  9, 4,  5, 5, 9, 6,  10, 10, 9,  9,  5}));
 }
 
-TEST_F(WaterTest, BadGridPowersLeaveAnInertSurface)
+TEST_F(WaterTest, BadGridPowersAndSizesLeaveAnInertSurface)
 {
-    for (int power : {0, 1, 11, 31, -3}) {
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const struct
+    {
+        int power;
+        float width, length;
+        ZVector3 position;
+    } cases[] = {{0, 3, 3, ZVector3()},  {1, 3, 3, ZVector3()},   {11, 3, 3, ZVector3()},
+                 {31, 3, 3, ZVector3()}, {-3, 3, 3, ZVector3()},  {2, 0, 3, ZVector3()},
+                 {2, 3, -1, ZVector3()}, {2, inf, 3, ZVector3()}, {2, 3, nan, ZVector3()},
+                 {2, 3, 3, ZVector3(nan, 0, 0)}};
+    for (const auto& c : cases) {
         Surface s;
-        s.power = power;
+        s.power = c.power;
+        s.width = c.width;
+        s.length = c.length;
+        s.position = c.position;
         long result = 0;
         ZWater* water = Make(s, &result);
-        EXPECT_EQ(result, E_INVALIDARG) << power;
+        SCOPED_TRACE(testing::Message() << c.power << " " << c.width << " x " << c.length);
+        EXPECT_EQ(result, E_INVALIDARG);
         EXPECT_FALSE(water->HasCells());
         m_rig.Raw().ClearRecords();
         water->Update(0.1f, nullptr);
         water->Render(ZRenderDriver::RenderDevice, nullptr);
+        water->Push();
         EXPECT_EQ(water->Drop(ZVector3(0, 0, 0), 1.0f), 0);
+        EXPECT_EQ(water->Drop(), 0);
         EXPECT_EQ(m_rig.Raw().GetDrawCount(), 0u);
     }
 }
