@@ -12,6 +12,7 @@
 #include "core/ZScript.h"
 #include "core/ZTPath.h"
 #include "render/ZCamera.h"
+#include "render/ZMaterial.h"
 #include "render/ZRenderDriver.h"
 #include "render/ZSceneManager.h"
 #include "render/ZSun.h"
@@ -303,6 +304,26 @@ TEST_F(GlobalTest, MissingOrFailingStartUpScriptsAreReportedAndStartUpGoesOn)
         delete record;
         ZavexSoundDestroy();
     }
+}
+
+TEST_F(GlobalTest, TheDemoStartUpScriptsDeclareTheDataFoldersAndLoadObjectFiles)
+{
+    // The game data's scripts and one of its material files, under the test's root (the logs go there too).
+    const std::string data = std::string(ZAVEX_TEST_SOURCE_DIR) + "/Data/";
+    for (const char* file : {"Scripts/init.zls", "Scripts/addpath.zls", "Materials/crate.mat"})
+        WriteScriptTestFile(std::string("Data/") + file, ReadScriptTestFile(data + file));
+    ZGlobal* record = StartRecord();
+    ZFileSystem& files = ZFileSystem::GetInstance();
+    for (ZTFILESYSPATH kind : {ZFSP_TEXTURES, ZFSP_MESHES, ZFSP_MATERIALS, ZFSP_SHADERS, ZFSP_LEVELTABLE, ZFSP_LEVELS})
+        EXPECT_NE(files.GetPath(kind), nullptr) << kind;
+    // A demo material file runs through the CreateObject of init.zls.
+    ZMaterial* crate = ZavexMaterialLoad("crate");
+    ASSERT_NE(crate, nullptr);
+    EXPECT_STREQ(crate->GetName(), "crate");
+    crate->Release();
+    EXPECT_FALSE(AnyContains(MessagesOf(record->ErrorLog), ".zls"));
+    delete record;
+    std::filesystem::remove(m_root + "Data/Materials/crate.mat");
 }
 
 TEST_F(GlobalTest, ARecordThatNeverStartedLeavesTheServicesAlone)
