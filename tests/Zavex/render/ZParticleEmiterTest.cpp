@@ -241,6 +241,14 @@ TEST(ZParticleEmiterTest, FireRateZeroEmitsTheWholePool)
     emiter->Update(0.01f, nullptr);
     EXPECT_EQ(50u, emiter->GetLiveCount());
     EXPECT_EQ(nullptr, emiter->AllocParticle());
+
+    // A pool of another size replaces the old one at the next update; the live particles are dropped.
+    Set(*emiter, "Max. particles", "20");
+    EXPECT_EQ(0u, emiter->GetLiveCount());
+    EXPECT_EQ(nullptr, emiter->GetHead());
+    emiter->Update(0.01f, nullptr);
+    EXPECT_EQ(20u, emiter->GetPoolSize());
+    EXPECT_EQ(20u, emiter->GetLiveCount());
 }
 
 TEST(ZParticleEmiterTest, EmiterAngleTurnsToRadiansOnce)
