@@ -1,6 +1,19 @@
 #include "api/Zavex.h"
 
+#include "ZModulePath.h"
+#include "api/ZavexAPI.h"
 #include "core/ZGlobal.h"
+#include "core/ZLog.h"
+#include "core/ZMessageServer.h"
+#include "render/ZCamera.h"
+#include "render/ZRenderDevice.h"
+#include "render/ZRenderWindow.h"
+#include "render/ZSceneManager.h"
+#include "render/ZSun.h"
+#include "render/ZSunMorpher.h"
+#include "render/ZViewport.h"
+#include "units/ZGameServer.h"
+#include "world/ZPathManager.h"
 #include "core/ZObject.h"
 #include "core/ZPLUGIN_TYPE.h"
 #include "core/ZPluginManager.h"
@@ -10,6 +23,7 @@
 #include <new>
 
 #include <cstring>
+#include <string>
 
 template<> ZAVEX_API Zavex* ZSingleton<Zavex>::Instance = nullptr;
 
@@ -30,6 +44,9 @@ const WeatherName WeatherNames[] = {
     {"Sun", ZWEATHER_SUN},         {"Rain", ZWEATHER_RAIN}, {"Thunder", ZWEATHER_THUNDER},
     {"Clouds", ZWEATHER_CLOUDS},   {"Fog", ZWEATHER_FOG},
 };
+
+// The render plug-in's module: when it is loaded already, the plug-ins are taken from its folder.
+constexpr const char* RenderModuleName = "ZRender.zp";
 
 void DropReference(ZObject*& object)
 {
@@ -69,6 +86,7 @@ Zavex::Zavex()
     , m_ShowMic(false)
     , m_ShowSelectionBox(false)
     , m_SelectionBox(0, 0, 0, 0)
+    , m_Initialised(false)
 {
     // The engine-wide record first: every field null until Init and the driver set-up fill them.
     Global = new (std::nothrow) ZGlobal();
@@ -78,26 +96,123 @@ Zavex::Zavex()
 
 Zavex::~Zavex()
 {
+    if (m_Initialised)
+        ShutDown();
     for (ZObject*& texture : m_PointerTextures)
         DropReference(texture);
     DropReference(m_SelectedObject);
     delete m_ViewportManager;
     m_ViewportManager = nullptr;
-    // The plug-in objects are released; the plug-in libraries stay loaded.
-    delete m_PluginManager;
-    m_PluginManager = nullptr;
+    m_ActiveViewport = nullptr;
+    FreePlugins();
     // The record closes the script state and the logs, deletes the class farm and the file system, and shuts
     // down and deletes the render driver (its plug-in library is still loaded).
     delete Global;
     Global = nullptr;
+    if (m_Initialised) {
+        ZPathManager::DeleteInstance();
+        ZavexSoundDestroy();
+        ZavexInputDestroy();
+    }
 }
 
-// Start-up, driver and viewports: until the facade's start-up and its viewports are brought up here, Init
-// reports failure and the viewport operations do nothing. The driver set-up fills the engine-wide record.
-
-long Zavex::Init(uint64_t, bool, bool)
+// Shut-down's first steps: the level's resources (which stops the path thread before the scene goes), the
+// scene and the services that live beside it, then the fonts. The viewports, the plug-ins and the record
+// follow in the destructor.
+void Zavex::ShutDown()
 {
-    return E_FAIL;
+    ClearResources();
+    ZSceneManager::GetInstance();
+    ZSceneManager::DeleteInstance();
+    ZMessageServer::DeleteInstance();
+    ZGameServer::DeleteInstance();
+    ZSunMorpher::DeleteInstance();
+    ZavexFontReleaseAll();
+}
+
+// Start-up. The results of the record's start-up, of the plug-in loading and of the device creation are not
+// checked: the engine goes on with what they produced. Only a missing or failing render driver fails.
+long Zavex::Init(uint64_t window, bool fullScreen, bool editorMode)
+{
+    SetOutputString("");
+    m_ShadowMapDirty = true;
+    m_Playing = false;
+    m_ShowMic = false;
+    m_PropertyIndex = 0;
+    m_LastViewportID = 0;
+    if (!Global || !m_ViewportManager || !m_PluginManager)
+        return E_FAIL; // the constructor could not allocate the record or a manager
+    if (ZRenderDriver* previous = Global->RenderDriver) {
+        // A second start-up: the old driver goes before a new one is made, with its device.
+        Global->RenderDriver = nullptr;
+        Global->RenderDevice = nullptr;
+        previous->Shutdown();
+        ZRenderDriver::Release(previous);
+    }
+    Global->Init();
+    m_Initialised = true;
+    LoadPlugins();
+    ZavexLoadConfiguration();
+    // The window is placed at 0, 0 with the configured size by the platform's window layer; headless there
+    // is no window to place.
+    ZGlobal::EditorMode = editorMode;
+    ZGlobal::FullScreenMode = fullScreen;
+    if (InitializeDriver(window, ZGlobal::FullScreenMode) == E_FAIL) {
+        delete m_ViewportManager;
+        m_ViewportManager = nullptr;
+        m_ActiveViewport = nullptr;
+        if (Global->Sun) {
+            Global->Sun->Release();
+            Global->Sun = nullptr;
+        }
+        return E_FAIL;
+    }
+    DropReference(m_SelectedObject);
+    if (Global->Sun) {
+        m_SelectedObject = Global->Sun;
+        m_SelectedObject->AddRef();
+    }
+    put_PropertyIndex(0);
+    m_CursorX = 0;
+    m_CursorY = 0;
+    m_CursorWidth = 32;
+    m_CursorHeight = 32;
+    m_DrawCursor = true;
+    m_PauseShown = false;
+    SpecialOptionsDisableAll();
+    ClearResources();
+    PreloadTextures();
+    return 0;
+}
+
+// The Plugins folder beside the loaded render module when there is one, else beside the program; always an
+// absolute folder derived from a module's own path, never the current folder.
+long Zavex::LoadPlugins()
+{
+    std::string folder;
+    std::string modulePath;
+    if (ZPlatformLoadedModulePath(RenderModuleName, modulePath)) {
+        // The render module itself lives in the Plugins folder.
+        const size_t last = modulePath.find_last_of('/');
+        if (last != std::string::npos)
+            folder = modulePath.substr(0, last + 1);
+    }
+    if (folder.empty())
+        folder = ZPluginManager::DefaultFolder();
+    if (folder.empty()) {
+        ZLog::ReportError("The program's folder cannot be read: no plug-ins are loaded.\n");
+        return 0;
+    }
+    if (m_PluginManager)
+        m_PluginManager->LoadPlugins(folder.c_str());
+    return 0;
+}
+
+long Zavex::FreePlugins()
+{
+    delete m_PluginManager;
+    m_PluginManager = nullptr;
+    return 0;
 }
 
 long Zavex::get_Version(unsigned long* version)
@@ -147,8 +262,17 @@ long Zavex::InitializeDriver(uint64_t window, bool fullScreen)
     return 0;
 }
 
-long Zavex::CreateViewportWindow(char*, ZVIEWPORTTYPE, uint64_t, unsigned long*)
+// Only in windowed mode: in full screen the render plug-in registers its own window (CreateViewPort).
+long Zavex::CreateViewportWindow(char* name, ZVIEWPORTTYPE type, uint64_t window, unsigned long* id)
 {
+    if (ZGlobal::FullScreenMode)
+        return 0;
+    ZViewport* viewport = CreateViewPort(type, window);
+    if (!viewport)
+        return 0;
+    if (id)
+        *id = viewport->GetID();
+    viewport->SetName(name);
     return 0;
 }
 
@@ -158,9 +282,30 @@ long Zavex::get_ActiveViewport(unsigned long* id)
     return 0;
 }
 
-long Zavex::put_ActiveViewport(unsigned long)
+long Zavex::put_ActiveViewport(unsigned long id)
 {
-    return E_FAIL; // no viewport has that id
+    ZViewport* viewport = m_ViewportManager ? m_ViewportManager->GetViewportByID(static_cast<uint32_t>(id)) : nullptr;
+    if (!viewport || !Global)
+        return E_FAIL;
+    ZRenderWindow* window = viewport->GetRenderWindow();
+    Global->ActiveWindow = window;
+    Global->ActiveCamera = viewport->GetCamera();
+    if (window)
+        window->AttachDevice(Global->RenderDevice);
+    m_ActiveViewportID = static_cast<uint32_t>(id);
+    m_ActiveViewport = viewport;
+    if (window && window->GetHeight() != 0)
+        ZGlobal::CurrentAspectC = static_cast<float>(static_cast<unsigned long>(window->GetWidth())) /
+                                  static_cast<float>(static_cast<unsigned long>(window->GetHeight()));
+    if (Global->RenderDevice)
+        Global->RenderDevice->SetActiveViewport(viewport);
+    if (Global->RenderDriver) {
+        Global->RenderDriver->SetRenderWindow(window);
+        Global->RenderDriver->SetBackColor(static_cast<float>(viewport->GetR()) / 255.0f,
+                                           static_cast<float>(viewport->GetG()) / 255.0f,
+                                           static_cast<float>(viewport->GetB()) / 255.0f);
+    }
+    return 0;
 }
 
 long Zavex::get_WorkingViewport(unsigned long* id)
@@ -175,27 +320,65 @@ long Zavex::put_WorkingViewport(unsigned long id)
     return 0;
 }
 
-long Zavex::GetViewportSize(unsigned long*, unsigned long*)
+long Zavex::GetViewportSize(unsigned long* width, unsigned long* height)
 {
-    return E_FAIL; // no active render window
-}
-
-long Zavex::UpdateViewportSize()
-{
+    if (!Global || !Global->ActiveWindow)
+        return E_FAIL; // no active render window to measure
+    *width = static_cast<unsigned long>(Global->ActiveWindow->GetWidth());
+    *height = static_cast<unsigned long>(Global->ActiveWindow->GetHeight());
     return 0;
 }
 
-ZViewport* Zavex::CreateViewPort(ZVIEWPORTTYPE, uint64_t)
+// Every viewport gets a new render window for its native window; the record's active window follows at the
+// next activation.
+long Zavex::UpdateViewportSize()
 {
-    return nullptr;
+    if (!m_ViewportManager || !Global || !Global->RenderDriver)
+        return 0;
+    for (long i = 0; i < m_ViewportManager->ViewportCount(); ++i) {
+        ZViewport* viewport = m_ViewportManager->GetViewport(i);
+        ZRenderWindow* old = viewport ? viewport->GetRenderWindow() : nullptr;
+        if (!old)
+            continue;
+        const uint64_t handle = old->GetHandle();
+        if (Global->ActiveWindow == old)
+            Global->ActiveWindow = nullptr; // never left pointing at a released window
+        old->Release();
+        ZRenderWindow* fresh = nullptr;
+        Global->RenderDriver->CreateRenderWindow(handle, &fresh);
+        viewport->SetRenderWindow(fresh);
+    }
+    return 0;
 }
 
-ZViewport* Zavex::CreateViewPort(ZVIEWPORTTYPE, ZRenderWindow*)
+ZViewport* Zavex::CreateViewPort(ZVIEWPORTTYPE type, uint64_t window)
 {
-    return nullptr;
+    if (!Global || !Global->RenderDriver)
+        return nullptr;
+    ZRenderWindow* renderWindow = nullptr;
+    if (Global->RenderDriver->CreateRenderWindow(window, &renderWindow) != 0 || !renderWindow)
+        return nullptr;
+    ZViewport* viewport = CreateViewPort(type, renderWindow);
+    if (!viewport)
+        renderWindow->Release();
+    return viewport;
 }
 
-// Camera, picking, frame and level: nothing to act on without a scene and a viewport.
+ZViewport* Zavex::CreateViewPort(ZVIEWPORTTYPE type, ZRenderWindow* window)
+{
+    if (!m_ViewportManager || !window)
+        return nullptr;
+    auto* viewport = new (std::nothrow) ZViewport(window, type, nullptr);
+    if (!viewport)
+        return nullptr;
+    m_ViewportManager->AddViewort(viewport);
+    viewport->SetID(++m_LastViewportID);
+    put_ActiveViewport(viewport->GetID());
+    m_WorkingViewportID = m_LastViewportID;
+    return viewport;
+}
+
+// Camera and picking: moved and picked by the camera control and the pointer code; here they do nothing.
 
 long Zavex::CameraMove(unsigned char, float)
 {
@@ -232,24 +415,6 @@ long Zavex::ApplySelectionBox()
     return 0;
 }
 
-long Zavex::Render(bool, ZRect*)
-{
-    return 0; // nothing is drawn while no viewport is active
-}
-
-long Zavex::LoadGeometry(char*)
-{
-    return E_FAIL; // no geometry plug-in
-}
-
-long Zavex::ClearResources()
-{
-    m_Weather = 0;
-    for (ZObject*& texture : m_PointerTextures)
-        DropReference(texture);
-    DropReference(m_SelectedObject);
-    return 0;
-}
 
 // Selected object and its properties (editing tool): without a selected object they fail.
 

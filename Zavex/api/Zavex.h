@@ -15,6 +15,7 @@
 
 #include <cstdint>
 
+class ZNode;
 class ZObject;
 class ZObjectProperty;
 class ZPluginManager;
@@ -129,6 +130,31 @@ public:
     bool IsSpecialOptionEnabled(ZSPECIAL_OPTION option) const;
     bool IsShowingSelectionBox() const { return m_ShowSelectionBox; }
     const ZRect& GetSelectionBox() const { return m_SelectionBox; }
+    bool IsInitialised() const { return m_Initialised; }
+    // The facade if it exists; never creates it (borrowed).
+    static Zavex* GetExisting() { return Instance; }
+
+    // Loads the pointer, microphone and pause pictures into the pointer-texture fields (a picture that
+    // cannot be loaded leaves its field null). Always 0.
+    long PreloadTextures();
+    // The frame's passes: the shadow map (only when the driver can), the scene through the drawing camera,
+    // the nodes of either pass, and the HUD with the active GUI. Always 0.
+    long RenderShadowMap();
+    long RenderScene();
+    long RenderNodes();
+    long RenderHUD();
+    // Draws one node into a screen rectangle through a camera that frames its bounding box, then restores
+    // the device viewport and the camera. Always 0.
+    long RenderModelInRect(ZRect* rect, ZNode* node);
+
+private:
+    // Loads every "*.zp" of the folder of the loaded render module ZRender.zp, else of the Plugins folder
+    // beside the program.
+    long LoadPlugins();
+    // Deletes the plug-in manager (releasing every plug-in object); the modules stay loaded.
+    long FreePlugins();
+    // Clears the level's resources and deletes the engine's services in shut-down order.
+    void ShutDown();
 
 protected:
     bool m_ShowObstacleMap;
@@ -159,6 +185,7 @@ protected:
     bool m_ShowMic;
     bool m_ShowSelectionBox;
     ZRect m_SelectionBox;
+    bool m_Initialised; // Init ran: shut-down has the engine's services to tear down
 };
 
 template<> ZAVEX_API Zavex* ZSingleton<Zavex>::Instance;

@@ -7,10 +7,12 @@
 #include "ZWinTypes.h"
 #include "api/ZSoundDriver.h"
 #include "api/ZSpecialOption.h"
+#include "api/ZViewportType.h"
 #include "core/ZMessage.h"
 #include "core/ZScript.h"
 #include "core/ZTPath.h"
 
+class ZNode;
 class ZObject;
 class ZPlayer;
 class ZSound;
@@ -29,6 +31,28 @@ extern "C" {
 // Engine
 // ---------------------------------------------------------------------------------------------------
 
+// Starts the engine: texture detail "me", the facade's start-up for the window (full screen only when
+// fullScreen is exactly 1), then the input object unless start-up failed. The status of the start-up.
+ZAVEX_API long ZavexEngineInit(uint32_t window, int fullScreen, ZINPUTCALLBACK callback, bool editorMode);
+// Shuts the engine down and deletes the facade. Always 0.
+ZAVEX_API long ZavexEngineRelease();
+// A viewport for the game's window in windowed mode (nothing in full screen); the low 32 bits of the
+// handle are used. Status of the facade's CreateViewportWindow.
+ZAVEX_API long ZavexEngineCreateViewportWindow(char* name, ZVIEWPORTTYPE type, int64_t window, unsigned long* id);
+// Draws one frame (each viewport once when allViewports) and presents it; 0, or E_FAIL when the camera
+// had to be pushed back onto the map.
+ZAVEX_API long ZavexEngineRender(bool allViewports, ZRect* rect);
+// Draws one node into the screen rectangle (framed by its bounding box). Always 0.
+ZAVEX_API long ZavexRenderModelInRect(ZRect* rect, ZNode* node);
+// Shows or hides the pause picture over the frame. Always 0.
+ZAVEX_API long ZavexEngineShowPause(bool show);
+ZAVEX_API bool ZavexEngineIsPaused();
+// What the active render window's ScreenShot returns; E_FAIL without one.
+ZAVEX_API long ZavexEngineScreenShot();
+// Drops every queued message and clears the level's resources. Always 0.
+ZAVEX_API long ZavexEngineClearResources();
+// Hands the file to the geometry plug-ins in order; 0 when one loaded it, else E_FAIL.
+ZAVEX_API long LoadGeometryC(char* file);
 // Loads a level file: clears the previous level, loads the geometry, fills the obstacle maps, starts
 // the path thread and places the player's units. Always 0.
 ZAVEX_API long ZavexEngineLoadLevel(char* levelFile);
@@ -211,6 +235,12 @@ ZAVEX_API long ZavexRenderBlit();
 // texture pixels; nothing for a null texture. Always 0.
 ZAVEX_API long ZavexDrawSprite(ZTexture* texture, long left, long top, long right, long bottom, ZRect* source,
                                bool flag, float opacity);
+// Stores the fade to black drawn over the frame (0 none, 1 black). Always 0.
+ZAVEX_API long ZavexSetFadeFactor(float factor);
+// The shadow-drawing switch (on at start): while off the shadow pass begins and ends but draws nothing.
+ZAVEX_API bool ZavexGameIsShadowMappingEnabled();
+// Sets the shadow-drawing switch; returns the value.
+ZAVEX_API bool ZavexGameShadowMappingEnable(bool enable);
 // Sets the facade's shadow-map-dirty flag; the next shadow pass clears it. Always 0.
 ZAVEX_API long ZavexShadowMapUpdate();
 
@@ -242,6 +272,9 @@ ZAVEX_API long ZavexSetWeather(char* name);
 // Configuration and profiles
 // ---------------------------------------------------------------------------------------------------
 
+// Reads cfg.dat beside the program; without it (and without a configuration tool) the defaults apply:
+// 800 x 600, shadow map 1024, texture detail 2, 60 Hz, tracks on, 32 bits, filtering on.
+ZAVEX_API void ZavexLoadConfiguration();
 ZAVEX_API unsigned long ZavexGetScreenWidth();
 ZAVEX_API unsigned long ZavexGetScreenHeight();
 ZAVEX_API unsigned long ZavexGetShadowMapSize();

@@ -3,13 +3,8 @@
 #include "api/ZavexAPI.h"
 
 #include "api/Zavex.h"
-
-long ZavexEngineLoadLevel(char*)
-{
-    // A level needs the geometry plug-ins, the scene and the path thread, which the facade brings up with
-    // the engine; until then nothing is loaded.
-    return 0;
-}
+#include "render/ZSceneManager.h"
+#include "world/ZMap.h"
 
 long ZavexEnginePlayingStatus(bool playing)
 {
@@ -17,9 +12,10 @@ long ZavexEnginePlayingStatus(bool playing)
     return 0;
 }
 
-float ZavexEngineGetMapHeight(float, float)
+float ZavexEngineGetMapHeight(float x, float z)
 {
-    return 0.0f; // no map is loaded
+    ZMap* map = ZSceneManager::GetInstance().GetMap();
+    return map ? map->GetHeight(x, z) : 0.0f;
 }
 
 void ZavexEnginePlayParticleSystem()

@@ -25,6 +25,7 @@
 #include "units/ZUnitTypes.h"
 #include "world/ZMap.h"
 #include "world/ZMapScriptEntity.h"
+#include "world/ZPathManager.h"
 
 #include <algorithm>
 #include <cctype>
@@ -449,6 +450,9 @@ unsigned long ZSceneManager::Update(float dt)
             sun->Calculate(dt);
         if (ZLandMineManager* mines = ZLandMineManager::GetInstancePtr())
             mines->Update(dt);
+
+        // Paths found by the path thread reach their units here, on the main thread, before the units move.
+        ZPathManager::GetInstance().DeliverPaths();
 
         // Index loops: an update may file new objects (and a Clear may empty the lists).
         for (size_t i = 0; i < m_Players.size(); ++i)

@@ -4,6 +4,8 @@
 #include "units/ZFStateMachine.h"
 #include "units/ZWeaponEntity.h"
 #include "world/ZPath.h"
+#include "world/ZPathManager.h"
+#include "world/ZTerrainPoint.h"
 
 #include <algorithm>
 #include <thread>
@@ -253,12 +255,13 @@ bool ZMovableEntity::AttackEnemy(ZMovableEntity*, bool& reach, bool)
     return false;
 }
 
-bool ZMovableEntity::FindPath(const ZVector3&, const ZVector3& to, bool setEnd)
+bool ZMovableEntity::FindPath(const ZVector3& from, const ZVector3& to, bool setEnd)
 {
     if (setEnd)
         m_EndPoint = to;
-    // Path requests reach the path manager with the unit's movement; until then none is queued.
-    return false;
+    ZTerrainPoint start(static_cast<int32_t>(from.x), static_cast<int32_t>(from.z));
+    ZTerrainPoint goal(static_cast<int32_t>(to.x), static_cast<int32_t>(to.z));
+    return ZPathManager::GetInstance().FindPath(start, goal, this) == PM_OK;
 }
 
 void ZMovableEntity::PathNotFound()

@@ -139,10 +139,10 @@ ZMap::ZMap()
     CurrentTexture = 0;
     m_Material = ZavexMaterialLoad("Terrain");
     SetBoundVolume(new ZBoundAABB());
-    if (!RegisteredMethods) {
-        RegisterScriptFunctions();
-        RegisteredMethods = true;
-    }
+    // Registered into the current script state each time: an engine started again in the same process has
+    // a new state without them, and registering again is harmless.
+    RegisterScriptFunctions();
+    RegisteredMethods = true;
 }
 
 ZMap::~ZMap()

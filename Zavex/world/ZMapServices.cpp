@@ -57,7 +57,7 @@ void ZMap::DestroyMiniMap()
     m_MiniMap = nullptr;
 }
 
-// Map script: registers the map-script functions with the script engine (once per process).
+// Map script: registers the map-script functions with the current script state.
 void ZMap::RegisterScriptFunctions()
 {
     ZMapScript::RegisterFunctions();

@@ -339,6 +339,8 @@ TEST_F(GlobalTest, ARecordThatNeverStartedLeavesTheServicesAlone)
     EXPECT_EQ(Global, nullptr);
     EXPECT_FALSE(deleted);
     EXPECT_EQ(ZClassFarm::GetInstance().GetManager(23), probe);
+    delete probe; // while `deleted` is still alive; the manager leaves the farm as it goes
+    EXPECT_TRUE(deleted);
 }
 
 TEST_F(GlobalTest, TheFacadeOwnsTheRecordAndTakesItsDriverFromTheRenderPlugin)
