@@ -49,6 +49,7 @@ void RunSearches(benchmark::State& state, int percentBlocked, bool smoothing)
     finder.Init(kSide, kSide, nullptr, &bits, nullptr);
     size_t next = 0;
     int found = 0;
+    double opened = 0;
     for (auto _ : state) {
         ZPoint start = requests[next].first;
         ZPoint goal = requests[next].second;
@@ -56,9 +57,12 @@ void RunSearches(benchmark::State& state, int percentBlocked, bool smoothing)
         finder.FindPathInit(start, -1, goal, -1, 0, false, 2, smoothing, 4, &path, PFA_ASTAR);
         if (finder.FindPathUpdate(-1) == PF_DONE)
             ++found;
+        opened += finder.GetCellsOpened();
         benchmark::DoNotOptimize(path.GetCount());
     }
     state.counters["found"] = benchmark::Counter(static_cast<double>(found), benchmark::Counter::kAvgIterations);
+    state.counters["searches_per_s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["cells_opened_per_s"] = benchmark::Counter(opened, benchmark::Counter::kIsRate);
 }
 
 void BM_AstarOpenMap(benchmark::State& state) { RunSearches(state, 0, false); }
@@ -67,6 +71,9 @@ void BM_AstarObstacles30Smoothed(benchmark::State& state) { RunSearches(state, 3
 
 BENCHMARK(BM_AstarOpenMap)->Arg(40)->Arg(200)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_AstarObstacles30)->Arg(40)->Arg(200)->Unit(benchmark::kMicrosecond);
+// Across the map: 500 cells in x and 250 in y.
+BENCHMARK(BM_AstarOpenMap)->Arg(500)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AstarObstacles30)->Arg(500)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AstarObstacles30Smoothed)->Arg(40)->Unit(benchmark::kMicrosecond);
 
 // An ordering finder for the list benchmarks: random g per cell, goal in the middle.

@@ -177,6 +177,7 @@ ePathFindRV ZPathFinder::FindPathInit(ZPoint& start, int startHeading, ZPoint& g
                                       bool smoothing, unsigned char costShift, ZPath* path, ePathFindingAlg alg)
 {
     m_Searching = false;
+    m_CellsOpened = 0;
     if (!m_Initialised)
         return PF_NOT_INITIALISED;
     m_Start = start;
@@ -328,6 +329,7 @@ ePathFindRV ZPathFinder::AstarUpdate(int budget, int& used)
                 return PF_NO_MEMORY;
         }
         used += static_cast<int>(m_OpenList->Count() - before);
+        m_CellsOpened += static_cast<uint32_t>(m_OpenList->Count() - before);
         m_OpenList->Remove(key);
         uint32_t& node = NodeWord(x, y);
         node = (node & ~0x30u) | (ListClosed << 4);

@@ -101,6 +101,8 @@ public:
 
     // The result path of the current search (borrowed).
     ZPath* GetFinalPath() const { return m_Path; }
+    // Cells put on the open list since the last FindPathInit (what a budget counts), for measuring.
+    uint32_t GetCellsOpened() const { return m_CellsOpened; }
     // Occupancy then comes from the map's IsEnabled instead of the search bits (borrowed; null: none).
     void SetDynamicObstaclesMap(ZDynamicMap* map) { m_DynamicMap = map; }
     // Extra cost bytes, same layout as the cost map, added to it (saturating at 255) (borrowed; null: none).
@@ -206,6 +208,7 @@ private:
     ZTerrainPoint m_InitialStart;
     ZTerrainPoint m_InitialGoal;
     uint32_t m_PointsMade = 0;
+    uint32_t m_CellsOpened = 0;
     int32_t m_StagesLeft = 0;
     bool m_Restarted = false;
     ZOpenList* m_OpenList = nullptr;
