@@ -5,6 +5,7 @@
 #include "ZFileIO.h"
 #include "ZFxScanner.h"
 
+#include <atomic>
 #include <cstring>
 #include <new>
 
@@ -108,9 +109,21 @@ int ID3DXEffect::FindTechnique(D3DXHANDLE handle) const
     return -1;
 }
 
+namespace
+{
+std::atomic<bool> s_callRecording{true};
+}
+
+void ID3DXEffect::SetCallRecording(bool enabled)
+{
+    s_callRecording.store(enabled, std::memory_order_relaxed);
+}
+
 long ID3DXEffect::Record(ZD3DXEffectCallKind kind, const std::string& name, uint32_t index, const void* data,
                          size_t size, const void* object, long result)
 {
+    if (!s_callRecording.load(std::memory_order_relaxed))
+        return result;
     ZD3DXEffectCall call{kind, name, index, {}, object, result};
     if (data && size)
         call.Data.assign(static_cast<const uint8_t*>(data), static_cast<const uint8_t*>(data) + size);

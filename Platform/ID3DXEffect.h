@@ -108,6 +108,9 @@ public:
     std::vector<uint8_t> GetRecordedValue(const char* parameter) const;
     IDirect3DBaseTexture9* GetRecordedTexture(const char* parameter) const;
     std::vector<ZD3DXEffectCall> GetCalls() const;
+    // Whether effects keep their call list (on by default, for tests). A long headless run turns it off so
+    // the lists do not grow every frame; the last values and textures set are kept either way.
+    static void SetCallRecording(bool enabled);
     bool IsBegun() const;
     // The open pass, or -1.
     int GetOpenPass() const;

@@ -1,5 +1,6 @@
 #include "ZRenderPluginDriver.h"
 
+#include "ID3DXEffect.h"
 #include "ZD3DRecordingDevice.h"
 #include "ZWinTypes.h"
 #include "api/Zavex.h"
@@ -77,6 +78,8 @@ long ZRenderPluginDriver::CreateDevice(ZRenderDevice** device)
     if (!m_device) {
         m_device = new ZRenderPluginDevice(m_width, m_height, m_log);
         m_device->GetRawDevice()->SetRecording(m_record);
+        if (!m_record)
+            ID3DXEffect::SetCallRecording(false);
         const unsigned long shadowSize = ZavexGetShadowMapSize();
         if (shadowSize > 0)
             m_device->CreateShadowMap(shadowSize);
