@@ -6,7 +6,7 @@
 // the facade's virtual table. Main thread only.
 #include "ZExport.h"
 #include "ZWinTypes.h"
-#include "api/ZSpecialOption.h"
+#include "api/ZLevelOptions.h"
 #include "api/ZViewportType.h"
 #include "core/ZRect.h"
 #include "core/ZSingleton.h"

@@ -6,7 +6,7 @@
 #include "ZExport.h"
 #include "ZWinTypes.h"
 #include "api/ZSoundDriver.h"
-#include "api/ZSpecialOption.h"
+#include "api/ZLevelOptions.h"
 #include "api/ZViewportType.h"
 #include "core/ZMessage.h"
 #include "core/ZScript.h"

@@ -184,7 +184,7 @@ public:
     const std::vector<ZMISSIONGOAL>& GetMissionGoals() const { return m_SuccessGoals; }
     const std::vector<ZMISSIONGOAL>& GetMissionFailureGoals() const { return m_FailureGoals; }
 
-    // ---- Special options, weather and reinforcements (ZSceneManagerSpecial.cpp) ---------------------------
+    // ---- Special options, weather and reinforcements (ZSceneManagerOptions.cpp) ---------------------------
     // The entity standing for the special option (air strike, artillery, laser bomb, long-range missile);
     // null for the other options. The first call fetches "ALCM", "Artillery", "LaserBomb" and "AirStrike"
     // (class id 22) through the class farm. Borrowed.

@@ -23,7 +23,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -45,12 +47,22 @@ class ZavexEngineLifeTest : public ::testing::Test
 protected:
     static void SetUpTestSuite()
     {
-        // The engine's root is the build tree (its Data is the demo data); the plug-ins are those of the
-        // runnable tree: the render module, once loaded, names the Plugins folder.
-        ZFileSystem::SetRoot(BuildDir.c_str());
+        // The engine's root is a folder of this process whose Data is the build tree's demo data, so the
+        // logs written there are this process's own while other test processes run; the plug-ins are those
+        // of the runnable tree: the render module, once loaded, names the Plugins folder.
+        s_root = std::filesystem::temp_directory_path() / ("eln-life-" + std::to_string(std::random_device{}()));
+        std::filesystem::create_directories(s_root);
+        std::filesystem::create_directory_symlink(BuildDir + "/Data", s_root / "Data");
+        ZFileSystem::SetRoot((s_root.string() + "/").c_str());
         static ZDynamicLibrary renderModule;
         if (!renderModule.IsLoaded())
             renderModule.Load((std::string(ZAVEX_TEST_PLUGIN_DIR) + "/ZRender.zp").c_str());
+    }
+
+    static void TearDownTestSuite()
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(s_root, ignored); // the Data link goes, not what it points to
     }
 
     void TearDown() override
@@ -58,6 +70,8 @@ protected:
         if (Zavex::GetExisting())
             ZavexEngineRelease();
     }
+
+    static inline std::filesystem::path s_root;
 
     static ZD3DRecordingDevice* RawDevice() { return static_cast<ZD3DRecordingDevice*>(ZRenderDevice::Device); }
 };
