@@ -1,8 +1,36 @@
 #include "api/ZPlayerProfileManager.h"
 
+#include "ZRegistry.h"
+#include "core/ZLog.h"
+
+#include <cstdio>
+
 namespace
 {
 const PLAYERPROFILE NewProfile{};
+
+const char ProfilesKey[] = "SOFTWARE\\Brinmoor Interactive\\Ember Line";
+
+std::string PlayerKey(int index)
+{
+    char name[32];
+    std::snprintf(name, sizeof(name), "\\player %d", index);
+    return ProfilesKey + std::string(name);
+}
+
+// Names are kept within the store's 255-character limit.
+std::string CapName(std::string name)
+{
+    if (name.size() > ZPlayerProfileManager::MaxNameLength)
+        name.resize(ZPlayerProfileManager::MaxNameLength);
+    return name;
+}
+
+int32_t ReadInt(const ZRegistry& registry, const std::string& key, const char* name, int32_t missing)
+{
+    uint32_t value = 0;
+    return registry.GetNumber(key, name, value) ? static_cast<int32_t>(value) : missing;
+}
 
 // The library's instance: constructed on first use, so that it exists before any other static object
 // asks for it, and destroyed (saving the profiles) when the library is unloaded.
@@ -35,13 +63,66 @@ ZPlayerProfileManager::~ZPlayerProfileManager()
 
 void ZPlayerProfileManager::Load()
 {
-    // No profile store is attached to this build yet: every start behaves as on a machine without one.
-    SetDefaults();
+    const ZRegistry registry;
+    if (!registry.HasKey(ProfilesKey)) {
+        SetDefaults();
+        return;
+    }
+    // The store is outside input: the count is held to the eight profiles the game supports and the
+    // default player must name one of them.
+    int32_t count = ReadInt(registry, ProfilesKey, "players count", 0);
+    if (count < 0)
+        count = 0;
+    if (count > m_MaxPlayers)
+        count = m_MaxPlayers;
+    const int32_t defaultPlayer = ReadInt(registry, ProfilesKey, "default player", 0);
+    m_Profiles.assign(static_cast<size_t>(count), PLAYERPROFILE{});
+    m_DefaultPlayer = defaultPlayer >= 0 && defaultPlayer < count ? defaultPlayer : 0;
+
+    for (int32_t i = 0; i < count; ++i) {
+        const std::string key = PlayerKey(i);
+        if (!registry.HasKey(key))
+            continue;
+        PLAYERPROFILE& profile = m_Profiles[static_cast<size_t>(i)];
+        profile.Name.clear();
+        std::string name;
+        if (registry.GetText(key, "name", name))
+            profile.Name = CapName(name);
+        profile.CampaignStatus = ReadInt(registry, key, "status", 0);
+        profile.Difficulty = ReadInt(registry, key, "difficulty", NewProfile.Difficulty);
+        profile.VolumeMaster = ReadInt(registry, key, "volumemaster", NewProfile.VolumeMaster);
+        profile.VolumeMusic = ReadInt(registry, key, "volumemusic", NewProfile.VolumeMusic);
+        profile.VolumeSFX2D = ReadInt(registry, key, "volumesfx2d", NewProfile.VolumeSFX2D);
+        profile.VolumeSFX3D = ReadInt(registry, key, "volumesfx3d", NewProfile.VolumeSFX3D);
+        profile.VoiceEnabled = ReadInt(registry, key, "voiceenable", 1) != 0;
+    }
+    if (count == 0)
+        SetDefaults();
 }
 
 void ZPlayerProfileManager::Save()
 {
-    // No profile store is attached to this build yet; the profiles live in memory only.
+    // The store is read first so that its other keys and values, and sub-keys beyond the count, survive.
+    ZRegistry registry;
+    if (!registry.IsAvailable())
+        return;
+    registry.CreateKey(ProfilesKey);
+    registry.SetNumber(ProfilesKey, "players count", static_cast<uint32_t>(GetPlayersCount()));
+    registry.SetNumber(ProfilesKey, "default player", static_cast<uint32_t>(m_DefaultPlayer));
+    for (int i = 0; i < GetPlayersCount(); ++i) {
+        const PLAYERPROFILE& profile = m_Profiles[static_cast<size_t>(i)];
+        const std::string key = PlayerKey(i);
+        registry.SetText(key, "name", CapName(profile.Name));
+        registry.SetNumber(key, "status", static_cast<uint32_t>(profile.CampaignStatus));
+        registry.SetNumber(key, "difficulty", static_cast<uint32_t>(profile.Difficulty));
+        registry.SetNumber(key, "volumemaster", static_cast<uint32_t>(profile.VolumeMaster));
+        registry.SetNumber(key, "volumemusic", static_cast<uint32_t>(profile.VolumeMusic));
+        registry.SetNumber(key, "volumesfx2d", static_cast<uint32_t>(profile.VolumeSFX2D));
+        registry.SetNumber(key, "volumesfx3d", static_cast<uint32_t>(profile.VolumeSFX3D));
+        registry.SetNumber(key, "voiceenable", profile.VoiceEnabled ? 1u : 0u);
+    }
+    if (!registry.Save())
+        ZLog::ReportError("Player profiles were not saved");
 }
 
 void ZPlayerProfileManager::SetDefaults()
@@ -101,7 +182,7 @@ std::string ZPlayerProfileManager::GetPlayerName(int index) const
 void ZPlayerProfileManager::SetPlayerName(int index, const char* name)
 {
     if (PLAYERPROFILE* profile = Find(index))
-        profile->Name = name ? name : "";
+        profile->Name = CapName(name ? name : "");
 }
 
 int ZPlayerProfileManager::GetPlayerCampaignStatus(int index) const

@@ -3,9 +3,13 @@
 // from the library's load (its constructor loads the profiles) to its unload (its destructor saves them),
 // reached through ZavexGetPlayerProfileManager. Setters change memory only; Save writes the store.
 // Indices must lie in 0..count-1; an index outside answers the new-profile values and changes nothing.
+// The store is ZRegistry (per user; see its header for the location): key
+// "SOFTWARE\Brinmoor Interactive\Ember Line" with "players count", "default player" and one sub-key
+// "player %d" per profile. Without a store, Load gives the defaults and Save writes nothing.
 // Main thread only.
 #include "ZExport.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -26,15 +30,17 @@ class ZAVEX_API ZPlayerProfileManager
 {
 public:
     static constexpr int32_t MaxProfiles = 8;
+    static constexpr size_t MaxNameLength = 255; // bytes; longer names are cut
 
     ZPlayerProfileManager(); // Load
     ~ZPlayerProfileManager(); // Save
     ZPlayerProfileManager(const ZPlayerProfileManager&) = default;
     ZPlayerProfileManager& operator=(const ZPlayerProfileManager&) = default;
 
-    // Reads the profile store; without a store, one default profile (SetDefaults).
+    // Reads the profile store; without the key, one default profile (SetDefaults). Counts above eight are
+    // cut to eight and a default player that names no profile becomes 0.
     void Load();
-    // Writes the profile store.
+    // Writes the profile store atomically; a failure is logged and leaves the previous file.
     void Save();
     // One default profile ("Corin Ember", campaign status 2) and default player 0.
     void SetDefaults();
