@@ -171,6 +171,33 @@ Image Water()
     });
 }
 
+// The smoke puff's particle sheet: four 64 x 64 frames, two by two; in frame f (0 to 3) the puff's radius
+// grows from 0.55 to 0.95 of the half frame and its density falls.
+Image SmokePuff()
+{
+    constexpr uint32_t FrameSize = 64;
+    constexpr uint32_t Columns = 2;
+    constexpr uint32_t SheetSize = FrameSize * Columns;
+    Noise noise(41);
+    std::vector<int> grain(SheetSize * SheetSize);
+    for (int& g : grain)
+        g = noise.Next() % 48 - 24;
+    return Draw(SheetSize, SheetSize, [&](uint32_t x, uint32_t y) {
+        const uint32_t frame = (y / FrameSize) * Columns + x / FrameSize;
+        const double half = FrameSize / 2.0;
+        const double dx = (x % FrameSize + 0.5 - half) / half;
+        const double dy = (y % FrameSize + 0.5 - half) / half;
+        const double radius = 0.55 + 0.4 * frame / 3.0;
+        const double d = std::sqrt(dx * dx + dy * dy) / radius;
+        const double density = 1.0 - 0.18 * frame;
+        const double falloff = d >= 1.0 ? 0.0 : (1.0 - d * d) * (1.0 - d * d);
+        const int g = grain[static_cast<size_t>(y) * SheetSize + x];
+        const int alpha = static_cast<int>(255.0 * density * falloff) + (falloff > 0.0 ? g / 3 : 0);
+        const int shade = 200 + g;
+        return Pack(alpha, shade, shade, shade);
+    });
+}
+
 bool Write(const fs::path& file, const Image& image, bool alpha)
 {
     std::ofstream out(file, std::ios::binary | std::ios::trunc);
@@ -216,6 +243,7 @@ int main(int argc, char** argv)
     ok = WriteTexture(folder, "tracerbullet", ".DDS", Streak(), true, false) && ok;
     ok = WriteTexture(folder, "rangedecal", ".DDS", Band(), true, false) && ok;
     ok = WriteTexture(folder, "water", ".dds", Water(), false, false) && ok;
+    ok = WriteTexture(folder, "smokepuff", ".dds", SmokePuff(), true, true) && ok;
     fs::create_directories(folder / "Terrain", error);
     ok = !error && WriteTexture(folder / "Terrain", "decal", ".dds", Scorch(), true, false) && ok;
     return ok ? 0 : 1;
