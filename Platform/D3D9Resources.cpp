@@ -4,6 +4,7 @@
 #include "IDirect3DVertexBuffer9.h"
 #include "IDirect3DVertexDeclaration9.h"
 #include "ZD3DResource.h"
+#include "ZLockableMemory.h"
 
 #include <algorithm>
 #include <cassert>
@@ -63,10 +64,50 @@ unsigned long ZD3DResource::Release()
 
 IDirect3DBaseTexture9::~IDirect3DBaseTexture9() = default;
 
+// ---- ZLockableMemory --------------------------------------------------------------------------------------
+
+ZLockableMemory::ZLockableMemory(UINT size) : m_size(size), m_data(AllocateZeroed(size))
+{
+}
+
+long ZLockableMemory::Lock(UINT offset, UINT size, void** data)
+{
+    if (!data)
+        return D3DERR_INVALIDCALL;
+    *data = nullptr;
+    std::lock_guard<std::mutex> guard(m_guard);
+    if (m_locked || !LockRange(m_size, offset, size))
+        return D3DERR_INVALIDCALL;
+    m_locked = true;
+    ++m_lockCount;
+    *data = m_data.get() + offset;
+    return D3D_OK;
+}
+
+long ZLockableMemory::Unlock()
+{
+    std::lock_guard<std::mutex> guard(m_guard);
+    if (!m_locked)
+        return D3DERR_INVALIDCALL;
+    m_locked = false;
+    return D3D_OK;
+}
+
+bool ZLockableMemory::IsLocked() const
+{
+    std::lock_guard<std::mutex> guard(m_guard);
+    return m_locked;
+}
+
+unsigned long ZLockableMemory::GetLockCount() const
+{
+    std::lock_guard<std::mutex> guard(m_guard);
+    return m_lockCount;
+}
+
 // ---- IDirect3DVertexBuffer9 -------------------------------------------------------------------------------
 
-IDirect3DVertexBuffer9::IDirect3DVertexBuffer9(const D3DVERTEXBUFFER_DESC& desc, std::unique_ptr<uint8_t[]> data)
-    : m_desc(desc), m_data(std::move(data))
+IDirect3DVertexBuffer9::IDirect3DVertexBuffer9(const D3DVERTEXBUFFER_DESC& desc) : m_desc(desc), m_memory(desc.Size)
 {
 }
 
@@ -79,35 +120,23 @@ long IDirect3DVertexBuffer9::Create(UINT length, DWORD usage, DWORD fvf, D3DPOOL
     *buffer = nullptr;
     if (length == 0)
         return D3DERR_INVALIDCALL;
-    std::unique_ptr<uint8_t[]> data = AllocateZeroed(length);
-    if (!data)
-        return E_OUTOFMEMORY;
-    const D3DVERTEXBUFFER_DESC desc{usage, fvf, pool, length};
-    *buffer = new (std::nothrow) IDirect3DVertexBuffer9(desc, std::move(data));
-    return *buffer ? D3D_OK : E_OUTOFMEMORY;
+    auto* created = new (std::nothrow) IDirect3DVertexBuffer9(D3DVERTEXBUFFER_DESC{usage, fvf, pool, length});
+    if (created && !created->GetData()) {
+        created->Release();
+        created = nullptr;
+    }
+    *buffer = created;
+    return created ? D3D_OK : E_OUTOFMEMORY;
 }
 
 long IDirect3DVertexBuffer9::Lock(UINT offset, UINT size, void** data, DWORD /*flags*/)
 {
-    if (!data)
-        return D3DERR_INVALIDCALL;
-    *data = nullptr;
-    std::lock_guard<std::mutex> guard(m_lockGuard);
-    if (m_locked || !LockRange(m_desc.Size, offset, size))
-        return D3DERR_INVALIDCALL;
-    m_locked = true;
-    ++m_lockCount;
-    *data = m_data.get() + offset;
-    return D3D_OK;
+    return m_memory.Lock(offset, size, data);
 }
 
 long IDirect3DVertexBuffer9::Unlock()
 {
-    std::lock_guard<std::mutex> guard(m_lockGuard);
-    if (!m_locked)
-        return D3DERR_INVALIDCALL;
-    m_locked = false;
-    return D3D_OK;
+    return m_memory.Unlock();
 }
 
 long IDirect3DVertexBuffer9::GetDesc(D3DVERTEXBUFFER_DESC* desc) const
@@ -120,20 +149,17 @@ long IDirect3DVertexBuffer9::GetDesc(D3DVERTEXBUFFER_DESC* desc) const
 
 bool IDirect3DVertexBuffer9::IsLocked() const
 {
-    std::lock_guard<std::mutex> guard(m_lockGuard);
-    return m_locked;
+    return m_memory.IsLocked();
 }
 
 unsigned long IDirect3DVertexBuffer9::GetLockCount() const
 {
-    std::lock_guard<std::mutex> guard(m_lockGuard);
-    return m_lockCount;
+    return m_memory.GetLockCount();
 }
 
 // ---- IDirect3DIndexBuffer9 --------------------------------------------------------------------------------
 
-IDirect3DIndexBuffer9::IDirect3DIndexBuffer9(const D3DINDEXBUFFER_DESC& desc, std::unique_ptr<uint8_t[]> data)
-    : m_desc(desc), m_data(std::move(data))
+IDirect3DIndexBuffer9::IDirect3DIndexBuffer9(const D3DINDEXBUFFER_DESC& desc) : m_desc(desc), m_memory(desc.Size)
 {
 }
 
@@ -146,35 +172,23 @@ long IDirect3DIndexBuffer9::Create(UINT length, DWORD usage, D3DFORMAT format, D
     *buffer = nullptr;
     if (length == 0 || (format != D3DFMT_INDEX16 && format != D3DFMT_INDEX32))
         return D3DERR_INVALIDCALL;
-    std::unique_ptr<uint8_t[]> data = AllocateZeroed(length);
-    if (!data)
-        return E_OUTOFMEMORY;
-    const D3DINDEXBUFFER_DESC desc{format, usage, pool, length};
-    *buffer = new (std::nothrow) IDirect3DIndexBuffer9(desc, std::move(data));
-    return *buffer ? D3D_OK : E_OUTOFMEMORY;
+    auto* created = new (std::nothrow) IDirect3DIndexBuffer9(D3DINDEXBUFFER_DESC{format, usage, pool, length});
+    if (created && !created->GetData()) {
+        created->Release();
+        created = nullptr;
+    }
+    *buffer = created;
+    return created ? D3D_OK : E_OUTOFMEMORY;
 }
 
 long IDirect3DIndexBuffer9::Lock(UINT offset, UINT size, void** data, DWORD /*flags*/)
 {
-    if (!data)
-        return D3DERR_INVALIDCALL;
-    *data = nullptr;
-    std::lock_guard<std::mutex> guard(m_lockGuard);
-    if (m_locked || !LockRange(m_desc.Size, offset, size))
-        return D3DERR_INVALIDCALL;
-    m_locked = true;
-    ++m_lockCount;
-    *data = m_data.get() + offset;
-    return D3D_OK;
+    return m_memory.Lock(offset, size, data);
 }
 
 long IDirect3DIndexBuffer9::Unlock()
 {
-    std::lock_guard<std::mutex> guard(m_lockGuard);
-    if (!m_locked)
-        return D3DERR_INVALIDCALL;
-    m_locked = false;
-    return D3D_OK;
+    return m_memory.Unlock();
 }
 
 long IDirect3DIndexBuffer9::GetDesc(D3DINDEXBUFFER_DESC* desc) const
@@ -187,14 +201,12 @@ long IDirect3DIndexBuffer9::GetDesc(D3DINDEXBUFFER_DESC* desc) const
 
 bool IDirect3DIndexBuffer9::IsLocked() const
 {
-    std::lock_guard<std::mutex> guard(m_lockGuard);
-    return m_locked;
+    return m_memory.IsLocked();
 }
 
 unsigned long IDirect3DIndexBuffer9::GetLockCount() const
 {
-    std::lock_guard<std::mutex> guard(m_lockGuard);
-    return m_lockCount;
+    return m_memory.GetLockCount();
 }
 
 // ---- IDirect3DTexture9 ------------------------------------------------------------------------------------

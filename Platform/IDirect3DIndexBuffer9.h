@@ -4,10 +4,9 @@
 #include "D3D9Types.h"
 #include "ZD3DResource.h"
 #include "ZExport.h"
+#include "ZLockableMemory.h"
 
 #include <cstdint>
-#include <memory>
-#include <mutex>
 
 class ZAVEX_API IDirect3DIndexBuffer9 : public ZD3DResource
 {
@@ -22,7 +21,7 @@ public:
     long Unlock();
     long GetDesc(D3DINDEXBUFFER_DESC* desc) const;
 
-    const uint8_t* GetData() const { return m_data.get(); }
+    const uint8_t* GetData() const { return m_memory.Data(); }
     UINT GetSize() const { return m_desc.Size; }
     // 2 or 4.
     UINT GetIndexSize() const { return m_desc.Format == D3DFMT_INDEX32 ? 4 : 2; }
@@ -30,12 +29,9 @@ public:
     unsigned long GetLockCount() const;
 
 private:
-    IDirect3DIndexBuffer9(const D3DINDEXBUFFER_DESC& desc, std::unique_ptr<uint8_t[]> data);
+    explicit IDirect3DIndexBuffer9(const D3DINDEXBUFFER_DESC& desc);
     ~IDirect3DIndexBuffer9() override;
 
     D3DINDEXBUFFER_DESC m_desc;
-    std::unique_ptr<uint8_t[]> m_data;
-    mutable std::mutex m_lockGuard;
-    bool m_locked = false;
-    unsigned long m_lockCount = 0;
+    ZLockableMemory m_memory;
 };

@@ -4,10 +4,9 @@
 #include "D3D9Types.h"
 #include "ZD3DResource.h"
 #include "ZExport.h"
+#include "ZLockableMemory.h"
 
 #include <cstdint>
-#include <memory>
-#include <mutex>
 
 class ZAVEX_API IDirect3DVertexBuffer9 : public ZD3DResource
 {
@@ -22,18 +21,15 @@ public:
     long GetDesc(D3DVERTEXBUFFER_DESC* desc) const;
 
     // Stand-in views: the whole memory, its size, the lock state and how many locks were taken so far.
-    const uint8_t* GetData() const { return m_data.get(); }
+    const uint8_t* GetData() const { return m_memory.Data(); }
     UINT GetSize() const { return m_desc.Size; }
     bool IsLocked() const;
     unsigned long GetLockCount() const;
 
 private:
-    IDirect3DVertexBuffer9(const D3DVERTEXBUFFER_DESC& desc, std::unique_ptr<uint8_t[]> data);
+    explicit IDirect3DVertexBuffer9(const D3DVERTEXBUFFER_DESC& desc);
     ~IDirect3DVertexBuffer9() override;
 
     D3DVERTEXBUFFER_DESC m_desc;
-    std::unique_ptr<uint8_t[]> m_data;
-    mutable std::mutex m_lockGuard;
-    bool m_locked = false;
-    unsigned long m_lockCount = 0;
+    ZLockableMemory m_memory;
 };
