@@ -48,12 +48,12 @@ ZD3DResource::~ZD3DResource() = default;
 
 unsigned long ZD3DResource::AddRef()
 {
-    return m_refCount.fetch_add(1, std::memory_order_relaxed) + 1;
+    return m_RefCount.fetch_add(1, std::memory_order_relaxed) + 1;
 }
 
 unsigned long ZD3DResource::Release()
 {
-    const unsigned long before = m_refCount.fetch_sub(1, std::memory_order_acq_rel);
+    const unsigned long before = m_RefCount.fetch_sub(1, std::memory_order_acq_rel);
     assert(before > 0 && "Release of an object without references");
     if (before == 1) {
         delete this;
@@ -66,7 +66,7 @@ IDirect3DBaseTexture9::~IDirect3DBaseTexture9() = default;
 
 // ---- ZLockableMemory --------------------------------------------------------------------------------------
 
-ZLockableMemory::ZLockableMemory(UINT size) : m_size(size), m_data(AllocateZeroed(size))
+ZLockableMemory::ZLockableMemory(UINT size) : m_Size(size), m_Data(AllocateZeroed(size))
 {
 }
 
@@ -75,39 +75,39 @@ long ZLockableMemory::Lock(UINT offset, UINT size, void** data)
     if (!data)
         return D3DERR_INVALIDCALL;
     *data = nullptr;
-    std::lock_guard<std::mutex> guard(m_guard);
-    if (m_locked || !LockRange(m_size, offset, size))
+    std::lock_guard<std::mutex> guard(m_Guard);
+    if (m_Locked || !LockRange(m_Size, offset, size))
         return D3DERR_INVALIDCALL;
-    m_locked = true;
-    ++m_lockCount;
-    *data = m_data.get() + offset;
+    m_Locked = true;
+    ++m_LockCount;
+    *data = m_Data.get() + offset;
     return D3D_OK;
 }
 
 long ZLockableMemory::Unlock()
 {
-    std::lock_guard<std::mutex> guard(m_guard);
-    if (!m_locked)
+    std::lock_guard<std::mutex> guard(m_Guard);
+    if (!m_Locked)
         return D3DERR_INVALIDCALL;
-    m_locked = false;
+    m_Locked = false;
     return D3D_OK;
 }
 
 bool ZLockableMemory::IsLocked() const
 {
-    std::lock_guard<std::mutex> guard(m_guard);
-    return m_locked;
+    std::lock_guard<std::mutex> guard(m_Guard);
+    return m_Locked;
 }
 
 unsigned long ZLockableMemory::GetLockCount() const
 {
-    std::lock_guard<std::mutex> guard(m_guard);
-    return m_lockCount;
+    std::lock_guard<std::mutex> guard(m_Guard);
+    return m_LockCount;
 }
 
 // ---- IDirect3DVertexBuffer9 -------------------------------------------------------------------------------
 
-IDirect3DVertexBuffer9::IDirect3DVertexBuffer9(const D3DVERTEXBUFFER_DESC& desc) : m_desc(desc), m_memory(desc.Size)
+IDirect3DVertexBuffer9::IDirect3DVertexBuffer9(const D3DVERTEXBUFFER_DESC& desc) : m_Desc(desc), m_Memory(desc.Size)
 {
 }
 
@@ -131,35 +131,35 @@ long IDirect3DVertexBuffer9::Create(UINT length, DWORD usage, DWORD fvf, D3DPOOL
 
 long IDirect3DVertexBuffer9::Lock(UINT offset, UINT size, void** data, DWORD /*flags*/)
 {
-    return m_memory.Lock(offset, size, data);
+    return m_Memory.Lock(offset, size, data);
 }
 
 long IDirect3DVertexBuffer9::Unlock()
 {
-    return m_memory.Unlock();
+    return m_Memory.Unlock();
 }
 
 long IDirect3DVertexBuffer9::GetDesc(D3DVERTEXBUFFER_DESC* desc) const
 {
     if (!desc)
         return D3DERR_INVALIDCALL;
-    *desc = m_desc;
+    *desc = m_Desc;
     return D3D_OK;
 }
 
 bool IDirect3DVertexBuffer9::IsLocked() const
 {
-    return m_memory.IsLocked();
+    return m_Memory.IsLocked();
 }
 
 unsigned long IDirect3DVertexBuffer9::GetLockCount() const
 {
-    return m_memory.GetLockCount();
+    return m_Memory.GetLockCount();
 }
 
 // ---- IDirect3DIndexBuffer9 --------------------------------------------------------------------------------
 
-IDirect3DIndexBuffer9::IDirect3DIndexBuffer9(const D3DINDEXBUFFER_DESC& desc) : m_desc(desc), m_memory(desc.Size)
+IDirect3DIndexBuffer9::IDirect3DIndexBuffer9(const D3DINDEXBUFFER_DESC& desc) : m_Desc(desc), m_Memory(desc.Size)
 {
 }
 
@@ -183,30 +183,30 @@ long IDirect3DIndexBuffer9::Create(UINT length, DWORD usage, D3DFORMAT format, D
 
 long IDirect3DIndexBuffer9::Lock(UINT offset, UINT size, void** data, DWORD /*flags*/)
 {
-    return m_memory.Lock(offset, size, data);
+    return m_Memory.Lock(offset, size, data);
 }
 
 long IDirect3DIndexBuffer9::Unlock()
 {
-    return m_memory.Unlock();
+    return m_Memory.Unlock();
 }
 
 long IDirect3DIndexBuffer9::GetDesc(D3DINDEXBUFFER_DESC* desc) const
 {
     if (!desc)
         return D3DERR_INVALIDCALL;
-    *desc = m_desc;
+    *desc = m_Desc;
     return D3D_OK;
 }
 
 bool IDirect3DIndexBuffer9::IsLocked() const
 {
-    return m_memory.IsLocked();
+    return m_Memory.IsLocked();
 }
 
 unsigned long IDirect3DIndexBuffer9::GetLockCount() const
 {
-    return m_memory.GetLockCount();
+    return m_Memory.GetLockCount();
 }
 
 // ---- IDirect3DTexture9 ------------------------------------------------------------------------------------
@@ -240,7 +240,7 @@ UINT IDirect3DTexture9::RowCount(D3DFORMAT format, UINT height)
 }
 
 IDirect3DTexture9::IDirect3DTexture9(UINT width, UINT height, DWORD usage, D3DFORMAT format, D3DPOOL pool)
-    : m_width(width), m_height(height), m_usage(usage), m_format(format), m_pool(pool)
+    : m_Width(width), m_Height(height), m_Usage(usage), m_Format(format), m_Pool(pool)
 {
 }
 
@@ -274,7 +274,7 @@ long IDirect3DTexture9::Create(UINT width, UINT height, UINT levels, DWORD usage
             made->Release();
             return E_OUTOFMEMORY;
         }
-        made->m_levels.push_back(std::move(level));
+        made->m_Levels.push_back(std::move(level));
         w = std::max(1u, w / 2);
         h = std::max(1u, h / 2);
     }
@@ -284,14 +284,14 @@ long IDirect3DTexture9::Create(UINT width, UINT height, UINT levels, DWORD usage
 
 UINT IDirect3DTexture9::GetLevelCount() const
 {
-    return static_cast<UINT>(m_levels.size());
+    return static_cast<UINT>(m_Levels.size());
 }
 
 long IDirect3DTexture9::GetLevelDesc(UINT level, D3DSURFACE_DESC* desc) const
 {
-    if (!desc || level >= m_levels.size())
+    if (!desc || level >= m_Levels.size())
         return D3DERR_INVALIDCALL;
-    *desc = D3DSURFACE_DESC{m_format, m_usage, m_pool, m_levels[level].Width, m_levels[level].Height};
+    *desc = D3DSURFACE_DESC{m_Format, m_Usage, m_Pool, m_Levels[level].Width, m_Levels[level].Height};
     return D3D_OK;
 }
 
@@ -301,10 +301,10 @@ long IDirect3DTexture9::LockRect(UINT level, D3DLOCKED_RECT* locked, const void*
         return D3DERR_INVALIDCALL;
     locked->Pitch = 0;
     locked->pBits = nullptr;
-    if (area || level >= m_levels.size())
+    if (area || level >= m_Levels.size())
         return D3DERR_INVALIDCALL;
-    std::lock_guard<std::mutex> guard(m_lockGuard);
-    Level& target = m_levels[level];
+    std::lock_guard<std::mutex> guard(m_LockGuard);
+    Level& target = m_Levels[level];
     if (target.Locked)
         return D3DERR_INVALIDCALL;
     target.Locked = true;
@@ -315,40 +315,40 @@ long IDirect3DTexture9::LockRect(UINT level, D3DLOCKED_RECT* locked, const void*
 
 long IDirect3DTexture9::UnlockRect(UINT level)
 {
-    if (level >= m_levels.size())
+    if (level >= m_Levels.size())
         return D3DERR_INVALIDCALL;
-    std::lock_guard<std::mutex> guard(m_lockGuard);
-    if (!m_levels[level].Locked)
+    std::lock_guard<std::mutex> guard(m_LockGuard);
+    if (!m_Levels[level].Locked)
         return D3DERR_INVALIDCALL;
-    m_levels[level].Locked = false;
+    m_Levels[level].Locked = false;
     return D3D_OK;
 }
 
 const uint8_t* IDirect3DTexture9::GetLevelData(UINT level) const
 {
-    return level < m_levels.size() ? m_levels[level].Data.get() : nullptr;
+    return level < m_Levels.size() ? m_Levels[level].Data.get() : nullptr;
 }
 
 UINT IDirect3DTexture9::GetLevelPitch(UINT level) const
 {
-    return level < m_levels.size() ? m_levels[level].Pitch : 0;
+    return level < m_Levels.size() ? m_Levels[level].Pitch : 0;
 }
 
 size_t IDirect3DTexture9::GetLevelSize(UINT level) const
 {
-    return level < m_levels.size() ? m_levels[level].Size : 0;
+    return level < m_Levels.size() ? m_Levels[level].Size : 0;
 }
 
 bool IDirect3DTexture9::IsLocked(UINT level) const
 {
-    std::lock_guard<std::mutex> guard(m_lockGuard);
-    return level < m_levels.size() && m_levels[level].Locked;
+    std::lock_guard<std::mutex> guard(m_LockGuard);
+    return level < m_Levels.size() && m_Levels[level].Locked;
 }
 
 // ---- IDirect3DVertexDeclaration9 --------------------------------------------------------------------------
 
 IDirect3DVertexDeclaration9::IDirect3DVertexDeclaration9(std::vector<D3DVERTEXELEMENT9> elements)
-    : m_elements(std::move(elements))
+    : m_Elements(std::move(elements))
 {
 }
 
@@ -377,10 +377,10 @@ long IDirect3DVertexDeclaration9::GetDeclaration(D3DVERTEXELEMENT9* elements, UI
 {
     if (!count)
         return D3DERR_INVALIDCALL;
-    *count = static_cast<UINT>(m_elements.size() + 1);
+    *count = static_cast<UINT>(m_Elements.size() + 1);
     if (elements) {
-        std::copy(m_elements.begin(), m_elements.end(), elements);
-        elements[m_elements.size()] = D3DDECL_END();
+        std::copy(m_Elements.begin(), m_Elements.end(), elements);
+        elements[m_Elements.size()] = D3DDECL_END();
     }
     return D3D_OK;
 }

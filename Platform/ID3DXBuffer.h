@@ -16,13 +16,13 @@ public:
     // A buffer holding the text and its terminating zero.
     static ID3DXBuffer* CreateText(const char* text);
 
-    void* GetBufferPointer() { return m_data.get(); }
-    DWORD GetBufferSize() const { return static_cast<DWORD>(m_size); }
+    void* GetBufferPointer() { return m_Data.get(); }
+    DWORD GetBufferSize() const { return static_cast<DWORD>(m_Size); }
 
 private:
     ID3DXBuffer(std::unique_ptr<unsigned char[]> data, size_t size);
     ~ID3DXBuffer() override;
 
-    std::unique_ptr<unsigned char[]> m_data;
-    size_t m_size;
+    std::unique_ptr<unsigned char[]> m_Data;
+    size_t m_Size;
 };

@@ -22,7 +22,7 @@ void SetErrors(ID3DXBuffer** errors, const std::string& text)
 
 // ---- ID3DXBuffer ------------------------------------------------------------------------------------------
 
-ID3DXBuffer::ID3DXBuffer(std::unique_ptr<unsigned char[]> data, size_t size) : m_data(std::move(data)), m_size(size)
+ID3DXBuffer::ID3DXBuffer(std::unique_ptr<unsigned char[]> data, size_t size) : m_Data(std::move(data)), m_Size(size)
 {
 }
 
@@ -49,7 +49,7 @@ ID3DXBuffer* ID3DXBuffer::CreateText(const char* text)
 
 ID3DXEffect::~ID3DXEffect()
 {
-    for (auto& entry : m_textures) {
+    for (auto& entry : m_Textures) {
         if (entry.second)
             entry.second->Release();
     }
@@ -80,9 +80,9 @@ long ID3DXEffect::Create(IDirect3DDevice9* device, const void* source, UINT leng
     ID3DXEffect* made = new (std::nothrow) ID3DXEffect();
     if (!made)
         return E_OUTOFMEMORY;
-    made->m_parameters = scanner.GetParameters();
+    made->m_Parameters = scanner.GetParameters();
     for (const ZFxTechnique& technique : scanner.GetTechniques())
-        made->m_techniques.push_back(Technique{technique.Name, technique.Passes});
+        made->m_Techniques.push_back(Technique{technique.Name, technique.Passes});
     *effect = made;
     return D3D_OK;
 }
@@ -91,8 +91,8 @@ int ID3DXEffect::FindParameter(D3DXHANDLE handle) const
 {
     if (!handle)
         return -1;
-    for (size_t i = 0; i < m_parameters.size(); ++i) {
-        if (handle == m_parameters[i].c_str() || m_parameters[i] == handle)
+    for (size_t i = 0; i < m_Parameters.size(); ++i) {
+        if (handle == m_Parameters[i].c_str() || m_Parameters[i] == handle)
             return static_cast<int>(i);
     }
     return -1;
@@ -102,8 +102,8 @@ int ID3DXEffect::FindTechnique(D3DXHANDLE handle) const
 {
     if (!handle)
         return -1;
-    for (size_t i = 0; i < m_techniques.size(); ++i) {
-        if (handle == m_techniques[i].Name.c_str() || m_techniques[i].Name == handle)
+    for (size_t i = 0; i < m_Techniques.size(); ++i) {
+        if (handle == m_Techniques[i].Name.c_str() || m_Techniques[i].Name == handle)
             return static_cast<int>(i);
     }
     return -1;
@@ -127,7 +127,7 @@ long ID3DXEffect::Record(ZD3DXEffectCallKind kind, const std::string& name, uint
     ZD3DXEffectCall call{kind, name, index, {}, object, result};
     if (data && size)
         call.Data.assign(static_cast<const uint8_t*>(data), static_cast<const uint8_t*>(data) + size);
-    m_calls.push_back(std::move(call));
+    m_Calls.push_back(std::move(call));
     return result;
 }
 
@@ -137,99 +137,99 @@ D3DXHANDLE ID3DXEffect::GetParameterByName(D3DXHANDLE parent, const char* name) 
     if (parent)
         return nullptr;
     const int index = FindParameter(name);
-    return index < 0 ? nullptr : m_parameters[index].c_str();
+    return index < 0 ? nullptr : m_Parameters[index].c_str();
 }
 
 D3DXHANDLE ID3DXEffect::GetTechniqueByName(const char* name) const
 {
     const int index = FindTechnique(name);
-    return index < 0 ? nullptr : m_techniques[index].Name.c_str();
+    return index < 0 ? nullptr : m_Techniques[index].Name.c_str();
 }
 
 D3DXHANDLE ID3DXEffect::GetTechnique(UINT index) const
 {
-    return index < m_techniques.size() ? m_techniques[index].Name.c_str() : nullptr;
+    return index < m_Techniques.size() ? m_Techniques[index].Name.c_str() : nullptr;
 }
 
 D3DXHANDLE ID3DXEffect::GetCurrentTechnique() const
 {
-    std::lock_guard<std::mutex> guard(m_guard);
-    return m_techniques[m_currentTechnique].Name.c_str();
+    std::lock_guard<std::mutex> guard(m_Guard);
+    return m_Techniques[m_CurrentTechnique].Name.c_str();
 }
 
 long ID3DXEffect::SetTechnique(D3DXHANDLE technique)
 {
-    std::lock_guard<std::mutex> guard(m_guard);
+    std::lock_guard<std::mutex> guard(m_Guard);
     const int index = FindTechnique(technique);
     const std::string name = technique ? technique : "";
     if (index < 0)
         return Record(ZD3DXEffectCallKind::SetTechnique, name, 0, nullptr, 0, nullptr, D3DERR_INVALIDCALL);
-    m_currentTechnique = index;
+    m_CurrentTechnique = index;
     return Record(ZD3DXEffectCallKind::SetTechnique, name, static_cast<uint32_t>(index), nullptr, 0, nullptr, D3D_OK);
 }
 
 long ID3DXEffect::Begin(UINT* passes, DWORD /*flags*/)
 {
-    std::lock_guard<std::mutex> guard(m_guard);
-    const Technique& technique = m_techniques[m_currentTechnique];
-    if (!passes || m_begun)
+    std::lock_guard<std::mutex> guard(m_Guard);
+    const Technique& technique = m_Techniques[m_CurrentTechnique];
+    if (!passes || m_Begun)
         return Record(ZD3DXEffectCallKind::Begin, technique.Name, 0, nullptr, 0, nullptr, D3DERR_INVALIDCALL);
-    m_begun = true;
-    m_openPass = -1;
+    m_Begun = true;
+    m_OpenPass = -1;
     *passes = technique.Passes;
     return Record(ZD3DXEffectCallKind::Begin, technique.Name, technique.Passes, nullptr, 0, nullptr, D3D_OK);
 }
 
 long ID3DXEffect::BeginPass(UINT pass)
 {
-    std::lock_guard<std::mutex> guard(m_guard);
-    const Technique& technique = m_techniques[m_currentTechnique];
-    if (!m_begun || pass >= technique.Passes)
+    std::lock_guard<std::mutex> guard(m_Guard);
+    const Technique& technique = m_Techniques[m_CurrentTechnique];
+    if (!m_Begun || pass >= technique.Passes)
         return Record(ZD3DXEffectCallKind::BeginPass, technique.Name, pass, nullptr, 0, nullptr, D3DERR_INVALIDCALL);
-    m_openPass = static_cast<int>(pass);
+    m_OpenPass = static_cast<int>(pass);
     return Record(ZD3DXEffectCallKind::BeginPass, technique.Name, pass, nullptr, 0, nullptr, D3D_OK);
 }
 
 long ID3DXEffect::EndPass()
 {
-    std::lock_guard<std::mutex> guard(m_guard);
-    const std::string& name = m_techniques[m_currentTechnique].Name;
-    if (m_openPass < 0)
+    std::lock_guard<std::mutex> guard(m_Guard);
+    const std::string& name = m_Techniques[m_CurrentTechnique].Name;
+    if (m_OpenPass < 0)
         return Record(ZD3DXEffectCallKind::EndPass, name, 0, nullptr, 0, nullptr, D3DERR_INVALIDCALL);
-    const uint32_t pass = static_cast<uint32_t>(m_openPass);
-    m_openPass = -1;
+    const uint32_t pass = static_cast<uint32_t>(m_OpenPass);
+    m_OpenPass = -1;
     return Record(ZD3DXEffectCallKind::EndPass, name, pass, nullptr, 0, nullptr, D3D_OK);
 }
 
 long ID3DXEffect::End()
 {
-    std::lock_guard<std::mutex> guard(m_guard);
-    const std::string& name = m_techniques[m_currentTechnique].Name;
-    if (!m_begun)
+    std::lock_guard<std::mutex> guard(m_Guard);
+    const std::string& name = m_Techniques[m_CurrentTechnique].Name;
+    if (!m_Begun)
         return Record(ZD3DXEffectCallKind::End, name, 0, nullptr, 0, nullptr, D3DERR_INVALIDCALL);
-    m_begun = false;
-    m_openPass = -1;
+    m_Begun = false;
+    m_OpenPass = -1;
     return Record(ZD3DXEffectCallKind::End, name, 0, nullptr, 0, nullptr, D3D_OK);
 }
 
 long ID3DXEffect::CommitChanges()
 {
-    std::lock_guard<std::mutex> guard(m_guard);
+    std::lock_guard<std::mutex> guard(m_Guard);
     return Record(ZD3DXEffectCallKind::CommitChanges, std::string(), 0, nullptr, 0, nullptr,
-                  m_openPass >= 0 ? D3D_OK : D3DERR_INVALIDCALL);
+                  m_OpenPass >= 0 ? D3D_OK : D3DERR_INVALIDCALL);
 }
 
 long ID3DXEffect::StoreValue(ZD3DXEffectCallKind kind, D3DXHANDLE parameter, const void* data, size_t size,
                              uint32_t index)
 {
-    std::lock_guard<std::mutex> guard(m_guard);
+    std::lock_guard<std::mutex> guard(m_Guard);
     const int found = FindParameter(parameter);
     const std::string name = parameter ? parameter : "";
     if (found < 0 || !data || size == 0)
         return Record(kind, name, index, nullptr, 0, nullptr, D3DERR_INVALIDCALL);
     const uint8_t* bytes = static_cast<const uint8_t*>(data);
-    m_values[m_parameters[found]].assign(bytes, bytes + size);
-    return Record(kind, m_parameters[found], index, data, size, nullptr, D3D_OK);
+    m_Values[m_Parameters[found]].assign(bytes, bytes + size);
+    return Record(kind, m_Parameters[found], index, data, size, nullptr, D3D_OK);
 }
 
 long ID3DXEffect::SetValue(D3DXHANDLE parameter, const void* data, UINT bytes)
@@ -265,28 +265,28 @@ long ID3DXEffect::SetInt(D3DXHANDLE parameter, int value)
 
 long ID3DXEffect::SetTexture(D3DXHANDLE parameter, IDirect3DBaseTexture9* texture)
 {
-    std::lock_guard<std::mutex> guard(m_guard);
+    std::lock_guard<std::mutex> guard(m_Guard);
     const int found = FindParameter(parameter);
     if (found < 0)
         return Record(ZD3DXEffectCallKind::SetTexture, parameter ? parameter : "", 0, nullptr, 0, texture,
                       D3DERR_INVALIDCALL);
-    IDirect3DBaseTexture9*& slot = m_textures[m_parameters[found]];
+    IDirect3DBaseTexture9*& slot = m_Textures[m_Parameters[found]];
     if (texture)
         texture->AddRef();
     if (slot)
         slot->Release();
     slot = texture;
-    return Record(ZD3DXEffectCallKind::SetTexture, m_parameters[found], 0, nullptr, 0, texture, D3D_OK);
+    return Record(ZD3DXEffectCallKind::SetTexture, m_Parameters[found], 0, nullptr, 0, texture, D3D_OK);
 }
 
 long ID3DXEffect::GetValue(D3DXHANDLE parameter, void* data, UINT bytes) const
 {
-    std::lock_guard<std::mutex> guard(m_guard);
+    std::lock_guard<std::mutex> guard(m_Guard);
     const int found = FindParameter(parameter);
     if (found < 0 || !data)
         return D3DERR_INVALIDCALL;
-    const auto value = m_values.find(m_parameters[found]);
-    if (value == m_values.end())
+    const auto value = m_Values.find(m_Parameters[found]);
+    if (value == m_Values.end())
         return D3DERR_INVALIDCALL;
     std::memcpy(data, value->second.data(), std::min<size_t>(bytes, value->second.size()));
     return D3D_OK;
@@ -294,25 +294,25 @@ long ID3DXEffect::GetValue(D3DXHANDLE parameter, void* data, UINT bytes) const
 
 long ID3DXEffect::OnLostDevice()
 {
-    std::lock_guard<std::mutex> guard(m_guard);
+    std::lock_guard<std::mutex> guard(m_Guard);
     return Record(ZD3DXEffectCallKind::OnLostDevice, std::string(), 0, nullptr, 0, nullptr, D3D_OK);
 }
 
 long ID3DXEffect::OnResetDevice()
 {
-    std::lock_guard<std::mutex> guard(m_guard);
+    std::lock_guard<std::mutex> guard(m_Guard);
     return Record(ZD3DXEffectCallKind::OnResetDevice, std::string(), 0, nullptr, 0, nullptr, D3D_OK);
 }
 
 std::vector<std::string> ID3DXEffect::GetParameterNames() const
 {
-    return m_parameters;
+    return m_Parameters;
 }
 
 std::vector<std::string> ID3DXEffect::GetTechniqueNames() const
 {
     std::vector<std::string> names;
-    for (const Technique& technique : m_techniques)
+    for (const Technique& technique : m_Techniques)
         names.push_back(technique.Name);
     return names;
 }
@@ -320,45 +320,45 @@ std::vector<std::string> ID3DXEffect::GetTechniqueNames() const
 int ID3DXEffect::GetPassCount(D3DXHANDLE technique) const
 {
     const int index = FindTechnique(technique);
-    return index < 0 ? -1 : static_cast<int>(m_techniques[index].Passes);
+    return index < 0 ? -1 : static_cast<int>(m_Techniques[index].Passes);
 }
 
 std::vector<uint8_t> ID3DXEffect::GetRecordedValue(const char* parameter) const
 {
-    std::lock_guard<std::mutex> guard(m_guard);
+    std::lock_guard<std::mutex> guard(m_Guard);
     const int found = FindParameter(parameter);
     if (found < 0)
         return {};
-    const auto value = m_values.find(m_parameters[found]);
-    return value == m_values.end() ? std::vector<uint8_t>() : value->second;
+    const auto value = m_Values.find(m_Parameters[found]);
+    return value == m_Values.end() ? std::vector<uint8_t>() : value->second;
 }
 
 IDirect3DBaseTexture9* ID3DXEffect::GetRecordedTexture(const char* parameter) const
 {
-    std::lock_guard<std::mutex> guard(m_guard);
+    std::lock_guard<std::mutex> guard(m_Guard);
     const int found = FindParameter(parameter);
     if (found < 0)
         return nullptr;
-    const auto texture = m_textures.find(m_parameters[found]);
-    return texture == m_textures.end() ? nullptr : texture->second;
+    const auto texture = m_Textures.find(m_Parameters[found]);
+    return texture == m_Textures.end() ? nullptr : texture->second;
 }
 
 std::vector<ZD3DXEffectCall> ID3DXEffect::GetCalls() const
 {
-    std::lock_guard<std::mutex> guard(m_guard);
-    return m_calls;
+    std::lock_guard<std::mutex> guard(m_Guard);
+    return m_Calls;
 }
 
 bool ID3DXEffect::IsBegun() const
 {
-    std::lock_guard<std::mutex> guard(m_guard);
-    return m_begun;
+    std::lock_guard<std::mutex> guard(m_Guard);
+    return m_Begun;
 }
 
 int ID3DXEffect::GetOpenPass() const
 {
-    std::lock_guard<std::mutex> guard(m_guard);
-    return m_openPass;
+    std::lock_guard<std::mutex> guard(m_Guard);
+    return m_OpenPass;
 }
 
 // ---- Creation ---------------------------------------------------------------------------------------------

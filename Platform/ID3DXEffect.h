@@ -133,16 +133,16 @@ private:
     long StoreValue(ZD3DXEffectCallKind kind, D3DXHANDLE parameter, const void* data, size_t size, uint32_t index);
 
     // Fixed at creation, so the names' storage (the handles) never moves.
-    std::vector<std::string> m_parameters;
-    std::vector<Technique> m_techniques;
+    std::vector<std::string> m_Parameters;
+    std::vector<Technique> m_Techniques;
 
-    mutable std::mutex m_guard;
-    int m_currentTechnique = 0;
-    bool m_begun = false;
-    int m_openPass = -1;
-    std::map<std::string, std::vector<uint8_t>> m_values;
-    std::map<std::string, IDirect3DBaseTexture9*> m_textures;
-    std::vector<ZD3DXEffectCall> m_calls;
+    mutable std::mutex m_Guard;
+    int m_CurrentTechnique = 0;
+    bool m_Begun = false;
+    int m_OpenPass = -1;
+    std::map<std::string, std::vector<uint8_t>> m_Values;
+    std::map<std::string, IDirect3DBaseTexture9*> m_Textures;
+    std::vector<ZD3DXEffectCall> m_Calls;
 };
 
 // Effect creation in the D3DX manner. Macros, include handlers, flags and pools are not supported and

@@ -21,10 +21,10 @@ public:
     long Unlock();
     long GetDesc(D3DINDEXBUFFER_DESC* desc) const;
 
-    const uint8_t* GetData() const { return m_memory.Data(); }
-    UINT GetSize() const { return m_desc.Size; }
+    const uint8_t* GetData() const { return m_Memory.Data(); }
+    UINT GetSize() const { return m_Desc.Size; }
     // 2 or 4.
-    UINT GetIndexSize() const { return m_desc.Format == D3DFMT_INDEX32 ? 4 : 2; }
+    UINT GetIndexSize() const { return m_Desc.Format == D3DFMT_INDEX32 ? 4 : 2; }
     bool IsLocked() const;
     unsigned long GetLockCount() const;
 
@@ -32,6 +32,6 @@ private:
     explicit IDirect3DIndexBuffer9(const D3DINDEXBUFFER_DESC& desc);
     ~IDirect3DIndexBuffer9() override;
 
-    D3DINDEXBUFFER_DESC m_desc;
-    ZLockableMemory m_memory;
+    D3DINDEXBUFFER_DESC m_Desc;
+    ZLockableMemory m_Memory;
 };

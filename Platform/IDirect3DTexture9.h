@@ -32,9 +32,9 @@ public:
     const uint8_t* GetLevelData(UINT level) const;
     UINT GetLevelPitch(UINT level) const;
     size_t GetLevelSize(UINT level) const;
-    D3DFORMAT GetFormat() const { return m_format; }
-    UINT GetWidth() const { return m_width; }
-    UINT GetHeight() const { return m_height; }
+    D3DFORMAT GetFormat() const { return m_Format; }
+    UINT GetWidth() const { return m_Width; }
+    UINT GetHeight() const { return m_Height; }
     bool IsLocked(UINT level) const;
 
     // Bytes of one row of a level of this format and width (block rows for DXT); 0 for an unknown format.
@@ -56,11 +56,11 @@ private:
     IDirect3DTexture9(UINT width, UINT height, DWORD usage, D3DFORMAT format, D3DPOOL pool);
     ~IDirect3DTexture9() override;
 
-    UINT m_width;
-    UINT m_height;
-    DWORD m_usage;
-    D3DFORMAT m_format;
-    D3DPOOL m_pool;
-    std::vector<Level> m_levels;
-    mutable std::mutex m_lockGuard;
+    UINT m_Width;
+    UINT m_Height;
+    DWORD m_Usage;
+    D3DFORMAT m_Format;
+    D3DPOOL m_Pool;
+    std::vector<Level> m_Levels;
+    mutable std::mutex m_LockGuard;
 };

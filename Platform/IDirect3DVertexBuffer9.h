@@ -21,8 +21,8 @@ public:
     long GetDesc(D3DVERTEXBUFFER_DESC* desc) const;
 
     // Stand-in views: the whole memory, its size, the lock state and how many locks were taken so far.
-    const uint8_t* GetData() const { return m_memory.Data(); }
-    UINT GetSize() const { return m_desc.Size; }
+    const uint8_t* GetData() const { return m_Memory.Data(); }
+    UINT GetSize() const { return m_Desc.Size; }
     bool IsLocked() const;
     unsigned long GetLockCount() const;
 
@@ -30,6 +30,6 @@ private:
     explicit IDirect3DVertexBuffer9(const D3DVERTEXBUFFER_DESC& desc);
     ~IDirect3DVertexBuffer9() override;
 
-    D3DVERTEXBUFFER_DESC m_desc;
-    ZLockableMemory m_memory;
+    D3DVERTEXBUFFER_DESC m_Desc;
+    ZLockableMemory m_Memory;
 };

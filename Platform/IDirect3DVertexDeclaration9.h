@@ -16,11 +16,11 @@ public:
     // With elements null, only the count (end element included) is returned through count.
     long GetDeclaration(D3DVERTEXELEMENT9* elements, UINT* count) const;
     // The elements without the end element.
-    const std::vector<D3DVERTEXELEMENT9>& GetElements() const { return m_elements; }
+    const std::vector<D3DVERTEXELEMENT9>& GetElements() const { return m_Elements; }
 
 private:
     explicit IDirect3DVertexDeclaration9(std::vector<D3DVERTEXELEMENT9> elements);
     ~IDirect3DVertexDeclaration9() override;
 
-    std::vector<D3DVERTEXELEMENT9> m_elements;
+    std::vector<D3DVERTEXELEMENT9> m_Elements;
 };

@@ -92,7 +92,7 @@ ZD3DRecordingDevice* ZD3DRecordingDevice::Create(UINT width, UINT height)
     return new (std::nothrow) ZD3DRecordingDevice(width, height);
 }
 
-ZD3DRecordingDevice::ZD3DRecordingDevice(UINT width, UINT height) : m_state(ZD3DDeviceState::Initial(width, height))
+ZD3DRecordingDevice::ZD3DRecordingDevice(UINT width, UINT height) : m_State(ZD3DDeviceState::Initial(width, height))
 {
 }
 
@@ -101,112 +101,112 @@ ZD3DRecordingDevice::~ZD3DRecordingDevice() = default;
 long ZD3DRecordingDevice::Record(ZD3DCallKind kind, DWORD a, DWORD b, DWORD c, DWORD d, const void* object,
                                  long result, int64_t draw)
 {
-    if (m_recording)
-        m_calls.push_back(ZD3DCall{kind, a, b, c, d, object, result, draw});
+    if (m_Recording)
+        m_Calls.push_back(ZD3DCall{kind, a, b, c, d, object, result, draw});
     return result;
 }
 
 long ZD3DRecordingDevice::SetRenderState(D3DRENDERSTATETYPE state, DWORD value)
 {
-    std::lock_guard<std::mutex> guard(m_guard);
+    std::lock_guard<std::mutex> guard(m_Guard);
     if (!ValidRenderState(state))
         return Record(ZD3DCallKind::RenderState, state, value, 0, 0, nullptr, D3DERR_INVALIDCALL);
-    m_state.RenderStates[state] = value;
+    m_State.RenderStates[state] = value;
     return Record(ZD3DCallKind::RenderState, state, value, 0, 0, nullptr, D3D_OK);
 }
 
 long ZD3DRecordingDevice::SetSamplerState(DWORD sampler, D3DSAMPLERSTATETYPE type, DWORD value)
 {
-    std::lock_guard<std::mutex> guard(m_guard);
+    std::lock_guard<std::mutex> guard(m_Guard);
     if (sampler >= ZD3D_MAX_SAMPLERS || type < D3DSAMP_ADDRESSU || type >= ZD3D_SAMPLERSTATE_LIMIT)
         return Record(ZD3DCallKind::SamplerState, sampler, type, value, 0, nullptr, D3DERR_INVALIDCALL);
-    m_state.SamplerStates[sampler][type] = value;
+    m_State.SamplerStates[sampler][type] = value;
     return Record(ZD3DCallKind::SamplerState, sampler, type, value, 0, nullptr, D3D_OK);
 }
 
 long ZD3DRecordingDevice::SetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type, DWORD value)
 {
-    std::lock_guard<std::mutex> guard(m_guard);
+    std::lock_guard<std::mutex> guard(m_Guard);
     if (stage >= ZD3D_MAX_STAGES || type < D3DTSS_COLOROP || type >= ZD3D_STAGESTATE_LIMIT)
         return Record(ZD3DCallKind::StageState, stage, type, value, 0, nullptr, D3DERR_INVALIDCALL);
-    m_state.StageStates[stage][type] = value;
+    m_State.StageStates[stage][type] = value;
     return Record(ZD3DCallKind::StageState, stage, type, value, 0, nullptr, D3D_OK);
 }
 
 long ZD3DRecordingDevice::SetTexture(DWORD stage, IDirect3DBaseTexture9* texture)
 {
-    std::lock_guard<std::mutex> guard(m_guard);
+    std::lock_guard<std::mutex> guard(m_Guard);
     if (stage >= ZD3D_MAX_SAMPLERS)
         return Record(ZD3DCallKind::Texture, stage, 0, 0, 0, texture, D3DERR_INVALIDCALL);
-    m_state.Textures[stage] = texture;
+    m_State.Textures[stage] = texture;
     return Record(ZD3DCallKind::Texture, stage, 0, 0, 0, texture, D3D_OK);
 }
 
 long ZD3DRecordingDevice::SetTransform(D3DTRANSFORMSTATETYPE type, const D3DMATRIX* matrix)
 {
-    std::lock_guard<std::mutex> guard(m_guard);
+    std::lock_guard<std::mutex> guard(m_Guard);
     if (!matrix || type < D3DTS_WORLD || type >= ZD3D_TRANSFORM_LIMIT)
         return Record(ZD3DCallKind::Transform, type, 0, 0, 0, matrix, D3DERR_INVALIDCALL);
-    m_state.Transforms[type] = *matrix;
+    m_State.Transforms[type] = *matrix;
     return Record(ZD3DCallKind::Transform, type, 0, 0, 0, matrix, D3D_OK);
 }
 
 long ZD3DRecordingDevice::SetMaterial(const D3DMATERIAL9* material)
 {
-    std::lock_guard<std::mutex> guard(m_guard);
+    std::lock_guard<std::mutex> guard(m_Guard);
     if (!material)
         return Record(ZD3DCallKind::Material, 0, 0, 0, 0, nullptr, D3DERR_INVALIDCALL);
-    m_state.Material = *material;
+    m_State.Material = *material;
     return Record(ZD3DCallKind::Material, 0, 0, 0, 0, material, D3D_OK);
 }
 
 long ZD3DRecordingDevice::SetLight(DWORD index, const D3DLIGHT9* light)
 {
-    std::lock_guard<std::mutex> guard(m_guard);
+    std::lock_guard<std::mutex> guard(m_Guard);
     if (!light || index >= ZD3D_MAX_LIGHTS)
         return Record(ZD3DCallKind::Light, index, 0, 0, 0, light, D3DERR_INVALIDCALL);
-    m_state.Lights[index] = *light;
+    m_State.Lights[index] = *light;
     return Record(ZD3DCallKind::Light, index, 0, 0, 0, light, D3D_OK);
 }
 
 long ZD3DRecordingDevice::LightEnable(DWORD index, BOOL enable)
 {
-    std::lock_guard<std::mutex> guard(m_guard);
+    std::lock_guard<std::mutex> guard(m_Guard);
     if (index >= ZD3D_MAX_LIGHTS)
         return Record(ZD3DCallKind::LightEnable, index, enable, 0, 0, nullptr, D3DERR_INVALIDCALL);
-    m_state.LightEnabled[index] = enable ? 1 : 0;
+    m_State.LightEnabled[index] = enable ? 1 : 0;
     return Record(ZD3DCallKind::LightEnable, index, enable, 0, 0, nullptr, D3D_OK);
 }
 
 long ZD3DRecordingDevice::SetViewport(const D3DVIEWPORT9* viewport)
 {
-    std::lock_guard<std::mutex> guard(m_guard);
+    std::lock_guard<std::mutex> guard(m_Guard);
     if (!viewport)
         return Record(ZD3DCallKind::Viewport, 0, 0, 0, 0, nullptr, D3DERR_INVALIDCALL);
-    m_state.Viewport = *viewport;
+    m_State.Viewport = *viewport;
     return Record(ZD3DCallKind::Viewport, viewport->X, viewport->Y, viewport->Width, viewport->Height, nullptr, D3D_OK);
 }
 
 long ZD3DRecordingDevice::GetViewport(D3DVIEWPORT9* viewport)
 {
-    std::lock_guard<std::mutex> guard(m_guard);
+    std::lock_guard<std::mutex> guard(m_Guard);
     if (!viewport)
         return D3DERR_INVALIDCALL;
-    *viewport = m_state.Viewport;
+    *viewport = m_State.Viewport;
     return D3D_OK;
 }
 
 long ZD3DRecordingDevice::SetFVF(DWORD fvf)
 {
-    std::lock_guard<std::mutex> guard(m_guard);
-    m_state.FVF = fvf;
+    std::lock_guard<std::mutex> guard(m_Guard);
+    m_State.FVF = fvf;
     return Record(ZD3DCallKind::FVF, fvf, 0, 0, 0, nullptr, D3D_OK);
 }
 
 long ZD3DRecordingDevice::CreateVertexDeclaration(const D3DVERTEXELEMENT9* elements,
                                                   IDirect3DVertexDeclaration9** declaration)
 {
-    std::lock_guard<std::mutex> guard(m_guard);
+    std::lock_guard<std::mutex> guard(m_Guard);
     const long result = IDirect3DVertexDeclaration9::Create(elements, declaration);
     const DWORD count = SUCCEEDED(result) ? static_cast<DWORD>((*declaration)->GetElements().size()) : 0;
     return Record(ZD3DCallKind::CreateVertexDeclaration, count, 0, 0, 0,
@@ -215,58 +215,58 @@ long ZD3DRecordingDevice::CreateVertexDeclaration(const D3DVERTEXELEMENT9* eleme
 
 long ZD3DRecordingDevice::SetVertexDeclaration(IDirect3DVertexDeclaration9* declaration)
 {
-    std::lock_guard<std::mutex> guard(m_guard);
-    m_state.Declaration = declaration;
+    std::lock_guard<std::mutex> guard(m_Guard);
+    m_State.Declaration = declaration;
     return Record(ZD3DCallKind::VertexDeclaration, 0, 0, 0, 0, declaration, D3D_OK);
 }
 
 long ZD3DRecordingDevice::SetVertexShader(IDirect3DVertexShader9* shader)
 {
-    std::lock_guard<std::mutex> guard(m_guard);
-    m_state.VertexShader = shader;
+    std::lock_guard<std::mutex> guard(m_Guard);
+    m_State.VertexShader = shader;
     return Record(ZD3DCallKind::VertexShader, 0, 0, 0, 0, shader, D3D_OK);
 }
 
 long ZD3DRecordingDevice::SetPixelShader(IDirect3DPixelShader9* shader)
 {
-    std::lock_guard<std::mutex> guard(m_guard);
-    m_state.PixelShader = shader;
+    std::lock_guard<std::mutex> guard(m_Guard);
+    m_State.PixelShader = shader;
     return Record(ZD3DCallKind::PixelShader, 0, 0, 0, 0, shader, D3D_OK);
 }
 
 long ZD3DRecordingDevice::SetStreamSource(UINT stream, IDirect3DVertexBuffer9* buffer, UINT offset, UINT stride)
 {
-    std::lock_guard<std::mutex> guard(m_guard);
+    std::lock_guard<std::mutex> guard(m_Guard);
     if (stream >= ZD3D_MAX_STREAMS)
         return Record(ZD3DCallKind::StreamSource, stream, offset, stride, 0, buffer, D3DERR_INVALIDCALL);
-    m_state.Streams[stream] = ZD3DStreamSource{buffer, offset, stride};
+    m_State.Streams[stream] = ZD3DStreamSource{buffer, offset, stride};
     return Record(ZD3DCallKind::StreamSource, stream, offset, stride, 0, buffer, D3D_OK);
 }
 
 long ZD3DRecordingDevice::SetIndices(IDirect3DIndexBuffer9* indices)
 {
-    std::lock_guard<std::mutex> guard(m_guard);
-    m_state.Indices = indices;
+    std::lock_guard<std::mutex> guard(m_Guard);
+    m_State.Indices = indices;
     return Record(ZD3DCallKind::Indices, 0, 0, 0, 0, indices, D3D_OK);
 }
 
 long ZD3DRecordingDevice::AddDraw(ZD3DDrawCall&& draw, DWORD a, DWORD b, DWORD c, DWORD d)
 {
     const ZD3DCallKind kind = draw.Kind;
-    if (!m_recording)
+    if (!m_Recording)
         return D3D_OK;
-    draw.State = m_state;
-    m_draws.push_back(std::move(draw));
-    return Record(kind, a, b, c, d, nullptr, D3D_OK, static_cast<int64_t>(m_draws.size() - 1));
+    draw.State = m_State;
+    m_Draws.push_back(std::move(draw));
+    return Record(kind, a, b, c, d, nullptr, D3D_OK, static_cast<int64_t>(m_Draws.size() - 1));
 }
 
 long ZD3DRecordingDevice::DrawPrimitive(D3DPRIMITIVETYPE type, UINT startVertex, UINT primitiveCount)
 {
-    std::lock_guard<std::mutex> guard(m_guard);
+    std::lock_guard<std::mutex> guard(m_Guard);
     const UINT count = VertexCountOf(type, primitiveCount);
     const uint8_t* bytes = nullptr;
     size_t length = 0;
-    if (count == 0 || !StreamRange(m_state.Streams[0], startVertex, count, bytes, length))
+    if (count == 0 || !StreamRange(m_State.Streams[0], startVertex, count, bytes, length))
         return Record(ZD3DCallKind::DrawPrimitive, type, startVertex, primitiveCount, 0, nullptr, D3DERR_INVALIDCALL);
 
     ZD3DDrawCall draw{};
@@ -275,7 +275,7 @@ long ZD3DRecordingDevice::DrawPrimitive(D3DPRIMITIVETYPE type, UINT startVertex,
     draw.VertexCount = count;
     draw.StartIndex = startVertex;
     draw.PrimitiveCount = primitiveCount;
-    draw.Stride = m_state.Streams[0].Stride;
+    draw.Stride = m_State.Streams[0].Stride;
     draw.Vertices.assign(bytes, bytes + length);
     return AddDraw(std::move(draw), type, startVertex, primitiveCount, 0);
 }
@@ -283,14 +283,14 @@ long ZD3DRecordingDevice::DrawPrimitive(D3DPRIMITIVETYPE type, UINT startVertex,
 long ZD3DRecordingDevice::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, int32_t baseVertex, UINT minIndex,
                                                UINT vertexCount, UINT startIndex, UINT primitiveCount)
 {
-    std::lock_guard<std::mutex> guard(m_guard);
+    std::lock_guard<std::mutex> guard(m_Guard);
     const auto refuse = [&] {
         return Record(ZD3DCallKind::DrawIndexedPrimitive, type, startIndex, primitiveCount, vertexCount, nullptr,
                       D3DERR_INVALIDCALL);
     };
     const UINT indexCount = VertexCountOf(type, primitiveCount);
-    IDirect3DIndexBuffer9* indexBuffer = m_state.Indices;
-    const ZD3DStreamSource& stream = m_state.Streams[0];
+    IDirect3DIndexBuffer9* indexBuffer = m_State.Indices;
+    const ZD3DStreamSource& stream = m_State.Streams[0];
     if (indexCount == 0 || vertexCount == 0 || !indexBuffer || indexBuffer->IsLocked() || !stream.Buffer ||
         stream.Stride == 0 || static_cast<int64_t>(baseVertex) + minIndex < 0)
         return refuse();
@@ -331,7 +331,7 @@ long ZD3DRecordingDevice::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, int32_t ba
 
 long ZD3DRecordingDevice::DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT primitiveCount, const void* vertices, UINT stride)
 {
-    std::lock_guard<std::mutex> guard(m_guard);
+    std::lock_guard<std::mutex> guard(m_Guard);
     const UINT count = VertexCountOf(type, primitiveCount);
     if (count == 0 || !vertices || stride == 0)
         return Record(ZD3DCallKind::DrawPrimitiveUP, type, primitiveCount, stride, 0, nullptr, D3DERR_INVALIDCALL);
@@ -351,7 +351,7 @@ long ZD3DRecordingDevice::DrawIndexedPrimitiveUP(D3DPRIMITIVETYPE type, UINT min
                                                  UINT primitiveCount, const void* indices, D3DFORMAT indexFormat,
                                                  const void* vertices, UINT stride)
 {
-    std::lock_guard<std::mutex> guard(m_guard);
+    std::lock_guard<std::mutex> guard(m_Guard);
     const auto refuse = [&] {
         return Record(ZD3DCallKind::DrawIndexedPrimitiveUP, type, primitiveCount, stride, vertexCount, nullptr,
                       D3DERR_INVALIDCALL);
@@ -385,7 +385,7 @@ long ZD3DRecordingDevice::DrawIndexedPrimitiveUP(D3DPRIMITIVETYPE type, UINT min
 long ZD3DRecordingDevice::CreateVertexBuffer(UINT length, DWORD usage, DWORD fvf, D3DPOOL pool,
                                              IDirect3DVertexBuffer9** buffer, void** sharedHandle)
 {
-    std::lock_guard<std::mutex> guard(m_guard);
+    std::lock_guard<std::mutex> guard(m_Guard);
     long result = D3DERR_INVALIDCALL;
     if (sharedHandle == nullptr)
         result = IDirect3DVertexBuffer9::Create(length, usage, fvf, pool, buffer);
@@ -398,7 +398,7 @@ long ZD3DRecordingDevice::CreateVertexBuffer(UINT length, DWORD usage, DWORD fvf
 long ZD3DRecordingDevice::CreateIndexBuffer(UINT length, DWORD usage, D3DFORMAT format, D3DPOOL pool,
                                             IDirect3DIndexBuffer9** buffer, void** sharedHandle)
 {
-    std::lock_guard<std::mutex> guard(m_guard);
+    std::lock_guard<std::mutex> guard(m_Guard);
     long result = D3DERR_INVALIDCALL;
     if (sharedHandle == nullptr)
         result = IDirect3DIndexBuffer9::Create(length, usage, format, pool, buffer);
@@ -411,7 +411,7 @@ long ZD3DRecordingDevice::CreateIndexBuffer(UINT length, DWORD usage, D3DFORMAT 
 long ZD3DRecordingDevice::CreateTexture(UINT width, UINT height, UINT levels, DWORD usage, D3DFORMAT format,
                                         D3DPOOL pool, IDirect3DTexture9** texture, void** sharedHandle)
 {
-    std::lock_guard<std::mutex> guard(m_guard);
+    std::lock_guard<std::mutex> guard(m_Guard);
     long result = D3DERR_INVALIDCALL;
     if (sharedHandle == nullptr)
         result = IDirect3DTexture9::Create(width, height, levels, usage, format, pool, texture);
@@ -423,37 +423,37 @@ long ZD3DRecordingDevice::CreateTexture(UINT width, UINT height, UINT levels, DW
 
 ZD3DDeviceState ZD3DRecordingDevice::GetState() const
 {
-    std::lock_guard<std::mutex> guard(m_guard);
-    return m_state;
+    std::lock_guard<std::mutex> guard(m_Guard);
+    return m_State;
 }
 
 std::vector<ZD3DCall> ZD3DRecordingDevice::GetCalls() const
 {
-    std::lock_guard<std::mutex> guard(m_guard);
-    return m_calls;
+    std::lock_guard<std::mutex> guard(m_Guard);
+    return m_Calls;
 }
 
 std::vector<ZD3DDrawCall> ZD3DRecordingDevice::GetDraws() const
 {
-    std::lock_guard<std::mutex> guard(m_guard);
-    return m_draws;
+    std::lock_guard<std::mutex> guard(m_Guard);
+    return m_Draws;
 }
 
 size_t ZD3DRecordingDevice::GetDrawCount() const
 {
-    std::lock_guard<std::mutex> guard(m_guard);
-    return m_draws.size();
+    std::lock_guard<std::mutex> guard(m_Guard);
+    return m_Draws.size();
 }
 
 void ZD3DRecordingDevice::SetRecording(bool enabled)
 {
-    std::lock_guard<std::mutex> guard(m_guard);
-    m_recording = enabled;
+    std::lock_guard<std::mutex> guard(m_Guard);
+    m_Recording = enabled;
 }
 
 void ZD3DRecordingDevice::ClearRecords()
 {
-    std::lock_guard<std::mutex> guard(m_guard);
-    m_calls.clear();
-    m_draws.clear();
+    std::lock_guard<std::mutex> guard(m_Guard);
+    m_Calls.clear();
+    m_Draws.clear();
 }

@@ -191,9 +191,9 @@ private:
     // Appends an accepted draw and its call; the caller holds the mutex.
     long AddDraw(ZD3DDrawCall&& draw, DWORD a, DWORD b, DWORD c, DWORD d);
 
-    mutable std::mutex m_guard;
-    ZD3DDeviceState m_state;
-    std::vector<ZD3DCall> m_calls;
-    std::vector<ZD3DDrawCall> m_draws;
-    bool m_recording = true;
+    mutable std::mutex m_Guard;
+    ZD3DDeviceState m_State;
+    std::vector<ZD3DCall> m_Calls;
+    std::vector<ZD3DDrawCall> m_Draws;
+    bool m_Recording = true;
 };

@@ -16,12 +16,12 @@ public:
     unsigned long AddRef();
     unsigned long Release();
     // The current count, for tests and diagnostics.
-    unsigned long GetRefCount() const { return m_refCount.load(std::memory_order_acquire); }
+    unsigned long GetRefCount() const { return m_RefCount.load(std::memory_order_acquire); }
 
 protected:
     ZD3DResource() = default;
     virtual ~ZD3DResource();
 
 private:
-    std::atomic<unsigned long> m_refCount{1};
+    std::atomic<unsigned long> m_RefCount{1};
 };

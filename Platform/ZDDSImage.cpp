@@ -132,17 +132,17 @@ D3DFORMAT ClassifyUncompressed(uint32_t bits, uint32_t r, uint32_t g, uint32_t b
 
 bool ZDDSImage::Fail(const char* reason)
 {
-    m_width = m_height = m_mipLevels = 0;
-    m_hasAlpha = false;
-    m_sourceFormat = D3DFMT_UNKNOWN;
-    m_pixels.clear();
-    m_error = reason;
+    m_Width = m_Height = m_MipLevels = 0;
+    m_HasAlpha = false;
+    m_SourceFormat = D3DFMT_UNKNOWN;
+    m_Pixels.clear();
+    m_Error = reason;
     return false;
 }
 
 bool ZDDSImage::Decode(const void* data, size_t size)
 {
-    m_error.clear();
+    m_Error.clear();
     const uint8_t* bytes = static_cast<const uint8_t*>(data);
     if (!bytes || size < HeaderSize)
         return Fail("DDS data shorter than its header");
@@ -269,11 +269,11 @@ bool ZDDSImage::Decode(const void* data, size_t size)
         }
     }
 
-    m_width = width;
-    m_height = height;
-    m_mipLevels = levels;
-    m_hasAlpha = alpha;
-    m_sourceFormat = format;
-    m_pixels = std::move(pixels);
+    m_Width = width;
+    m_Height = height;
+    m_MipLevels = levels;
+    m_HasAlpha = alpha;
+    m_SourceFormat = format;
+    m_Pixels = std::move(pixels);
     return true;
 }

@@ -27,26 +27,26 @@ public:
     // keeps a short reason in GetError.
     bool Decode(const void* data, size_t size);
 
-    uint32_t GetWidth() const { return m_width; }
-    uint32_t GetHeight() const { return m_height; }
+    uint32_t GetWidth() const { return m_Width; }
+    uint32_t GetHeight() const { return m_Height; }
     // Mip levels the file holds (1 when it declares none).
-    uint32_t GetMipLevels() const { return m_mipLevels; }
-    bool HasAlpha() const { return m_hasAlpha; }
+    uint32_t GetMipLevels() const { return m_MipLevels; }
+    bool HasAlpha() const { return m_HasAlpha; }
     // The stored layout: D3DFMT_DXT1 to D3DFMT_DXT5, one of the 16-bit formats, A8R8G8B8 or X8R8G8B8
     // (D3DFMT_UNKNOWN for other channel masks of those sizes).
-    D3DFORMAT GetSourceFormat() const { return m_sourceFormat; }
+    D3DFORMAT GetSourceFormat() const { return m_SourceFormat; }
     // Width x height texels, row by row, each A << 24 | R << 16 | G << 8 | B (alpha 255 without alpha).
-    const std::vector<uint32_t>& GetPixels() const { return m_pixels; }
-    const std::string& GetError() const { return m_error; }
+    const std::vector<uint32_t>& GetPixels() const { return m_Pixels; }
+    const std::string& GetError() const { return m_Error; }
 
 private:
     bool Fail(const char* reason);
 
-    uint32_t m_width = 0;
-    uint32_t m_height = 0;
-    uint32_t m_mipLevels = 0;
-    bool m_hasAlpha = false;
-    D3DFORMAT m_sourceFormat = D3DFMT_UNKNOWN;
-    std::vector<uint32_t> m_pixels;
-    std::string m_error;
+    uint32_t m_Width = 0;
+    uint32_t m_Height = 0;
+    uint32_t m_MipLevels = 0;
+    bool m_HasAlpha = false;
+    D3DFORMAT m_SourceFormat = D3DFMT_UNKNOWN;
+    std::vector<uint32_t> m_Pixels;
+    std::string m_Error;
 };

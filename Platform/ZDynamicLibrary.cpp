@@ -15,9 +15,9 @@ const char* LoaderMessage()
 
 bool ZDynamicLibrary::Load(const char* absolutePath)
 {
-    if (m_handle) {
+    if (m_Handle) {
         ZLog::ReportError("Module %s not loaded: %s is still held", absolutePath ? absolutePath : "(null)",
-                          m_path.c_str());
+                          m_Path.c_str());
         return false;
     }
     if (!absolutePath || absolutePath[0] != '/') {
@@ -30,20 +30,20 @@ bool ZDynamicLibrary::Load(const char* absolutePath)
         ZLog::ReportError("Can't load module %s: %s", absolutePath, LoaderMessage());
         return false;
     }
-    m_handle = handle;
-    m_path = absolutePath;
+    m_Handle = handle;
+    m_Path = absolutePath;
     ZLog::ReportError("Loaded module %s", absolutePath);
     return true;
 }
 
 void* ZDynamicLibrary::GetSymbol(const char* name) const
 {
-    if (!m_handle || !name)
+    if (!m_Handle || !name)
         return nullptr;
     dlerror();
-    void* address = dlsym(m_handle, name);
+    void* address = dlsym(m_Handle, name);
     if (!address) {
-        ZLog::ReportError("Module %s has no symbol %s: %s", m_path.c_str(), name, LoaderMessage());
+        ZLog::ReportError("Module %s has no symbol %s: %s", m_Path.c_str(), name, LoaderMessage());
         return nullptr;
     }
     return address;
@@ -51,14 +51,14 @@ void* ZDynamicLibrary::GetSymbol(const char* name) const
 
 void ZDynamicLibrary::Unload()
 {
-    if (!m_handle)
+    if (!m_Handle)
         return;
     dlerror();
-    if (dlclose(m_handle) != 0)
-        ZLog::ReportError("Can't unload module %s: %s", m_path.c_str(), LoaderMessage());
+    if (dlclose(m_Handle) != 0)
+        ZLog::ReportError("Can't unload module %s: %s", m_Path.c_str(), LoaderMessage());
     else
-        ZLog::ReportError("Unloaded module %s", m_path.c_str());
-    m_handle = nullptr;
+        ZLog::ReportError("Unloaded module %s", m_Path.c_str());
+    m_Handle = nullptr;
 }
 
 bool ZDynamicLibrary::IsModuleLoaded(const char* absolutePath)

@@ -22,13 +22,13 @@ public:
     // Gives the module back to the loader (which unloads it when nothing else holds it).
     void Unload();
 
-    bool IsLoaded() const { return m_handle != nullptr; }
-    const std::string& GetPath() const { return m_path; }
+    bool IsLoaded() const { return m_Handle != nullptr; }
+    const std::string& GetPath() const { return m_Path; }
 
     // True when the module at the absolute path is loaded in the process now; loads nothing.
     static bool IsModuleLoaded(const char* absolutePath);
 
 private:
-    std::string m_path;
-    void* m_handle = nullptr;
+    std::string m_Path;
+    void* m_Handle = nullptr;
 };

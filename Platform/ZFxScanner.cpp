@@ -35,15 +35,15 @@ char ClosingOf(const std::string& open)
 
 bool ZFxScanner::Fail(const std::string& reason, int line)
 {
-    m_parameters.clear();
-    m_techniques.clear();
-    m_error = "line " + std::to_string(line) + ": " + reason;
+    m_Parameters.clear();
+    m_Techniques.clear();
+    m_Error = "line " + std::to_string(line) + ": " + reason;
     return false;
 }
 
 bool ZFxScanner::Tokenize(const char* text, size_t length)
 {
-    m_tokens.clear();
+    m_Tokens.clear();
     int line = 1;
     bool lineStart = true;
     size_t i = 0;
@@ -105,13 +105,13 @@ bool ZFxScanner::Tokenize(const char* text, size_t length)
             if (i >= length || text[i] != '"')
                 return Fail("unterminated string", line);
             ++i;
-            m_tokens.push_back(Token{std::string(text + start, i - start), false, line});
+            m_Tokens.push_back(Token{std::string(text + start, i - start), false, line});
             continue;
         }
         if (IsIdentifierStart(c)) {
             while (i < length && IsIdentifierChar(text[i]))
                 ++i;
-            m_tokens.push_back(Token{std::string(text + start, i - start), true, line});
+            m_Tokens.push_back(Token{std::string(text + start, i - start), true, line});
             continue;
         }
         if (std::isdigit(static_cast<unsigned char>(c)) ||
@@ -120,10 +120,10 @@ bool ZFxScanner::Tokenize(const char* text, size_t length)
                    (IsIdentifierChar(text[i]) || text[i] == '.' ||
                     ((text[i] == '+' || text[i] == '-') && (text[i - 1] == 'e' || text[i - 1] == 'E'))))
                 ++i;
-            m_tokens.push_back(Token{std::string(text + start, i - start), false, line});
+            m_Tokens.push_back(Token{std::string(text + start, i - start), false, line});
             continue;
         }
-        m_tokens.push_back(Token{std::string(1, c), false, line});
+        m_Tokens.push_back(Token{std::string(1, c), false, line});
         ++i;
     }
     return true;
@@ -132,18 +132,18 @@ bool ZFxScanner::Tokenize(const char* text, size_t length)
 bool ZFxScanner::SkipBalanced(size_t& i)
 {
     std::vector<char> expected;
-    const int startLine = m_tokens[i].Line;
+    const int startLine = m_Tokens[i].Line;
     do {
-        const std::string& text = m_tokens[i].Text;
+        const std::string& text = m_Tokens[i].Text;
         if (const char closing = ClosingOf(text)) {
             expected.push_back(closing);
         } else if (text == ")" || text == "]" || text == "}") {
             if (text[0] != expected.back())
-                return Fail("mismatched '" + text + "'", m_tokens[i].Line);
+                return Fail("mismatched '" + text + "'", m_Tokens[i].Line);
             expected.pop_back();
         }
         ++i;
-    } while (!expected.empty() && i < m_tokens.size());
+    } while (!expected.empty() && i < m_Tokens.size());
     if (!expected.empty())
         return Fail(std::string("missing '") + expected.back() + "'", startLine);
     return true;
@@ -151,27 +151,27 @@ bool ZFxScanner::SkipBalanced(size_t& i)
 
 bool ZFxScanner::ParseTechnique(size_t& i)
 {
-    const int line = m_tokens[i].Line;
+    const int line = m_Tokens[i].Line;
     size_t j = i + 1;
     std::string name;
-    if (j < m_tokens.size() && m_tokens[j].Identifier) {
-        name = m_tokens[j].Text;
+    if (j < m_Tokens.size() && m_Tokens[j].Identifier) {
+        name = m_Tokens[j].Text;
         ++j;
     }
-    if (j < m_tokens.size() && m_tokens[j].Text == "<") {
-        while (j < m_tokens.size() && m_tokens[j].Text != ">")
+    if (j < m_Tokens.size() && m_Tokens[j].Text == "<") {
+        while (j < m_Tokens.size() && m_Tokens[j].Text != ">")
             ++j;
-        if (j == m_tokens.size())
+        if (j == m_Tokens.size())
             return Fail("unterminated annotation", line);
         ++j;
     }
-    if (j >= m_tokens.size() || m_tokens[j].Text != "{")
+    if (j >= m_Tokens.size() || m_Tokens[j].Text != "{")
         return Fail("technique without a body", line);
 
     unsigned int passes = 0;
     int depth = 0;
     do {
-        const std::string& text = m_tokens[j].Text;
+        const std::string& text = m_Tokens[j].Text;
         if (text == "{")
             ++depth;
         else if (text == "}")
@@ -179,27 +179,27 @@ bool ZFxScanner::ParseTechnique(size_t& i)
         else if (depth == 1 && text == "pass")
             ++passes;
         ++j;
-    } while (depth > 0 && j < m_tokens.size());
+    } while (depth > 0 && j < m_Tokens.size());
     if (depth > 0)
         return Fail("technique not closed", line);
 
-    m_techniques.push_back(ZFxTechnique{name, passes});
+    m_Techniques.push_back(ZFxTechnique{name, passes});
     i = j;
     return true;
 }
 
 bool ZFxScanner::ParseDeclaration(size_t& i)
 {
-    const int line = m_tokens[i].Line;
+    const int line = m_Tokens[i].Line;
     std::vector<size_t> statement; // depth-0 tokens of the declaration, brackets skipped
     bool function = false;
     bool initialiser = false;      // inside "= ..." of the current declarator
     bool semantic = false;         // after ":" of the current declarator
     size_t j = i;
     for (;;) {
-        if (j >= m_tokens.size())
+        if (j >= m_Tokens.size())
             return Fail("declaration without ';'", line);
-        const Token& token = m_tokens[j];
+        const Token& token = m_Tokens[j];
         const std::string& text = token.Text;
         if (text == ";") {
             ++j;
@@ -218,7 +218,7 @@ bool ZFxScanner::ParseDeclaration(size_t& i)
             continue;
         }
         if (text == "(") {
-            if (!initialiser && !semantic && !statement.empty() && m_tokens[statement.back()].Identifier)
+            if (!initialiser && !semantic && !statement.empty() && m_Tokens[statement.back()].Identifier)
                 function = true;
             if (!SkipBalanced(j))
                 return false;
@@ -230,10 +230,10 @@ bool ZFxScanner::ParseDeclaration(size_t& i)
                 return false;
             continue;
         }
-        if (text == "<" && !initialiser && !statement.empty() && m_tokens[statement.back()].Identifier) {
-            while (j < m_tokens.size() && m_tokens[j].Text != ">")
+        if (text == "<" && !initialiser && !statement.empty() && m_Tokens[statement.back()].Identifier) {
+            while (j < m_Tokens.size() && m_Tokens[j].Text != ">")
                 ++j;
-            if (j == m_tokens.size())
+            if (j == m_Tokens.size())
                 return Fail("unterminated annotation", token.Line);
             ++j;
             continue;
@@ -253,7 +253,7 @@ bool ZFxScanner::ParseDeclaration(size_t& i)
     if (function || statement.empty())
         return true;
     for (size_t index : statement) {
-        if (m_tokens[index].Text == "static" || m_tokens[index].Text == "typedef")
+        if (m_Tokens[index].Text == "static" || m_Tokens[index].Text == "typedef")
             return true;
     }
 
@@ -262,20 +262,20 @@ bool ZFxScanner::ParseDeclaration(size_t& i)
     bool first = true;
     size_t segmentStart = 0;
     for (size_t k = 0; k <= statement.size(); ++k) {
-        if (k < statement.size() && m_tokens[statement[k]].Text != ",")
+        if (k < statement.size() && m_Tokens[statement[k]].Text != ",")
             continue;
         size_t end = segmentStart;
         while (end < k) {
-            const std::string& text = m_tokens[statement[end]].Text;
+            const std::string& text = m_Tokens[statement[end]].Text;
             if (text == ":" || text == "=" || text == "[")
                 break;
             ++end;
         }
         const size_t minimum = first ? 2 : 1; // the first declarator comes after its type
-        if (end >= segmentStart + minimum && m_tokens[statement[end - 1]].Identifier) {
-            const std::string& name = m_tokens[statement[end - 1]].Text;
-            if (std::find(m_parameters.begin(), m_parameters.end(), name) == m_parameters.end())
-                m_parameters.push_back(name);
+        if (end >= segmentStart + minimum && m_Tokens[statement[end - 1]].Identifier) {
+            const std::string& name = m_Tokens[statement[end - 1]].Text;
+            if (std::find(m_Parameters.begin(), m_Parameters.end(), name) == m_Parameters.end())
+                m_Parameters.push_back(name);
         }
         first = false;
         segmentStart = k + 1;
@@ -285,17 +285,17 @@ bool ZFxScanner::ParseDeclaration(size_t& i)
 
 bool ZFxScanner::Scan(const char* text, size_t length)
 {
-    m_parameters.clear();
-    m_techniques.clear();
-    m_error.clear();
+    m_Parameters.clear();
+    m_Techniques.clear();
+    m_Error.clear();
     if (!text)
         return Fail("no text", 0);
     if (!Tokenize(text, length))
         return false;
 
     size_t i = 0;
-    while (i < m_tokens.size()) {
-        const Token& token = m_tokens[i];
+    while (i < m_Tokens.size()) {
+        const Token& token = m_Tokens[i];
         if (IsTechniqueKeyword(token.Text)) {
             if (!ParseTechnique(i))
                 return false;
@@ -303,8 +303,8 @@ bool ZFxScanner::Scan(const char* text, size_t length)
             ++i;
         } else if (token.Text == "struct") {
             // A type, not a parameter: skip its body and whatever follows up to ';'.
-            while (i < m_tokens.size() && m_tokens[i].Text != ";") {
-                if (m_tokens[i].Text == "{" || m_tokens[i].Text == "(" || m_tokens[i].Text == "[") {
+            while (i < m_Tokens.size() && m_Tokens[i].Text != ";") {
+                if (m_Tokens[i].Text == "{" || m_Tokens[i].Text == "(" || m_Tokens[i].Text == "[") {
                     if (!SkipBalanced(i))
                         return false;
                 } else {
@@ -320,6 +320,6 @@ bool ZFxScanner::Scan(const char* text, size_t length)
             return false;
         }
     }
-    m_tokens.clear();
+    m_Tokens.clear();
     return true;
 }

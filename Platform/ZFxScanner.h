@@ -25,9 +25,9 @@ public:
     // Scans length bytes of text (a zero byte ends it early). False with a reason in GetError on failure.
     bool Scan(const char* text, size_t length);
 
-    const std::vector<std::string>& GetParameters() const { return m_parameters; }
-    const std::vector<ZFxTechnique>& GetTechniques() const { return m_techniques; }
-    const std::string& GetError() const { return m_error; }
+    const std::vector<std::string>& GetParameters() const { return m_Parameters; }
+    const std::vector<ZFxTechnique>& GetTechniques() const { return m_Techniques; }
+    const std::string& GetError() const { return m_Error; }
 
 private:
     struct Token
@@ -44,8 +44,8 @@ private:
     bool SkipBalanced(size_t& i);
     bool Fail(const std::string& reason, int line);
 
-    std::vector<Token> m_tokens;
-    std::vector<std::string> m_parameters;
-    std::vector<ZFxTechnique> m_techniques;
-    std::string m_error;
+    std::vector<Token> m_Tokens;
+    std::vector<std::string> m_Parameters;
+    std::vector<ZFxTechnique> m_Techniques;
+    std::string m_Error;
 };

@@ -18,15 +18,15 @@ public:
     long Lock(UINT offset, UINT size, void** data);
     long Unlock();
 
-    const uint8_t* Data() const { return m_data.get(); }
+    const uint8_t* Data() const { return m_Data.get(); }
     bool IsLocked() const;
     // How many locks were taken so far.
     unsigned long GetLockCount() const;
 
 private:
-    UINT m_size;
-    std::unique_ptr<uint8_t[]> m_data;
-    mutable std::mutex m_guard;
-    bool m_locked = false;
-    unsigned long m_lockCount = 0;
+    UINT m_Size;
+    std::unique_ptr<uint8_t[]> m_Data;
+    mutable std::mutex m_Guard;
+    bool m_Locked = false;
+    unsigned long m_LockCount = 0;
 };

@@ -143,7 +143,7 @@ ZRegistry::ZRegistry()
 }
 
 ZRegistry::ZRegistry(std::string path)
-    : m_path(std::move(path))
+    : m_Path(std::move(path))
 {
     Read();
 }
@@ -161,29 +161,29 @@ std::string ZRegistry::DefaultPath()
 
 void ZRegistry::Read()
 {
-    if (m_path.empty())
+    if (m_Path.empty())
         return;
     std::error_code error;
-    if (!std::filesystem::exists(m_path, error) && !error)
+    if (!std::filesystem::exists(m_Path, error) && !error)
         return; // no file yet: an empty store
-    const int64_t length = ZPlatformFileLength(m_path.c_str());
+    const int64_t length = ZPlatformFileLength(m_Path.c_str());
     if (length < 0 || static_cast<uint64_t>(length) > MaxFileBytes) {
-        ZLog::ReportError("Registry file %s can't be read or is too large; using an empty store", m_path.c_str());
-        m_loadedCleanly = false;
+        ZLog::ReportError("Registry file %s can't be read or is too large; using an empty store", m_Path.c_str());
+        m_LoadedCleanly = false;
         return;
     }
     std::string text(static_cast<size_t>(length), '\0');
-    if (ZPlatformReadFile(m_path.c_str(), text.data(), text.size()) != length) {
-        ZLog::ReportError("Registry file %s can't be read; using an empty store", m_path.c_str());
-        m_loadedCleanly = false;
+    if (ZPlatformReadFile(m_Path.c_str(), text.data(), text.size()) != length) {
+        ZLog::ReportError("Registry file %s can't be read; using an empty store", m_Path.c_str());
+        m_LoadedCleanly = false;
         return;
     }
     size_t badLine = 0;
     if (!Parse(text, badLine)) {
-        ZLog::ReportError("Registry file %s is malformed at line %zu; using an empty store", m_path.c_str(),
+        ZLog::ReportError("Registry file %s is malformed at line %zu; using an empty store", m_Path.c_str(),
                           badLine);
-        m_keys.clear();
-        m_loadedCleanly = false;
+        m_Keys.clear();
+        m_LoadedCleanly = false;
     }
 }
 
@@ -239,7 +239,7 @@ bool ZRegistry::Parse(const std::string& text, size_t& badLine)
 
 bool ZRegistry::HasKey(const std::string& key) const
 {
-    return m_keys.count(key) != 0;
+    return m_Keys.count(key) != 0;
 }
 
 void ZRegistry::CreateKey(const std::string& key)
@@ -247,15 +247,15 @@ void ZRegistry::CreateKey(const std::string& key)
     const std::string path = Cut(key);
     for (size_t pos = path.find('\\'); pos != std::string::npos; pos = path.find('\\', pos + 1))
         if (pos > 0)
-            m_keys[path.substr(0, pos)];
-    m_keys[path];
+            m_Keys[path.substr(0, pos)];
+    m_Keys[path];
 }
 
 std::vector<std::string> ZRegistry::GetSubKeys(const std::string& key) const
 {
     std::vector<std::string> names;
     const std::string prefix = key + '\\';
-    for (auto it = m_keys.upper_bound(prefix); it != m_keys.end(); ++it) {
+    for (auto it = m_Keys.upper_bound(prefix); it != m_Keys.end(); ++it) {
         const std::string& path = it->first;
         if (path.size() <= prefix.size() || CaseLess()(prefix, path.substr(0, prefix.size())))
             break;
@@ -269,8 +269,8 @@ std::vector<std::string> ZRegistry::GetSubKeys(const std::string& key) const
 std::vector<std::string> ZRegistry::GetValueNames(const std::string& key) const
 {
     std::vector<std::string> names;
-    auto it = m_keys.find(key);
-    if (it != m_keys.end())
+    auto it = m_Keys.find(key);
+    if (it != m_Keys.end())
         for (const auto& entry : it->second)
             names.push_back(entry.first);
     return names;
@@ -278,8 +278,8 @@ std::vector<std::string> ZRegistry::GetValueNames(const std::string& key) const
 
 const ZRegistry::Value* ZRegistry::FindValue(const std::string& key, const std::string& name) const
 {
-    auto it = m_keys.find(key);
-    if (it == m_keys.end())
+    auto it = m_Keys.find(key);
+    if (it == m_Keys.end())
         return nullptr;
     auto value = it->second.find(name);
     return value == it->second.end() ? nullptr : &value->second;
@@ -306,7 +306,7 @@ bool ZRegistry::GetText(const std::string& key, const std::string& name, std::st
 void ZRegistry::SetNumber(const std::string& key, const std::string& name, uint32_t number)
 {
     CreateKey(key);
-    Value& value = m_keys[Cut(key)][Cut(name)];
+    Value& value = m_Keys[Cut(key)][Cut(name)];
     value = Value{};
     value.Number = number;
 }
@@ -314,7 +314,7 @@ void ZRegistry::SetNumber(const std::string& key, const std::string& name, uint3
 void ZRegistry::SetText(const std::string& key, const std::string& name, const std::string& text)
 {
     CreateKey(key);
-    Value& value = m_keys[Cut(key)][Cut(name)];
+    Value& value = m_Keys[Cut(key)][Cut(name)];
     value = Value{};
     value.IsText = true;
     value.Text = Cut(text);
@@ -323,7 +323,7 @@ void ZRegistry::SetText(const std::string& key, const std::string& name, const s
 std::string ZRegistry::Serialize() const
 {
     std::string out = std::string(Header) + "\n";
-    for (const auto& [key, values] : m_keys) {
+    for (const auto& [key, values] : m_Keys) {
         out += "key ";
         AppendQuoted(out, key);
         out += '\n';
@@ -343,15 +343,15 @@ std::string ZRegistry::Serialize() const
 
 bool ZRegistry::Save() const
 {
-    if (m_path.empty())
+    if (m_Path.empty())
         return false;
     std::error_code error;
-    const std::filesystem::path folder = std::filesystem::path(m_path).parent_path();
+    const std::filesystem::path folder = std::filesystem::path(m_Path).parent_path();
     if (!folder.empty())
         std::filesystem::create_directories(folder, error);
     const std::string text = Serialize();
-    if (!ZPlatformWriteFile(m_path.c_str(), text.data(), text.size())) {
-        ZLog::ReportError("Registry file %s can't be written; the previous file is kept", m_path.c_str());
+    if (!ZPlatformWriteFile(m_Path.c_str(), text.data(), text.size())) {
+        ZLog::ReportError("Registry file %s can't be written; the previous file is kept", m_Path.c_str());
         return false;
     }
     return true;

@@ -40,10 +40,10 @@ public:
     // The configured location, empty when there is no store.
     static std::string DefaultPath();
 
-    bool IsAvailable() const { return !m_path.empty(); }
-    const std::string& GetPath() const { return m_path; }
+    bool IsAvailable() const { return !m_Path.empty(); }
+    const std::string& GetPath() const { return m_Path; }
     // False when the file existed but could not be read or parsed.
-    bool LoadedCleanly() const { return m_loadedCleanly; }
+    bool LoadedCleanly() const { return m_LoadedCleanly; }
 
     bool HasKey(const std::string& key) const;
     // Creates the key and every key above it.
@@ -82,7 +82,7 @@ private:
     bool Parse(const std::string& text, size_t& badLine);
     const Value* FindValue(const std::string& key, const std::string& name) const;
 
-    std::string m_path;
-    bool m_loadedCleanly = true;
-    std::map<std::string, Values, CaseLess> m_keys;
+    std::string m_Path;
+    bool m_LoadedCleanly = true;
+    std::map<std::string, Values, CaseLess> m_Keys;
 };

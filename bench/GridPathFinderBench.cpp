@@ -82,12 +82,12 @@ class CostOrder : public ZPathFinder
 public:
     using ZPathFinder::CmpCost;
 
-    CostOrder() : m_bits(kSide * kSide), m_path(10)
+    CostOrder() : m_Bits(kSide * kSide), m_Path(10)
     {
-        Init(kSide, kSide, nullptr, &m_bits, nullptr);
+        Init(kSide, kSide, nullptr, &m_Bits, nullptr);
         ZPoint start(0, 0);
         ZPoint goal(256, 256);
-        FindPathInit(start, -1, goal, -1, 0, false, 0, false, 0, &m_path, PFA_ASTAR);
+        FindPathInit(start, -1, goal, -1, 0, false, 0, false, 0, &m_Path, PFA_ASTAR);
         std::mt19937 random(3);
         for (int x = 0; x < kSide; ++x)
             for (int y = 0; y < kSide; ++y)
@@ -95,8 +95,8 @@ public:
     }
 
 private:
-    ZBitArray m_bits;
-    ZPath m_path;
+    ZBitArray m_Bits;
+    ZPath m_Path;
 };
 
 // A search-like mix: insert a batch of cells, then take the first one out, repeatedly.

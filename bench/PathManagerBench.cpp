@@ -27,7 +27,7 @@ constexpr int Side = 512;
 class BenchMap : public ZPathMapSource
 {
 public:
-    BenchMap() : m_blocked(Side * Side, false), m_ground(Side, Side), m_air(Side, Side)
+    BenchMap() : m_Blocked(Side * Side, false), m_Ground(Side, Side), m_Air(Side, Side)
     {
         std::mt19937 rng(11);
         for (int n = 0; n < Side * Side / 20 / 9; ++n)
@@ -49,23 +49,23 @@ public:
     {
         if (x < 0 || y < 0 || x >= Side || y >= Side)
             return false;
-        blocked = m_blocked[y * Side + x];
+        blocked = m_Blocked[y * Side + x];
         return true;
     }
-    ZDynamicMap* GetDynamicMap() override { return &m_ground; }
-    ZDynamicMap* GetAirDynamicMap() override { return &m_air; }
-    bool Free(int x, int y) const { return !m_blocked[y * Side + x]; }
+    ZDynamicMap* GetDynamicMap() override { return &m_Ground; }
+    ZDynamicMap* GetAirDynamicMap() override { return &m_Air; }
+    bool Free(int x, int y) const { return !m_Blocked[y * Side + x]; }
 
 private:
     void Block(int x, int y)
     {
-        m_blocked[y * Side + x] = true;
-        m_ground.PutStaticObstacle(x, y);
+        m_Blocked[y * Side + x] = true;
+        m_Ground.PutStaticObstacle(x, y);
     }
 
-    std::vector<bool> m_blocked;
-    ZDynamicMap m_ground;
-    ZDynamicMap m_air;
+    std::vector<bool> m_Blocked;
+    ZDynamicMap m_Ground;
+    ZDynamicMap m_Air;
 };
 
 class BenchUnit : public ZMovableEntity

@@ -9,7 +9,7 @@
 #include "api/Zavex.h"
 #include "api/ZavexAPI.h"
 #include "core/ZClassFarm.h"
-#include "core/ZEntityManager.h"
+#include "units/ZEntityManager.h"
 #include "core/ZFileSystem.h"
 #include "core/ZPluginManager.h"
 #include "core/ZScript.h"
@@ -62,15 +62,15 @@ public:
 
         ZPluginManager& plugins = *Zavex::GetInstance().GetPluginManager();
         plugins.LoadPlugins((build / "Bin" / "ELN" / "Plugins").string().c_str());
-        m_driver = static_cast<ZRenderDriver*>(plugins.CreateInstanceIndexed(0, ZPLUGIN_RENDER));
-        if (!m_driver || m_driver->Initialize(1, false) != 0)
+        m_Driver = static_cast<ZRenderDriver*>(plugins.CreateInstanceIndexed(0, ZPLUGIN_RENDER));
+        if (!m_Driver || m_Driver->Initialize(1, false) != 0)
             return;
         ZRenderDevice* device = nullptr;
-        m_driver->CreateDevice(&device);
-        if (!device || m_driver->CreateRenderWindow(1, &m_window) != 0)
+        m_Driver->CreateDevice(&device);
+        if (!device || m_Driver->CreateRenderWindow(1, &m_Window) != 0)
             return;
-        m_window->AttachDevice(device);
-        m_driver->SetRenderWindow(m_window);
+        m_Window->AttachDevice(device);
+        m_Driver->SetRenderWindow(m_Window);
 
         ZClassFarm& farm = ZClassFarm::GetInstance();
         farm.RegisterManager(ZTextureManager::GetInstancePtr());
@@ -78,7 +78,7 @@ public:
         farm.RegisterManager(ZMaterialManager::GetInstancePtr());
         farm.RegisterManager(ZMeshManager::GetInstancePtr());
         farm.RegisterManager(ZEntityManager::GetInstancePtr());
-        ZSunMorpher::SetSun(&m_sun);
+        ZSunMorpher::SetSun(&m_Sun);
 
         // A regular field of crates, barrels and translucent markers over the whole map, with a ground pad
         // under every tenth node.
@@ -99,25 +99,25 @@ public:
                                          6.0f + 10.0f * static_cast<float>(n / Columns)));
             scene.AddObject(entity);
             entity->Release();
-            if (!m_shader)
-                m_shader = mesh->GetMaterial() ? mesh->GetMaterial()->GetShader() : nullptr;
+            if (!m_Shader)
+                m_Shader = mesh->GetMaterial() ? mesh->GetMaterial()->GetShader() : nullptr;
         }
-        m_ready = m_shader != nullptr;
+        m_Ready = m_Shader != nullptr;
     }
 
-    bool IsReady() const { return m_ready; }
+    bool IsReady() const { return m_Ready; }
 
     // One frame seen from `height` above the centre of the map; returns the number of nodes drawn.
     long Frame(float height)
     {
-        m_camera.SetLookAt(ZVector3(256, 0, 256));
-        m_camera.SetPosition(ZVector3(256, height, 256 + height));
-        ZRenderDriver::RenderDevice->SetCamera(&m_camera, false);
+        m_Camera.SetLookAt(ZVector3(256, 0, 256));
+        m_Camera.SetPosition(ZVector3(256, height, 256 + height));
+        ZRenderDriver::RenderDevice->SetCamera(&m_Camera, false);
         ZViewFrustum outline;
         outline.Build(
             ScreenWidth, ScreenHeight, 100, 75,
             [this](float x, float y, ZVector3& origin, ZVector3& direction) {
-                m_window->Unproject(x, y, origin, direction);
+                m_Window->Unproject(x, y, origin, direction);
             },
             [](const ZVector3& origin, const ZVector3& direction, ZVector3& point) {
                 if (direction.y >= 0.0f)
@@ -136,15 +136,15 @@ public:
     }
 
     // The stand-in effect keeps every call it is given: a fresh effect between frames keeps memory flat.
-    void RenewEffect() { m_shader->Upload(); }
+    void RenewEffect() { m_Shader->Upload(); }
 
 private:
-    bool m_ready = false;
-    ZRenderDriver* m_driver = nullptr;
-    ZRenderWindow* m_window = nullptr;
-    ZShader* m_shader = nullptr; // borrowed: the demo materials' one shader
-    ZSun m_sun;
-    ZCamera m_camera;
+    bool m_Ready = false;
+    ZRenderDriver* m_Driver = nullptr;
+    ZRenderWindow* m_Window = nullptr;
+    ZShader* m_Shader = nullptr; // borrowed: the demo materials' one shader
+    ZSun m_Sun;
+    ZCamera m_Camera;
 };
 
 BenchScene* Scene()

@@ -201,15 +201,15 @@ bool ReadObj(const fs::path& input, mvo::MeshData& mesh, std::string& error)
 class Builder
 {
 public:
-    explicit Builder(bool withNormals) : m_withNormals(withNormals) {}
+    explicit Builder(bool withNormals) : m_WithNormals(withNormals) {}
 
     uint16_t Vertex(const Vec3& p, const Vec3& n, float u, float v)
     {
-        m_mesh.Positions.insert(m_mesh.Positions.end(), {p.x, p.y, p.z});
-        if (m_withNormals)
-            m_mesh.Normals.insert(m_mesh.Normals.end(), {n.x, n.y, n.z});
-        m_mesh.UVs.insert(m_mesh.UVs.end(), {u, v});
-        return static_cast<uint16_t>(m_mesh.Positions.size() / 3 - 1);
+        m_Mesh.Positions.insert(m_Mesh.Positions.end(), {p.x, p.y, p.z});
+        if (m_WithNormals)
+            m_Mesh.Normals.insert(m_Mesh.Normals.end(), {n.x, n.y, n.z});
+        m_Mesh.UVs.insert(m_Mesh.UVs.end(), {u, v});
+        return static_cast<uint16_t>(m_Mesh.Positions.size() / 3 - 1);
     }
 
     void Triangle(uint16_t a, uint16_t b, uint16_t c, const Vec3& outside)
@@ -218,7 +218,7 @@ public:
         const Vec3 n = Cross(Sub(p1, p2), Sub(p0, p1));
         if (Dot(n, outside) < 0.0f)
             std::swap(a, c);
-        m_mesh.Indices.insert(m_mesh.Indices.end(), {a, b, c});
+        m_Mesh.Indices.insert(m_Mesh.Indices.end(), {a, b, c});
     }
 
     // Quad a b c d (in order around its edge) as two triangles.
@@ -230,19 +230,19 @@ public:
 
     mvo::MeshData Take(const std::string& material, uint32_t flags)
     {
-        m_mesh.Material = material;
-        m_mesh.Flags = flags;
-        return std::move(m_mesh);
+        m_Mesh.Material = material;
+        m_Mesh.Flags = flags;
+        return std::move(m_Mesh);
     }
 
 private:
     Vec3 At(uint16_t i) const
     {
-        return {m_mesh.Positions[3 * i], m_mesh.Positions[3 * i + 1], m_mesh.Positions[3 * i + 2]};
+        return {m_Mesh.Positions[3 * i], m_Mesh.Positions[3 * i + 1], m_Mesh.Positions[3 * i + 2]};
     }
 
-    bool m_withNormals;
-    mvo::MeshData m_mesh;
+    bool m_WithNormals;
+    mvo::MeshData m_Mesh;
 };
 
 // A crate standing on the ground: 2 x 2 x 2 units, its base centred on the origin; each face has its own

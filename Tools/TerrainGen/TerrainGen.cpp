@@ -52,43 +52,43 @@ struct Failure
 class Recipe
 {
 public:
-    Recipe() : m_lua(luaL_newstate())
+    Recipe() : m_Lua(luaL_newstate())
     {
-        if (!m_lua)
+        if (!m_Lua)
             throw Failure{"cannot create the Lua state"};
         const lua_CFunction openers[] = {luaopen_base, luaopen_string, luaopen_math};
         for (lua_CFunction opener : openers) {
-            lua_pushcfunction(m_lua, opener);
-            lua_call(m_lua, 0, 0);
+            lua_pushcfunction(m_Lua, opener);
+            lua_call(m_Lua, 0, 0);
         }
     }
-    ~Recipe() { lua_close(m_lua); }
+    ~Recipe() { lua_close(m_Lua); }
     Recipe(const Recipe&) = delete;
     Recipe& operator=(const Recipe&) = delete;
 
     void Run(const std::string& file)
     {
-        if (luaL_loadfile(m_lua, file.c_str()) != 0 || lua_pcall(m_lua, 0, 0, 0) != 0)
-            throw Failure{lua_tostring(m_lua, -1)};
+        if (luaL_loadfile(m_Lua, file.c_str()) != 0 || lua_pcall(m_Lua, 0, 0, 0) != 0)
+            throw Failure{lua_tostring(m_Lua, -1)};
     }
 
     std::string GetText(const char* name, bool required)
     {
-        lua_getglobal(m_lua, name);
+        lua_getglobal(m_Lua, name);
         std::string text;
-        if (lua_type(m_lua, -1) == LUA_TSTRING)
-            text = lua_tostring(m_lua, -1);
-        else if (required || !lua_isnil(m_lua, -1))
+        if (lua_type(m_Lua, -1) == LUA_TSTRING)
+            text = lua_tostring(m_Lua, -1);
+        else if (required || !lua_isnil(m_Lua, -1))
             throw Failure{std::string(name) + " must be a text"};
-        lua_pop(m_lua, 1);
+        lua_pop(m_Lua, 1);
         return text;
     }
 
     uint32_t GetSide(const char* name)
     {
-        lua_getglobal(m_lua, name);
-        const double value = lua_isnumber(m_lua, -1) ? lua_tonumber(m_lua, -1) : -1.0;
-        lua_pop(m_lua, 1);
+        lua_getglobal(m_Lua, name);
+        const double value = lua_isnumber(m_Lua, -1) ? lua_tonumber(m_Lua, -1) : -1.0;
+        lua_pop(m_Lua, 1);
         if (!(value >= 1.0 && value <= 512.0) || value != std::floor(value))
             throw Failure{std::string(name) + " must be a whole number from 1 to 512"};
         return static_cast<uint32_t>(value);
@@ -97,10 +97,10 @@ public:
     // A yes/no setting: def when unset, the value of a boolean, true for a table (allowTable).
     bool GetFlag(const char* name, bool def, bool allowTable)
     {
-        lua_getglobal(m_lua, name);
-        const int type = lua_type(m_lua, -1);
-        const bool value = type == LUA_TBOOLEAN ? lua_toboolean(m_lua, -1) != 0 : def;
-        lua_pop(m_lua, 1);
+        lua_getglobal(m_Lua, name);
+        const int type = lua_type(m_Lua, -1);
+        const bool value = type == LUA_TBOOLEAN ? lua_toboolean(m_Lua, -1) != 0 : def;
+        lua_pop(m_Lua, 1);
         if (type != LUA_TNIL && type != LUA_TBOOLEAN && !(allowTable && type == LUA_TTABLE))
             throw Failure{std::string(name) + (allowTable ? " must be true, false or a table" : " must be true or false")};
         return type == LUA_TTABLE ? true : value;
@@ -110,27 +110,27 @@ public:
     void PushSetting(const char* name, bool companion)
     {
         if (companion) {
-            lua_getglobal(m_lua, "Companion");
-            if (lua_istable(m_lua, -1)) {
-                lua_getfield(m_lua, -1, name);
-                lua_remove(m_lua, -2);
-                if (!lua_isnil(m_lua, -1))
+            lua_getglobal(m_Lua, "Companion");
+            if (lua_istable(m_Lua, -1)) {
+                lua_getfield(m_Lua, -1, name);
+                lua_remove(m_Lua, -2);
+                if (!lua_isnil(m_Lua, -1))
                     return;
             }
-            lua_pop(m_lua, 1);
+            lua_pop(m_Lua, 1);
         }
-        lua_getglobal(m_lua, name);
+        lua_getglobal(m_Lua, name);
     }
 
     std::string GetPicture(bool companion)
     {
         PushSetting("Obstacles", companion);
         std::string text;
-        if (lua_type(m_lua, -1) == LUA_TSTRING)
-            text = lua_tostring(m_lua, -1);
-        else if (!lua_isnil(m_lua, -1))
+        if (lua_type(m_Lua, -1) == LUA_TSTRING)
+            text = lua_tostring(m_Lua, -1);
+        else if (!lua_isnil(m_Lua, -1))
             throw Failure{"Obstacles must be a text"};
-        lua_pop(m_lua, 1);
+        lua_pop(m_Lua, 1);
         return text;
     }
 
@@ -138,29 +138,29 @@ public:
     double Call(const char* name, bool companion, std::initializer_list<double> arguments, bool required, double def)
     {
         PushSetting(name, companion);
-        if (lua_isnil(m_lua, -1)) {
-            lua_pop(m_lua, 1);
+        if (lua_isnil(m_Lua, -1)) {
+            lua_pop(m_Lua, 1);
             if (required)
                 throw Failure{std::string(name) + " is not defined"};
             return def;
         }
-        if (!lua_isfunction(m_lua, -1))
+        if (!lua_isfunction(m_Lua, -1))
             throw Failure{std::string(name) + " must be a function"};
         for (double argument : arguments)
-            lua_pushnumber(m_lua, argument);
-        if (lua_pcall(m_lua, static_cast<int>(arguments.size()), 1, 0) != 0)
-            throw Failure{lua_tostring(m_lua, -1)};
-        if (!lua_isnumber(m_lua, -1))
+            lua_pushnumber(m_Lua, argument);
+        if (lua_pcall(m_Lua, static_cast<int>(arguments.size()), 1, 0) != 0)
+            throw Failure{lua_tostring(m_Lua, -1)};
+        if (!lua_isnumber(m_Lua, -1))
             throw Failure{std::string(name) + " must return a number"};
-        const double value = lua_tonumber(m_lua, -1);
-        lua_pop(m_lua, 1);
+        const double value = lua_tonumber(m_Lua, -1);
+        lua_pop(m_Lua, 1);
         if (!std::isfinite(value))
             throw Failure{std::string(name) + " returned a value that is not finite"};
         return value;
     }
 
 private:
-    lua_State* m_lua;
+    lua_State* m_Lua;
 };
 
 std::vector<std::string> PictureLines(const std::string& text)

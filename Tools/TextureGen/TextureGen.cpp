@@ -44,16 +44,16 @@ int Channel(uint32_t texel, int shift)
 class Noise
 {
 public:
-    explicit Noise(uint32_t seed) : m_state(seed) {}
+    explicit Noise(uint32_t seed) : m_State(seed) {}
     // 0 to 255.
     int Next()
     {
-        m_state = m_state * 1664525u + 1013904223u;
-        return static_cast<int>(m_state >> 24);
+        m_State = m_State * 1664525u + 1013904223u;
+        return static_cast<int>(m_State >> 24);
     }
 
 private:
-    uint32_t m_state;
+    uint32_t m_State;
 };
 
 Image Draw(uint32_t width, uint32_t height, const std::function<uint32_t(uint32_t, uint32_t)>& texel)

@@ -5,7 +5,7 @@
 // which are not checked. Everything here runs on the game program's main thread.
 #include "ZExport.h"
 #include "ZWinTypes.h"
-#include "api/ZSoundDriver.h"
+#include "sound/ZSoundDriver.h"
 #include "api/ZLevelOptions.h"
 #include "api/ZViewportType.h"
 #include "core/ZMessage.h"

@@ -87,13 +87,13 @@ void DrawFadeQuad(float factor)
 class CameraSwap
 {
 public:
-    explicit CameraSwap(ZCamera* camera) : m_saved(Global->ActiveCamera) { Global->ActiveCamera = camera; }
-    ~CameraSwap() { Global->ActiveCamera = m_saved; }
+    explicit CameraSwap(ZCamera* camera) : m_Saved(Global->ActiveCamera) { Global->ActiveCamera = camera; }
+    ~CameraSwap() { Global->ActiveCamera = m_Saved; }
     CameraSwap(const CameraSwap&) = delete;
     CameraSwap& operator=(const CameraSwap&) = delete;
 
 private:
-    ZCamera* m_saved;
+    ZCamera* m_Saved;
 };
 } // namespace
 

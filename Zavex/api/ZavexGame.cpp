@@ -4,7 +4,7 @@
 
 #include "api/ZGameState.h"
 #include "api/ZPlayerProfileManager.h"
-#include "api/ZSound.h"
+#include "sound/ZSound.h"
 #include "core/ZClassFarm.h"
 #include "units/ZGameServer.h"
 

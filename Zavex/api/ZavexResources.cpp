@@ -5,7 +5,7 @@
 
 #include "core/ZClassFarm.h"
 #include "core/ZGlobal.h"
-#include "core/ZPlayerManager.h"
+#include "units/ZPlayerManager.h"
 #include "render/ZMaterial.h"
 #include "render/ZMaterialManager.h"
 #include "render/ZRenderDevice.h"

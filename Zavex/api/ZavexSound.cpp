@@ -2,8 +2,8 @@
 // function tolerates a missing driver (it then does nothing and answers -1, false, null or 0).
 #include "api/ZavexAPI.h"
 
-#include "api/ZRecordingSoundDriver.h"
-#include "api/ZSoundDriver.h"
+#include "sound/ZRecordingSoundDriver.h"
+#include "sound/ZSoundDriver.h"
 #include "core/ZVector3.h"
 
 long ZavexSoundInit(unsigned char softwareChannels)

@@ -183,12 +183,12 @@ bool WriteEntry(zipFile zf, const char* entry, const unsigned char* data, unsign
 } // namespace
 
 ZArchive::ZArchive()
-    : m_walk(nullptr)
-    , m_compressed(0)
-    , m_uncompressed(0)
+    : m_Walk(nullptr)
+    , m_Compressed(0)
+    , m_Uncompressed(0)
 {
-    std::strcpy(m_name, "archive.far");
-    m_entry[0] = '\0';
+    std::strcpy(m_Name, "archive.far");
+    m_Entry[0] = '\0';
 }
 
 ZArchive::~ZArchive()
@@ -200,14 +200,14 @@ bool ZArchive::SetName(const char* path)
 {
     if (!path || std::strlen(path) >= MaxName)
         return false;
-    std::strcpy(m_name, path);
+    std::strcpy(m_Name, path);
     return true;
 }
 
 unsigned long ZArchive::Length(const char* entry)
 {
     unz_file_info info;
-    unzFile uf = OpenEntry(m_name, entry, info);
+    unzFile uf = OpenEntry(m_Name, entry, info);
     if (!uf)
         return 0;
     unzClose(uf);
@@ -219,7 +219,7 @@ unsigned long ZArchive::Load(const char* entry, void* buffer, unsigned long maxL
     if (!buffer)
         return 0;
     unz_file_info info;
-    unzFile uf = OpenEntry(m_name, entry, info);
+    unzFile uf = OpenEntry(m_Name, entry, info);
     if (!uf)
         return 0;
     unsigned long wanted = std::min<unsigned long>(info.uncompressed_size, maxLength);
@@ -246,10 +246,10 @@ bool ZArchive::Save(const char* entry, const void* data, unsigned long length)
     if (!entry || !*entry || (!data && length > 0))
         return false;
     std::string target;
-    if (!ZPlatformResolveForWrite(m_name, target))
+    if (!ZPlatformResolveForWrite(m_Name, target))
         return false;
     // An empty file holds nothing to keep: it is written as a new archive.
-    std::string existing = ZPlatformFileLength(m_name) > 0 ? DiskPath(m_name) : std::string();
+    std::string existing = ZPlatformFileLength(m_Name) > 0 ? DiskPath(m_Name) : std::string();
     std::string temp;
     if (!ZPlatformMakeTempBeside(target, temp))
         return false;
@@ -294,42 +294,42 @@ bool ZArchive::Save(const char* entry, const void* data, unsigned long length)
 bool ZArchive::OpenWalk()
 {
     Close();
-    std::string path = DiskPath(m_name);
+    std::string path = DiskPath(m_Name);
     if (path.empty())
         return false;
-    m_walk = unzOpen64(path.c_str());
-    return m_walk != nullptr;
+    m_Walk = unzOpen64(path.c_str());
+    return m_Walk != nullptr;
 }
 
 bool ZArchive::GoToFirst()
 {
-    return m_walk && unzGoToFirstFile(m_walk) == UNZ_OK;
+    return m_Walk && unzGoToFirstFile(m_Walk) == UNZ_OK;
 }
 
 bool ZArchive::GoToNext()
 {
-    return m_walk && unzGoToNextFile(m_walk) == UNZ_OK;
+    return m_Walk && unzGoToNextFile(m_Walk) == UNZ_OK;
 }
 
 const char* ZArchive::GetCurrentName()
 {
-    if (!m_walk)
-        return m_entry;
+    if (!m_Walk)
+        return m_Entry;
     unz_file_info info;
     char name[MaxEntryName];
-    if (unzGetCurrentFileInfo(m_walk, &info, name, MaxEntryName - 1, nullptr, 0, nullptr, 0) != UNZ_OK)
-        return m_entry;
+    if (unzGetCurrentFileInfo(m_Walk, &info, name, MaxEntryName - 1, nullptr, 0, nullptr, 0) != UNZ_OK)
+        return m_Entry;
     name[std::min<uLong>(info.size_filename, MaxEntryName - 1)] = '\0';
-    std::memcpy(m_entry, name, MaxEntryName);
-    m_compressed = info.compressed_size;
-    m_uncompressed = info.uncompressed_size;
-    return m_entry;
+    std::memcpy(m_Entry, name, MaxEntryName);
+    m_Compressed = info.compressed_size;
+    m_Uncompressed = info.uncompressed_size;
+    return m_Entry;
 }
 
 void ZArchive::Close()
 {
-    if (m_walk) {
-        unzClose(m_walk);
-        m_walk = nullptr;
+    if (m_Walk) {
+        unzClose(m_Walk);
+        m_Walk = nullptr;
     }
 }

@@ -23,7 +23,7 @@ public:
     ZArchive& operator=(const ZArchive&) = delete;
 
     bool SetName(const char* path); // false (name unchanged) when it does not fit
-    const char* GetName() const { return m_name; }
+    const char* GetName() const { return m_Name; }
 
     // Bytes read into buffer (at most maxLength); 0 when the archive or entry is missing or corrupt. A read
     // of the whole entry is checked against its CRC.
@@ -37,14 +37,14 @@ public:
     bool GoToFirst();
     bool GoToNext();
     const char* GetCurrentName(); // stored name of the current entry; also fills the two sizes
-    unsigned long GetCompressedSize() const { return m_compressed; }
-    unsigned long GetUncompressedSize() const { return m_uncompressed; }
+    unsigned long GetCompressedSize() const { return m_Compressed; }
+    unsigned long GetUncompressedSize() const { return m_Uncompressed; }
     void Close();
 
 private:
-    char m_name[MaxName];
-    void* m_walk; // minizip reader handle of the walk
-    char m_entry[MaxEntryName];
-    unsigned long m_compressed;
-    unsigned long m_uncompressed;
+    char m_Name[MaxName];
+    void* m_Walk; // minizip reader handle of the walk
+    char m_Entry[MaxEntryName];
+    unsigned long m_Compressed;
+    unsigned long m_Uncompressed;
 };

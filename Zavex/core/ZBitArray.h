@@ -45,13 +45,13 @@ public:
     // bits are 0. Any other direction, or a size of 0 or 1, changes nothing.
     void Shift(ZBITSHIFT direction, int32_t n, bool rotate);
 
-    int32_t GetSize() const { return m_size; }
-    int32_t GetWordCount() const { return m_words; }
-    const int32_t* GetWords() const { return m_data; }
+    int32_t GetSize() const { return m_Size; }
+    int32_t GetWordCount() const { return m_Words; }
+    const int32_t* GetWords() const { return m_Data; }
 
 private:
-    int32_t m_size;
-    int32_t m_words;
-    int32_t* m_data;
-    ZBit m_bit;
+    int32_t m_Size;
+    int32_t m_Words;
+    int32_t* m_Data;
+    ZBit m_Bit;
 };

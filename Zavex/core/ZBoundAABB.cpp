@@ -7,26 +7,26 @@
 ZBoundAABB::ZBoundAABB() = default;
 
 ZBoundAABB::ZBoundAABB(const ZVector3& min, const ZVector3& max)
-    : m_transformedMin(min), m_transformedMax(max), m_localMin(min), m_localMax(max)
+    : m_TransformedMin(min), m_TransformedMax(max), m_LocalMin(min), m_LocalMax(max)
 {
 }
 
 ZBoundAABB::ZBoundAABB(const ZBoundAABB& other)
     : ZBoundVolume()
-    , m_transformedMin(other.CornerMin(true))
-    , m_transformedMax(other.CornerMax(true))
-    , m_localMin(other.CornerMin(true))
-    , m_localMax(other.CornerMax(true))
+    , m_TransformedMin(other.CornerMin(true))
+    , m_TransformedMax(other.CornerMax(true))
+    , m_LocalMin(other.CornerMin(true))
+    , m_LocalMax(other.CornerMax(true))
 {
 }
 
 ZBoundAABB& ZBoundAABB::operator=(const ZBoundAABB& other)
 {
-    m_kind = other.m_kind;
-    m_transformedMin = other.m_transformedMin;
-    m_transformedMax = other.m_transformedMax;
-    m_localMin = other.m_localMin;
-    m_localMax = other.m_localMax;
+    m_Kind = other.m_Kind;
+    m_TransformedMin = other.m_TransformedMin;
+    m_TransformedMax = other.m_TransformedMax;
+    m_LocalMin = other.m_LocalMin;
+    m_LocalMax = other.m_LocalMax;
     return *this;
 }
 
@@ -54,8 +54,8 @@ void ZBoundAABB::AddPoint(ZVector3& point)
 {
     for (int axis = 0; axis < 3; ++axis) {
         const float value = static_cast<const float*>(point)[axis];
-        float* max = m_localMax;
-        float* min = m_localMin;
+        float* max = m_LocalMax;
+        float* min = m_LocalMin;
         if (value > max[axis])
             max[axis] = value;
         else if (value < min[axis])
@@ -83,8 +83,8 @@ void ZBoundAABB::Render(ZRenderDevice* device, ZMatrix4* /*matrix*/)
 {
     if (!device)
         return;
-    const ZVector3& lo = m_localMin;
-    const ZVector3& hi = m_localMax;
+    const ZVector3& lo = m_LocalMin;
+    const ZVector3& hi = m_LocalMax;
     auto corner = [&](bool x, bool y, bool z) { return ZVector3(x ? hi.x : lo.x, y ? hi.y : lo.y, z ? hi.z : lo.z); };
     const ZLine3 edges[12] = {
         {corner(0, 0, 0), corner(0, 0, 1)}, {corner(0, 0, 0), corner(0, 1, 0)}, {corner(0, 0, 0), corner(1, 0, 0)},
@@ -100,8 +100,8 @@ bool ZBoundAABB::Intersect(ZVector3& origin, ZVector3& direction, ZVector3& hit)
 {
     const float* o = origin;
     const float* d = direction;
-    const float* min = m_transformedMin;
-    const float* max = m_transformedMax;
+    const float* min = m_TransformedMin;
+    const float* max = m_TransformedMax;
     float* h = hit;
 
     bool inside = true;
@@ -154,32 +154,32 @@ ZBOUNDINTERSECT ZBoundAABB::InFrustum(ZFrustum* /*frustum*/)
 
 void ZBoundAABB::ResetTransformation()
 {
-    m_transformedMin = m_localMin;
-    m_transformedMax = m_localMax;
+    m_TransformedMin = m_LocalMin;
+    m_TransformedMax = m_LocalMax;
 }
 
 void ZBoundAABB::Translate(ZVector3& offset)
 {
-    m_localMin += offset;
-    m_localMax += offset;
+    m_LocalMin += offset;
+    m_LocalMax += offset;
 }
 
 // Each of the eight local corners goes through the matrix's 3x3 part the way the node's own geometry does
 // (TransformVector), and the transformed box is their enclosing box plus the translation.
 void ZBoundAABB::Transform(ZMatrix4& matrix)
 {
-    const ZVector3& lo = m_localMin;
-    const ZVector3& hi = m_localMax;
+    const ZVector3& lo = m_LocalMin;
+    const ZVector3& hi = m_LocalMax;
     for (int corner = 0; corner < 8; ++corner) {
         const ZVector3 local((corner & 1) ? hi.x : lo.x, (corner & 2) ? hi.y : lo.y, (corner & 4) ? hi.z : lo.z);
         const ZVector3 turned = matrix * local;
         if (corner == 0) {
-            m_transformedMin = turned;
-            m_transformedMax = turned;
+            m_TransformedMin = turned;
+            m_TransformedMax = turned;
             continue;
         }
-        float* min = m_transformedMin;
-        float* max = m_transformedMax;
+        float* min = m_TransformedMin;
+        float* max = m_TransformedMax;
         const float* value = turned;
         for (int axis = 0; axis < 3; ++axis) {
             if (value[axis] > max[axis])
@@ -189,6 +189,6 @@ void ZBoundAABB::Transform(ZMatrix4& matrix)
         }
     }
     const ZVector3 translation = matrix.GetTranslateVector();
-    m_transformedMin += translation;
-    m_transformedMax += translation;
+    m_TransformedMin += translation;
+    m_TransformedMax += translation;
 }

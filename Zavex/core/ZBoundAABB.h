@@ -39,13 +39,13 @@ public:
     // Transformed corners := the box enclosing the local box under matrix (rotation, scale, translation).
     /* 11 */ void Transform(ZMatrix4& matrix) override;
 
-    ZVector3 CornerMin(bool transformed) const { return transformed ? m_transformedMin : m_localMin; }
-    ZVector3 CornerMax(bool transformed) const { return transformed ? m_transformedMax : m_localMax; }
+    ZVector3 CornerMin(bool transformed) const { return transformed ? m_TransformedMin : m_LocalMin; }
+    ZVector3 CornerMax(bool transformed) const { return transformed ? m_TransformedMax : m_LocalMax; }
     ZVector3 Center(bool transformed) const { return (CornerMin(transformed) + CornerMax(transformed)) * 0.5f; }
 
 protected:
-    ZVector3 m_transformedMin;
-    ZVector3 m_transformedMax;
-    ZVector3 m_localMin;
-    ZVector3 m_localMax;
+    ZVector3 m_TransformedMin;
+    ZVector3 m_TransformedMax;
+    ZVector3 m_LocalMin;
+    ZVector3 m_LocalMax;
 };

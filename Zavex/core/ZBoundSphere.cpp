@@ -1,26 +1,26 @@
 #include "core/ZBoundSphere.h"
 
-ZBoundSphere::ZBoundSphere() : m_localCentre(), m_radius(0.0f), m_transformedCentre() {}
+ZBoundSphere::ZBoundSphere() : m_LocalCentre(), m_Radius(0.0f), m_TransformedCentre() {}
 
 ZBoundSphere::ZBoundSphere(const ZVector3& centre, float radius)
-    : m_localCentre(centre), m_radius(radius), m_transformedCentre(centre)
+    : m_LocalCentre(centre), m_Radius(radius), m_TransformedCentre(centre)
 {
 }
 
 ZBoundSphere::ZBoundSphere(const ZBoundSphere& other)
     : ZBoundVolume(other)
-    , m_localCentre(other.m_localCentre)
-    , m_radius(other.m_radius)
-    , m_transformedCentre(other.m_transformedCentre)
+    , m_LocalCentre(other.m_LocalCentre)
+    , m_Radius(other.m_Radius)
+    , m_TransformedCentre(other.m_TransformedCentre)
 {
 }
 
 ZBoundSphere& ZBoundSphere::operator=(const ZBoundSphere& other)
 {
-    m_kind = other.m_kind;
-    m_localCentre = other.m_localCentre;
-    m_radius = other.m_radius;
-    m_transformedCentre = other.m_transformedCentre;
+    m_Kind = other.m_Kind;
+    m_LocalCentre = other.m_LocalCentre;
+    m_Radius = other.m_Radius;
+    m_TransformedCentre = other.m_TransformedCentre;
     return *this;
 }
 

@@ -26,8 +26,8 @@ public:
     /* 13 */ virtual void Translate(const ZVector3& offset);
     /* 14 */ virtual void Transform(const ZMatrix4& matrix);
 
-    ZVector3 Center(bool transformed) const { return transformed ? m_transformedCentre : m_localCentre; }
-    float Radius() const { return m_radius; }
+    ZVector3 Center(bool transformed) const { return transformed ? m_TransformedCentre : m_LocalCentre; }
+    float Radius() const { return m_Radius; }
     // Placeholders: a sphere does not grow.
     void AddPoint(const ZVector3& point);
     void AddPoints(const float* coords, uint32_t count);
@@ -39,7 +39,7 @@ public:
     using ZBoundVolume::Transform;
 
 protected:
-    ZVector3 m_localCentre;
-    float m_radius;
-    ZVector3 m_transformedCentre;
+    ZVector3 m_LocalCentre;
+    float m_Radius;
+    ZVector3 m_TransformedCentre;
 };

@@ -26,7 +26,7 @@ enum ZBOUNDINTERSECT : int32_t
 class ZAVEX_API ZBoundVolume
 {
 public:
-    ZBoundVolume() : m_kind(ZBOUNDVOLUME_NONE) {}
+    ZBoundVolume() : m_Kind(ZBOUNDVOLUME_NONE) {}
     ZBoundVolume(const ZBoundVolume& other) = default;
     ZBoundVolume& operator=(const ZBoundVolume& other) = default;
 
@@ -43,8 +43,8 @@ public:
     /* 10 */ virtual void Translate(ZVector3& offset) = 0;
     /* 11 */ virtual void Transform(ZMatrix4& matrix) = 0;
 
-    ZBOUNDVOLUME GetType() const { return m_kind; }
+    ZBOUNDVOLUME GetType() const { return m_Kind; }
 
 protected:
-    ZBOUNDVOLUME m_kind;
+    ZBOUNDVOLUME m_Kind;
 };

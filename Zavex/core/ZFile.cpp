@@ -75,24 +75,24 @@ void IdFromText(const char* id, unsigned char out[4])
 } // namespace
 
 ZFile::ZFile(ZFileSystem* fs)
-    : m_data(nullptr)
-    , m_filter(ZFSP_ASGIVEN)
-    , m_useFileSystem(fs != nullptr)
-    , m_fs(fs)
-    , m_lastSave(true)
+    : m_Data(nullptr)
+    , m_Filter(ZFSP_ASGIVEN)
+    , m_UseFileSystem(fs != nullptr)
+    , m_Fs(fs)
+    , m_LastSave(true)
 {
-    m_name[0] = '\0';
+    m_Name[0] = '\0';
     Reset();
 }
 
 ZFile::~ZFile()
 {
-    delete[] m_data;
+    delete[] m_Data;
 }
 
 ZFile::ZFile(const ZFile& other)
     : ZTPath(other)
-    , m_data(nullptr)
+    , m_Data(nullptr)
 {
     *this = other;
 }
@@ -102,42 +102,42 @@ ZFile& ZFile::operator=(const ZFile& other)
     if (this == &other)
         return *this;
     unsigned char* copy = nullptr;
-    if (other.m_data) {
-        size_t size = static_cast<size_t>(other.m_length) + static_cast<size_t>(other.m_spare) + 4;
+    if (other.m_Data) {
+        size_t size = static_cast<size_t>(other.m_Length) + static_cast<size_t>(other.m_Spare) + 4;
         copy = new (std::nothrow) unsigned char[size]();
         if (copy)
-            std::memcpy(copy, other.m_data, static_cast<size_t>(other.m_length));
+            std::memcpy(copy, other.m_Data, static_cast<size_t>(other.m_Length));
     }
     ZTPath::SetPath(other.GetPath(), other.GetKind());
-    std::memcpy(m_name, other.m_name, MaxPath);
-    delete[] m_data;
-    m_data = copy;
-    bool lost = other.m_data && !copy;
-    m_length = lost ? 0 : other.m_length;
-    m_spare = lost ? 0 : other.m_spare;
-    m_mode = lost ? ModeClosed : other.m_mode;
-    m_position = lost ? 0 : other.m_position;
-    m_open = lost ? false : other.m_open;
-    m_filter = other.m_filter;
-    std::memcpy(m_chunkHeader, other.m_chunkHeader, sizeof m_chunkHeader);
-    m_chunkStart = lost ? 0 : other.m_chunkStart;
-    m_useFileSystem = other.m_useFileSystem;
-    m_fs = other.m_fs;
-    m_lastSave = other.m_lastSave;
+    std::memcpy(m_Name, other.m_Name, MaxPath);
+    delete[] m_Data;
+    m_Data = copy;
+    bool lost = other.m_Data && !copy;
+    m_Length = lost ? 0 : other.m_Length;
+    m_Spare = lost ? 0 : other.m_Spare;
+    m_Mode = lost ? ModeClosed : other.m_Mode;
+    m_Position = lost ? 0 : other.m_Position;
+    m_Open = lost ? false : other.m_Open;
+    m_Filter = other.m_Filter;
+    std::memcpy(m_ChunkHeader, other.m_ChunkHeader, sizeof m_ChunkHeader);
+    m_ChunkStart = lost ? 0 : other.m_ChunkStart;
+    m_UseFileSystem = other.m_UseFileSystem;
+    m_Fs = other.m_Fs;
+    m_LastSave = other.m_LastSave;
     return *this;
 }
 
 void ZFile::Reset()
 {
-    delete[] m_data;
-    m_data = nullptr;
-    m_length = 0;
-    m_spare = 0;
-    m_mode = ModeClosed;
-    m_position = 0;
-    m_open = false;
-    std::memset(m_chunkHeader, 0, sizeof m_chunkHeader);
-    m_chunkStart = 0;
+    delete[] m_Data;
+    m_Data = nullptr;
+    m_Length = 0;
+    m_Spare = 0;
+    m_Mode = ModeClosed;
+    m_Position = 0;
+    m_Open = false;
+    std::memset(m_ChunkHeader, 0, sizeof m_ChunkHeader);
+    m_ChunkStart = 0;
 }
 
 const ZTPath* ZFile::Locate(const char* name, unsigned long& length)
@@ -149,10 +149,10 @@ const ZTPath* ZFile::Locate(const char* name, unsigned long& length)
         return nullptr;
     }
     std::vector<const ZTPath*> candidates;
-    if (m_useFileSystem && m_fs) {
-        for (unsigned long i = 0; i < m_fs->GetNumberOfPaths(); ++i) {
-            const ZTPath* path = m_fs->GetPathIndexed(static_cast<int>(i));
-            if (m_filter == ZFSP_ASGIVEN || m_filter == path->GetKind())
+    if (m_UseFileSystem && m_Fs) {
+        for (unsigned long i = 0; i < m_Fs->GetNumberOfPaths(); ++i) {
+            const ZTPath* path = m_Fs->GetPathIndexed(static_cast<int>(i));
+            if (m_Filter == ZFSP_ASGIVEN || m_Filter == path->GetKind())
                 candidates.push_back(path);
         }
     } else {
@@ -193,10 +193,10 @@ const ZTPath* ZFile::Locate(const char* name, unsigned long& length)
 
 unsigned long ZFile::Length(const char* name)
 {
-    if (m_open)
+    if (m_Open)
         return 0;
     if (!name)
-        name = m_name;
+        name = m_Name;
     if (!*name)
         return 0;
     unsigned long length = 0;
@@ -207,7 +207,7 @@ unsigned long ZFile::Length(const char* name)
 unsigned long ZFile::Load(const char* name, void* buffer, unsigned long maxLength)
 {
     if (!name)
-        name = m_name;
+        name = m_Name;
     if (!*name || !buffer)
         return 0;
     unsigned long length = 0;
@@ -230,22 +230,22 @@ bool ZFile::Open(const char* name, ZTFILEMODE mode)
     if (name) {
         if (std::strlen(name) >= MaxPath)
             return false;
-        std::memmove(m_name, name, std::strlen(name) + 1);
+        std::memmove(m_Name, name, std::strlen(name) + 1);
     }
     if (mode == ZFM_WRITE) {
-        if (m_name[0] && !Accepts(*this, Classify(m_name))) {
-            ZLog::ReportError("Refused file name outside the search folders: %s", m_name);
+        if (m_Name[0] && !Accepts(*this, Classify(m_Name))) {
+            ZLog::ReportError("Refused file name outside the search folders: %s", m_Name);
             return false;
         }
-        m_mode = ZFM_WRITE;
-        m_open = true;
+        m_Mode = ZFM_WRITE;
+        m_Open = true;
         return true;
     }
-    if (mode != ZFM_READ || !m_name[0])
+    if (mode != ZFM_READ || !m_Name[0])
         return false;
 
     unsigned long length = 0;
-    const ZTPath* path = Locate(m_name, length);
+    const ZTPath* path = Locate(m_Name, length);
     if (!path || length == 0)
         return false;
     unsigned char* data = new (std::nothrow) unsigned char[length + 4];
@@ -256,21 +256,21 @@ bool ZFile::Open(const char* name, ZTFILEMODE mode)
     if (path->IsArchive()) {
         ZArchive archive;
         archive.SetName(path->GetPath());
-        got = archive.Load(m_name, data, length);
+        got = archive.Load(m_Name, data, length);
     } else {
-        int64_t read = ZPlatformReadFile(DiskName(*path, m_name).c_str(), data, length);
+        int64_t read = ZPlatformReadFile(DiskName(*path, m_Name).c_str(), data, length);
         got = read > 0 ? static_cast<unsigned long>(read) : 0;
     }
     if (got != length) {
         delete[] data;
-        ZLog::ReportError("Can't read file %s", m_name);
+        ZLog::ReportError("Can't read file %s", m_Name);
         return false;
     }
     std::memset(data + length, 0, 4);
-    m_data = data;
-    m_length = static_cast<int32_t>(length);
-    m_mode = ZFM_READ;
-    m_open = true;
+    m_Data = data;
+    m_Length = static_cast<int32_t>(length);
+    m_Mode = ZFM_READ;
+    m_Open = true;
     return true;
 }
 
@@ -281,9 +281,9 @@ bool ZFile::Open(ZTFILEMODE mode)
 
 void ZFile::Close()
 {
-    m_lastSave = true;
-    if (m_mode == ZFM_WRITE)
-        m_lastSave = Save(nullptr);
+    m_LastSave = true;
+    if (m_Mode == ZFM_WRITE)
+        m_LastSave = Save(nullptr);
     Reset();
 }
 
@@ -312,9 +312,9 @@ bool ZFile::Save(const char* name)
     if (name) {
         if (std::strlen(name) >= MaxPath)
             return false;
-        std::memmove(m_name, name, std::strlen(name) + 1);
+        std::memmove(m_Name, name, std::strlen(name) + 1);
     }
-    return SaveTo(*this, m_name, m_data, static_cast<unsigned long>(m_length));
+    return SaveTo(*this, m_Name, m_Data, static_cast<unsigned long>(m_Length));
 }
 
 bool ZFile::Save(const char* name, const void* data, long length)
@@ -326,25 +326,25 @@ bool ZFile::Save(const char* name, const void* data, long length)
 
 unsigned long ZFile::Read(void* buffer, long count)
 {
-    if (m_mode == ModeClosed || count <= 0 || !buffer)
+    if (m_Mode == ModeClosed || count <= 0 || !buffer)
         return 0;
-    long available = static_cast<long>(m_length) - m_position;
+    long available = static_cast<long>(m_Length) - m_Position;
     long n = std::min(count, available);
     if (n <= 0)
         return 0;
-    std::memcpy(buffer, m_data + m_position, static_cast<size_t>(n));
-    m_position += static_cast<int32_t>(n);
+    std::memcpy(buffer, m_Data + m_Position, static_cast<size_t>(n));
+    m_Position += static_cast<int32_t>(n);
     return static_cast<unsigned long>(n);
 }
 
 unsigned long ZFile::Write(const void* data, long count)
 {
-    if (m_mode != ZFM_WRITE || count <= 0 || !data)
+    if (m_Mode != ZFM_WRITE || count <= 0 || !data)
         return 0;
-    if (count > static_cast<long>(MaxLength) - m_position)
+    if (count > static_cast<long>(MaxLength) - m_Position)
         return 0;
-    long length = m_length;
-    long room = (length - m_position) + m_spare;
+    long length = m_Length;
+    long room = (length - m_Position) + m_Spare;
     if (room <= count) {
         long capacity = length <= count ? length + 2 * count : 2 * length;
         capacity = std::min(capacity, static_cast<long>(MaxLength));
@@ -352,19 +352,19 @@ unsigned long ZFile::Write(const void* data, long count)
         if (!grown)
             return 0;
         if (length > 0)
-            std::memcpy(grown, m_data, static_cast<size_t>(length));
+            std::memcpy(grown, m_Data, static_cast<size_t>(length));
         // Copy before the old block goes: data may point into it.
-        std::memcpy(grown + m_position, data, static_cast<size_t>(count));
-        delete[] m_data;
-        m_data = grown;
-        m_spare = static_cast<int32_t>(capacity - length);
+        std::memcpy(grown + m_Position, data, static_cast<size_t>(count));
+        delete[] m_Data;
+        m_Data = grown;
+        m_Spare = static_cast<int32_t>(capacity - length);
     } else {
-        std::memmove(m_data + m_position, data, static_cast<size_t>(count));
+        std::memmove(m_Data + m_Position, data, static_cast<size_t>(count));
     }
-    long grow = std::max(count - (length - m_position), 0L);
-    m_length += static_cast<int32_t>(grow);
-    m_spare -= static_cast<int32_t>(grow);
-    m_position += static_cast<int32_t>(count);
+    long grow = std::max(count - (length - m_Position), 0L);
+    m_Length += static_cast<int32_t>(grow);
+    m_Spare -= static_cast<int32_t>(grow);
+    m_Position += static_cast<int32_t>(count);
     return static_cast<unsigned long>(count);
 }
 
@@ -377,7 +377,7 @@ unsigned long ZFile::WriteS(const char* text)
 
 unsigned long ZFile::WriteF(const char* format, ...)
 {
-    if (m_mode != ZFM_WRITE || !format)
+    if (m_Mode != ZFM_WRITE || !format)
         return 0;
     va_list args;
     va_start(args, format);
@@ -402,25 +402,25 @@ bool ZFile::Seek(long offset, ZTFILESEEK origin)
         return true;
     // Offsets beyond any buffer clamp the same way as smaller ones, without overflowing the sum.
     constexpr long Far = 0x100000000L;
-    long position = (origin == ZFS_SET ? 0L : static_cast<long>(m_position)) + std::clamp(offset, -Far, Far);
-    m_position = static_cast<int32_t>(std::clamp(position, 0L, static_cast<long>(m_length)));
+    long position = (origin == ZFS_SET ? 0L : static_cast<long>(m_Position)) + std::clamp(offset, -Far, Far);
+    m_Position = static_cast<int32_t>(std::clamp(position, 0L, static_cast<long>(m_Length)));
     return true;
 }
 
 bool ZFile::Eof() const
 {
-    return m_mode == ZFM_READ && m_position >= m_length;
+    return m_Mode == ZFM_READ && m_Position >= m_Length;
 }
 
 void* ZFile::GetDataPtr() const
 {
-    return m_mode == ModeClosed ? nullptr : m_data;
+    return m_Mode == ModeClosed ? nullptr : m_Data;
 }
 
 void ZFile::SetPath(ZTFILESYSPATH kind)
 {
-    if (m_useFileSystem && m_fs) {
-        if (const ZTPath* path = m_fs->GetPath(kind)) {
+    if (m_UseFileSystem && m_Fs) {
+        if (const ZTPath* path = m_Fs->GetPath(kind)) {
             char text[MaxPath];
             std::memcpy(text, path->GetPath(), MaxPath);
             ZTPath::SetPath(text, kind);
@@ -433,49 +433,49 @@ void ZFile::SetPath(ZTFILESYSPATH kind)
 void ZFile::SetName(const char* name)
 {
     if (!name) {
-        m_name[0] = '\0';
+        m_Name[0] = '\0';
         return;
     }
     size_t length = std::min(std::strlen(name), static_cast<size_t>(MaxPath - 1));
-    std::memmove(m_name, name, length);
-    m_name[length] = '\0';
+    std::memmove(m_Name, name, length);
+    m_Name[length] = '\0';
 }
 
 bool ZFile::StartChunk(const char* id)
 {
-    if (m_mode != ZFM_WRITE)
+    if (m_Mode != ZFM_WRITE)
         return false;
     unsigned char header[8] = {};
     IdFromText(id, header);
-    std::memcpy(m_chunkHeader, header, sizeof header);
-    if (Write(m_chunkHeader, 8) != 8)
+    std::memcpy(m_ChunkHeader, header, sizeof header);
+    if (Write(m_ChunkHeader, 8) != 8)
         return false;
-    m_chunkStart = m_position;
+    m_ChunkStart = m_Position;
     return true;
 }
 
 bool ZFile::StartChunk(uint32_t id)
 {
-    if (m_mode != ZFM_WRITE)
+    if (m_Mode != ZFM_WRITE)
         return false;
-    PutLE32(m_chunkHeader, id);
-    PutLE32(m_chunkHeader + 4, 0);
-    if (Write(m_chunkHeader, 8) != 8)
+    PutLE32(m_ChunkHeader, id);
+    PutLE32(m_ChunkHeader + 4, 0);
+    if (Write(m_ChunkHeader, 8) != 8)
         return false;
-    m_chunkStart = m_position;
+    m_ChunkStart = m_Position;
     return true;
 }
 
 bool ZFile::EndChunk()
 {
-    if (m_mode != ZFM_WRITE || m_chunkStart == 0 || m_position < m_chunkStart)
+    if (m_Mode != ZFM_WRITE || m_ChunkStart == 0 || m_Position < m_ChunkStart)
         return false;
-    int32_t length = m_position - m_chunkStart;
-    PutLE32(m_chunkHeader + 4, static_cast<uint32_t>(length));
-    Seek(m_chunkStart - 8, ZFS_SET);
-    Write(m_chunkHeader, 8);
+    int32_t length = m_Position - m_ChunkStart;
+    PutLE32(m_ChunkHeader + 4, static_cast<uint32_t>(length));
+    Seek(m_ChunkStart - 8, ZFS_SET);
+    Write(m_ChunkHeader, 8);
     Seek(length, ZFS_CURRENT);
-    m_chunkStart = 0;
+    m_ChunkStart = 0;
     return true;
 }
 
@@ -483,34 +483,34 @@ bool ZFile::ScanChunks(const unsigned char id[4])
 {
     // Lengths are unsigned and must fit the bytes that follow: a hostile length ends the scan instead of
     // seeking backwards (an endless loop) or past the buffer.
-    while (m_length - m_position >= 8) {
-        Read(m_chunkHeader, 8);
-        uint32_t length = GetLE32(m_chunkHeader + 4);
-        uint32_t remaining = static_cast<uint32_t>(m_length - m_position);
+    while (m_Length - m_Position >= 8) {
+        Read(m_ChunkHeader, 8);
+        uint32_t length = GetLE32(m_ChunkHeader + 4);
+        uint32_t remaining = static_cast<uint32_t>(m_Length - m_Position);
         if (length > remaining) {
-            ZLog::ReportError("Bad chunk length %u in %s", length, m_name);
+            ZLog::ReportError("Bad chunk length %u in %s", length, m_Name);
             return false;
         }
-        if (std::memcmp(m_chunkHeader, id, 4) == 0) {
-            m_chunkStart = m_position;
+        if (std::memcmp(m_ChunkHeader, id, 4) == 0) {
+            m_ChunkStart = m_Position;
             return true;
         }
-        m_position += static_cast<int32_t>(length);
+        m_Position += static_cast<int32_t>(length);
     }
     return false;
 }
 
 bool ZFile::FindChunkId(const unsigned char id[4], long start)
 {
-    if (m_mode == ModeClosed)
+    if (m_Mode == ModeClosed)
         return false;
-    if (m_position >= start && ScanChunks(id))
+    if (m_Position >= start && ScanChunks(id))
         return true;
     Seek(start, ZFS_SET);
     if (ScanChunks(id))
         return true;
-    m_chunkStart = 0;
-    std::memset(m_chunkHeader, 0, sizeof m_chunkHeader);
+    m_ChunkStart = 0;
+    std::memset(m_ChunkHeader, 0, sizeof m_ChunkHeader);
     return false;
 }
 
@@ -530,22 +530,22 @@ bool ZFile::FindChunk(uint32_t id, long start)
 
 long ZFile::ChunkLength() const
 {
-    if (m_mode == ModeClosed)
+    if (m_Mode == ModeClosed)
         return 0;
-    long length = static_cast<long>(GetLE32(m_chunkHeader + 4));
-    return std::min(length, std::max(0L, static_cast<long>(m_length) - m_chunkStart));
+    long length = static_cast<long>(GetLE32(m_ChunkHeader + 4));
+    return std::min(length, std::max(0L, static_cast<long>(m_Length) - m_ChunkStart));
 }
 
 unsigned long ZFile::LoadChunk(void* buffer, long count)
 {
-    if (m_mode == ModeClosed)
+    if (m_Mode == ModeClosed)
         return 0;
     return Read(buffer, count);
 }
 
 void* ZFile::GetChunkPtr() const
 {
-    if (m_mode == ModeClosed || !m_data)
+    if (m_Mode == ModeClosed || !m_Data)
         return nullptr;
-    return m_data + m_chunkStart;
+    return m_Data + m_ChunkStart;
 }

@@ -43,11 +43,11 @@ public:
     // the name field fails.
     bool Open(const char* name, ZTFILEMODE mode);
     bool Open(ZTFILEMODE mode);
-    bool IsOpen() const { return m_open; }
+    bool IsOpen() const { return m_Open; }
     // In write mode saves the buffer under the own path and stored name; then frees it. The result of that
     // save stays readable through LastSaveSucceeded.
     void Close();
-    bool LastSaveSucceeded() const { return m_lastSave; }
+    bool LastSaveSucceeded() const { return m_LastSave; }
 
     // Size of the named file as the search finds it (0: not found, or this file is open). Null: stored name.
     unsigned long Length(const char* name = nullptr);
@@ -63,20 +63,20 @@ public:
     unsigned long WriteS(const char* text);                                         // without the terminator
     unsigned long WriteF(const char* format, ...) __attribute__((format(printf, 2, 3))); // any length
     bool Seek(long offset, ZTFILESEEK origin); // clamped to 0..length
-    long Tell() const { return m_position; }
+    long Tell() const { return m_Position; }
     bool Eof() const;
     void* GetDataPtr() const; // null when closed; a read buffer is followed by a zero byte
-    long Capacity() const { return static_cast<long>(m_length) + m_spare; } // bytes the buffer holds
+    long Capacity() const { return static_cast<long>(m_Length) + m_Spare; } // bytes the buffer holds
 
     using ZTPath::SetPath;
     // The own path becomes the first search path of that kind (unchanged when there is none); without a
     // file system the own path becomes empty with that kind.
     void SetPath(ZTFILESYSPATH kind);
     // 0 searches every path; another kind restricts the search to paths of that kind.
-    void SetPathFilter(ZTFILESYSPATH kind) { m_filter = kind; }
-    ZTFILESYSPATH GetPathFilter() const { return m_filter; }
+    void SetPathFilter(ZTFILESYSPATH kind) { m_Filter = kind; }
+    ZTFILESYSPATH GetPathFilter() const { return m_Filter; }
     void SetName(const char* name); // copies at most 255 characters
-    const char* GetName() const { return m_name; }
+    const char* GetName() const { return m_Name; }
 
     // Chunks (write mode): the id is the first four characters or a 32-bit number.
     bool StartChunk(const char* id);
@@ -99,17 +99,17 @@ private:
     bool FindChunkId(const unsigned char id[4], long start);
     bool ScanChunks(const unsigned char id[4]);
 
-    char m_name[MaxPath];
-    unsigned char* m_data;
-    int32_t m_length;
-    int32_t m_spare;
-    int32_t m_mode;
-    int32_t m_position;
-    bool m_open;
-    ZTFILESYSPATH m_filter;
-    unsigned char m_chunkHeader[8];
-    int32_t m_chunkStart;
-    bool m_useFileSystem;
-    ZFileSystem* m_fs;
-    bool m_lastSave;
+    char m_Name[MaxPath];
+    unsigned char* m_Data;
+    int32_t m_Length;
+    int32_t m_Spare;
+    int32_t m_Mode;
+    int32_t m_Position;
+    bool m_Open;
+    ZTFILESYSPATH m_Filter;
+    unsigned char m_ChunkHeader[8];
+    int32_t m_ChunkStart;
+    bool m_UseFileSystem;
+    ZFileSystem* m_Fs;
+    bool m_LastSave;
 };

@@ -56,18 +56,18 @@ bool ZFileSystem::SetRoot(const char* folder)
 }
 
 ZFileSystem::ZFileSystem()
-    : m_walkKind(ZFSP_ROOT)
-    , m_depth(0)
-    , m_walkPath(-1)
-    , m_walkArchive(false)
-    , m_walkFresh(false)
-    , m_walkPrefix(0)
+    : m_WalkKind(ZFSP_ROOT)
+    , m_Depth(0)
+    , m_WalkPath(-1)
+    , m_WalkArchive(false)
+    , m_WalkFresh(false)
+    , m_WalkPrefix(0)
 {
-    for (WalkLevel& level : m_levels) {
+    for (WalkLevel& level : m_Levels) {
         level.pattern[0] = '\0';
         level.handle = ZFIND_NONE;
     }
-    m_found[0] = '\0';
+    m_Found[0] = '\0';
     Root();
     AddPath("", ZFSP_ASGIVEN);
     AddPath(Root(), "", ZFSP_ROOT);
@@ -84,7 +84,7 @@ void ZFileSystem::AddPath(const char* path, ZTFILESYSPATH kind)
     if (!path)
         return;
     if (ZTPath* added = new (std::nothrow) ZTPath(path, kind))
-        m_paths.push_back(added);
+        m_Paths.push_back(added);
 }
 
 void ZFileSystem::AddPath(const char* folder, const char* rest, ZTFILESYSPATH kind)
@@ -92,32 +92,32 @@ void ZFileSystem::AddPath(const char* folder, const char* rest, ZTFILESYSPATH ki
     if (!rest)
         return;
     if (ZTPath* added = new (std::nothrow) ZTPath(folder, rest, kind))
-        m_paths.push_back(added);
+        m_Paths.push_back(added);
 }
 
 void ZFileSystem::RemovePath(const char* path)
 {
     if (!path)
         return;
-    auto gone = std::remove_if(m_paths.begin(), m_paths.end(), [path](ZTPath* entry) {
+    auto gone = std::remove_if(m_Paths.begin(), m_Paths.end(), [path](ZTPath* entry) {
         if (strcasecmp(entry->GetPath(), path) != 0)
             return false;
         delete entry;
         return true;
     });
-    m_paths.erase(gone, m_paths.end());
+    m_Paths.erase(gone, m_Paths.end());
 }
 
 void ZFileSystem::RemovePaths()
 {
-    for (ZTPath* path : m_paths)
+    for (ZTPath* path : m_Paths)
         delete path;
-    m_paths.clear();
+    m_Paths.clear();
 }
 
 ZTPath* ZFileSystem::GetPath(ZTFILESYSPATH kind) const
 {
-    for (ZTPath* path : m_paths)
+    for (ZTPath* path : m_Paths)
         if (path->GetKind() == kind)
             return path;
     return nullptr;
@@ -125,9 +125,9 @@ ZTPath* ZFileSystem::GetPath(ZTFILESYSPATH kind) const
 
 ZTPath* ZFileSystem::GetPathIndexed(int index) const
 {
-    if (index < 0 || static_cast<size_t>(index) >= m_paths.size())
+    if (index < 0 || static_cast<size_t>(index) >= m_Paths.size())
         return nullptr;
-    return m_paths[static_cast<size_t>(index)];
+    return m_Paths[static_cast<size_t>(index)];
 }
 
 ZFile* ZFileSystem::Create()
@@ -142,130 +142,130 @@ void ZFileSystem::Destroy(ZFile* file)
 
 void ZFileSystem::CloseLevels()
 {
-    for (WalkLevel& level : m_levels) {
+    for (WalkLevel& level : m_Levels) {
         if (level.handle != ZFIND_NONE)
             ZPlatformFindClose(level.handle);
         level.handle = ZFIND_NONE;
         level.pattern[0] = '\0';
     }
-    m_depth = 0;
+    m_Depth = 0;
 }
 
 void ZFileSystem::CloseFileFind()
 {
     CloseLevels();
-    m_walker.Close();
-    m_walkKind = ZFSP_ROOT;
-    m_walkPath = -1;
-    m_walkArchive = false;
-    m_walkFresh = false;
+    m_Walker.Close();
+    m_WalkKind = ZFSP_ROOT;
+    m_WalkPath = -1;
+    m_WalkArchive = false;
+    m_WalkFresh = false;
 }
 
 bool ZFileSystem::StartPath()
 {
-    const ZTPath* path = m_paths[static_cast<size_t>(m_walkPath)];
-    m_walkFresh = false;
-    m_walkArchive = path->IsArchive();
-    if (m_walkArchive) {
-        m_walkFresh = m_walker.SetName(path->GetPath()) && m_walker.OpenWalk() && m_walker.GoToFirst();
-        if (!m_walkFresh)
-            m_walker.Close();
-        return m_walkFresh;
+    const ZTPath* path = m_Paths[static_cast<size_t>(m_WalkPath)];
+    m_WalkFresh = false;
+    m_WalkArchive = path->IsArchive();
+    if (m_WalkArchive) {
+        m_WalkFresh = m_Walker.SetName(path->GetPath()) && m_Walker.OpenWalk() && m_Walker.GoToFirst();
+        if (!m_WalkFresh)
+            m_Walker.Close();
+        return m_WalkFresh;
     }
-    WalkLevel& top = m_levels[0];
+    WalkLevel& top = m_Levels[0];
     size_t length = std::strlen(path->GetPath());
     if (length + 4 > sizeof top.pattern)
         return false;
     std::memcpy(top.pattern, path->GetPath(), length);
     std::memcpy(top.pattern + length, "*.*", 4);
-    m_walkPrefix = length;
-    top.handle = ZPlatformFindFirst(top.pattern, &m_findData);
-    m_depth = 0;
-    m_walkFresh = top.handle != ZFIND_NONE;
-    return m_walkFresh;
+    m_WalkPrefix = length;
+    top.handle = ZPlatformFindFirst(top.pattern, &m_FindData);
+    m_Depth = 0;
+    m_WalkFresh = top.handle != ZFIND_NONE;
+    return m_WalkFresh;
 }
 
 bool ZFileSystem::EmitFolderEntry(int level, const char* name)
 {
     // The name relative to the search path: the level's pattern between the path and its "*.*", then name.
-    const char* pattern = m_levels[level].pattern;
-    size_t folders = std::strlen(pattern) - 3 - m_walkPrefix;
+    const char* pattern = m_Levels[level].pattern;
+    size_t folders = std::strlen(pattern) - 3 - m_WalkPrefix;
     size_t length = std::strlen(name);
-    if (folders + length >= sizeof m_found)
+    if (folders + length >= sizeof m_Found)
         return false;
-    std::memcpy(m_found, pattern + m_walkPrefix, folders);
-    std::memcpy(m_found + folders, name, length + 1);
+    std::memcpy(m_Found, pattern + m_WalkPrefix, folders);
+    std::memcpy(m_Found + folders, name, length + 1);
     return true;
 }
 
 const char* ZFileSystem::NextInPath()
 {
-    if (m_walkArchive) {
-        if (!m_walkFresh && !m_walker.GoToNext()) {
-            m_walker.Close();
+    if (m_WalkArchive) {
+        if (!m_WalkFresh && !m_Walker.GoToNext()) {
+            m_Walker.Close();
             return nullptr;
         }
-        m_walkFresh = false;
-        std::strcpy(m_found, m_walker.GetCurrentName());
-        return m_found;
+        m_WalkFresh = false;
+        std::strcpy(m_Found, m_Walker.GetCurrentName());
+        return m_Found;
     }
-    while (m_depth >= 0) {
-        WalkLevel& level = m_levels[m_depth];
-        if (!m_walkFresh && !ZPlatformFindNext(level.handle, &m_findData)) {
+    while (m_Depth >= 0) {
+        WalkLevel& level = m_Levels[m_Depth];
+        if (!m_WalkFresh && !ZPlatformFindNext(level.handle, &m_FindData)) {
             ZPlatformFindClose(level.handle);
             level.handle = ZFIND_NONE;
             level.pattern[0] = '\0';
-            --m_depth;
+            --m_Depth;
             continue;
         }
-        m_walkFresh = false;
-        if (!m_findData.folder) {
-            if (EmitFolderEntry(m_depth, m_findData.name))
-                return m_found;
+        m_WalkFresh = false;
+        if (!m_FindData.folder) {
+            if (EmitFolderEntry(m_Depth, m_FindData.name))
+                return m_Found;
             continue;
         }
         // Folders named with a leading '.' stay closed; so do folders below the deepest level.
-        if (m_findData.name[0] == '.' || m_depth + 1 >= MaxWalkDepth)
+        if (m_FindData.name[0] == '.' || m_Depth + 1 >= MaxWalkDepth)
             continue;
-        WalkLevel& below = m_levels[m_depth + 1];
+        WalkLevel& below = m_Levels[m_Depth + 1];
         size_t base = std::strlen(level.pattern) - 3;
-        size_t name = std::strlen(m_findData.name);
+        size_t name = std::strlen(m_FindData.name);
         if (base + name + 5 > sizeof below.pattern)
             continue;
         std::memcpy(below.pattern, level.pattern, base);
-        std::memcpy(below.pattern + base, m_findData.name, name);
+        std::memcpy(below.pattern + base, m_FindData.name, name);
         std::memcpy(below.pattern + base + name, "\\*.*", 5);
-        below.handle = ZPlatformFindFirst(below.pattern, &m_findData);
+        below.handle = ZPlatformFindFirst(below.pattern, &m_FindData);
         if (below.handle == ZFIND_NONE) {
             below.pattern[0] = '\0';
             continue;
         }
-        ++m_depth;
-        m_walkFresh = true;
+        ++m_Depth;
+        m_WalkFresh = true;
     }
-    m_depth = 0;
+    m_Depth = 0;
     return nullptr;
 }
 
 bool ZFileSystem::OpenNextPath()
 {
     CloseLevels();
-    m_walker.Close();
-    for (size_t next = static_cast<size_t>(m_walkPath + 1); next < m_paths.size(); ++next) {
-        if (m_paths[next]->GetKind() == m_walkKind) {
-            m_walkPath = static_cast<int>(next);
+    m_Walker.Close();
+    for (size_t next = static_cast<size_t>(m_WalkPath + 1); next < m_Paths.size(); ++next) {
+        if (m_Paths[next]->GetKind() == m_WalkKind) {
+            m_WalkPath = static_cast<int>(next);
             StartPath(); // a path that yields nothing ends at its first NextInPath
             return true;
         }
     }
-    m_walkPath = -1;
+    m_WalkPath = -1;
     return false;
 }
 
 const char* ZFileSystem::GetFirstFileName(ZTFILESYSPATH kind)
 {
     CloseFileFind();
-    m_walkKind = kind;
+    m_WalkKind = kind;
     if (!OpenNextPath())
         return nullptr;
     return GetNextFileName();
@@ -273,7 +273,7 @@ const char* ZFileSystem::GetFirstFileName(ZTFILESYSPATH kind)
 
 const char* ZFileSystem::GetNextFileName()
 {
-    while (m_walkPath >= 0 && static_cast<size_t>(m_walkPath) < m_paths.size()) {
+    while (m_WalkPath >= 0 && static_cast<size_t>(m_WalkPath) < m_Paths.size()) {
         if (const char* name = NextInPath())
             return name;
         if (!OpenNextPath())

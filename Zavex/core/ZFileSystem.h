@@ -47,7 +47,7 @@ public:
     void RemovePaths();
     ZTPath* GetPath(ZTFILESYSPATH kind) const;  // first path of that kind or null; borrowed
     ZTPath* GetPathIndexed(int index) const;    // null outside 0..GetNumberOfPaths()-1; borrowed
-    unsigned long GetNumberOfPaths() const { return static_cast<unsigned long>(m_paths.size()); }
+    unsigned long GetNumberOfPaths() const { return static_cast<unsigned long>(m_Paths.size()); }
 
     ZFile* Create();            // a new unopened file bound to this file system; give it back with Destroy
     void Destroy(ZFile* file);  // null is ignored
@@ -66,22 +66,22 @@ private:
     };
 
     bool OpenNextPath();        // moves the walk to the next path of the walk kind; false after the last
-    bool StartPath();           // opens the walk at m_walkPath; false when it yields nothing
+    bool StartPath();           // opens the walk at m_WalkPath; false when it yields nothing
     const char* NextInPath();   // next name of the current path, null when it is exhausted
     void CloseLevels();
     bool EmitFolderEntry(int level, const char* name);
 
-    std::vector<ZTPath*> m_paths;
-    ZTFILESYSPATH m_walkKind;
-    WalkLevel m_levels[MaxWalkDepth];
-    int m_depth;
-    int m_walkPath;             // index of the path being walked, -1 when idle
-    bool m_walkArchive;         // the current path is walked through m_walker
-    bool m_walkFresh;           // the current level or archive entry has been found but not yet returned
-    size_t m_walkPrefix;        // length of the walked folder path's text inside the level patterns
-    ZArchive m_walker;
-    ZFindData m_findData;
-    char m_found[ZTPath::MaxPath];
+    std::vector<ZTPath*> m_Paths;
+    ZTFILESYSPATH m_WalkKind;
+    WalkLevel m_Levels[MaxWalkDepth];
+    int m_Depth;
+    int m_WalkPath;             // index of the path being walked, -1 when idle
+    bool m_WalkArchive;         // the current path is walked through m_Walker
+    bool m_WalkFresh;           // the current level or archive entry has been found but not yet returned
+    size_t m_WalkPrefix;        // length of the walked folder path's text inside the level patterns
+    ZArchive m_Walker;
+    ZFindData m_FindData;
+    char m_Found[ZTPath::MaxPath];
 };
 
 template<> ZAVEX_API ZFileSystem* ZSingleton<ZFileSystem>::Instance;

@@ -53,10 +53,10 @@ void Notify(const ZLog& log, const char* format, va_list args)
 } // namespace
 
 ZLog::ZLog(const char* fileName, const char* header)
-    : m_file(nullptr)
-    , m_timeStamp(1)
+    : m_File(nullptr)
+    , m_TimeStamp(1)
 {
-    m_path[0] = '\0';
+    m_Path[0] = '\0';
     Init(fileName, header);
 }
 
@@ -70,9 +70,9 @@ ZLog::~ZLog()
 ZLog& ZLog::operator=(const ZLog& other)
 {
     if (this != &other) {
-        std::memcpy(m_path, other.m_path, MaxPath);
-        m_file = other.m_file;
-        m_timeStamp = other.m_timeStamp;
+        std::memcpy(m_Path, other.m_Path, MaxPath);
+        m_File = other.m_File;
+        m_TimeStamp = other.m_TimeStamp;
     }
     return *this;
 }
@@ -85,35 +85,35 @@ bool ZLog::Init(const char* fileName, const char* header)
     const char* root = ZFileSystem::Root();
     if (std::strlen(root) + std::strlen(fileName) >= MaxPath)
         return false;
-    std::strcpy(m_path, root);
-    std::strcat(m_path, fileName);
+    std::strcpy(m_Path, root);
+    std::strcat(m_Path, fileName);
 
-    m_file = OpenLog(m_path, "w");
-    if (!m_file)
+    m_File = OpenLog(m_Path, "w");
+    if (!m_File)
         return false;
     // The header is written as text: it is the engine's own and holds no format directives.
     if (header)
-        std::fputs(header, m_file);
-    WriteTime(m_file, "InitTime: %m/%d/%Y at %H:%M:%S");
-    std::fputs("\n", m_file);
-    std::fputs(DashLine, m_file);
-    std::fclose(m_file);
-    m_file = nullptr;
+        std::fputs(header, m_File);
+    WriteTime(m_File, "InitTime: %m/%d/%Y at %H:%M:%S");
+    std::fputs("\n", m_File);
+    std::fputs(DashLine, m_File);
+    std::fclose(m_File);
+    m_File = nullptr;
     return true;
 }
 
 bool ZLog::Kill()
 {
-    if (!m_path[0])
+    if (!m_Path[0])
         return false;
-    m_file = OpenLog(m_path, "a+");
-    if (!m_file)
+    m_File = OpenLog(m_Path, "a+");
+    if (!m_File)
         return false;
-    std::fputs(DashLine, m_file);
-    WriteTime(m_file, "CloseTime: %m/%d/%Y at %H:%M:%S");
-    std::fputs("\n\n", m_file);
-    std::fclose(m_file);
-    m_file = nullptr;
+    std::fputs(DashLine, m_File);
+    WriteTime(m_File, "CloseTime: %m/%d/%Y at %H:%M:%S");
+    std::fputs("\n\n", m_File);
+    std::fclose(m_File);
+    m_File = nullptr;
     return true;
 }
 

@@ -29,9 +29,9 @@ public:
     ZLog& operator=(const ZLog& other); // copies the path, the stream and the flag as they stand
 
     bool Print(const char* format, ...) __attribute__((format(printf, 2, 3))); // true; writes nothing
-    void EnableTimeStamp(bool enable) { m_timeStamp = enable ? 1 : 0; }
-    void ToggleTimeStamp() { m_timeStamp = m_timeStamp > 0 ? 0 : 1; }
-    const char* GetPath() const { return m_path; }
+    void EnableTimeStamp(bool enable) { m_TimeStamp = enable ? 1 : 0; }
+    void ToggleTimeStamp() { m_TimeStamp = m_TimeStamp > 0 ? 0 : 1; }
+    const char* GetPath() const { return m_Path; }
 
     static void SetErrorLog(ZLog* log); // borrowed; cleared again when that log is destroyed
     static ZLog* GetErrorLog();
@@ -42,7 +42,7 @@ private:
     bool Init(const char* fileName, const char* header);
     bool Kill();
 
-    char m_path[MaxPath];
-    FILE* m_file;
-    int32_t m_timeStamp;
+    char m_Path[MaxPath];
+    FILE* m_File;
+    int32_t m_TimeStamp;
 };

@@ -8,7 +8,7 @@
 // Angles are in radians except SetPerspective's fovy (degrees). Nothing reports failure: a singular matrix
 // inverts to the identity, division by 0 gives the zero matrix.
 #include "ZExport.h"
-#include "core/ZMATRIX4.h"
+#include "core/ZMATRIX4Record.h"
 #include "core/ZVector3.h"
 #include "core/ZVector4.h"
 

@@ -39,10 +39,10 @@ public:
     }
 
 protected:
-    uint32_t m_reserved0 = 0;
-    uint32_t m_reserved1 = 0;
-    std::vector<void*> m_reserved2;
-    uint32_t m_reserved3 = 0;
+    uint32_t m_Reserved0 = 0;
+    uint32_t m_Reserved1 = 0;
+    std::vector<void*> m_Reserved2;
+    uint32_t m_Reserved3 = 0;
 };
 
 // The entry of a plug-in module, looked up by this name. The declaration gives a module's definition C

@@ -33,14 +33,14 @@ std::string AbsoluteModulePath(const std::string& enginePath)
 
 ZPluginManager::~ZPluginManager()
 {
-    for (std::vector<ZPluginClassDesc*>& list : m_classes) {
+    for (std::vector<ZPluginClassDesc*>& list : m_Classes) {
         for (ZPluginClassDesc* desc : list)
             ZPluginClassDesc::Release(desc);
         list.clear();
     }
-    for (ZPlugin* plugin : m_plugins)
+    for (ZPlugin* plugin : m_Plugins)
         ZPlugin::Release(plugin);
-    m_plugins.clear();
+    m_Plugins.clear();
 }
 
 unsigned long ZPluginManager::LoadPlugins(const char* folder)
@@ -85,7 +85,7 @@ long ZPluginManager::AddPlugin(ZPlugin* plugin)
         return E_FAIL;
     if ((plugin->PluginVersion() >> ZPlugin::MajorVersionShift) != ZPlugin::MajorVersion)
         return E_FAIL;
-    m_plugins.push_back(plugin);
+    m_Plugins.push_back(plugin);
     const unsigned long count = plugin->ClassCount();
     for (unsigned long index = 0; index < count; ++index) {
         ZPluginClassDesc* desc = plugin->GetClassDesc(index);
@@ -93,7 +93,7 @@ long ZPluginManager::AddPlugin(ZPlugin* plugin)
             continue;
         const ZPLUGIN_TYPE type = desc->PluginType();
         if (type >= 0 && type < ZPLUGIN_TYPE_COUNT)
-            m_classes[type].push_back(desc);
+            m_Classes[type].push_back(desc);
         else
             ZPluginClassDesc::Release(desc); // not registered; the manager was given it all the same
     }
@@ -104,7 +104,7 @@ const std::vector<ZPluginClassDesc*>* ZPluginManager::ListOf(ZPLUGIN_TYPE type) 
 {
     if (type < 0 || type >= ZPLUGIN_TYPE_COUNT)
         return nullptr;
-    return &m_classes[type];
+    return &m_Classes[type];
 }
 
 void* ZPluginManager::Create(ZPluginClassDesc* desc) const

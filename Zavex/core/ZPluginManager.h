@@ -46,7 +46,7 @@ public:
     // The class id of the descriptor at that position of the type; 0 when the index is out of range.
     uint32_t GetIndexedTypeID(ZPLUGIN_TYPE type, unsigned long index) const;
     // Number of accepted plug-ins.
-    unsigned long PluginCount() const { return static_cast<unsigned long>(m_plugins.size()); }
+    unsigned long PluginCount() const { return static_cast<unsigned long>(m_Plugins.size()); }
 
     // The Plugins folder beside the running program, as a path with a trailing separator; empty when the
     // program's path cannot be read.
@@ -56,6 +56,6 @@ private:
     const std::vector<ZPluginClassDesc*>* ListOf(ZPLUGIN_TYPE type) const;
     void* Create(ZPluginClassDesc* desc) const;
 
-    std::vector<ZPlugin*> m_plugins;                               // owned
-    std::vector<ZPluginClassDesc*> m_classes[ZPLUGIN_TYPE_COUNT];  // owned
+    std::vector<ZPlugin*> m_Plugins;                               // owned
+    std::vector<ZPluginClassDesc*> m_Classes[ZPLUGIN_TYPE_COUNT];  // owned
 };

@@ -134,32 +134,32 @@ void StoreConfigField(lua_State* L, const char* table, const char* key)
 
 ZScript::ZScript() : ZScript(true) {}
 
-ZScript::ZScript(bool openLibraries) : m_state(nullptr), m_ownsState(0)
+ZScript::ZScript(bool openLibraries) : m_State(nullptr), m_OwnsState(0)
 {
     Script = this;
-    m_state = luaL_newstate();
-    if (!m_state)
+    m_State = luaL_newstate();
+    if (!m_State)
         return;
-    m_ownsState = 1;
-    lua_atpanic(m_state, Panic);
-    Prepare(m_state);
+    m_OwnsState = 1;
+    lua_atpanic(m_State, Panic);
+    Prepare(m_State);
     if (openLibraries)
-        OpenLibraries(m_state);
+        OpenLibraries(m_State);
     RegisterZavexFunctions();
     DoFile("Data/Scripts/init.zls", ZFSP_ROOT);
 }
 
-ZScript::ZScript(lua_State* state) : m_state(state), m_ownsState(0)
+ZScript::ZScript(lua_State* state) : m_State(state), m_OwnsState(0)
 {
-    if (m_state)
-        Prepare(m_state);
+    if (m_State)
+        Prepare(m_State);
 }
 
 ZScript::~ZScript()
 {
-    if (m_ownsState && m_state)
-        lua_close(m_state);
-    m_state = nullptr;
+    if (m_OwnsState && m_State)
+        lua_close(m_State);
+    m_State = nullptr;
     if (Script == this)
         Script = nullptr;
 }
@@ -178,10 +178,10 @@ long ZScript::DoFile(const char* name, ZTFILESYSPATH kind)
         file->Seek(ZFile::MaxLength, ZFS_SET);
         const long length = file->Tell();
         const std::string chunkName = std::string("@") + name;
-        const int top = lua_gettop(m_state);
+        const int top = lua_gettop(m_State);
         result = DoBuffer(static_cast<const char*>(file->GetDataPtr()), static_cast<size_t>(length),
                           chunkName.c_str());
-        lua_settop(m_state, top);
+        lua_settop(m_State, top);
         file->Close();
     }
     fs->Destroy(file);
@@ -190,15 +190,15 @@ long ZScript::DoFile(const char* name, ZTFILESYSPATH kind)
 
 int ZScript::DoBuffer(const char* buffer, size_t size, const char* name)
 {
-    if (!Room(m_state, 2))
+    if (!Room(m_State, 2))
         return ZSCRIPT_ERRMEM;
-    const int status = LoadChunk(m_state, buffer, size, name);
+    const int status = LoadChunk(m_State, buffer, size, name);
     if (status != 0) {
-        ReportError(m_state, lua_tostring(m_state, -1));
-        lua_pop(m_state, 1);
+        ReportError(m_State, lua_tostring(m_State, -1));
+        lua_pop(m_State, 1);
         return TranslateStatus(status);
     }
-    return ProtectedCall(m_state, 0, LUA_MULTRET);
+    return ProtectedCall(m_State, 0, LUA_MULTRET);
 }
 
 int ZScript::DoString(const char* text)
@@ -213,7 +213,7 @@ bool ZScript::SaveText(ZFile* file)
     if (!file)
         return false;
     std::string text;
-    WriteGlobals(m_state, text);
+    WriteGlobals(m_State, text);
     if (!file->Open(ZFM_WRITE))
         return false;
     const bool written = file->Write(text.data(), static_cast<long>(text.size())) == text.size();
@@ -225,27 +225,27 @@ bool ZScript::SaveText(ZFile* file)
 
 float ZScript::ConfigGetReal(const char* table, const char* key, double defaultValue)
 {
-    const int top = lua_gettop(m_state);
+    const int top = lua_gettop(m_State);
     double value = defaultValue;
-    if (PushConfigField(m_state, table, key) && ZScriptCompat::IsNumber(m_state, -1))
-        value = ToNumber(m_state, -1);
-    lua_settop(m_state, top);
+    if (PushConfigField(m_State, table, key) && ZScriptCompat::IsNumber(m_State, -1))
+        value = ToNumber(m_State, -1);
+    lua_settop(m_State, top);
     return static_cast<float>(value);
 }
 
 long ZScript::ConfigGetInteger(const char* table, const char* key, long defaultValue)
 {
-    const int top = lua_gettop(m_state);
+    const int top = lua_gettop(m_State);
     long value = defaultValue;
-    if (PushConfigField(m_state, table, key) && ZScriptCompat::IsNumber(m_state, -1))
-        value = TruncateToInt32(ToNumber(m_state, -1));
-    lua_settop(m_state, top);
+    if (PushConfigField(m_State, table, key) && ZScriptCompat::IsNumber(m_State, -1))
+        value = TruncateToInt32(ToNumber(m_State, -1));
+    lua_settop(m_State, top);
     return value;
 }
 
 const char* ZScript::ConfigGetString(const char* table, const char* key, const char* defaultValue)
 {
-    lua_State* L = m_state;
+    lua_State* L = m_State;
     const int top = lua_gettop(L);
     const char* value = defaultValue;
     if (PushConfigField(L, table, key)) {
@@ -281,22 +281,22 @@ void ZScript::ConfigSetInteger(const char* table, const char* key, long value)
 
 void ZScript::ConfigSetReal(const char* table, const char* key, double value)
 {
-    if (!table || !key || !lua_checkstack(m_state, 6))
+    if (!table || !key || !lua_checkstack(m_State, 6))
         return;
-    const int top = lua_gettop(m_state);
-    lua_pushnumber(m_state, value);
-    StoreConfigField(m_state, table, key);
-    lua_settop(m_state, top);
+    const int top = lua_gettop(m_State);
+    lua_pushnumber(m_State, value);
+    StoreConfigField(m_State, table, key);
+    lua_settop(m_State, top);
 }
 
 void ZScript::ConfigSetString(const char* table, const char* key, const char* value)
 {
-    if (!table || !key || !lua_checkstack(m_state, 6))
+    if (!table || !key || !lua_checkstack(m_State, 6))
         return;
-    const int top = lua_gettop(m_state);
-    lua_pushstring(m_state, value ? value : "");
-    StoreConfigField(m_state, table, key);
-    lua_settop(m_state, top);
+    const int top = lua_gettop(m_State);
+    lua_pushstring(m_State, value ? value : "");
+    StoreConfigField(m_State, table, key);
+    lua_settop(m_State, top);
 }
 
 // --- functions -------------------------------------------------------------------------------------------
@@ -313,296 +313,296 @@ void ZScript::Register(const char* name, lua_CFunction f)
 
 int ZScript::GetTop() const
 {
-    return lua_gettop(m_state);
+    return lua_gettop(m_State);
 }
 
 void ZScript::SetTop(int index)
 {
-    const int top = lua_gettop(m_state);
+    const int top = lua_gettop(m_State);
     int target = index >= 0 ? index : top + index + 1;
     if (target < 0)
         target = 0;
-    if (target > top && !Room(m_state, target - top))
+    if (target > top && !Room(m_State, target - top))
         return;
-    lua_settop(m_state, target);
+    lua_settop(m_State, target);
 }
 
 void ZScript::PushValue(int index)
 {
-    if (!Room(m_state, 1))
+    if (!Room(m_State, 1))
         return;
-    if (IsValidIndex(m_state, index))
-        lua_pushvalue(m_state, index);
+    if (IsValidIndex(m_State, index))
+        lua_pushvalue(m_State, index);
     else
-        lua_pushnil(m_state);
+        lua_pushnil(m_State);
 }
 
 void ZScript::Remove(int index)
 {
-    if (IsStackSlot(m_state, index))
-        lua_remove(m_state, index);
+    if (IsStackSlot(m_State, index))
+        lua_remove(m_State, index);
 }
 
 void ZScript::Insert(int index)
 {
-    if (IsStackSlot(m_state, index))
-        lua_insert(m_state, index);
+    if (IsStackSlot(m_State, index))
+        lua_insert(m_State, index);
 }
 
 int ZScript::StackSpace() const
 {
-    return LUAI_MAXCSTACK - lua_gettop(m_state);
+    return LUAI_MAXCSTACK - lua_gettop(m_State);
 }
 
 int ZScript::Equal(int index1, int index2) const
 {
-    if (!IsValidIndex(m_state, index1) || !IsValidIndex(m_state, index2))
+    if (!IsValidIndex(m_State, index1) || !IsValidIndex(m_State, index2))
         return 0;
-    return lua_rawequal(m_state, index1, index2);
+    return lua_rawequal(m_State, index1, index2);
 }
 
 int ZScript::LessThan(int index1, int index2)
 {
-    if (!IsValidIndex(m_state, index1) || !IsValidIndex(m_state, index2) || !Room(m_state, 3))
+    if (!IsValidIndex(m_State, index1) || !IsValidIndex(m_State, index2) || !Room(m_State, 3))
         return 0;
-    const int a = AbsoluteIndex(m_state, index1);
-    const int b = AbsoluteIndex(m_state, index2);
-    lua_pushvalue(m_state, a);
-    lua_pushvalue(m_state, b);
-    CallOperation(m_state, OpLessThan, 2, 1);
-    const int result = lua_toboolean(m_state, -1);
-    lua_pop(m_state, 1);
+    const int a = AbsoluteIndex(m_State, index1);
+    const int b = AbsoluteIndex(m_State, index2);
+    lua_pushvalue(m_State, a);
+    lua_pushvalue(m_State, b);
+    CallOperation(m_State, OpLessThan, 2, 1);
+    const int result = lua_toboolean(m_State, -1);
+    lua_pop(m_State, 1);
     return result;
 }
 
 void ZScript::PushNil()
 {
-    if (Room(m_state, 1))
-        lua_pushnil(m_state);
+    if (Room(m_State, 1))
+        lua_pushnil(m_State);
 }
 
 void ZScript::PushNumber(double n)
 {
-    if (Room(m_state, 1))
-        lua_pushnumber(m_state, n);
+    if (Room(m_State, 1))
+        lua_pushnumber(m_State, n);
 }
 
 void ZScript::PushLString(const char* s, size_t length)
 {
-    if (!Room(m_state, 1))
+    if (!Room(m_State, 1))
         return;
     if (s)
-        lua_pushlstring(m_state, s, length);
+        lua_pushlstring(m_State, s, length);
     else
-        lua_pushnil(m_state);
+        lua_pushnil(m_State);
 }
 
 void ZScript::PushString(const char* s)
 {
-    if (Room(m_state, 1))
-        lua_pushstring(m_state, s); // null pushes nil
+    if (Room(m_State, 1))
+        lua_pushstring(m_State, s); // null pushes nil
 }
 
 void ZScript::PushCClosure(lua_CFunction fn, int n)
 {
-    if (n < 0 || n > 250 || n > lua_gettop(m_state) || !Room(m_state, 3))
+    if (n < 0 || n > 250 || n > lua_gettop(m_State) || !Room(m_State, 3))
         return;
-    ZScriptCompat::PushCClosure(m_state, fn, n);
+    ZScriptCompat::PushCClosure(m_State, fn, n);
 }
 
 void ZScript::PushUserTag(void* p, int tag)
 {
-    if (Room(m_state, 4) && !ZScriptCompat::PushUserTag(m_state, p, tag))
-        lua_pushnil(m_state);
+    if (Room(m_State, 4) && !ZScriptCompat::PushUserTag(m_State, p, tag))
+        lua_pushnil(m_State);
 }
 
 void ZScript::PushCFunction(lua_CFunction fn)
 {
-    if (Room(m_state, 1))
-        lua_pushcclosure(m_state, fn, 0);
+    if (Room(m_State, 1))
+        lua_pushcclosure(m_State, fn, 0);
 }
 
 void ZScript::GetTable(int index)
 {
-    if (!IsValidIndex(m_state, index) || lua_gettop(m_state) < 1 || !Room(m_state, 3))
+    if (!IsValidIndex(m_State, index) || lua_gettop(m_State) < 1 || !Room(m_State, 3))
         return;
-    lua_pushvalue(m_state, AbsoluteIndex(m_state, index));
-    lua_insert(m_state, -2);
-    CallOperation(m_state, OpGetTable, 2, 1);
+    lua_pushvalue(m_State, AbsoluteIndex(m_State, index));
+    lua_insert(m_State, -2);
+    CallOperation(m_State, OpGetTable, 2, 1);
 }
 
 void ZScript::RawGet(int index)
 {
-    if (lua_gettop(m_state) < 1)
+    if (lua_gettop(m_State) < 1)
         return;
-    if (IsValidIndex(m_state, index) && lua_istable(m_state, index)) {
-        lua_rawget(m_state, index);
+    if (IsValidIndex(m_State, index) && lua_istable(m_State, index)) {
+        lua_rawget(m_State, index);
     } else {
-        lua_pop(m_state, 1);
-        lua_pushnil(m_state);
+        lua_pop(m_State, 1);
+        lua_pushnil(m_State);
     }
 }
 
 void ZScript::RawGetI(int index, int n)
 {
-    if (!Room(m_state, 1))
+    if (!Room(m_State, 1))
         return;
-    if (IsValidIndex(m_state, index) && lua_istable(m_state, index))
-        lua_rawgeti(m_state, index, n);
+    if (IsValidIndex(m_State, index) && lua_istable(m_State, index))
+        lua_rawgeti(m_State, index, n);
     else
-        lua_pushnil(m_state);
+        lua_pushnil(m_State);
 }
 
 void ZScript::GetTagMethod(int tag, const char* event)
 {
-    if (Room(m_state, 6) && !ZScriptCompat::GetTagMethod(m_state, tag, event))
-        lua_pushnil(m_state);
+    if (Room(m_State, 6) && !ZScriptCompat::GetTagMethod(m_State, tag, event))
+        lua_pushnil(m_State);
 }
 
 int ZScript::GetRef(int ref)
 {
-    if (!Room(m_state, 4))
+    if (!Room(m_State, 4))
         return 0;
-    return ZScriptCompat::GetRef(m_state, ref);
+    return ZScriptCompat::GetRef(m_State, ref);
 }
 
 void ZScript::SetGlobal(const char* name)
 {
-    if (!name || lua_gettop(m_state) < 1 || !Room(m_state, 3)) {
+    if (!name || lua_gettop(m_State) < 1 || !Room(m_State, 3)) {
         if (!name)
             Pop();
         return;
     }
-    lua_pushstring(m_state, name);
-    lua_insert(m_state, -2);
-    CallOperation(m_state, OpSetGlobal, 2, 0);
+    lua_pushstring(m_State, name);
+    lua_insert(m_State, -2);
+    CallOperation(m_State, OpSetGlobal, 2, 0);
 }
 
 void ZScript::SetTable(int index)
 {
-    if (lua_gettop(m_state) < 2 || !IsValidIndex(m_state, index) || !Room(m_state, 3))
+    if (lua_gettop(m_State) < 2 || !IsValidIndex(m_State, index) || !Room(m_State, 3))
         return;
-    lua_pushvalue(m_state, AbsoluteIndex(m_state, index));
-    lua_insert(m_state, -3);
-    CallOperation(m_state, OpSetTable, 3, 0);
+    lua_pushvalue(m_State, AbsoluteIndex(m_State, index));
+    lua_insert(m_State, -3);
+    CallOperation(m_State, OpSetTable, 3, 0);
 }
 
 void ZScript::RawSet(int index)
 {
-    if (lua_gettop(m_state) < 2)
+    if (lua_gettop(m_State) < 2)
         return;
-    if (IsValidIndex(m_state, index) && lua_istable(m_state, index) && !lua_isnil(m_state, -2))
-        lua_rawset(m_state, index);
+    if (IsValidIndex(m_State, index) && lua_istable(m_State, index) && !lua_isnil(m_State, -2))
+        lua_rawset(m_State, index);
     else
-        lua_pop(m_state, 2);
+        lua_pop(m_State, 2);
 }
 
 void ZScript::RawSetI(int index, int n)
 {
-    if (lua_gettop(m_state) < 1)
+    if (lua_gettop(m_State) < 1)
         return;
-    if (IsValidIndex(m_state, index) && lua_istable(m_state, index))
-        lua_rawseti(m_state, index, n);
+    if (IsValidIndex(m_State, index) && lua_istable(m_State, index))
+        lua_rawseti(m_State, index, n);
     else
-        lua_pop(m_state, 1);
+        lua_pop(m_State, 1);
 }
 
 void ZScript::SetGlobals()
 {
-    if (lua_gettop(m_state) < 1)
+    if (lua_gettop(m_State) < 1)
         return;
-    if (lua_istable(m_state, -1))
-        lua_replace(m_state, LUA_GLOBALSINDEX);
+    if (lua_istable(m_State, -1))
+        lua_replace(m_State, LUA_GLOBALSINDEX);
     else
-        lua_pop(m_state, 1);
+        lua_pop(m_State, 1);
 }
 
 void ZScript::SetTagMethod(int tag, const char* event)
 {
-    if (lua_gettop(m_state) < 1)
+    if (lua_gettop(m_State) < 1)
         return;
-    if (Room(m_state, 8))
-        ZScriptCompat::SetTagMethod(m_state, tag, event);
+    if (Room(m_State, 8))
+        ZScriptCompat::SetTagMethod(m_State, tag, event);
     else
-        lua_pop(m_state, 1);
+        lua_pop(m_State, 1);
 }
 
 int ZScript::Ref(int lock)
 {
-    if (lua_gettop(m_state) < 1 || !Room(m_state, 4))
+    if (lua_gettop(m_State) < 1 || !Room(m_State, 4))
         return ZSCRIPT_NOREF;
-    return ZScriptCompat::Ref(m_state, lock);
+    return ZScriptCompat::Ref(m_State, lock);
 }
 
 int ZScript::Call(int nargs, int nresults)
 {
-    if (nargs < 0 || lua_gettop(m_state) < nargs + 1 || !Room(m_state, 2))
+    if (nargs < 0 || lua_gettop(m_State) < nargs + 1 || !Room(m_State, 2))
         return ZSCRIPT_ERRRUN;
-    return ProtectedCall(m_state, nargs, nresults);
+    return ProtectedCall(m_State, nargs, nresults);
 }
 
 void ZScript::RawCall(int nargs, int nresults)
 {
-    if (nargs < 0 || lua_gettop(m_state) < nargs + 1)
+    if (nargs < 0 || lua_gettop(m_State) < nargs + 1)
         return;
-    if (InProtectedCall(m_state))
-        lua_call(m_state, nargs, nresults);
+    if (InProtectedCall(m_State))
+        lua_call(m_State, nargs, nresults);
     else
         Call(nargs, nresults);
 }
 
 int ZScript::NewTag()
 {
-    if (!Room(m_state, 6))
+    if (!Room(m_State, 6))
         return ZSCRIPT_NOTAG;
-    return ZScriptCompat::NewTag(m_state);
+    return ZScriptCompat::NewTag(m_State);
 }
 
 int ZScript::CopyTagMethods(int tagto, int tagfrom)
 {
-    if (!Room(m_state, 8))
+    if (!Room(m_State, 8))
         return ZSCRIPT_NOTAG;
-    return ZScriptCompat::CopyTagMethods(m_state, tagto, tagfrom);
+    return ZScriptCompat::CopyTagMethods(m_State, tagto, tagfrom);
 }
 
 void ZScript::SetTag(int tag)
 {
-    if (lua_gettop(m_state) >= 1 && Room(m_state, 6))
-        ZScriptCompat::SetTag(m_state, tag);
+    if (lua_gettop(m_State) >= 1 && Room(m_State, 6))
+        ZScriptCompat::SetTag(m_State, tag);
 }
 
 void ZScript::Error(const char* message)
 {
-    if (InProtectedCall(m_state)) {
+    if (InProtectedCall(m_State)) {
         if (message)
-            lua_pushstring(m_state, message);
+            lua_pushstring(m_State, message);
         else
-            lua_pushnil(m_state);
-        lua_error(m_state);
+            lua_pushnil(m_State);
+        lua_error(m_State);
     }
     if (message)
-        ReportError(m_state, message);
+        ReportError(m_State, message);
 }
 
 void ZScript::Unref(int ref)
 {
-    if (Room(m_state, 4))
-        ZScriptCompat::Unref(m_state, ref);
+    if (Room(m_State, 4))
+        ZScriptCompat::Unref(m_State, ref);
 }
 
 int ZScript::Next(int index)
 {
-    if (lua_gettop(m_state) < 1)
+    if (lua_gettop(m_State) < 1)
         return 0;
-    if (!IsValidIndex(m_state, index) || !lua_istable(m_state, index) || !Room(m_state, 3)) {
-        lua_pop(m_state, 1);
+    if (!IsValidIndex(m_State, index) || !lua_istable(m_State, index) || !Room(m_State, 3)) {
+        lua_pop(m_State, 1);
         return 0;
     }
-    lua_pushvalue(m_state, AbsoluteIndex(m_state, index));
-    lua_insert(m_state, -2);
-    CallOperation(m_state, OpNext, 2, 2);
-    if (lua_isnil(m_state, -2)) {
-        lua_pop(m_state, 2);
+    lua_pushvalue(m_State, AbsoluteIndex(m_State, index));
+    lua_insert(m_State, -2);
+    CallOperation(m_State, OpNext, 2, 2);
+    if (lua_isnil(m_State, -2)) {
+        lua_pop(m_State, 2);
         return 0;
     }
     return 1;
@@ -610,20 +610,20 @@ int ZScript::Next(int index)
 
 int ZScript::GetN(int index)
 {
-    if (!Room(m_state, 3))
+    if (!Room(m_State, 3))
         return 0;
-    return ZScriptCompat::GetN(m_state, index);
+    return ZScriptCompat::GetN(m_State, index);
 }
 
 void ZScript::Concat(int n)
 {
-    if (n < 0 || n > lua_gettop(m_state) || !Room(m_state, 2))
+    if (n < 0 || n > lua_gettop(m_State) || !Room(m_State, 2))
         return;
     if (n == 0) {
-        lua_pushstring(m_state, "");
+        lua_pushstring(m_State, "");
         return;
     }
-    CallOperation(m_state, OpConcat, n, 1);
+    CallOperation(m_State, OpConcat, n, 1);
 }
 
 // --- the other members -----------------------------------------------------------------------------------
@@ -640,25 +640,25 @@ void ZScript::PushObject(Object object)
 
 ZScript::Object ZScript::GetGlobal(const char* name)
 {
-    if (Room(m_state, 3)) {
-        lua_pushstring(m_state, name ? name : "");
-        CallOperation(m_state, OpGetGlobal, 1, 1);
+    if (Room(m_State, 3)) {
+        lua_pushstring(m_State, name ? name : "");
+        CallOperation(m_State, OpGetGlobal, 1, 1);
     }
-    return Object(this, lua_gettop(m_state));
+    return Object(this, lua_gettop(m_State));
 }
 
 ZScript::Object ZScript::GetGlobals()
 {
-    if (Room(m_state, 1))
-        lua_pushvalue(m_state, LUA_GLOBALSINDEX);
-    return Object(this, lua_gettop(m_state));
+    if (Room(m_State, 1))
+        lua_pushvalue(m_State, LUA_GLOBALSINDEX);
+    return Object(this, lua_gettop(m_State));
 }
 
 ZScript::Object ZScript::NewTable()
 {
-    if (Room(m_state, 1))
-        lua_newtable(m_state);
-    return Object(this, lua_gettop(m_state));
+    if (Room(m_State, 1))
+        lua_newtable(m_State);
+    return Object(this, lua_gettop(m_State));
 }
 
 void ZScript::PushBool(bool b)
@@ -676,22 +676,22 @@ void ZScript::Pop()
 
 void ZScript::Pop(long n)
 {
-    const int top = lua_gettop(m_state);
+    const int top = lua_gettop(m_State);
     if (n <= 0)
         return;
-    lua_settop(m_state, n >= top ? 0 : top - static_cast<int>(n));
+    lua_settop(m_State, n >= top ? 0 : top - static_cast<int>(n));
 }
 
 void ZScript::PushUserData(void* p)
 {
-    if (Room(m_state, 1))
-        lua_pushlightuserdata(m_state, p);
+    if (Room(m_State, 1))
+        lua_pushlightuserdata(m_State, p);
 }
 
 void ZScript::PushReturnValue(void* p)
 {
-    if (Room(m_state, 1))
-        lua_pushlightuserdata(m_state, p);
+    if (Room(m_State, 1))
+        lua_pushlightuserdata(m_State, p);
 }
 
 long ZScript::CloneTag(long tag)
@@ -704,63 +704,63 @@ long ZScript::CloneTag(long tag)
 
 const char* ZScript::Name(long index) const
 {
-    return TypeName(TypeCode(m_state, static_cast<int>(index)));
+    return TypeName(TypeCode(m_State, static_cast<int>(index)));
 }
 
 bool ZScript::IsFunction(long index) const
 {
-    return TypeCode(m_state, static_cast<int>(index)) == ZSCRIPT_TFUNCTION;
+    return TypeCode(m_State, static_cast<int>(index)) == ZSCRIPT_TFUNCTION;
 }
 
 bool ZScript::IsTable(long index) const
 {
-    return TypeCode(m_state, static_cast<int>(index)) == ZSCRIPT_TTABLE;
+    return TypeCode(m_State, static_cast<int>(index)) == ZSCRIPT_TTABLE;
 }
 
 bool ZScript::IsUserData(long index) const
 {
-    return TypeCode(m_state, static_cast<int>(index)) == ZSCRIPT_TUSERDATA;
+    return TypeCode(m_State, static_cast<int>(index)) == ZSCRIPT_TUSERDATA;
 }
 
 bool ZScript::IsNil(long index) const
 {
-    return TypeCode(m_state, static_cast<int>(index)) == ZSCRIPT_TNIL;
+    return TypeCode(m_State, static_cast<int>(index)) == ZSCRIPT_TNIL;
 }
 
 bool ZScript::IsNull(long index) const
 {
-    return TypeCode(m_state, static_cast<int>(index)) == ZSCRIPT_TNONE;
+    return TypeCode(m_State, static_cast<int>(index)) == ZSCRIPT_TNONE;
 }
 
 bool ZScript::IsString(long index) const
 {
-    return ZScriptCompat::IsString(m_state, static_cast<int>(index));
+    return ZScriptCompat::IsString(m_State, static_cast<int>(index));
 }
 
 const char* ZScript::GetLastError() const
 {
-    return LastError(m_state);
+    return LastError(m_State);
 }
 
 // --- ZScript::Object -------------------------------------------------------------------------------------
 
-ZScript::Object::Object() : m_owner(nullptr), m_index(0) {}
+ZScript::Object::Object() : m_Owner(nullptr), m_Index(0) {}
 
-ZScript::Object::Object(ZScript* owner, long index) : m_owner(owner), m_index(static_cast<int32_t>(index))
+ZScript::Object::Object(ZScript* owner, long index) : m_Owner(owner), m_Index(static_cast<int32_t>(index))
 {
-    if (m_owner && m_owner->m_state && index < 0 && index > LUA_REGISTRYINDEX)
-        m_index = AbsoluteIndex(m_owner->m_state, static_cast<int>(index));
+    if (m_Owner && m_Owner->m_State && index < 0 && index > LUA_REGISTRYINDEX)
+        m_Index = AbsoluteIndex(m_Owner->m_State, static_cast<int>(index));
 }
 
 lua_State* ZScript::Object::GetState() const
 {
-    return m_owner ? m_owner->m_state : nullptr;
+    return m_Owner ? m_Owner->m_State : nullptr;
 }
 
 int ZScript::Object::GetType() const
 {
     lua_State* L = GetState();
-    return L ? TypeCode(L, m_index) : ZSCRIPT_TNONE;
+    return L ? TypeCode(L, m_Index) : ZSCRIPT_TNONE;
 }
 
 bool ZScript::Object::IsNil() const
@@ -791,37 +791,37 @@ bool ZScript::Object::IsNull() const
 bool ZScript::Object::IsString() const
 {
     lua_State* L = GetState();
-    return L && ZScriptCompat::IsString(L, m_index);
+    return L && ZScriptCompat::IsString(L, m_Index);
 }
 
 bool ZScript::Object::IsNumber() const
 {
     lua_State* L = GetState();
-    return L && ZScriptCompat::IsNumber(L, m_index);
+    return L && ZScriptCompat::IsNumber(L, m_Index);
 }
 
 bool ZScript::Object::IsCFunction() const
 {
     lua_State* L = GetState();
-    return L && IsValidIndex(L, m_index) && lua_iscfunction(L, m_index);
+    return L && IsValidIndex(L, m_Index) && lua_iscfunction(L, m_Index);
 }
 
 float ZScript::Object::GetNumber() const
 {
     lua_State* L = GetState();
-    return L ? static_cast<float>(ToNumber(L, m_index)) : 0.0f;
+    return L ? static_cast<float>(ToNumber(L, m_Index)) : 0.0f;
 }
 
 long ZScript::Object::GetInteger() const
 {
     lua_State* L = GetState();
-    return L ? TruncateToInt32(ToNumber(L, m_index)) : 0;
+    return L ? TruncateToInt32(ToNumber(L, m_Index)) : 0;
 }
 
 const char* ZScript::Object::GetString() const
 {
     lua_State* L = GetState();
-    return L ? ZScriptCompat::ToString(L, m_index, nullptr) : nullptr;
+    return L ? ZScriptCompat::ToString(L, m_Index, nullptr) : nullptr;
 }
 
 size_t ZScript::Object::StrLen() const
@@ -829,80 +829,80 @@ size_t ZScript::Object::StrLen() const
     lua_State* L = GetState();
     size_t length = 0;
     if (L)
-        ZScriptCompat::ToString(L, m_index, &length);
+        ZScriptCompat::ToString(L, m_Index, &length);
     return length;
 }
 
 lua_CFunction ZScript::Object::GetCFunction() const
 {
     lua_State* L = GetState();
-    return L ? ToCFunction(L, m_index) : nullptr;
+    return L ? ToCFunction(L, m_Index) : nullptr;
 }
 
 void* ZScript::Object::GetUserData() const
 {
     lua_State* L = GetState();
-    return L ? ToUserData(L, m_index) : nullptr;
+    return L ? ToUserData(L, m_Index) : nullptr;
 }
 
 const void* ZScript::Object::GetPointer() const
 {
     lua_State* L = GetState();
-    if (!L || !IsValidIndex(L, m_index))
+    if (!L || !IsValidIndex(L, m_Index))
         return nullptr;
-    const int type = lua_type(L, m_index);
-    return (type == LUA_TTABLE || type == LUA_TFUNCTION) ? lua_topointer(L, m_index) : nullptr;
+    const int type = lua_type(L, m_Index);
+    return (type == LUA_TTABLE || type == LUA_TFUNCTION) ? lua_topointer(L, m_Index) : nullptr;
 }
 
 int ZScript::Object::Tag() const
 {
     lua_State* L = GetState();
-    return L ? ZScriptCompat::Tag(L, m_index) : ZSCRIPT_NOTAG;
+    return L ? ZScriptCompat::Tag(L, m_Index) : ZSCRIPT_NOTAG;
 }
 
 const char* ZScript::Object::Name() const
 {
     lua_State* L = GetState();
-    if (!L || m_index <= 0)
+    if (!L || m_Index <= 0)
         return nullptr;
-    return ZScriptCompat::ToString(L, m_index + 1, nullptr);
+    return ZScriptCompat::ToString(L, m_Index + 1, nullptr);
 }
 
 ZScript::Object ZScript::Object::GetByName(const char* key) const
 {
     lua_State* L = GetState();
     if (!L || !lua_checkstack(L, 2))
-        return Object(m_owner, L ? lua_gettop(L) : 0);
-    if (key && IsValidIndex(L, m_index) && lua_istable(L, m_index)) {
+        return Object(m_Owner, L ? lua_gettop(L) : 0);
+    if (key && IsValidIndex(L, m_Index) && lua_istable(L, m_Index)) {
         lua_pushstring(L, key);
-        lua_rawget(L, m_index);
+        lua_rawget(L, m_Index);
     } else {
         lua_pushnil(L);
     }
-    return Object(m_owner, lua_gettop(L));
+    return Object(m_Owner, lua_gettop(L));
 }
 
 ZScript::Object ZScript::Object::GetByIndex(long i) const
 {
     lua_State* L = GetState();
     if (!L || !lua_checkstack(L, 2))
-        return Object(m_owner, L ? lua_gettop(L) : 0);
-    if (IsValidIndex(L, m_index) && lua_istable(L, m_index))
-        lua_rawgeti(L, m_index, static_cast<int>(i));
+        return Object(m_Owner, L ? lua_gettop(L) : 0);
+    if (IsValidIndex(L, m_Index) && lua_istable(L, m_Index))
+        lua_rawgeti(L, m_Index, static_cast<int>(i));
     else
         lua_pushnil(L);
-    return Object(m_owner, lua_gettop(L));
+    return Object(m_Owner, lua_gettop(L));
 }
 
 ZScript::Object ZScript::Object::CreateTable(const char* key) const
 {
     lua_State* L = GetState();
     if (!L || !lua_checkstack(L, 4))
-        return Object(m_owner, L ? lua_gettop(L) : 0);
+        return Object(m_Owner, L ? lua_gettop(L) : 0);
     lua_newtable(L);
     lua_pushvalue(L, -1);
     SetField(key);
-    return Object(m_owner, lua_gettop(L));
+    return Object(m_Owner, lua_gettop(L));
 }
 
 void ZScript::Object::SetNumber(const char* key, double value) const
@@ -935,11 +935,11 @@ void ZScript::Object::SetUserData(const char* key, void* value) const
 void ZScript::Object::SetField(const char* key) const
 {
     lua_State* L = GetState();
-    if (!key || !IsValidIndex(L, m_index) || !lua_istable(L, m_index)) {
+    if (!key || !IsValidIndex(L, m_Index) || !lua_istable(L, m_Index)) {
         lua_pop(L, 1);
         return;
     }
-    lua_pushvalue(L, m_index);
+    lua_pushvalue(L, m_Index);
     lua_pushstring(L, key);
     lua_pushvalue(L, -3);
     lua_remove(L, -4);

@@ -85,8 +85,8 @@ public:
         Object(ZScript* owner, long index); // a relative (negative) index is made absolute
 
         lua_State* GetState() const;
-        ZScript* GetParent() const { return m_owner; }
-        long GetStackIndex() const { return m_index; }
+        ZScript* GetParent() const { return m_Owner; }
+        long GetStackIndex() const { return m_Index; }
 
         int GetType() const; // Lua 4.0 type code
         bool IsNil() const;
@@ -126,8 +126,8 @@ public:
     private:
         void SetField(const char* key) const; // pops the value on top into field key
 
-        ZScript* m_owner;
-        int32_t m_index;
+        ZScript* m_Owner;
+        int32_t m_Index;
     };
 
     // The engine's script object: set by every ZScript that opens a state; cleared when it is destroyed.
@@ -144,7 +144,7 @@ public:
     ZScript(const ZScript&) = delete;
     ZScript& operator=(const ZScript&) = delete;
 
-    lua_State* GetState() const { return m_state; }
+    lua_State* GetState() const { return m_State; }
 
     // Runs a file found through the file system in the search paths of kind (0: all paths). Returns 0, 2
     // when the file does not open, or the code of running it (the stack is left as it was).
@@ -235,6 +235,6 @@ public:
     const char* GetLastError() const;
 
 private:
-    lua_State* m_state;
-    int32_t m_ownsState;
+    lua_State* m_State;
+    int32_t m_OwnsState;
 };

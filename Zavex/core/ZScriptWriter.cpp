@@ -86,13 +86,13 @@ void AppendNumber(std::string& out, double value)
 class TableWriter
 {
 public:
-    TableWriter(lua_State* L, std::string& out) : m_state(L), m_out(out) {}
+    TableWriter(lua_State* L, std::string& out) : m_State(L), m_Out(out) {}
 
     // Writes the globals of the table at index.
     void WriteGlobals(int globals)
     {
-        lua_State* L = m_state;
-        m_path.push_back(lua_topointer(L, globals));
+        lua_State* L = m_State;
+        m_Path.push_back(lua_topointer(L, globals));
         lua_pushnil(L);
         while (lua_next(L, globals)) {
             const int key = lua_gettop(L) - 1;
@@ -107,13 +107,13 @@ public:
             }
             lua_pop(L, 1);
         }
-        m_path.pop_back();
+        m_Path.pop_back();
     }
 
 private:
     bool IsWritable(int index, int level)
     {
-        lua_State* L = m_state;
+        lua_State* L = m_State;
         if (level > MaxSaveDepth)
             return false;
         switch (lua_type(L, index)) {
@@ -122,7 +122,7 @@ private:
         case LUA_TBOOLEAN: return lua_toboolean(L, index) != 0;
         case LUA_TTABLE: {
             const void* table = lua_topointer(L, index);
-            for (const void* open : m_path)
+            for (const void* open : m_Path)
                 if (open == table)
                     return false;
             return !IsUnsaved(L, index) && lua_checkstack(L, 8);
@@ -131,12 +131,12 @@ private:
         }
     }
 
-    void Indent(int level) { m_out.append(static_cast<size_t>(4 * level), ' '); }
+    void Indent(int level) { m_Out.append(static_cast<size_t>(4 * level), ' '); }
 
     // The text of a key of the record part; false when the key is left out.
     bool KeyText(int key, std::string& text)
     {
-        lua_State* L = m_state;
+        lua_State* L = m_State;
         if (lua_type(L, key) == LUA_TNUMBER) {
             text = "[";
             AppendNumber(text, lua_tonumber(L, key));
@@ -160,35 +160,35 @@ private:
 
     void Write(int value, const std::string* key, int level)
     {
-        lua_State* L = m_state;
+        lua_State* L = m_State;
         Indent(level);
         if (key) {
-            m_out += *key;
-            m_out += " = ";
+            m_Out += *key;
+            m_Out += " = ";
         }
         switch (lua_type(L, value)) {
-        case LUA_TNUMBER: AppendNumber(m_out, lua_tonumber(L, value)); break;
-        case LUA_TBOOLEAN: m_out += '1'; break;
+        case LUA_TNUMBER: AppendNumber(m_Out, lua_tonumber(L, value)); break;
+        case LUA_TBOOLEAN: m_Out += '1'; break;
         case LUA_TSTRING: {
             size_t length = 0;
             const char* text = lua_tolstring(L, value, &length);
-            AppendEscaped(m_out, text, length);
+            AppendEscaped(m_Out, text, length);
             break;
         }
         case LUA_TTABLE: WriteTable(value, level); break;
         default: break;
         }
         if (level == 0)
-            m_out += "\r\n";
+            m_Out += "\r\n";
     }
 
     void WriteTable(int table, int level)
     {
-        lua_State* L = m_state;
-        m_out += "\r\n";
+        lua_State* L = m_State;
+        m_Out += "\r\n";
         Indent(level);
-        m_out += "{\r\n";
-        m_path.push_back(lua_topointer(L, table));
+        m_Out += "{\r\n";
+        m_Path.push_back(lua_topointer(L, table));
 
         lua_rawgeti(L, table, 1);
         lua_rawgeti(L, table, 2);
@@ -203,12 +203,12 @@ private:
                     break;
                 }
                 if (i > 1)
-                    m_out += ",\r\n";
+                    m_Out += ",\r\n";
                 if (IsWritable(lua_gettop(L), level + 1)) {
                     Write(lua_gettop(L), nullptr, level + 1);
                 } else {
                     Indent(level + 1);
-                    m_out += "nil";
+                    m_Out += "nil";
                 }
                 lua_pop(L, 1);
                 listLength = i;
@@ -228,24 +228,24 @@ private:
             }
             if (!inList && KeyText(key, keyText) && IsWritable(value, level + 1)) {
                 if (hasList && fields == 0)
-                    m_out += ", ;\r\n";
+                    m_Out += ", ;\r\n";
                 Write(value, &keyText, level + 1);
-                m_out += ",\r\n";
+                m_Out += ",\r\n";
                 ++fields;
             }
             lua_pop(L, 1);
         }
         if (hasList && fields == 0)
-            m_out += ",\r\n";
+            m_Out += ",\r\n";
 
-        m_path.pop_back();
+        m_Path.pop_back();
         Indent(level);
-        m_out += (level == 0) ? "}\r\n\r\n" : "}";
+        m_Out += (level == 0) ? "}\r\n\r\n" : "}";
     }
 
-    lua_State* m_state;
-    std::string& m_out;
-    std::vector<const void*> m_path; // tables being written, outermost first
+    lua_State* m_State;
+    std::string& m_Out;
+    std::vector<const void*> m_Path; // tables being written, outermost first
 };
 } // namespace
 

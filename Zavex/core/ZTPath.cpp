@@ -5,10 +5,10 @@
 #include <cstring>
 
 ZTPath::ZTPath()
-    : m_archive(false)
-    , m_kind(ZFSP_ASGIVEN)
+    : m_Archive(false)
+    , m_Kind(ZFSP_ASGIVEN)
 {
-    m_path[0] = '\0';
+    m_Path[0] = '\0';
 }
 
 ZTPath::ZTPath(const char* path, ZTFILESYSPATH kind)
@@ -25,43 +25,43 @@ ZTPath::ZTPath(const char* folder, const char* rest, ZTFILESYSPATH kind)
 
 bool ZTPath::Finish()
 {
-    size_t length = std::strlen(m_path);
+    size_t length = std::strlen(m_Path);
     if (length == 0)
         return false;
     for (size_t i = 0; i < length; ++i)
-        if (m_path[i] == '/')
-            m_path[i] = '\\';
-    if (m_path[length - 1] == '\\')
+        if (m_Path[i] == '/')
+            m_Path[i] = '\\';
+    if (m_Path[length - 1] == '\\')
         return true;
-    if (std::strstr(m_path, ".zfa")) {
-        m_archive = true;
+    if (std::strstr(m_Path, ".zfa")) {
+        m_Archive = true;
         return true;
     }
     if (length + 1 >= MaxPath) {
-        m_path[0] = '\0';
+        m_Path[0] = '\0';
         return false;
     }
-    m_path[length] = '\\';
-    m_path[length + 1] = '\0';
+    m_Path[length] = '\\';
+    m_Path[length + 1] = '\0';
     return true;
 }
 
 bool ZTPath::SetPath(const char* path, ZTFILESYSPATH kind)
 {
-    m_archive = false;
-    m_kind = kind;
-    m_path[0] = '\0';
+    m_Archive = false;
+    m_Kind = kind;
+    m_Path[0] = '\0';
     if (!path || std::strlen(path) >= MaxPath)
         return false;
-    std::strcpy(m_path, path);
+    std::strcpy(m_Path, path);
     return Finish();
 }
 
 bool ZTPath::SetPath(const char* folder, const char* rest, ZTFILESYSPATH kind)
 {
-    m_archive = false;
-    m_kind = kind;
-    m_path[0] = '\0';
+    m_Archive = false;
+    m_Kind = kind;
+    m_Path[0] = '\0';
     char work[MaxPath] = {};
     size_t length = folder ? std::strlen(folder) : 0;
     if (length >= MaxPath)
@@ -80,10 +80,10 @@ bool ZTPath::SetPath(const char* folder, const char* rest, ZTFILESYSPATH kind)
     size_t restLength = rest ? std::strlen(rest) : 0;
     if (length + restLength >= MaxPath)
         return false;
-    std::memcpy(m_path, work, length);
+    std::memcpy(m_Path, work, length);
     if (restLength)
-        std::memcpy(m_path + length, rest, restLength);
-    m_path[length + restLength] = '\0';
+        std::memcpy(m_Path + length, rest, restLength);
+    m_Path[length + restLength] = '\0';
     return Finish();
 }
 
@@ -91,7 +91,7 @@ ZTPath& ZTPath::operator=(const ZTPath& other)
 {
     if (this != &other) {
         char copy[MaxPath];
-        std::memcpy(copy, other.m_path, MaxPath);
+        std::memcpy(copy, other.m_Path, MaxPath);
         SetPath(copy, ZFSP_ASGIVEN);
     }
     return *this;

@@ -51,9 +51,9 @@ public:
     bool SetPath(const char* path, ZTFILESYSPATH kind);
     bool SetPath(const char* folder, const char* rest, ZTFILESYSPATH kind);
 
-    const char* GetPath() const { return m_path; }
-    bool IsArchive() const { return m_archive; }
-    ZTFILESYSPATH GetKind() const { return m_kind; }
+    const char* GetPath() const { return m_Path; }
+    bool IsArchive() const { return m_Archive; }
+    ZTFILESYSPATH GetKind() const { return m_Kind; }
 
     // Copies the other's path text only; the kind of this path becomes 0.
     ZTPath& operator=(const ZTPath& other);
@@ -62,7 +62,7 @@ public:
 private:
     bool Finish(); // turns separators, then flags an archive or appends '\'
 
-    char m_path[MaxPath];
-    bool m_archive;
-    ZTFILESYSPATH m_kind;
+    char m_Path[MaxPath];
+    bool m_Archive;
+    ZTFILESYSPATH m_Kind;
 };

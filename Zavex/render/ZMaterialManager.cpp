@@ -35,36 +35,36 @@ class LoadingRetValGuard
 {
 public:
     LoadingRetValGuard()
-        : m_state(ZScript::Script ? ZScript::Script->GetState() : nullptr), m_top(0)
+        : m_State(ZScript::Script ? ZScript::Script->GetState() : nullptr), m_Top(0)
     {
-        if (!m_state || !lua_checkstack(m_state, 4)) {
-            m_state = nullptr;
+        if (!m_State || !lua_checkstack(m_State, 4)) {
+            m_State = nullptr;
             return;
         }
-        m_top = lua_gettop(m_state);
-        lua_pushstring(m_state, LoadingRetVal);
-        lua_rawget(m_state, LUA_GLOBALSINDEX); // the saved value, at m_top + 1
-        lua_pushstring(m_state, LoadingRetVal);
-        lua_pushnil(m_state);
-        lua_rawset(m_state, LUA_GLOBALSINDEX);
+        m_Top = lua_gettop(m_State);
+        lua_pushstring(m_State, LoadingRetVal);
+        lua_rawget(m_State, LUA_GLOBALSINDEX); // the saved value, at m_Top + 1
+        lua_pushstring(m_State, LoadingRetVal);
+        lua_pushnil(m_State);
+        lua_rawset(m_State, LUA_GLOBALSINDEX);
     }
     ~LoadingRetValGuard()
     {
-        if (!m_state)
+        if (!m_State)
             return;
-        lua_pushstring(m_state, LoadingRetVal);
-        lua_pushvalue(m_state, m_top + 1);
-        lua_rawset(m_state, LUA_GLOBALSINDEX);
-        lua_settop(m_state, m_top);
+        lua_pushstring(m_State, LoadingRetVal);
+        lua_pushvalue(m_State, m_Top + 1);
+        lua_rawset(m_State, LUA_GLOBALSINDEX);
+        lua_settop(m_State, m_Top);
     }
     LoadingRetValGuard(const LoadingRetValGuard&) = delete;
     LoadingRetValGuard& operator=(const LoadingRetValGuard&) = delete;
 
-    bool IsReady() const { return m_state != nullptr; }
+    bool IsReady() const { return m_State != nullptr; }
 
 private:
-    lua_State* m_state;
-    int m_top;
+    lua_State* m_State;
+    int m_Top;
 };
 } // namespace
 

@@ -29,19 +29,19 @@ const ZObjectManagerRow& MeshRow()
 class FileLease
 {
 public:
-    FileLease() : m_file(ZFileSystem::GetInstance().Create()) {}
+    FileLease() : m_File(ZFileSystem::GetInstance().Create()) {}
     ~FileLease()
     {
-        if (m_file)
-            ZFileSystem::GetInstance().Destroy(m_file);
+        if (m_File)
+            ZFileSystem::GetInstance().Destroy(m_File);
     }
     FileLease(const FileLease&) = delete;
     FileLease& operator=(const FileLease&) = delete;
 
-    ZFile* Get() const { return m_file; }
+    ZFile* Get() const { return m_File; }
 
 private:
-    ZFile* m_file;
+    ZFile* m_File;
 };
 
 // Asks importer index of type 0 for the file; the mesh it made, or null.

@@ -17,8 +17,8 @@ int32_t ZRenderDevice::ShadowMappingInProgress = 0;
 
 ZRenderDevice::~ZRenderDevice()
 {
-    if (m_spriteShader)
-        ZRenderDevice::ReleaseEffect(m_spriteShader);
+    if (m_SpriteShader)
+        ZRenderDevice::ReleaseEffect(m_SpriteShader);
 }
 
 void ZRenderDevice::Release()
@@ -39,16 +39,16 @@ long ZRenderDevice::ReleaseEffect(void* /*effect*/)
 
 ZShader* ZRenderDevice::GetSpriteShader()
 {
-    if (!m_spriteShader) {
+    if (!m_SpriteShader) {
         ZObject* shader = ZClassFarm::GetInstance().GetObjectA(kShaderClass, "Sprite");
         if (shader) {
             // The shader manager keeps the shader; the device only borrows it. A shader's one base is
             // ZObject, so the two pointers are the same address.
             shader->Release();
-            m_spriteShader = reinterpret_cast<ZShader*>(shader);
+            m_SpriteShader = reinterpret_cast<ZShader*>(shader);
         }
     }
-    return m_spriteShader;
+    return m_SpriteShader;
 }
 
 void ZRenderDevice::Reserved7() {}

@@ -122,7 +122,7 @@ public:
     // back at once) and then kept; borrowed. Null when there is none.
     ZShader* GetSpriteShader();
     // Forgets the sprite shader; the next GetSpriteShader fetches it again.
-    void ResetSpriteShader() { m_spriteShader = nullptr; }
+    void ResetSpriteShader() { m_SpriteShader = nullptr; }
 
     // Render statics.
     static void* Device;                   // plug-in: the raw Direct3D 9 device (IDirect3DDevice9*)
@@ -132,5 +132,5 @@ public:
     static int32_t ShadowMappingInProgress; // engine: 1 while the shadow pass draws
 
 protected:
-    ZShader* m_spriteShader = nullptr;
+    ZShader* m_SpriteShader = nullptr;
 };

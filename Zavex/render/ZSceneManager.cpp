@@ -1,7 +1,7 @@
 #include "render/ZSceneManager.h"
 
 #include "api/ZGameState.h"
-#include "api/ZSound.h"
+#include "sound/ZSound.h"
 #include "api/Zavex.h"
 #include "api/ZavexAPI.h"
 #include "core/ZFloatToInt.h"

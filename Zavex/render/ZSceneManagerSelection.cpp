@@ -6,7 +6,7 @@
 #include "render/ZSceneManager.h"
 
 #include "ZRand.h"
-#include "api/ZSound.h"
+#include "sound/ZSound.h"
 #include "api/Zavex.h"
 #include "api/ZavexAPI.h"
 #include "core/ZBoundVolume.h"

@@ -1,7 +1,7 @@
 #include "render/ZSunMorpher.h"
 
 #include "ZRand.h"
-#include "api/ZSound.h"
+#include "sound/ZSound.h"
 #include "api/ZavexAPI.h"
 #include "core/ZClassFarm.h"
 #include "core/ZGlobal.h"

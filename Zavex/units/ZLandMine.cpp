@@ -33,7 +33,7 @@ void ZLandMine::Init(ZLANDMINETYPE type, float x, float z)
     if (m_Texture)
         m_Texture->Release();
     m_Explosion = farm.GetObjectA(20, "exp_effect_2");
-    m_Texture = farm.GetObjectA(19, type == ZLMT_ANTIPERSONNEL ? "Objects/m_mine.dds" : "Objects/v_mine.dds");
+    m_Texture = farm.GetObjectA(19, type == ZLMT_ANTIPERSONNEL ? "Objects/m_Mine.dds" : "Objects/v_mine.dds");
     m_Type = type;
     m_Decal = nullptr;
     m_TileX = FloatToInt(x);

@@ -45,5 +45,5 @@ protected:
     bool m_Removed;
     ZDecal* m_Decal;
     ZObject* m_Explosion; // "exp_effect_2" (class id 20), one reference
-    ZObject* m_Texture;   // "Objects/m_mine.dds" or "Objects/v_mine.dds" (class id 19), one reference
+    ZObject* m_Texture;   // "Objects/m_Mine.dds" or "Objects/v_mine.dds" (class id 19), one reference
 };

@@ -14,123 +14,123 @@ RMPathFinder::~RMPathFinder() = default;
 
 void RMPathFinder::SetGrid(int width, int height, const unsigned char* costs)
 {
-    m_width = width;
-    m_height = height;
-    m_costs = costs;
+    m_Width = width;
+    m_Height = height;
+    m_Costs = costs;
 }
 
 void RMPathFinder::Setup(ZRoadMap* roadMap, ZRoadWaypoint* waypoints, int count, unsigned long strength,
                          unsigned char widthClass, ZTerrainPoint& start, ZTerrainPoint& goal, ZPath* target)
 {
-    m_roadMap = roadMap;
-    m_route = waypoints;
-    m_count = waypoints ? std::max(count, 0) : 0;
-    m_index = m_count > 0 ? 0 : -1;
-    m_strength = strength;
-    m_widthClass = widthClass;
-    m_start = start;
-    m_goal = goal;
-    m_target = target;
-    m_reachedX = -1;
-    m_reachedY = -1;
-    m_path.Release();
+    m_RoadMap = roadMap;
+    m_Route = waypoints;
+    m_Count = waypoints ? std::max(count, 0) : 0;
+    m_Index = m_Count > 0 ? 0 : -1;
+    m_Strength = strength;
+    m_WidthClass = widthClass;
+    m_Start = start;
+    m_Goal = goal;
+    m_Target = target;
+    m_ReachedX = -1;
+    m_ReachedY = -1;
+    m_Path.Release();
 }
 
 unsigned long RMPathFinder::MoverId() const
 {
-    ZMovableEntity* unit = m_target ? m_target->GetUnit() : nullptr;
+    ZMovableEntity* unit = m_Target ? m_Target->GetUnit() : nullptr;
     return unit ? unit->GetObjID() : 0;
 }
 
 bool RMPathFinder::CantGo(int x, int y, unsigned long moverId) const
 {
-    if (!m_dynamicMap)
-        return x < 0 || y < 0 || x >= m_width || y >= m_height;
-    return m_dynamicMap->CantGoThere(x, y, moverId, static_cast<int>(m_strength));
+    if (!m_DynamicMap)
+        return x < 0 || y < 0 || x >= m_Width || y >= m_Height;
+    return m_DynamicMap->CantGoThere(x, y, moverId, static_cast<int>(m_Strength));
 }
 
 bool RMPathFinder::TileFree(int x, int y) const
 {
-    if (!m_dynamicMap)
-        return x >= 0 && y >= 0 && x < m_width && y < m_height;
-    return !m_dynamicMap->IsEnabled(x, y);
+    if (!m_DynamicMap)
+        return x >= 0 && y >= 0 && x < m_Width && y < m_Height;
+    return !m_DynamicMap->IsEnabled(x, y);
 }
 
 int RMPathFinder::Step(int* kind)
 {
-    if (m_index >= m_count)
+    if (m_Index >= m_Count)
         return StepFinished;
     if (kind)
-        *kind = m_index >= 0 ? m_route[m_index].kind : ZRoadWaypoint::Walk;
+        *kind = m_Index >= 0 ? m_Route[m_Index].kind : ZRoadWaypoint::Walk;
 
     // The leg: a walk and the gate after it; the last walk ends at the goal.
     ZTerrainPoint from;
     ZTerrainPoint to;
-    if (m_count == 0)
+    if (m_Count == 0)
     {
-        from = m_start;
-        to = m_goal;
-        m_index += 1;
+        from = m_Start;
+        to = m_Goal;
+        m_Index += 1;
     }
-    else if (m_index == m_count - 1)
+    else if (m_Index == m_Count - 1)
     {
-        from = ZTerrainPoint(m_route[m_index].fromX, m_route[m_index].fromY);
-        to = m_goal;
-        m_index += 2;
+        from = ZTerrainPoint(m_Route[m_Index].fromX, m_Route[m_Index].fromY);
+        to = m_Goal;
+        m_Index += 2;
     }
     else
     {
-        if (m_route[m_index + 1].kind == ZRoadWaypoint::Gate)
-            AdjustGate(m_index + 1);
-        from = ZTerrainPoint(m_route[m_index].fromX, m_route[m_index].fromY);
-        if (m_index + 2 == m_count)
-            to = m_goal;
+        if (m_Route[m_Index + 1].kind == ZRoadWaypoint::Gate)
+            AdjustGate(m_Index + 1);
+        from = ZTerrainPoint(m_Route[m_Index].fromX, m_Route[m_Index].fromY);
+        if (m_Index + 2 == m_Count)
+            to = m_Goal;
         else
-            to = ZTerrainPoint(m_route[m_index + 1].toX, m_route[m_index + 1].toY);
-        m_index += 2;
+            to = ZTerrainPoint(m_Route[m_Index + 1].toX, m_Route[m_Index + 1].toY);
+        m_Index += 2;
     }
 
     ZTerrainPoint a = HasReached() ? GetLastReached() : from;
-    ZMovableEntity* unit = m_target ? m_target->GetUnit() : nullptr;
+    ZMovableEntity* unit = m_Target ? m_Target->GetUnit() : nullptr;
     const bool goingClose = unit && unit->GoingClose();
     ZPath* local = nullptr;
 
     // Near the goal, try to reach it at once.
-    if (m_owner && std::abs(m_goal.x - a.x) + std::abs(m_goal.y - a.y) < ShortcutDistance)
+    if (m_Owner && std::abs(m_Goal.x - a.x) + std::abs(m_Goal.y - a.y) < ShortcutDistance)
     {
-        ZTerrainPoint goal = m_goal;
-        m_owner->FindLocalPath(a, goal, unit, &local, goingClose);
+        ZTerrainPoint goal = m_Goal;
+        m_Owner->FindLocalPath(a, goal, unit, &local, goingClose);
         if (local && local->GetCount() > 0)
         {
             const ZTerrainPoint& last = (*local)[local->GetCount() - 1];
-            if (std::abs(last.x - m_goal.x) < 2 && std::abs(last.y - m_goal.y) < 2)
-                m_index = m_count;
+            if (std::abs(last.x - m_Goal.x) < 2 && std::abs(last.y - m_Goal.y) < 2)
+                m_Index = m_Count;
             else
                 local = nullptr;
         }
         else
             local = nullptr;
     }
-    if (!local && m_owner)
+    if (!local && m_Owner)
     {
         ZTerrainPoint target = to;
-        m_owner->FindLocalPath(a, target, unit, &local, goingClose);
+        m_Owner->FindLocalPath(a, target, unit, &local, goingClose);
     }
 
-    if (m_target)
+    if (m_Target)
     {
-        m_target->SetCount(0);
+        m_Target->SetCount(0);
         if (local && local->GetCount() > 0)
         {
-            m_target->Merge(*local, 0);
+            m_Target->Merge(*local, 0);
             const ZTerrainPoint& last = (*local)[local->GetCount() - 1];
-            m_reachedX = last.x;
-            m_reachedY = last.y;
+            m_ReachedX = last.x;
+            m_ReachedY = last.y;
         }
         else if (from == to)
         {
-            m_reachedX = from.x;
-            m_reachedY = from.y;
+            m_ReachedX = from.x;
+            m_ReachedY = from.y;
         }
     }
     return StepLeg;
@@ -138,12 +138,12 @@ int RMPathFinder::Step(int* kind)
 
 void RMPathFinder::AdjustGate(int i)
 {
-    if (!m_route || i < 1 || i >= m_count || m_route[i].kind != ZRoadWaypoint::Gate)
+    if (!m_Route || i < 1 || i >= m_Count || m_Route[i].kind != ZRoadWaypoint::Gate)
         return;
-    ZRoadWaypoint& gate = m_route[i];
+    ZRoadWaypoint& gate = m_Route[i];
     const int fx = gate.fromX, fy = gate.fromY, tx = gate.toX, ty = gate.toY;
-    const int px = m_route[i - 1].fromX, py = m_route[i - 1].fromY;
-    const int gx = m_goal.x, gy = m_goal.y;
+    const int px = m_Route[i - 1].fromX, py = m_Route[i - 1].fromY;
+    const int gx = m_Goal.x, gy = m_Goal.y;
     const bool stepsInY = fx == tx || (fx != tx && fy != ty);
 
     // Walks the border row (or column) from the gate towards the wanted coordinate (excluded), keeping the
@@ -170,11 +170,11 @@ void RMPathFinder::AdjustGate(int i)
         const int x = slide(fx, wanted, open);
         if (!open(x))
             return;
-        m_route[i - 1].toX = x;
+        m_Route[i - 1].toX = x;
         gate.fromX = x;
         gate.toX = x;
-        if (i + 1 < m_count)
-            m_route[i + 1].fromX = x;
+        if (i + 1 < m_Count)
+            m_Route[i + 1].fromX = x;
     }
     else if (fy == ty)
     {
@@ -189,23 +189,23 @@ void RMPathFinder::AdjustGate(int i)
         const int y = slide(fy, wanted, open);
         if (!open(y))
             return;
-        m_route[i - 1].toY = y;
+        m_Route[i - 1].toY = y;
         gate.fromY = y;
         gate.toY = y;
-        if (i + 1 < m_count)
-            m_route[i + 1].fromY = y;
+        if (i + 1 < m_Count)
+            m_Route[i + 1].fromY = y;
     }
 }
 
 bool RMPathFinder::LineClear(const ZTerrainPoint& a, const ZTerrainPoint& b)
 {
-    if (a.x < 0 || a.y < 0 || a.x >= m_width || a.y >= m_height || b.x < 0 || b.y < 0 || b.x >= m_width ||
-        b.y >= m_height)
+    if (a.x < 0 || a.y < 0 || a.x >= m_Width || a.y >= m_Height || b.x < 0 || b.y < 0 || b.x >= m_Width ||
+        b.y >= m_Height)
         return false;
     const unsigned long moverId = MoverId();
     if (CantGo(a.x, a.y, moverId) || CantGo(b.x, b.y, moverId))
         return false;
-    const int k = m_widthClass == 0 ? 10 : m_widthClass;
+    const int k = m_WidthClass == 0 ? 10 : m_WidthClass;
     const int dx = b.x - a.x;
     const int dy = b.y - a.y;
     const bool alongX = std::abs(dx) >= std::abs(dy);
@@ -228,8 +228,8 @@ bool RMPathFinder::LineClear(const ZTerrainPoint& a, const ZTerrainPoint& b)
 
 void RMPathFinder::Straighten()
 {
-    ZTerrainPoint* points = m_path.GetPoints();
-    uint32_t count = m_path.GetCount();
+    ZTerrainPoint* points = m_Path.GetPoints();
+    uint32_t count = m_Path.GetCount();
     for (uint32_t i = 0; i + 1 < count; ++i)
     {
         for (uint32_t j = count - 1; j >= i + 2; --j)
@@ -241,5 +241,5 @@ void RMPathFinder::Straighten()
             break;
         }
     }
-    m_path.SetCount(count);
+    m_Path.SetCount(count);
 }

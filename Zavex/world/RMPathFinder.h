@@ -46,43 +46,43 @@ public:
     void AdjustGate(int i);
 
     void SetGrid(int width, int height, const unsigned char* costs);
-    void SetDynamicMap(ZDynamicMap* map) { m_dynamicMap = map; }
-    void SetTargetPath(ZPath* path) { m_target = path; }
-    void SetWidthClass(unsigned char widthClass) { m_widthClass = widthClass; }
-    ZPath* GetTargetPath() const { return m_target; }
-    ZPath* GetPath() { return &m_path; }
+    void SetDynamicMap(ZDynamicMap* map) { m_DynamicMap = map; }
+    void SetTargetPath(ZPath* path) { m_Target = path; }
+    void SetWidthClass(unsigned char widthClass) { m_WidthClass = widthClass; }
+    ZPath* GetTargetPath() const { return m_Target; }
+    ZPath* GetPath() { return &m_Path; }
 
     // The path service that runs the local searches (borrowed).
-    void SetOwner(ZLocalPathSource* owner) { m_owner = owner; }
-    ZLocalPathSource* GetOwner() const { return m_owner; }
-    bool IsBusy() const { return m_busy; }
-    void SetBusy(bool busy) { m_busy = busy; }
+    void SetOwner(ZLocalPathSource* owner) { m_Owner = owner; }
+    ZLocalPathSource* GetOwner() const { return m_Owner; }
+    bool IsBusy() const { return m_Busy; }
+    void SetBusy(bool busy) { m_Busy = busy; }
 
-    int GetCurrentIndex() const { return m_index; }
-    bool HasReached() const { return m_reachedX >= 0; }
-    ZTerrainPoint GetLastReached() const { return ZTerrainPoint(m_reachedX, m_reachedY); }
+    int GetCurrentIndex() const { return m_Index; }
+    bool HasReached() const { return m_ReachedX >= 0; }
+    ZTerrainPoint GetLastReached() const { return ZTerrainPoint(m_ReachedX, m_ReachedY); }
 
 private:
     bool CantGo(int x, int y, unsigned long moverId) const;
     unsigned long MoverId() const;
     bool TileFree(int x, int y) const;
 
-    bool m_busy = false;
-    ZLocalPathSource* m_owner = nullptr;
-    ZPath m_path;
-    int m_width = 0;
-    int m_height = 0;
-    const unsigned char* m_costs = nullptr;
-    ZDynamicMap* m_dynamicMap = nullptr;
-    ZRoadWaypoint* m_route = nullptr;
-    int32_t m_count = 0;
-    int32_t m_index = 0;
-    unsigned long m_strength = 0;
-    unsigned char m_widthClass = 0;
-    ZTerrainPoint m_start;
-    ZTerrainPoint m_goal;
-    ZPath* m_target = nullptr;
-    int32_t m_reachedX = -1;
-    int32_t m_reachedY = -1;
-    ZRoadMap* m_roadMap = nullptr;
+    bool m_Busy = false;
+    ZLocalPathSource* m_Owner = nullptr;
+    ZPath m_Path;
+    int m_Width = 0;
+    int m_Height = 0;
+    const unsigned char* m_Costs = nullptr;
+    ZDynamicMap* m_DynamicMap = nullptr;
+    ZRoadWaypoint* m_Route = nullptr;
+    int32_t m_Count = 0;
+    int32_t m_Index = 0;
+    unsigned long m_Strength = 0;
+    unsigned char m_WidthClass = 0;
+    ZTerrainPoint m_Start;
+    ZTerrainPoint m_Goal;
+    ZPath* m_Target = nullptr;
+    int32_t m_ReachedX = -1;
+    int32_t m_ReachedY = -1;
+    ZRoadMap* m_RoadMap = nullptr;
 };

@@ -61,20 +61,20 @@ ZDynamicMap::ZDynamicMap() : ZDynamicMap(MaxSide, MaxSide)
 
 ZDynamicMap::ZDynamicMap(long width, long height)
 {
-    m_width = static_cast<int32_t>(std::clamp<long>(width, 1, MaxSide));
-    m_height = static_cast<int32_t>(std::clamp<long>(height, 1, MaxSide));
-    m_count = m_width * m_height;
-    m_tiles = std::make_unique<ZDynamicMapTile[]>(static_cast<size_t>(m_count));
+    m_Width = static_cast<int32_t>(std::clamp<long>(width, 1, MaxSide));
+    m_Height = static_cast<int32_t>(std::clamp<long>(height, 1, MaxSide));
+    m_Count = m_Width * m_Height;
+    m_Tiles = std::make_unique<ZDynamicMapTile[]>(static_cast<size_t>(m_Count));
 }
 
 ZDynamicMap::~ZDynamicMap() = default;
 
 void ZDynamicMap::Clear()
 {
-    for (int32_t i = 0; i < m_count; ++i)
+    for (int32_t i = 0; i < m_Count; ++i)
     {
-        m_tiles[i].SetWord(0);
-        m_tiles[i].SetOccupant(nullptr);
+        m_Tiles[i].SetWord(0);
+        m_Tiles[i].SetOccupant(nullptr);
     }
 }
 
@@ -82,20 +82,20 @@ ZDynamicMapTile& ZDynamicMap::GetTile(long x, long y)
 {
     if (!InMap(x, y))
     {
-        m_default = ZDynamicMapTile();  // whatever a caller wrote into it, outside reads as free
-        return m_default;
+        m_Default = ZDynamicMapTile();  // whatever a caller wrote into it, outside reads as free
+        return m_Default;
     }
     return At(x, y);
 }
 
 ZDynamicMapTile& ZDynamicMap::operator[](long index)
 {
-    if (index < 0 || index >= m_count)
+    if (index < 0 || index >= m_Count)
     {
-        m_default = ZDynamicMapTile();
-        return m_default;
+        m_Default = ZDynamicMapTile();
+        return m_Default;
     }
-    return m_tiles[index];
+    return m_Tiles[index];
 }
 
 void ZDynamicMap::Populate(ZDynamicMapScene& scene, bool air)
@@ -257,11 +257,11 @@ void ZDynamicMap::Write(ZEntity& entity, uint32_t word, ZEntity* occupant)
         return;
     }
     const int32_t firstRow = std::max<int32_t>(fp.top.z, 0);
-    const int32_t lastRow = std::min<int32_t>(fp.bottom.z, m_height - 1);
+    const int32_t lastRow = std::min<int32_t>(fp.bottom.z, m_Height - 1);
     for (int32_t r = firstRow; r <= lastRow; ++r)
     {
         const int32_t from = std::max<int32_t>(fp.Left(r), 0);
-        const int32_t to = std::min<int32_t>(fp.Right(r), m_width - 1);
+        const int32_t to = std::min<int32_t>(fp.Right(r), m_Width - 1);
         for (int32_t x = from; x <= to; ++x)
             writeTile(x, r);
     }
@@ -345,7 +345,7 @@ int ZDynamicMap::IsObstacle(ZVector3& pos, ZVector3& dir, int strength, const fl
         if (ZDynamicMapTile::PlayerOf(word) == 0 || (word & ZDynamicMapTile::OwnerMask) == moverOwner)
             return finish(0);
         ++otherCount;
-        if (ZDynamicMapTile::PlayerOf(word) == m_localPlayer || !ZDynamicMapTile::IsPassing(word))
+        if (ZDynamicMapTile::PlayerOf(word) == m_LocalPlayer || !ZDynamicMapTile::IsPassing(word))
             free = false;
         note(tile.GetOccupant());
         return finish(1);
@@ -363,7 +363,7 @@ int ZDynamicMap::IsObstacle(ZVector3& pos, ZVector3& dir, int strength, const fl
             return;
         ZEntity* occupant = tile.GetOccupant();
         const int64_t occupantStrength = occupant ? static_cast<int64_t>(occupant->GetStrength()) : 0;
-        const bool local = ZDynamicMapTile::PlayerOf(word) == m_localPlayer;
+        const bool local = ZDynamicMapTile::PlayerOf(word) == m_LocalPlayer;
         const bool weaker = moverStrength < occupantStrength;
         if (weaker && local)
             free = false;
@@ -378,7 +378,7 @@ int ZDynamicMap::IsObstacle(ZVector3& pos, ZVector3& dir, int strength, const fl
     {
         const int32_t from = fp.Left(r);
         const int32_t to = fp.Right(r);
-        if (r < 0 || r >= m_height)
+        if (r < 0 || r >= m_Height)
         {
             // Tiles off the map count as static obstacles.
             if (to >= from)
@@ -388,14 +388,14 @@ int ZDynamicMap::IsObstacle(ZVector3& pos, ZVector3& dir, int strength, const fl
             }
             continue;
         }
-        const long outside = OutsideColumns(from, to, m_width);
+        const long outside = OutsideColumns(from, to, m_Width);
         if (outside > 0)
         {
             blockedCount += static_cast<int>(outside);
             free = false;
         }
         const int32_t first = std::max<int32_t>(from, 0);
-        const int32_t last = std::min<int32_t>(to, m_width - 1);
+        const int32_t last = std::min<int32_t>(to, m_Width - 1);
         for (int32_t x = first; x <= last; ++x)
             testTile(At(x, r));
     }

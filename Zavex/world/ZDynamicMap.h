@@ -39,8 +39,8 @@ public:
     // Frees every tile (static obstacles too).
     void Clear();
 
-    long GetWidth() const { return m_width; }
-    long GetHeight() const { return m_height; }
+    long GetWidth() const { return m_Width; }
+    long GetHeight() const { return m_Height; }
 
     // The tile, or the default tile (free) outside the map.
     ZDynamicMapTile& GetTile(long x, long y);
@@ -82,20 +82,20 @@ public:
     bool PutStaticObstacle(long x, long y);
 
     // Player index of the local human player (IsObstacle); 1 until set or populated.
-    uint32_t GetLocalPlayer() const { return m_localPlayer; }
-    void SetLocalPlayer(uint32_t playerIndex) { m_localPlayer = playerIndex & 0x7u; }
+    uint32_t GetLocalPlayer() const { return m_LocalPlayer; }
+    void SetLocalPlayer(uint32_t playerIndex) { m_LocalPlayer = playerIndex & 0x7u; }
 
 private:
     struct Footprint;
     bool MakeFootprint(const ZVector3& pos, const ZVector3& dir, float width, float length, Footprint& out) const;
     void Write(ZEntity& entity, uint32_t word, ZEntity* occupant);
-    bool InMap(long x, long y) const { return x >= 0 && y >= 0 && x < m_width && y < m_height; }
-    ZDynamicMapTile& At(long x, long y) { return m_tiles[y * m_width + x]; }
+    bool InMap(long x, long y) const { return x >= 0 && y >= 0 && x < m_Width && y < m_Height; }
+    ZDynamicMapTile& At(long x, long y) { return m_Tiles[y * m_Width + x]; }
 
-    ZDynamicMapTile m_default;
-    std::unique_ptr<ZDynamicMapTile[]> m_tiles;
-    int32_t m_width = 0;
-    int32_t m_height = 0;
-    int32_t m_count = 0;
-    uint32_t m_localPlayer = 1;
+    ZDynamicMapTile m_Default;
+    std::unique_ptr<ZDynamicMapTile[]> m_Tiles;
+    int32_t m_Width = 0;
+    int32_t m_Height = 0;
+    int32_t m_Count = 0;
+    uint32_t m_LocalPlayer = 1;
 };

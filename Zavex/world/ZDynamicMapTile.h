@@ -33,8 +33,8 @@ public:
     static constexpr uint32_t UnitBits = 0xFF800000u;  // bits 23-31
 
     ZDynamicMapTile() = default;
-    ZDynamicMapTile(uint32_t word, ZEntity* occupant) : m_word(word), m_occupant(occupant) {}
-    ZDynamicMapTile(const ZDynamicMapTile& other) : m_word(other.GetWord()), m_occupant(other.GetOccupant()) {}
+    ZDynamicMapTile(uint32_t word, ZEntity* occupant) : m_Word(word), m_Occupant(occupant) {}
+    ZDynamicMapTile(const ZDynamicMapTile& other) : m_Word(other.GetWord()), m_Occupant(other.GetOccupant()) {}
     ZDynamicMapTile& operator=(const ZDynamicMapTile& other)
     {
         SetWord(other.GetWord());
@@ -42,15 +42,15 @@ public:
         return *this;
     }
 
-    uint32_t GetWord() const { return m_word.load(std::memory_order_relaxed); }
-    void SetWord(uint32_t word) { m_word.store(word, std::memory_order_relaxed); }
+    uint32_t GetWord() const { return m_Word.load(std::memory_order_relaxed); }
+    void SetWord(uint32_t word) { m_Word.store(word, std::memory_order_relaxed); }
     // Atomic read-modify-write of bits of the word (unit flags changed from either thread).
-    void EnableBits(uint32_t mask) { m_word.fetch_or(mask, std::memory_order_relaxed); }
-    void DisableBits(uint32_t mask) { m_word.fetch_and(~mask, std::memory_order_relaxed); }
+    void EnableBits(uint32_t mask) { m_Word.fetch_or(mask, std::memory_order_relaxed); }
+    void DisableBits(uint32_t mask) { m_Word.fetch_and(~mask, std::memory_order_relaxed); }
     // The entity on the tile (borrowed), or null.
     // Release/acquire: the path thread reads the occupant's fields, so they must be visible once the pointer is.
-    ZEntity* GetOccupant() const { return m_occupant.load(std::memory_order_acquire); }
-    void SetOccupant(ZEntity* occupant) { m_occupant.store(occupant, std::memory_order_release); }
+    ZEntity* GetOccupant() const { return m_Occupant.load(std::memory_order_acquire); }
+    void SetOccupant(ZEntity* occupant) { m_Occupant.store(occupant, std::memory_order_release); }
 
     static uint32_t CounterOf(uint32_t word) { return word & CounterMask; }
     static uint32_t PlayerOf(uint32_t word) { return (word & PlayerMask) >> PlayerShift; }
@@ -64,6 +64,6 @@ public:
     }
 
 private:
-    std::atomic<uint32_t> m_word{0};
-    std::atomic<ZEntity*> m_occupant{nullptr};
+    std::atomic<uint32_t> m_Word{0};
+    std::atomic<ZEntity*> m_Occupant{nullptr};
 };

@@ -9,8 +9,8 @@
 #include <new>
 
 ZLocalPathFinder::ZLocalPathFinder()
-    : m_costs(new (std::nothrow) unsigned char[MaxWindow]()), m_bits(MaxWindow),
-      m_finder(new (std::nothrow) ZPathFinder())
+    : m_Costs(new (std::nothrow) unsigned char[MaxWindow]()), m_Bits(MaxWindow),
+      m_Finder(new (std::nothrow) ZPathFinder())
 {
 }
 
@@ -31,7 +31,7 @@ ePathFindRV ZLocalPathFinder::FindSmallPath(ZRoadMap* /*roadMap*/, int strength,
 {
     const int64_t w = static_cast<int64_t>(hi.x) - lo.x + 1;
     const int64_t h = static_cast<int64_t>(hi.y) - lo.y + 1;
-    if (!m_finder || !m_costs || w * h > MaxWindow)
+    if (!m_Finder || !m_Costs || w * h > MaxWindow)
         return PF_NO_MEMORY;
     if (w < 1 || h < 1 || !dynamicMap || !path)
         return PF_NOT_INITIALISED;
@@ -42,8 +42,8 @@ ePathFindRV ZLocalPathFinder::FindSmallPath(ZRoadMap* /*roadMap*/, int strength,
 
     ZTerrainPoint localStart(start.x - lo.x, start.y - lo.y);
     ZTerrainPoint localGoal(goal.x - lo.x, goal.y - lo.y);
-    m_bits.DisableAll();
-    auto block = [&](int i, int j) { m_bits.Enable(i * H + j); };
+    m_Bits.DisableAll();
+    auto block = [&](int i, int j) { m_Bits.Enable(i * H + j); };
 
     // A border of the footprint's radius: the unit's body may not leave the window.
     const int r = BorderRadius(footprint);
@@ -88,23 +88,23 @@ ePathFindRV ZLocalPathFinder::FindSmallPath(ZRoadMap* /*roadMap*/, int strength,
                 ZEntity* occupant = nullptr;
                 if (dynamicMap->GetObstacle(lo.x + i, lo.y + j, &occupant) && occupant &&
                     occupant->GetObjID() == unit->GetObjID())
-                    m_bits.Disable(i * H + j);
+                    m_Bits.Disable(i * H + j);
             }
     if (localStart.x >= 0 && localStart.x < W && localStart.y >= 0 && localStart.y < H)
-        m_bits.Disable(localStart.x * H + localStart.y);
+        m_Bits.Disable(localStart.x * H + localStart.y);
 
-    ePathFindRV result = m_finder->Init(W, H, m_costs.get(), &m_bits, nullptr);
+    ePathFindRV result = m_Finder->Init(W, H, m_Costs.get(), &m_Bits, nullptr);
     if (result != PF_DONE)
         return result;
-    result = m_finder->FindPathInit(localStart, -1, localGoal, -1, 0, false, reserved, smoothing, costShift, path,
+    result = m_Finder->FindPathInit(localStart, -1, localGoal, -1, 0, false, reserved, smoothing, costShift, path,
                                     PFA_ASTAR);
     if (result != PF_DONE)
         return result;
     do
-        result = m_finder->FindPathUpdate(SearchBudget);
+        result = m_Finder->FindPathUpdate(SearchBudget);
     while (result == PF_BUDGET_USED);
     if (result == PF_NO_PATH)
-        m_finder->GetPathToClosestNode();
+        m_Finder->GetPathToClosestNode();
     else if (result != PF_DONE)
         return result;
 

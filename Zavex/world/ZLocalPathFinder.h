@@ -41,10 +41,10 @@ public:
     // Border radius of a footprint: 0, 1, otherwise (footprint + 3) >> 1.
     static int BorderRadius(unsigned char footprint);
     // The window obstacle bits of the last search (tests and tools).
-    const ZBitArray& GetWindowBits() const { return m_bits; }
+    const ZBitArray& GetWindowBits() const { return m_Bits; }
 
 private:
-    std::unique_ptr<unsigned char[]> m_costs;  // never filled: the searches run without terrain costs
-    ZBitArray m_bits;
-    std::unique_ptr<ZPathFinder> m_finder;
+    std::unique_ptr<unsigned char[]> m_Costs;  // never filled: the searches run without terrain costs
+    ZBitArray m_Bits;
+    std::unique_ptr<ZPathFinder> m_Finder;
 };

@@ -2,7 +2,7 @@
 
 #include "ZWinTypes.h"
 #include "api/ZGameState.h"
-#include "api/ZSound.h"
+#include "sound/ZSound.h"
 #include "api/ZavexAPI.h"
 #include "core/ZBoundAABB.h"
 #include "core/ZClassFarm.h"

@@ -22,17 +22,17 @@ namespace
 class ZTerrainPathSource final : public ZPathMapSource
 {
 public:
-    explicit ZTerrainPathSource(ZMap* map) : m_map(map) {}
+    explicit ZTerrainPathSource(ZMap* map) : m_Map(map) {}
 
-    long GetWidth() override { return static_cast<long>(m_map->GetMapWidth()); }
-    long GetHeight() override { return static_cast<long>(m_map->GetMapHeight()); }
-    unsigned char GetTileHeight(long x, long y) override { return m_map->GetTileHeight(x, y); }
-    bool GetTile(long x, long y, bool& blocked) override { return m_map->GetTile(x, y, blocked); }
-    ZDynamicMap* GetDynamicMap() override { return m_map->GetDynamicMap(); }
-    ZDynamicMap* GetAirDynamicMap() override { return m_map->GetAirDynamicMap(); }
+    long GetWidth() override { return static_cast<long>(m_Map->GetMapWidth()); }
+    long GetHeight() override { return static_cast<long>(m_Map->GetMapHeight()); }
+    unsigned char GetTileHeight(long x, long y) override { return m_Map->GetTileHeight(x, y); }
+    bool GetTile(long x, long y, bool& blocked) override { return m_Map->GetTile(x, y, blocked); }
+    ZDynamicMap* GetDynamicMap() override { return m_Map->GetDynamicMap(); }
+    ZDynamicMap* GetAirDynamicMap() override { return m_Map->GetAirDynamicMap(); }
 
 private:
-    ZMap* m_map;
+    ZMap* m_Map;
 };
 
 constexpr int TileCount = ZPathManager::MapSide * ZPathManager::MapSide;
@@ -43,9 +43,9 @@ ZPathManager::FinderSlot::FinderSlot() = default;
 ZPathManager::FinderSlot::~FinderSlot() = default;
 
 ZPathManager::ZPathManager()
-    : m_costMap(new (std::nothrow) unsigned char[TileCount]()), m_staticObstacles(TileCount)
+    : m_CostMap(new (std::nothrow) unsigned char[TileCount]()), m_StaticObstacles(TileCount)
 {
-    for (auto& roadMap : m_roadMaps)
+    for (auto& roadMap : m_RoadMaps)
         roadMap.reset(new (std::nothrow) ZRoadMap());
 }
 
@@ -83,7 +83,7 @@ ZPMRV ZPathManager::FindPath(ZTerrainPoint& start, ZTerrainPoint& goal, ZMovable
     if (!unit)
         return PM_FAIL;
     const UnitInfo info = InfoOf(unit);
-    for (ZPathRequest& slot : m_requests)
+    for (ZPathRequest& slot : m_Requests)
     {
         uint8_t expected = ZPathRequest::Free;
         if (!slot.used.compare_exchange_strong(expected, ZPathRequest::Claimed, std::memory_order_acquire,
@@ -96,12 +96,12 @@ ZPMRV ZPathManager::FindPath(ZTerrainPoint& start, ZTerrainPoint& goal, ZMovable
         slot.aircraft = info.aircraft;
         slot.strength = info.strength;
         slot.used.store(ZPathRequest::Queued, std::memory_order_release);
-        m_queued.fetch_add(1, std::memory_order_release);
+        m_Queued.fetch_add(1, std::memory_order_release);
         {
             // Taking the lock orders this request before a path thread that is about to wait.
-            std::lock_guard<std::mutex> lock(m_wakeMutex);
+            std::lock_guard<std::mutex> lock(m_WakeMutex);
         }
-        m_wake.notify_one();
+        m_Wake.notify_one();
         return PM_OK;
     }
     return PM_FAIL;
@@ -110,22 +110,22 @@ ZPMRV ZPathManager::FindPath(ZTerrainPoint& start, ZTerrainPoint& goal, ZMovable
 int ZPathManager::DeliverPaths()
 {
     {
-        std::lock_guard<std::mutex> lock(m_doneMutex);
-        m_draining.swap(m_done);
+        std::lock_guard<std::mutex> lock(m_DoneMutex);
+        m_Draining.swap(m_Done);
     }
-    for (const Delivery& delivery : m_draining)
+    for (const Delivery& delivery : m_Draining)
         HandOver(delivery.unit, delivery.path);
-    const int delivered = static_cast<int>(m_draining.size());
+    const int delivered = static_cast<int>(m_Draining.size());
     {
-        std::lock_guard<std::mutex> lock(m_doneMutex);
-        for (const Delivery& delivery : m_draining)
+        std::lock_guard<std::mutex> lock(m_DoneMutex);
+        for (const Delivery& delivery : m_Draining)
             if (delivery.path)
             {
                 delivery.path->Clear();
-                m_spareDeliveries.push_back(delivery.path);
+                m_SpareDeliveries.push_back(delivery.path);
             }
     }
-    m_draining.clear();
+    m_Draining.clear();
     return delivered;
 }
 
@@ -142,9 +142,9 @@ bool ZPathManager::StartPathThread(ZMap* map)
     StopPathThread();
     if (!map)
         return false;
-    m_terrainSource.reset(new (std::nothrow) ZTerrainPathSource(map));
-    m_terrainMap = m_terrainSource ? map : nullptr;
-    return m_terrainSource && Launch(m_terrainSource.get());
+    m_TerrainSource.reset(new (std::nothrow) ZTerrainPathSource(map));
+    m_TerrainMap = m_TerrainSource ? map : nullptr;
+    return m_TerrainSource && Launch(m_TerrainSource.get());
 }
 
 bool ZPathManager::StartPathThread(ZPathMapSource* map)
@@ -155,10 +155,10 @@ bool ZPathManager::StartPathThread(ZPathMapSource* map)
 
 bool ZPathManager::Launch(ZPathMapSource* map)
 {
-    m_stop.store(false, std::memory_order_release);
+    m_Stop.store(false, std::memory_order_release);
     try
     {
-        m_thread = std::thread(&ZPathManager::PathThreadMain, this, map);
+        m_Thread = std::thread(&ZPathManager::PathThreadMain, this, map);
     }
     catch (const std::system_error& error)
     {
@@ -170,29 +170,29 @@ bool ZPathManager::Launch(ZPathMapSource* map)
 
 void ZPathManager::RequestStop()
 {
-    m_stop.store(true, std::memory_order_release);
+    m_Stop.store(true, std::memory_order_release);
     {
-        std::lock_guard<std::mutex> lock(m_wakeMutex);
+        std::lock_guard<std::mutex> lock(m_WakeMutex);
     }
-    m_wake.notify_all();
+    m_Wake.notify_all();
 }
 
 void ZPathManager::StopPathThread()
 {
     RequestStop();
-    if (m_thread.joinable())
+    if (m_Thread.joinable())
     {
         const auto begin = std::chrono::steady_clock::now();
-        m_thread.join();
+        m_Thread.join();
         const auto waited =
             std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - begin).count();
         if (waited > SlowJoinMs)
             ZLog::ReportError("ZPathManager: the path thread took %lld ms to stop", static_cast<long long>(waited));
     }
     Clear();
-    m_terrainSource.reset();
-    m_terrainMap = nullptr;
-    m_stop.store(false, std::memory_order_release);
+    m_TerrainSource.reset();
+    m_TerrainMap = nullptr;
+    m_Stop.store(false, std::memory_order_release);
 }
 
 // ---------------------------------------------------------------------------------------------------------
@@ -204,11 +204,11 @@ void ZPathManager::PathThreadMain(ZPathMapSource* map)
     while (!IsStopRequested())
     {
         Update(ThreadBudget);
-        if (m_activeFinders != 0 || m_queued.load(std::memory_order_acquire) != 0)
+        if (m_ActiveFinders != 0 || m_Queued.load(std::memory_order_acquire) != 0)
             continue;
-        std::unique_lock<std::mutex> lock(m_wakeMutex);
-        m_wake.wait_for(lock, std::chrono::milliseconds(IdleWaitMs), [this] {
-            return IsStopRequested() || m_queued.load(std::memory_order_acquire) != 0;
+        std::unique_lock<std::mutex> lock(m_WakeMutex);
+        m_Wake.wait_for(lock, std::chrono::milliseconds(IdleWaitMs), [this] {
+            return IsStopRequested() || m_Queued.load(std::memory_order_acquire) != 0;
         });
     }
     Clear();
@@ -218,64 +218,64 @@ ZPMRV ZPathManager::LoadFromPMap(ZMap* map)
 {
     if (!map)
         return LoadFromPMap(static_cast<ZPathMapSource*>(nullptr));
-    if (m_terrainMap != map)
+    if (m_TerrainMap != map)
     {
-        m_terrainSource.reset(new (std::nothrow) ZTerrainPathSource(map));
-        m_terrainMap = m_terrainSource ? map : nullptr;
+        m_TerrainSource.reset(new (std::nothrow) ZTerrainPathSource(map));
+        m_TerrainMap = m_TerrainSource ? map : nullptr;
     }
-    return LoadFromPMap(m_terrainSource.get());
+    return LoadFromPMap(m_TerrainSource.get());
 }
 
 ZPMRV ZPathManager::LoadFromPMap(ZPathMapSource* map)
 {
-    m_loaded = false;
-    m_map = nullptr;
-    m_mapWidth = 0;
-    m_mapHeight = 0;
-    if (!map || !m_costMap)
+    m_Loaded = false;
+    m_Map = nullptr;
+    m_MapWidth = 0;
+    m_MapHeight = 0;
+    if (!map || !m_CostMap)
         return PM_FAIL;
-    for (const auto& roadMap : m_roadMaps)
+    for (const auto& roadMap : m_RoadMaps)
         if (!roadMap)
             return PM_FAIL;
     const long width = map->GetWidth();
     const long height = map->GetHeight();
     if (width < 1 || height < 1 || width > MapSide || height > MapSide)
         return PM_FAIL;
-    m_mapWidth = static_cast<int32_t>(width);
-    m_mapHeight = static_cast<int32_t>(height);
-    m_map = map;
-    m_staticObstacles.Resize(TileCount);
-    m_staticObstacles.DisableAll();
-    std::fill(m_costMap.get(), m_costMap.get() + TileCount, static_cast<unsigned char>(0));
-    m_loaded = true;
+    m_MapWidth = static_cast<int32_t>(width);
+    m_MapHeight = static_cast<int32_t>(height);
+    m_Map = map;
+    m_StaticObstacles.Resize(TileCount);
+    m_StaticObstacles.DisableAll();
+    std::fill(m_CostMap.get(), m_CostMap.get() + TileCount, static_cast<unsigned char>(0));
+    m_Loaded = true;
 
     auto abandon = [this] {
-        m_loaded = false;
+        m_Loaded = false;
         return PM_FAIL;
     };
 
     // Aircraft fly over blocked terrain: road map 0 holds only the heaviest scenery of the air map.
-    ZBitArray bits(m_staticObstacles);
+    ZBitArray bits(m_StaticObstacles);
     if (!BuildRoadMap(0, bits, map->GetAirDynamicMap(), AirBreakableStrength))
         return abandon();
 
-    for (int x = 0; x < m_mapWidth; ++x)
+    for (int x = 0; x < m_MapWidth; ++x)
     {
         if (IsStopRequested())
             return abandon();
-        for (int y = 0; y < m_mapHeight; ++y)
+        for (int y = 0; y < m_MapHeight; ++y)
         {
-            m_costMap[Index(x, y)] = std::min<unsigned char>(map->GetTileHeight(x, y), MaxCost);
+            m_CostMap[Index(x, y)] = std::min<unsigned char>(map->GetTileHeight(x, y), MaxCost);
             bool blocked = false;
             if (map->GetTile(x, y, blocked) && blocked)
-                m_staticObstacles.Enable(Index(x, y));
+                m_StaticObstacles.Enable(Index(x, y));
         }
     }
 
     // A wider class drives through weaker scenery.
     for (int w = 1; w < WidthClasses; ++w)
     {
-        bits = m_staticObstacles;
+        bits = m_StaticObstacles;
         if (!BuildRoadMap(w, bits, map->GetDynamicMap(), (w - 1) * 5))
             return abandon();
     }
@@ -285,11 +285,11 @@ ZPMRV ZPathManager::LoadFromPMap(ZPathMapSource* map)
 bool ZPathManager::BuildRoadMap(int w, ZBitArray& bits, ZDynamicMap* scenery, int threshold)
 {
     if (scenery)
-        for (int x = 0; x < m_mapWidth; ++x)
+        for (int x = 0; x < m_MapWidth; ++x)
         {
             if (IsStopRequested())
                 return false;
-            for (int y = 0; y < m_mapHeight; ++y)
+            for (int y = 0; y < m_MapHeight; ++y)
                 if (scenery->BreakableObstacle(x, y) && scenery->GetObjectStrength(x, y) >= threshold)
                     bits.Enable(Index(x, y));
         }
@@ -298,39 +298,39 @@ bool ZPathManager::BuildRoadMap(int w, ZBitArray& bits, ZDynamicMap* scenery, in
     BlockOffMap(bits);
     if (IsStopRequested())
         return false;
-    m_roadMaps[w]->Build(MapSide, MapSide, m_costMap.get(), &bits, nullptr);
+    m_RoadMaps[w]->Build(MapSide, MapSide, m_CostMap.get(), &bits, nullptr);
     return !IsStopRequested();
 }
 
 void ZPathManager::BlockOffMap(ZBitArray& bits) const
 {
     for (int x = 0; x < MapSide; ++x)
-        for (int y = x < m_mapWidth ? m_mapHeight : 0; y < MapSide; ++y)
+        for (int y = x < m_MapWidth ? m_MapHeight : 0; y < MapSide; ++y)
             bits.Enable(Index(x, y));
 }
 
 ZPMRV ZPathManager::PreprocessWidth(unsigned char w, unsigned char /*reserved*/, ZBitArray& obstacles)
 {
-    if (!m_loaded)
+    if (!m_Loaded)
         return PM_NOT_LOADED;
     if (w == 0 || w >= WidthClasses)
         return PM_OK;
     const int r = w == 1 ? 0 : (w + 3) >> 1;
     if (r == 0)
         return PM_OK;
-    const int width = m_mapWidth;
-    const int height = m_mapHeight;
+    const int width = m_MapWidth;
+    const int height = m_MapHeight;
 
     // The square dilation in two passes: along y into the scratch map, then along x into the bits.
-    m_dilation.assign(TileCount, 0);
+    m_Dilation.assign(TileCount, 0);
     for (int x = 0; x < width; ++x)
         for (int y = 0; y < height; ++y)
             if (obstacles.IsEnabled(Index(x, y)))
                 for (int v = std::max(y - r, 0); v <= std::min(y + r, height - 1); ++v)
-                    m_dilation[Index(x, v)] = 1;
+                    m_Dilation[Index(x, v)] = 1;
     for (int x = 0; x < width; ++x)
         for (int y = 0; y < height; ++y)
-            if (m_dilation[Index(x, y)])
+            if (m_Dilation[Index(x, y)])
                 for (int u = std::max(x - r, 0); u <= std::min(x + r, width - 1); ++u)
                     obstacles.Enable(Index(u, y));
 
@@ -344,7 +344,7 @@ ZPMRV ZPathManager::PreprocessWidth(unsigned char w, unsigned char /*reserved*/,
 
 ZPMRV ZPathManager::Update(unsigned long /*budget*/)
 {
-    for (ZPathRequest& slot : m_requests)
+    for (ZPathRequest& slot : m_Requests)
     {
         if (slot.used.load(std::memory_order_acquire) != ZPathRequest::Queued)
             continue;
@@ -358,12 +358,12 @@ ZPMRV ZPathManager::Update(unsigned long /*budget*/)
         info.aircraft = slot.aircraft;
         info.strength = slot.strength;
         slot.used.store(ZPathRequest::Free, std::memory_order_release);
-        m_queued.fetch_sub(1, std::memory_order_release);
+        m_Queued.fetch_sub(1, std::memory_order_release);
         if (FindPathInternal(start, goal, unit, info) != PM_OK)
             QueueDelivery(unit, nullptr);
     }
 
-    for (const auto& slot : m_finders)
+    for (const auto& slot : m_Finders)
     {
         RMPathFinder& finder = *slot->finder;
         if (!finder.IsBusy())
@@ -375,9 +375,9 @@ ZPMRV ZPathManager::Update(unsigned long /*budget*/)
             Finish(*slot);
             continue;
         }
-        m_stepping = slot.get();
+        m_Stepping = slot.get();
         const int step = finder.Step(nullptr);
-        m_stepping = nullptr;
+        m_Stepping = nullptr;
         if (step == RMPathFinder::StepLeg && finder.GetTargetPath())
             finder.GetPath()->Merge(*finder.GetTargetPath(), 0);
         else if (step != RMPathFinder::StepLeg)
@@ -401,7 +401,7 @@ void ZPathManager::Finish(FinderSlot& slot)
         target->Release();
     finder.SetBusy(false);
     slot.wholeLocal = false;
-    --m_activeFinders;
+    --m_ActiveFinders;
 }
 
 void ZPathManager::QueueDelivery(ZMovableEntity* unit, const ZPath* path)
@@ -410,11 +410,11 @@ void ZPathManager::QueueDelivery(ZMovableEntity* unit, const ZPath* path)
     if (path)
     {
         {
-            std::lock_guard<std::mutex> lock(m_doneMutex);
-            if (!m_spareDeliveries.empty())
+            std::lock_guard<std::mutex> lock(m_DoneMutex);
+            if (!m_SpareDeliveries.empty())
             {
-                copy = m_spareDeliveries.back();
-                m_spareDeliveries.pop_back();
+                copy = m_SpareDeliveries.back();
+                m_SpareDeliveries.pop_back();
             }
         }
         if (!copy)
@@ -423,8 +423,8 @@ void ZPathManager::QueueDelivery(ZMovableEntity* unit, const ZPath* path)
             if (made)
             {
                 copy = made.get();
-                std::lock_guard<std::mutex> lock(m_doneMutex);
-                m_deliveryPaths.push_back(std::move(made));
+                std::lock_guard<std::mutex> lock(m_DoneMutex);
+                m_DeliveryPaths.push_back(std::move(made));
             }
         }
         if (!copy)
@@ -435,8 +435,8 @@ void ZPathManager::QueueDelivery(ZMovableEntity* unit, const ZPath* path)
         copy->SetUnit(unit);
         copy->SetAppend(false);
     }
-    std::lock_guard<std::mutex> lock(m_doneMutex);
-    m_done.push_back({unit, copy});
+    std::lock_guard<std::mutex> lock(m_DoneMutex);
+    m_Done.push_back({unit, copy});
 }
 
 ZPMRV ZPathManager::FindPathInternal(ZTerrainPoint& start, ZTerrainPoint& goal, ZMovableEntity* unit,
@@ -444,19 +444,19 @@ ZPMRV ZPathManager::FindPathInternal(ZTerrainPoint& start, ZTerrainPoint& goal, 
 {
     if (!unit)
         return PM_FAIL;
-    if (!m_loaded || !m_map)
+    if (!m_Loaded || !m_Map)
         return PM_NOT_LOADED;
     uint8_t w = info.widthClass;
 
     // A newer request of the unit takes over the finder still routing its older one.
     FinderSlot* slot = nullptr;
-    for (const auto& candidate : m_finders)
+    for (const auto& candidate : m_Finders)
     {
         RMPathFinder& finder = *candidate->finder;
         if (finder.IsBusy() && finder.GetTargetPath() && finder.GetTargetPath()->GetUnit() == unit)
         {
             finder.SetBusy(false);
-            --m_activeFinders;
+            --m_ActiveFinders;
             finder.GetTargetPath()->Release();
             candidate->wholeLocal = false;
             slot = candidate.get();
@@ -479,12 +479,12 @@ ZPMRV ZPathManager::FindPathInternal(ZTerrainPoint& start, ZTerrainPoint& goal, 
     if (info.aircraft)
     {
         w = 0;
-        finder.SetDynamicMap(m_map->GetAirDynamicMap());
+        finder.SetDynamicMap(m_Map->GetAirDynamicMap());
     }
     else
-        finder.SetDynamicMap(m_map->GetDynamicMap());
-    finder.SetGrid(m_mapWidth, m_mapHeight, m_costMap.get());
-    ZRoadMap& roadMap = *m_roadMaps[w];
+        finder.SetDynamicMap(m_Map->GetDynamicMap());
+    finder.SetGrid(m_MapWidth, m_MapHeight, m_CostMap.get());
+    ZRoadMap& roadMap = *m_RoadMaps[w];
 
     ZPath* local = nullptr;
     LocalSearch(start, goal, unit, info, &local, false);
@@ -500,7 +500,7 @@ ZPMRV ZPathManager::FindPathInternal(ZTerrainPoint& start, ZTerrainPoint& goal, 
             path->SetUnit(unit);
             slot->wholeLocal = true;
             finder.SetBusy(true);
-            ++m_activeFinders;
+            ++m_ActiveFinders;
             return PM_OK;
         }
     }
@@ -519,7 +519,7 @@ ZPMRV ZPathManager::FindPathInternal(ZTerrainPoint& start, ZTerrainPoint& goal, 
     path->SetUnit(unit);
     slot->wholeLocal = false;
     finder.SetBusy(true);
-    ++m_activeFinders;
+    ++m_ActiveFinders;
     path->SetBusy(true);
     return PM_OK;
 }
@@ -528,8 +528,8 @@ ZPMRV ZPathManager::FindLocalPath(ZTerrainPoint& start, ZTerrainPoint& goal, ZMo
                                   bool goingClose)
 {
     // A leg of a route searches with what the request recorded of its unit.
-    const ZPath* target = m_stepping ? m_stepping->finder->GetTargetPath() : nullptr;
-    const UnitInfo info = target && target->GetUnit() == unit ? m_stepping->unit : InfoOf(unit);
+    const ZPath* target = m_Stepping ? m_Stepping->finder->GetTargetPath() : nullptr;
+    const UnitInfo info = target && target->GetUnit() == unit ? m_Stepping->unit : InfoOf(unit);
     return LocalSearch(start, goal, unit, info, out, goingClose);
 }
 
@@ -539,7 +539,7 @@ ZPMRV ZPathManager::LocalSearch(ZTerrainPoint& start, ZTerrainPoint& goal, ZMova
     if (!out)
         return PM_FAIL;
     *out = nullptr;
-    if (!m_loaded || !m_map)
+    if (!m_Loaded || !m_Map)
         return PM_FAIL;
     const uint8_t w = info.aircraft ? 0 : info.widthClass;
     // A scratch path: it stays free in the pool and serves the next search too.
@@ -565,26 +565,26 @@ ZPMRV ZPathManager::LocalSearch(ZTerrainPoint& start, ZTerrainPoint& goal, ZMova
     ZTerrainPoint hi(std::max(start.x, goal.x), std::max(start.y, goal.y));
     lo.x = lo.x > m ? lo.x - m : 0;
     lo.y = lo.y > m ? lo.y - m : 0;
-    hi.x = hi.x < m_mapWidth - m - 1 ? hi.x + m : m_mapWidth - 1;
-    hi.y = hi.y < m_mapHeight - m - 1 ? hi.y + m : m_mapHeight - 1;
-    m_lastLo = lo;
-    m_lastHi = hi;
+    hi.x = hi.x < m_MapWidth - m - 1 ? hi.x + m : m_MapWidth - 1;
+    hi.y = hi.y < m_MapHeight - m - 1 ? hi.y + m : m_MapHeight - 1;
+    m_LastLo = lo;
+    m_LastHi = hi;
 
     ZDynamicMap* dynamicMap = nullptr;
     unsigned char footprint = 0;
     if (w == 0)
     {
-        dynamicMap = m_map->GetAirDynamicMap();
+        dynamicMap = m_Map->GetAirDynamicMap();
         footprint = AircraftFootprint;
     }
     else
     {
-        dynamicMap = m_map->GetDynamicMap();
+        dynamicMap = m_Map->GetDynamicMap();
         footprint = goingClose ? 0 : w;
     }
     const int strength = static_cast<int>(std::min<uint32_t>(info.strength, INT_MAX));
-    const ePathFindRV result = m_localFinder.FindSmallPath(m_roadMaps[w].get(), strength, footprint, lo, hi, start,
-                                                           goal, 2, true, 4, m_costMap.get(), dynamicMap, path);
+    const ePathFindRV result = m_LocalFinder.FindSmallPath(m_RoadMaps[w].get(), strength, footprint, lo, hi, start,
+                                                           goal, 2, true, 4, m_CostMap.get(), dynamicMap, path);
     if (result != PF_DONE)
     {
         path->Release();
@@ -600,7 +600,7 @@ ZPMRV ZPathManager::LocalSearch(ZTerrainPoint& start, ZTerrainPoint& goal, ZMova
 
 ZPathManager::FinderSlot* ZPathManager::GetFreePathFinder()
 {
-    for (const auto& slot : m_finders)
+    for (const auto& slot : m_Finders)
         if (!slot->finder->IsBusy())
             return slot.get();
     std::unique_ptr<FinderSlot> slot(new (std::nothrow) FinderSlot());
@@ -610,52 +610,52 @@ ZPathManager::FinderSlot* ZPathManager::GetFreePathFinder()
     if (!slot->finder)
         return nullptr;
     slot->finder->SetOwner(this);
-    m_finders.push_back(std::move(slot));
-    return m_finders.back().get();
+    m_Finders.push_back(std::move(slot));
+    return m_Finders.back().get();
 }
 
 ZPath* ZPathManager::GetFreePath()
 {
-    for (const auto& path : m_paths)
+    for (const auto& path : m_Paths)
         if (!path->IsBusy())
             return path.get();
     std::unique_ptr<ZPath> path(new (std::nothrow) ZPath(static_cast<int>(ZPath::Growth)));
     if (!path || path->GetCapacity() == 0)
         return nullptr;
     path->SetOwner(this);
-    m_paths.push_back(std::move(path));
-    return m_paths.back().get();
+    m_Paths.push_back(std::move(path));
+    return m_Paths.back().get();
 }
 
 bool ZPathManager::InWideObstacles(int w, int x, int y) const
 {
-    if (w < 0 || w >= WidthClasses || !m_roadMaps[w])
+    if (w < 0 || w >= WidthClasses || !m_RoadMaps[w])
         return true;
-    return m_roadMaps[w]->IsWideObstacle(x, y);
+    return m_RoadMaps[w]->IsWideObstacle(x, y);
 }
 
 void ZPathManager::Clear()
 {
-    for (ZPathRequest& slot : m_requests)
+    for (ZPathRequest& slot : m_Requests)
         slot.used.store(ZPathRequest::Free, std::memory_order_release);
-    m_queued.store(0, std::memory_order_release);
-    m_stepping = nullptr;
-    m_finders.clear();
-    m_paths.clear();
-    m_activeFinders = 0;
+    m_Queued.store(0, std::memory_order_release);
+    m_Stepping = nullptr;
+    m_Finders.clear();
+    m_Paths.clear();
+    m_ActiveFinders = 0;
     {
         // Results of the ending level: their units are about to go.
-        std::lock_guard<std::mutex> lock(m_doneMutex);
-        for (const Delivery& delivery : m_done)
+        std::lock_guard<std::mutex> lock(m_DoneMutex);
+        for (const Delivery& delivery : m_Done)
             if (delivery.path)
             {
                 delivery.path->Clear();
-                m_spareDeliveries.push_back(delivery.path);
+                m_SpareDeliveries.push_back(delivery.path);
             }
-        m_done.clear();
+        m_Done.clear();
     }
-    m_loaded = false;
-    m_map = nullptr;
+    m_Loaded = false;
+    m_Map = nullptr;
 }
 
 // ---------------------------------------------------------------------------------------------------------
@@ -663,13 +663,13 @@ void ZPathManager::Clear()
 
 const ZRoadMap* ZPathManager::GetRoadMap(int w) const
 {
-    return w >= 0 && w < WidthClasses ? m_roadMaps[w].get() : nullptr;
+    return w >= 0 && w < WidthClasses ? m_RoadMaps[w].get() : nullptr;
 }
 
 int ZPathManager::GetQueuedCount() const
 {
     int queued = 0;
-    for (const ZPathRequest& slot : m_requests)
+    for (const ZPathRequest& slot : m_Requests)
         if (slot.used.load(std::memory_order_acquire) == ZPathRequest::Queued)
             ++queued;
     return queued;
@@ -677,6 +677,6 @@ int ZPathManager::GetQueuedCount() const
 
 size_t ZPathManager::GetPendingDeliveries() const
 {
-    std::lock_guard<std::mutex> lock(m_doneMutex);
-    return m_done.size();
+    std::lock_guard<std::mutex> lock(m_DoneMutex);
+    return m_Done.size();
 }

@@ -109,12 +109,12 @@ public:
     // and clears: queued requests and undelivered results of the level are dropped, pools emptied, the map
     // forgotten. Without a thread it only clears. Safe to call twice.
     void StopPathThread();
-    bool IsPathThreadRunning() const { return m_thread.joinable(); }
+    bool IsPathThreadRunning() const { return m_Thread.joinable(); }
 
     // Raises the stop flag and wakes the path thread; returns at once. Any thread.
     void RequestStop();
     // True between RequestStop (or StopPathThread) and the next start; the long loops test it.
-    bool IsStopRequested() const { return m_stop.load(std::memory_order_acquire); }
+    bool IsStopRequested() const { return m_Stop.load(std::memory_order_acquire); }
 
     // --- Path thread ---
 
@@ -152,20 +152,20 @@ public:
 
     // --- Inspection (tools, tests; the path thread's data only while no path thread runs) ---
 
-    bool IsLoaded() const { return m_loaded; }
-    int GetMapWidth() const { return m_mapWidth; }
-    int GetMapHeight() const { return m_mapHeight; }
-    uint32_t GetActiveFinders() const { return m_activeFinders; }
-    size_t GetFinderPoolSize() const { return m_finders.size(); }
-    size_t GetPathPoolSize() const { return m_paths.size(); }
-    const unsigned char* GetCostMap() const { return m_costMap.get(); }
-    const ZBitArray& GetStaticObstacles() const { return m_staticObstacles; }
+    bool IsLoaded() const { return m_Loaded; }
+    int GetMapWidth() const { return m_MapWidth; }
+    int GetMapHeight() const { return m_MapHeight; }
+    uint32_t GetActiveFinders() const { return m_ActiveFinders; }
+    size_t GetFinderPoolSize() const { return m_Finders.size(); }
+    size_t GetPathPoolSize() const { return m_Paths.size(); }
+    const unsigned char* GetCostMap() const { return m_CostMap.get(); }
+    const ZBitArray& GetStaticObstacles() const { return m_StaticObstacles; }
     const ZRoadMap* GetRoadMap(int w) const;
     // The window (inclusive map tiles) of the last local search that got as far as choosing one.
     void GetLastWindow(ZTerrainPoint& lo, ZTerrainPoint& hi) const
     {
-        lo = m_lastLo;
-        hi = m_lastHi;
+        lo = m_LastLo;
+        hi = m_LastHi;
     }
     // Requests queued and not yet taken by Update. Any thread.
     int GetQueuedCount() const;
@@ -215,38 +215,38 @@ private:
     static int Index(int x, int y) { return (x << 9) + y; }
 
     // Navigation data of the loaded map (path thread).
-    std::unique_ptr<unsigned char[]> m_costMap;
-    ZBitArray m_staticObstacles;
-    std::unique_ptr<ZRoadMap> m_roadMaps[WidthClasses];
-    bool m_loaded = false;
-    int32_t m_mapWidth = 0;
-    int32_t m_mapHeight = 0;
-    uint32_t m_activeFinders = 0;
-    ZPathRequest m_requests[MaxRequests];
-    std::vector<std::unique_ptr<FinderSlot>> m_finders;
-    std::vector<std::unique_ptr<ZPath>> m_paths;
-    ZLocalPathFinder m_localFinder;
-    ZPathMapSource* m_map = nullptr;  // borrowed
-    std::unique_ptr<ZPathMapSource> m_terrainSource;  // the terrain map seen through ZPathMapSource
-    ZMap* m_terrainMap = nullptr;                     // the terrain map behind m_terrainSource (borrowed)
-    std::vector<uint8_t> m_dilation;  // PreprocessWidth scratch, one byte per tile
-    const FinderSlot* m_stepping = nullptr;  // the finder whose leg is being searched
-    ZTerrainPoint m_lastLo;
-    ZTerrainPoint m_lastHi;
+    std::unique_ptr<unsigned char[]> m_CostMap;
+    ZBitArray m_StaticObstacles;
+    std::unique_ptr<ZRoadMap> m_RoadMaps[WidthClasses];
+    bool m_Loaded = false;
+    int32_t m_MapWidth = 0;
+    int32_t m_MapHeight = 0;
+    uint32_t m_ActiveFinders = 0;
+    ZPathRequest m_Requests[MaxRequests];
+    std::vector<std::unique_ptr<FinderSlot>> m_Finders;
+    std::vector<std::unique_ptr<ZPath>> m_Paths;
+    ZLocalPathFinder m_LocalFinder;
+    ZPathMapSource* m_Map = nullptr;  // borrowed
+    std::unique_ptr<ZPathMapSource> m_TerrainSource;  // the terrain map seen through ZPathMapSource
+    ZMap* m_TerrainMap = nullptr;                     // the terrain map behind m_TerrainSource (borrowed)
+    std::vector<uint8_t> m_Dilation;  // PreprocessWidth scratch, one byte per tile
+    const FinderSlot* m_Stepping = nullptr;  // the finder whose leg is being searched
+    ZTerrainPoint m_LastLo;
+    ZTerrainPoint m_LastHi;
 
     // Completion queue: filled by the path thread, drained by the main thread.
-    mutable std::mutex m_doneMutex;
-    std::vector<Delivery> m_done;
-    std::vector<ZPath*> m_spareDeliveries;
-    std::vector<std::unique_ptr<ZPath>> m_deliveryPaths;  // all delivery paths, kept for reuse
-    std::vector<Delivery> m_draining;                     // main thread only
+    mutable std::mutex m_DoneMutex;
+    std::vector<Delivery> m_Done;
+    std::vector<ZPath*> m_SpareDeliveries;
+    std::vector<std::unique_ptr<ZPath>> m_DeliveryPaths;  // all delivery paths, kept for reuse
+    std::vector<Delivery> m_Draining;                     // main thread only
 
     // The path thread.
-    std::thread m_thread;
-    std::atomic<bool> m_stop{false};
-    std::atomic<int> m_queued{0};
-    std::mutex m_wakeMutex;
-    std::condition_variable m_wake;
+    std::thread m_Thread;
+    std::atomic<bool> m_Stop{false};
+    std::atomic<int> m_Queued{0};
+    std::mutex m_WakeMutex;
+    std::condition_variable m_Wake;
 };
 
 template<> ZAVEX_API ZPathManager* ZSingleton<ZPathManager>::Instance;

@@ -24,7 +24,7 @@ int SectorDistance(int s1, int s2)
 }
 
 ZRoadMap::ZRoadMap()
-    : m_sectors(SectorCount), m_labels(static_cast<size_t>(MapSide) * MapSide, ObstacleLabel)
+    : m_Sectors(SectorCount), m_Labels(static_cast<size_t>(MapSide) * MapSide, ObstacleLabel)
 {
 }
 
@@ -34,7 +34,7 @@ uint8_t ZRoadMap::GetLabel(int x, int y) const
 {
     if (x < 0 || y < 0 || x >= MapSide || y >= MapSide)
         return ObstacleLabel;
-    return m_labels[(static_cast<size_t>(x) << 9) + static_cast<size_t>(y)];
+    return m_Labels[(static_cast<size_t>(x) << 9) + static_cast<size_t>(y)];
 }
 
 bool ZRoadMap::IsWideObstacle(int x, int y) const
@@ -44,29 +44,29 @@ bool ZRoadMap::IsWideObstacle(int x, int y) const
 
 void ZRoadMap::SetParent(int s, int a, int ps, int pa)
 {
-    m_sectors[s].areas[a].parentSector = ps;
-    m_sectors[s].areas[a].parentArea = pa;
+    m_Sectors[s].areas[a].parentSector = ps;
+    m_Sectors[s].areas[a].parentArea = pa;
 }
 
 void ZRoadMap::GetParent(int s, int a, int* ps, int* pa) const
 {
-    *ps = m_sectors[s].areas[a].parentSector;
-    *pa = m_sectors[s].areas[a].parentArea;
+    *ps = m_Sectors[s].areas[a].parentSector;
+    *pa = m_Sectors[s].areas[a].parentArea;
 }
 
 int ZRoadMap::Build(int width, int height, const unsigned char* /*costs*/, ZBitArray* obstacles,
                     ZRoadBridge* bridges)
 {
-    m_built = false;
-    m_searched = false;
+    m_Built = false;
+    m_Searched = false;
     if (width < 1 || width > MapSide || height < 1 || height > MapSide || !obstacles)
         return 1;
-    m_sectorsPerSide = SectorsPerSide;
-    m_width = width;
-    m_height = height;
-    m_bridges = bridges;
-    m_droppedAreas = 0;
-    m_droppedLinks = 0;
+    m_SectorsPerSide = SectorsPerSide;
+    m_Width = width;
+    m_Height = height;
+    m_Bridges = bridges;
+    m_DroppedAreas = 0;
+    m_DroppedLinks = 0;
 
     for (int x = 0; x < MapSide; ++x)
         for (int y = 0; y < MapSide; ++y)
@@ -75,7 +75,7 @@ int ZRoadMap::Build(int width, int height, const unsigned char* /*costs*/, ZBitA
     // Areas, sector by sector, seeds in scan order (x outer, y inner).
     for (int s = 0; s < SectorCount; ++s)
     {
-        ZRoadSector& sector = m_sectors[s];
+        ZRoadSector& sector = m_Sectors[s];
         sector = ZRoadSector();
         const int ox = (s / SectorsPerSide) * SectorSide;
         const int oy = (s % SectorsPerSide) * SectorSide;
@@ -97,7 +97,7 @@ int ZRoadMap::Build(int width, int height, const unsigned char* /*costs*/, ZBitA
                 {
                     FloodArea(s, x, y, Surplus);
                     surplus = true;
-                    ++m_droppedAreas;
+                    ++m_DroppedAreas;
                 }
             }
         if (surplus)
@@ -136,7 +136,7 @@ int ZRoadMap::Build(int width, int height, const unsigned char* /*costs*/, ZBitA
         }
     }
 
-    for (ZRoadBridge* bridge = m_bridges; bridge; bridge = bridge->next)
+    for (ZRoadBridge* bridge = m_Bridges; bridge; bridge = bridge->next)
     {
         const ZTerrainPoint& p1 = bridge->p1;
         const ZTerrainPoint& p4 = bridge->p4;
@@ -148,7 +148,7 @@ int ZRoadMap::Build(int width, int height, const unsigned char* /*costs*/, ZBitA
         AddLink(s4, p4.x, p4.y, s1, p1.x, p1.y, ZRoadLink::Bridge);
     }
 
-    m_built = true;
+    m_Built = true;
     return 0;
 }
 
@@ -160,15 +160,15 @@ void ZRoadMap::FloodArea(int s, int x, int y, uint8_t label)
     auto inSector = [&](int tx, int ty) {
         return tx >= ox && tx < ox + SectorSide && ty >= oy && ty < oy + SectorSide;
     };
-    m_stack.clear();
-    m_stack.push_back(x);
-    m_stack.push_back(y);
-    while (!m_stack.empty())
+    m_Stack.clear();
+    m_Stack.push_back(x);
+    m_Stack.push_back(y);
+    while (!m_Stack.empty())
     {
-        const int cy = m_stack.back();
-        m_stack.pop_back();
-        const int cx = m_stack.back();
-        m_stack.pop_back();
+        const int cy = m_Stack.back();
+        m_Stack.pop_back();
+        const int cx = m_Stack.back();
+        m_Stack.pop_back();
         if (!inSector(cx, cy) || Label(cx, cy) != Unlabelled)
             continue;
         Label(cx, cy) = label;
@@ -182,8 +182,8 @@ void ZRoadMap::FloodArea(int s, int x, int y, uint8_t label)
             // No step across a corner that is blocked on both sides.
             if (Label(nx, cy) == ObstacleLabel && Label(cx, ny) == ObstacleLabel)
                 continue;
-            m_stack.push_back(nx);
-            m_stack.push_back(ny);
+            m_Stack.push_back(nx);
+            m_Stack.push_back(ny);
         }
         static constexpr int straight[4][2] = {{-1, 0}, {0, -1}, {0, 1}, {1, 0}};
         for (const auto& d : straight)
@@ -192,19 +192,19 @@ void ZRoadMap::FloodArea(int s, int x, int y, uint8_t label)
             const int ny = cy + d[1];
             if (!inSector(nx, ny) || Label(nx, ny) != Unlabelled)
                 continue;
-            m_stack.push_back(nx);
-            m_stack.push_back(ny);
+            m_Stack.push_back(nx);
+            m_Stack.push_back(ny);
         }
     }
 }
 
 void ZRoadMap::AddLink(int s, int x1, int y1, int s2, int x2, int y2, int32_t kind)
 {
-    ZRoadSector& sector = m_sectors[s];
+    ZRoadSector& sector = m_Sectors[s];
     const int from = Label(x1, y1);
     const int to = Label(x2, y2);
     // Only links between real areas: a bridge end on an obstacle or in a dropped area links nothing.
-    if (from >= sector.areaCount || to >= m_sectors[s2].areaCount)
+    if (from >= sector.areaCount || to >= m_Sectors[s2].areaCount)
         return;
     for (int i = 0; i < sector.linkCount; ++i)
     {
@@ -214,7 +214,7 @@ void ZRoadMap::AddLink(int s, int x1, int y1, int s2, int x2, int y2, int32_t ki
     }
     if (sector.linkCount >= ZRoadSector::MaxLinks)
     {
-        ++m_droppedLinks;
+        ++m_DroppedLinks;
         return;
     }
     ZRoadLink& link = sector.links[sector.linkCount++];
@@ -230,7 +230,7 @@ void ZRoadMap::AddLink(int s, int x1, int y1, int s2, int x2, int y2, int32_t ki
 
 const ZRoadLink* ZRoadMap::FindLink(int s, int fromArea, int toSector, int toArea) const
 {
-    const ZRoadSector& sector = m_sectors[s];
+    const ZRoadSector& sector = m_Sectors[s];
     for (int i = 0; i < sector.linkCount; ++i)
     {
         const ZRoadLink& link = sector.links[i];
@@ -242,11 +242,11 @@ const ZRoadLink* ZRoadMap::FindLink(int s, int fromArea, int toSector, int toAre
 
 int ZRoadMap::FindRoute(ZTerrainPoint* start, ZTerrainPoint* goal, ZRoadWaypoint* out, int capacity, int* count)
 {
-    if (!m_built)
+    if (!m_Built)
         return RouteNotBuilt;
     if (!start || !goal || !count || !InMap(start->x, start->y) || !InMap(goal->x, goal->y))
         return RouteBadEnds;
-    m_searched = false;
+    m_Searched = false;
 
     // Walk a goal on an obstacle towards the start until it is free (or stands on the start).
     int gx = goal->x;
@@ -262,53 +262,53 @@ int ZRoadMap::FindRoute(ZTerrainPoint* start, ZTerrainPoint* goal, ZRoadWaypoint
     }
     goal->x = gx;
     goal->y = gy;
-    m_goalX = gx;
-    m_goalY = gy;
-    m_goalSector = SectorOf(gx, gy);
-    m_goalArea = GetLabel(gx, gy);
+    m_GoalX = gx;
+    m_GoalY = gy;
+    m_GoalSector = SectorOf(gx, gy);
+    m_GoalArea = GetLabel(gx, gy);
 
-    m_startX = start->x;
-    m_startY = start->y;
-    m_startSector = SectorOf(m_startX, m_startY);
-    m_startArea = GetLabel(m_startX, m_startY);
-    m_reachedSector = -1;
-    m_reachedArea = -1;
-    m_out = out;
-    m_capacity = out ? capacity : 0;
-    m_written = 0;
-    if (m_startArea == ObstacleLabel || m_goalArea == ObstacleLabel)
+    m_StartX = start->x;
+    m_StartY = start->y;
+    m_StartSector = SectorOf(m_StartX, m_StartY);
+    m_StartArea = GetLabel(m_StartX, m_StartY);
+    m_ReachedSector = -1;
+    m_ReachedArea = -1;
+    m_Out = out;
+    m_Capacity = out ? capacity : 0;
+    m_Written = 0;
+    if (m_StartArea == ObstacleLabel || m_GoalArea == ObstacleLabel)
         return RouteBadEnds;
 
-    for (ZRoadSector& sector : m_sectors)
+    for (ZRoadSector& sector : m_Sectors)
         for (int a = 0; a < sector.areaCount; ++a)
         {
             sector.areas[a].state = ZRoadArea::New;
             sector.areas[a].cost = NoCost;
         }
-    SetState(m_startSector, m_startArea, ZRoadArea::Open);
-    SetParent(m_startSector, m_startArea, -1, -1);
-    SetCost(m_startSector, m_startArea, 0);
-    m_searched = true;
-    if (m_startSector == m_goalSector && m_startArea == m_goalArea)
+    SetState(m_StartSector, m_StartArea, ZRoadArea::Open);
+    SetParent(m_StartSector, m_StartArea, -1, -1);
+    SetCost(m_StartSector, m_StartArea, 0);
+    m_Searched = true;
+    if (m_StartSector == m_GoalSector && m_StartArea == m_GoalArea)
     {
         *count = 0;
         return RouteFound;
     }
 
-    m_openCount = 1;
-    while (m_openCount > 0)
+    m_OpenCount = 1;
+    while (m_OpenCount > 0)
     {
         int bestSector = -1;
         int bestArea = -1;
         int32_t bound = NoBound;
         for (int s = 0; s < SectorCount; ++s)
         {
-            const ZRoadSector& sector = m_sectors[s];
+            const ZRoadSector& sector = m_Sectors[s];
             for (int a = 0; a < sector.areaCount; ++a)
             {
                 if (sector.areas[a].state != ZRoadArea::Open)
                     continue;
-                const int32_t f = sector.areas[a].cost + 10 * SectorDistance(m_goalSector, s);
+                const int32_t f = sector.areas[a].cost + 10 * SectorDistance(m_GoalSector, s);
                 if (f < bound)
                 {
                     bound = f;
@@ -320,7 +320,7 @@ int ZRoadMap::FindRoute(ZTerrainPoint* start, ZTerrainPoint* goal, ZRoadWaypoint
         if (bestSector < 0)
             break;
 
-        const ZRoadSector& sector = m_sectors[bestSector];
+        const ZRoadSector& sector = m_Sectors[bestSector];
         for (int i = 0; i < sector.linkCount; ++i)
         {
             const ZRoadLink& link = sector.links[i];
@@ -329,11 +329,11 @@ int ZRoadMap::FindRoute(ZTerrainPoint* start, ZTerrainPoint* goal, ZRoadWaypoint
             if (Expand(bestSector, bestArea, link.toSector, link.toArea) == 1)
             {
                 const int result = MakeRoute();
-                *count = m_written;
+                *count = m_Written;
                 return result;
             }
         }
-        --m_openCount;
+        --m_OpenCount;
         SetState(bestSector, bestArea, ZRoadArea::Closed);
     }
     *count = 0;
@@ -342,11 +342,11 @@ int ZRoadMap::FindRoute(ZTerrainPoint* start, ZTerrainPoint* goal, ZRoadWaypoint
 
 int ZRoadMap::Expand(int s1, int a1, int s2, int a2)
 {
-    if (s2 == m_goalSector && a2 == m_goalArea)
+    if (s2 == m_GoalSector && a2 == m_GoalArea)
     {
         SetParent(s2, a2, s1, a1);
-        m_reachedSector = s2;
-        m_reachedArea = a2;
+        m_ReachedSector = s2;
+        m_ReachedArea = a2;
         return 1;
     }
     const int32_t cost = GetCost(s1, a1) + 10 * SectorDistance(s1, s2);
@@ -363,7 +363,7 @@ int ZRoadMap::Expand(int s1, int a1, int s2, int a2)
     {
         SetCost(s2, a2, cost);
         SetParent(s2, a2, s1, a1);
-        ++m_openCount;
+        ++m_OpenCount;
         SetState(s2, a2, ZRoadArea::Open);
     }
     return 0;
@@ -372,13 +372,13 @@ int ZRoadMap::Expand(int s1, int a1, int s2, int a2)
 int ZRoadMap::MakeRoute()
 {
     // The records are made from the goal backwards, then reversed so that they run from the start.
-    m_route.clear();
-    int cs = m_reachedSector >= 0 ? m_reachedSector : m_goalSector;
-    int ca = m_reachedSector >= 0 ? m_reachedArea : m_goalArea;
-    int px = m_goalX;
-    int py = m_goalY;
+    m_Route.clear();
+    int cs = m_ReachedSector >= 0 ? m_ReachedSector : m_GoalSector;
+    int ca = m_ReachedSector >= 0 ? m_ReachedArea : m_GoalArea;
+    int px = m_GoalX;
+    int py = m_GoalY;
     int steps = 0;
-    while (cs != m_startSector || ca != m_startArea)
+    while (cs != m_StartSector || ca != m_StartArea)
     {
         int ps = -1;
         int pa = -1;
@@ -399,7 +399,7 @@ int ZRoadMap::MakeRoute()
             return RouteNone;
         if (kind == ZRoadLink::Bridge)
         {
-            const ZRoadBridge* bridge = m_bridges;
+            const ZRoadBridge* bridge = m_Bridges;
             bool forward = false;
             for (; bridge; bridge = bridge->next)
             {
@@ -416,54 +416,54 @@ int ZRoadMap::MakeRoute()
             const ZTerrainPoint& near = forward ? bridge->p2 : bridge->p3;  // bridge point beside (x1, y1)
             const ZTerrainPoint& bank = forward ? bridge->p1 : bridge->p4;
             const ZTerrainPoint& far = forward ? bridge->p3 : bridge->p2;
-            m_route.push_back({x1, y1, px, py, ZRoadWaypoint::Walk});
-            m_route.push_back({near.x, near.y, bank.x, bank.y, ZRoadWaypoint::Bridge});
-            m_route.push_back({far.x, far.y, near.x, near.y, ZRoadWaypoint::Walk});
-            m_route.push_back({x2, y2, far.x, far.y, ZRoadWaypoint::Bridge});
+            m_Route.push_back({x1, y1, px, py, ZRoadWaypoint::Walk});
+            m_Route.push_back({near.x, near.y, bank.x, bank.y, ZRoadWaypoint::Bridge});
+            m_Route.push_back({far.x, far.y, near.x, near.y, ZRoadWaypoint::Walk});
+            m_Route.push_back({x2, y2, far.x, far.y, ZRoadWaypoint::Bridge});
         }
         else
         {
-            m_route.push_back({x1, y1, px, py, ZRoadWaypoint::Walk});
-            m_route.push_back({x2, y2, x1, y1, ZRoadWaypoint::Gate});
+            m_Route.push_back({x1, y1, px, py, ZRoadWaypoint::Walk});
+            m_Route.push_back({x2, y2, x1, y1, ZRoadWaypoint::Gate});
         }
         px = x2;
         py = y2;
         cs = ps;
         ca = pa;
     }
-    m_route.push_back({m_startX, m_startY, px, py, ZRoadWaypoint::Walk});
-    std::reverse(m_route.begin(), m_route.end());
+    m_Route.push_back({m_StartX, m_StartY, px, py, ZRoadWaypoint::Walk});
+    std::reverse(m_Route.begin(), m_Route.end());
 
-    int n = static_cast<int>(m_route.size());
+    int n = static_cast<int>(m_Route.size());
     int result = RouteFound;
-    if (n > m_capacity)
+    if (n > m_Capacity)
     {
         // Keep the start-side part, cut after a walk so that it still alternates walk and gate.
-        n = m_capacity <= 0 ? 0 : (m_capacity % 2 ? m_capacity : m_capacity - 1);
+        n = m_Capacity <= 0 ? 0 : (m_Capacity % 2 ? m_Capacity : m_Capacity - 1);
         result = RouteTooLong;
     }
-    std::copy(m_route.begin(), m_route.begin() + n, m_out);
-    m_written = n;
+    std::copy(m_Route.begin(), m_Route.begin() + n, m_Out);
+    m_Written = n;
     return result;
 }
 
 int ZRoadMap::RouteToClosest(int* count)
 {
-    if (!m_built)
+    if (!m_Built)
         return RouteNotBuilt;
-    if (!count || !m_searched)
+    if (!count || !m_Searched)
         return RouteBadEnds;
     int bestSector = -1;
     int bestArea = -1;
     int bound = NoBound;
     for (int s = 0; s < SectorCount; ++s)
     {
-        const ZRoadSector& sector = m_sectors[s];
+        const ZRoadSector& sector = m_Sectors[s];
         for (int a = 0; a < sector.areaCount; ++a)
         {
             if (sector.areas[a].state == ZRoadArea::New)
                 continue;
-            const int d = SectorDistance(s, m_goalSector);
+            const int d = SectorDistance(s, m_GoalSector);
             if (d < bound)
             {
                 bound = d;
@@ -474,11 +474,11 @@ int ZRoadMap::RouteToClosest(int* count)
     }
     if (bestSector < 0)
         return RouteNone;
-    m_reachedSector = bestSector;
-    m_reachedArea = bestArea;
-    m_goalX = m_sectors[bestSector].areas[bestArea].seedX;
-    m_goalY = m_sectors[bestSector].areas[bestArea].seedY;
+    m_ReachedSector = bestSector;
+    m_ReachedArea = bestArea;
+    m_GoalX = m_Sectors[bestSector].areas[bestArea].seedX;
+    m_GoalY = m_Sectors[bestSector].areas[bestArea].seedY;
     const int result = MakeRoute();
-    *count = m_written;
+    *count = m_Written;
     return result;
 }

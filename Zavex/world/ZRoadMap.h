@@ -56,12 +56,12 @@ public:
     bool IsWideObstacle(int x, int y) const;
 
     // Read access for tools and tests.
-    bool IsBuilt() const { return m_built; }
+    bool IsBuilt() const { return m_Built; }
     uint8_t GetLabel(int x, int y) const;
-    const ZRoadSector& GetSector(int s) const { return m_sectors[s]; }
+    const ZRoadSector& GetSector(int s) const { return m_Sectors[s]; }
     static int SectorOf(int x, int y) { return (x / SectorSide) * SectorsPerSide + y / SectorSide; }
-    int GetDroppedAreas() const { return m_droppedAreas; }
-    int GetDroppedLinks() const { return m_droppedLinks; }
+    int GetDroppedAreas() const { return m_DroppedAreas; }
+    int GetDroppedLinks() const { return m_DroppedLinks; }
 
 private:
     void AddLink(int s, int x1, int y1, int s2, int x2, int y2, int32_t kind);
@@ -69,43 +69,43 @@ private:
     void FloodArea(int s, int x, int y, uint8_t label);
     int Expand(int s1, int a1, int s2, int a2);
     int MakeRoute();
-    bool InMap(int x, int y) const { return x >= 0 && y >= 0 && x < m_width && y < m_height; }
-    uint8_t& Label(int x, int y) { return m_labels[(static_cast<size_t>(x) << 9) + static_cast<size_t>(y)]; }
-    ZRoadArea& Area(int s, int a) { return m_sectors[s].areas[a]; }
+    bool InMap(int x, int y) const { return x >= 0 && y >= 0 && x < m_Width && y < m_Height; }
+    uint8_t& Label(int x, int y) { return m_Labels[(static_cast<size_t>(x) << 9) + static_cast<size_t>(y)]; }
+    ZRoadArea& Area(int s, int a) { return m_Sectors[s].areas[a]; }
 
     // Area accessors of the route search.
     void SetParent(int s, int a, int ps, int pa);
     void GetParent(int s, int a, int* ps, int* pa) const;
-    void SetState(int s, int a, int32_t state) { m_sectors[s].areas[a].state = state; }
-    int32_t GetState(int s, int a) const { return m_sectors[s].areas[a].state; }
-    void SetCost(int s, int a, int32_t cost) { m_sectors[s].areas[a].cost = cost; }
-    int32_t GetCost(int s, int a) const { return m_sectors[s].areas[a].cost; }
+    void SetState(int s, int a, int32_t state) { m_Sectors[s].areas[a].state = state; }
+    int32_t GetState(int s, int a) const { return m_Sectors[s].areas[a].state; }
+    void SetCost(int s, int a, int32_t cost) { m_Sectors[s].areas[a].cost = cost; }
+    int32_t GetCost(int s, int a) const { return m_Sectors[s].areas[a].cost; }
 
-    int m_sectorsPerSide = SectorsPerSide;
-    bool m_built = false;
-    int m_openCount = 0;
-    std::vector<ZRoadSector> m_sectors;
-    int m_startSector = -1;
-    int m_startArea = -1;
-    int m_goalSector = -1;
-    int m_goalArea = -1;
-    int m_reachedSector = -1;
-    int m_reachedArea = -1;
-    std::vector<uint8_t> m_labels;
-    ZRoadWaypoint* m_out = nullptr;
-    int m_capacity = 0;
-    int m_written = 0;
-    int m_startX = 0;
-    int m_startY = 0;
-    int m_goalX = 0;
-    int m_goalY = 0;
-    ZRoadBridge* m_bridges = nullptr;
+    int m_SectorsPerSide = SectorsPerSide;
+    bool m_Built = false;
+    int m_OpenCount = 0;
+    std::vector<ZRoadSector> m_Sectors;
+    int m_StartSector = -1;
+    int m_StartArea = -1;
+    int m_GoalSector = -1;
+    int m_GoalArea = -1;
+    int m_ReachedSector = -1;
+    int m_ReachedArea = -1;
+    std::vector<uint8_t> m_Labels;
+    ZRoadWaypoint* m_Out = nullptr;
+    int m_Capacity = 0;
+    int m_Written = 0;
+    int m_StartX = 0;
+    int m_StartY = 0;
+    int m_GoalX = 0;
+    int m_GoalY = 0;
+    ZRoadBridge* m_Bridges = nullptr;
 
-    int m_width = MapSide;
-    int m_height = MapSide;
-    bool m_searched = false;  // the area states belong to a search that RouteToClosest may read
-    int m_droppedAreas = 0;
-    int m_droppedLinks = 0;
-    std::vector<int32_t> m_stack;        // flood fill work list (tile pairs)
-    std::vector<ZRoadWaypoint> m_route;  // route records in search order, before they are reversed
+    int m_Width = MapSide;
+    int m_Height = MapSide;
+    bool m_Searched = false;  // the area states belong to a search that RouteToClosest may read
+    int m_DroppedAreas = 0;
+    int m_DroppedLinks = 0;
+    std::vector<int32_t> m_Stack;        // flood fill work list (tile pairs)
+    std::vector<ZRoadWaypoint> m_Route;  // route records in search order, before they are reversed
 };

@@ -41,24 +41,24 @@ class MvoReaderTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        fs::copy_file(fs::path(ZAVEX_TEST_PLUGIN_DIR) / "MvoReader.zp", m_plugins / "MvoReader.zp");
+        fs::copy_file(fs::path(ZAVEX_TEST_PLUGIN_DIR) / "MvoReader.zp", m_Plugins / "MvoReader.zp");
         Zavex::DeleteInstance();
-        Zavex::GetInstance().GetPluginManager()->LoadPlugins(m_plugins.EnginePath().c_str());
+        Zavex::GetInstance().GetPluginManager()->LoadPlugins(m_Plugins.EnginePath().c_str());
         ZClassFarm::GetInstance().RegisterManager(ZMeshManager::GetInstancePtr());
-        m_meshes = fs::path(ScriptTestRoot()) / m_rig.Folder() / "Meshes";
-        fs::create_directories(m_meshes);
-        m_meshPath = ZTPath(ZFileSystem::Root(), (m_rig.Folder() + "\\Meshes").c_str(), ZFSP_MESHES).GetPath();
-        ZFileSystem::GetInstance().AddPath(m_meshPath.c_str(), ZFSP_MESHES);
+        m_Meshes = fs::path(ScriptTestRoot()) / m_Rig.Folder() / "Meshes";
+        fs::create_directories(m_Meshes);
+        m_MeshPath = ZTPath(ZFileSystem::Root(), (m_Rig.Folder() + "\\Meshes").c_str(), ZFSP_MESHES).GetPath();
+        ZFileSystem::GetInstance().AddPath(m_MeshPath.c_str(), ZFSP_MESHES);
 
-        m_rig.Write("Shaders", "Mesh20.fx", "float4x4 WorldViewProjection; technique Technique0 { pass P0 { } }");
-        m_rig.WriteTexture("paint.dds", 4, 4);
-        m_rig.Write("Materials", "paint.mat",
+        m_Rig.Write("Shaders", "Mesh20.fx", "float4x4 WorldViewProjection; technique Technique0 { pass P0 { } }");
+        m_Rig.WriteTexture("paint.dds", 4, 4);
+        m_Rig.Write("Materials", "paint.mat",
                     "local m = Z_CreateInstance(17, \"paint\")\n"
                     "Z_SetProperty(m, \"Diffuse texture\", 19, \"paint.dds\")\n"
                     "Z_SetProperty(m, \"Shader\", 18, \"Mesh\")\n"
                     "Loading_RetVal = m\n");
         ZSceneManager::GetInstance(); // the importers' scene; it reports the effect textures it lacks here
-        m_rig.ClearErrors();
+        m_Rig.ClearErrors();
     }
 
     void TearDown() override
@@ -66,7 +66,7 @@ protected:
         ZMeshManager::DeleteInstance();
         ZSceneManager::DeleteInstance();
         Zavex::DeleteInstance();
-        ZFileSystem::GetInstance().RemovePath(m_meshPath.c_str());
+        ZFileSystem::GetInstance().RemovePath(m_MeshPath.c_str());
     }
 
     ZMesh* Load(const std::string& name)
@@ -76,32 +76,32 @@ protected:
 
     bool SawError(const std::string& text) const
     {
-        for (const std::string& message : m_rig.Errors())
+        for (const std::string& message : m_Rig.Errors())
             if (message.find(text) != std::string::npos)
                 return true;
         return false;
     }
 
-    ResourceTestRig m_rig;
-    TempFolder m_plugins;
-    fs::path m_meshes;
-    std::string m_meshPath;
+    ResourceTestRig m_Rig;
+    TempFolder m_Plugins;
+    fs::path m_Meshes;
+    std::string m_MeshPath;
 };
 
 TEST_F(MvoReaderTest, AModelWrittenByTheToolLoadsAsWritten)
 {
     // A quad of four corners in OBJ's winding, with one normal and texture rows counted from the bottom.
-    fixtures::WriteBytes(m_plugins / "quad.obj", "# a quad\n"
+    fixtures::WriteBytes(m_Plugins / "quad.obj", "# a quad\n"
                                                  "v 0 0 0\nv 2 0 0\nv 2 0 3\nv 0 1 3\n"
                                                  "vt 0 0\nvt 1 0\nvt 1 1\nvt 0 1\n"
                                                  "vn 0 1 0\n"
                                                  "f 1/1/1 2/2/1 3/3/1 4/4/1\n");
     std::string output;
-    ASSERT_EQ(RunIn(m_plugins.Path(), "'" + Tool + "' obj quad.obj '" + (m_meshes / "quad.mvo").string() + "' paint",
+    ASSERT_EQ(RunIn(m_Plugins.Path(), "'" + Tool + "' obj quad.obj '" + (m_Meshes / "quad.mvo").string() + "' paint",
                     &output), 0) << output;
 
     ZMesh* mesh = Load("quad");
-    ASSERT_NE(mesh, nullptr) << m_rig.Errors().size();
+    ASSERT_NE(mesh, nullptr) << m_Rig.Errors().size();
     EXPECT_STREQ(mesh->GetName(), "quad");
     // Six corners welded to four vertices; each triangle turned to the engine's winding.
     ASSERT_EQ(mesh->GetVertexCount(), 4u);
@@ -134,7 +134,7 @@ TEST_F(MvoReaderTest, AModelWrittenByTheToolLoadsAsWritten)
     EXPECT_EQ(again, mesh);
     again->Release();
     mesh->Release();
-    EXPECT_TRUE(m_rig.Errors().empty()) << m_rig.Errors().front();
+    EXPECT_TRUE(m_Rig.Errors().empty()) << m_Rig.Errors().front();
 }
 
 TEST_F(MvoReaderTest, WithoutNormalsTheReaderComputesThem)
@@ -143,7 +143,7 @@ TEST_F(MvoReaderTest, WithoutNormalsTheReaderComputesThem)
     data.Positions = {0, 0, 0, 1, 0, 0, 0, 0, 1};
     data.Indices = {0, 1, 2};
     data.Flags = mvo::FlagFlip; // stored the other way round: the reader turns it back
-    fixtures::WriteBytes(m_meshes / "tri.mvo", mvo::Encode(data));
+    fixtures::WriteBytes(m_Meshes / "tri.mvo", mvo::Encode(data));
     ZMesh* mesh = Load("tri.mvo");
     ASSERT_NE(mesh, nullptr);
     EXPECT_EQ(mesh->GetIndices()[0], 2u);
@@ -208,10 +208,10 @@ TEST_F(MvoReaderTest, HostileFilesAreRefusedWithTheReason)
         {"straybytes", [&] { return mvo::Encode(good) + "MAT"; }, "truncated chunk header"},
     };
     for (const Case& c : cases) {
-        fixtures::WriteBytes(m_meshes / (std::string(c.name) + ".mvo"), c.bytes());
-        m_rig.ClearErrors();
+        fixtures::WriteBytes(m_Meshes / (std::string(c.name) + ".mvo"), c.bytes());
+        m_Rig.ClearErrors();
         EXPECT_EQ(Load(c.name), nullptr) << c.name;
-        EXPECT_TRUE(SawError(c.reason)) << c.name << ": " << (m_rig.Errors().empty() ? "" : m_rig.Errors()[0]);
+        EXPECT_TRUE(SawError(c.reason)) << c.name << ": " << (m_Rig.Errors().empty() ? "" : m_Rig.Errors()[0]);
         EXPECT_TRUE(SawError(std::string("Can't load mesh : ") + c.name + ".mvo")) << c.name;
     }
 
@@ -220,12 +220,12 @@ TEST_F(MvoReaderTest, HostileFilesAreRefusedWithTheReason)
     bare.Material.clear();
     const std::string whole = mvo::Encode(bare);
     for (size_t length = 0; length < whole.size(); ++length) {
-        fixtures::WriteBytes(m_meshes / "cut.mvo", whole.substr(0, length));
-        m_rig.ClearErrors();
+        fixtures::WriteBytes(m_Meshes / "cut.mvo", whole.substr(0, length));
+        m_Rig.ClearErrors();
         EXPECT_EQ(Load("cut"), nullptr) << length << " bytes";
         EXPECT_TRUE(SawError("Bad mesh file cut.mvo") || SawError("Can't open mesh file cut.mvo")) << length;
     }
-    fixtures::WriteBytes(m_meshes / "cut.mvo", whole);
+    fixtures::WriteBytes(m_Meshes / "cut.mvo", whole);
     ZMesh* mesh = Load("cut");
     ASSERT_NE(mesh, nullptr);
     mesh->Release();

@@ -56,19 +56,19 @@ class TerrainGenTest : public ::testing::Test
 protected:
     fs::path Recipe(const std::string& text)
     {
-        const fs::path file = m_temp / "recipe.lua";
+        const fs::path file = m_Temp / "recipe.lua";
         WriteBytes(file, text);
         return file;
     }
 
-    TempFolder m_temp;
-    ErrorCapture m_errors;
+    TempFolder m_Temp;
+    ErrorCapture m_Errors;
 };
 
 TEST_F(TerrainGenTest, WritesATerrainFileThatLoadsWithHeightsPictureTexturesAndNormals)
 {
-    ASSERT_EQ(RunTool(Recipe(SlopeRecipe), m_temp.Path()), 0);
-    const fs::path map = m_temp / "Levels/test/t.map";
+    ASSERT_EQ(RunTool(Recipe(SlopeRecipe), m_Temp.Path()), 0);
+    const fs::path map = m_Temp / "Levels/test/t.map";
     ASSERT_TRUE(fs::exists(map.string() + "b"));
     ASSERT_TRUE(fs::exists(map.string() + "ent"));
     EXPECT_EQ(fs::file_size(map.string() + "ent"), 0u);
@@ -101,10 +101,10 @@ TEST_F(TerrainGenTest, ACompanionTableReplacesHeightsAndPictureForTheCompanionOn
 {
     ASSERT_EQ(RunTool(Recipe(std::string(SlopeRecipe) +
                              "Companion = { TileHeight = function(x, y) return 10 end, Obstacles = '' }\n"),
-                      m_temp.Path()),
+                      m_Temp.Path()),
               0);
     ZMap loaded;
-    ASSERT_EQ(LoadMap(loaded, m_temp / "Levels/test/t.map"), 0);
+    ASSERT_EQ(LoadMap(loaded, m_Temp / "Levels/test/t.map"), 0);
     int wrong = 0;
     for (uint32_t y = 0; y < 32; ++y) {
         for (uint32_t x = 0; x < 64; ++x) {
@@ -120,10 +120,10 @@ TEST_F(TerrainGenTest, ACompanionTableReplacesHeightsAndPictureForTheCompanionOn
 
 TEST_F(TerrainGenTest, WithoutCompanionAndNormalsAndKeepingAHandWrittenScript)
 {
-    const fs::path map = m_temp / "Levels/test/t.map";
+    const fs::path map = m_Temp / "Levels/test/t.map";
     WriteBytes(map.string() + "b", "stale companion");
     WriteBytes(map.string() + "ent", "-- hand-written\n");
-    ASSERT_EQ(RunTool(Recipe(std::string(SlopeRecipe) + "Companion = false\nNormals = false\n"), m_temp.Path()), 0);
+    ASSERT_EQ(RunTool(Recipe(std::string(SlopeRecipe) + "Companion = false\nNormals = false\n"), m_Temp.Path()), 0);
     EXPECT_FALSE(fs::exists(map.string() + "b"));
     EXPECT_EQ(ReadBytes(map.string() + "ent"), "-- hand-written\n");
     ZMap loaded;
@@ -151,9 +151,9 @@ class BadRecipeTest : public TerrainGenTest, public ::testing::WithParamInterfac
 TEST_P(BadRecipeTest, FailsWithAMessageAndWritesNothing)
 {
     std::string output;
-    EXPECT_EQ(RunTool(Recipe(GetParam().text), m_temp.Path(), &output), 1);
+    EXPECT_EQ(RunTool(Recipe(GetParam().text), m_Temp.Path(), &output), 1);
     EXPECT_NE(output.find(GetParam().message), std::string::npos) << output;
-    EXPECT_FALSE(fs::exists(m_temp / "Levels"));
+    EXPECT_FALSE(fs::exists(m_Temp / "Levels"));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -182,16 +182,16 @@ TEST_F(TerrainGenTest, TheDemoLevelsAreReproducedFromTheirRecipesAndLoad)
             recipes.push_back(entry.path());
     ASSERT_GE(recipes.size(), 2u);
     for (const fs::path& recipe : recipes)
-        ASSERT_EQ(RunTool(recipe, m_temp.Path()), 0) << recipe;
+        ASSERT_EQ(RunTool(recipe, m_Temp.Path()), 0) << recipe;
 
     // The levels sit where the level table (kind 13) and the game's levels folder (kind 28) name them.
-    EXPECT_TRUE(fs::exists(m_temp / "Levels/afghan/afgan0103.map"));
-    EXPECT_TRUE(fs::exists(m_temp / "Levels/main.map"));
+    EXPECT_TRUE(fs::exists(m_Temp / "Levels/afghan/afgan0103.map"));
+    EXPECT_TRUE(fs::exists(m_Temp / "Levels/main.map"));
     int compared = 0;
-    for (const auto& entry : fs::recursive_directory_iterator(m_temp.Path() / "Levels")) {
+    for (const auto& entry : fs::recursive_directory_iterator(m_Temp.Path() / "Levels")) {
         if (!entry.is_regular_file())
             continue;
-        const fs::path relative = fs::relative(entry.path(), m_temp.Path());
+        const fs::path relative = fs::relative(entry.path(), m_Temp.Path());
         const fs::path committed = SourceDir / "Data" / relative;
         ASSERT_TRUE(fs::exists(committed)) << committed;
         EXPECT_EQ(ReadBytes(entry.path()), ReadBytes(committed)) << relative << " differs from its recipe's output";
@@ -203,6 +203,6 @@ TEST_F(TerrainGenTest, TheDemoLevelsAreReproducedFromTheirRecipesAndLoad)
         }
     }
     EXPECT_EQ(compared, 3 * static_cast<int>(recipes.size()));
-    EXPECT_EQ(m_errors.Count(), 0u) << m_errors.All();
+    EXPECT_EQ(m_Errors.Count(), 0u) << m_Errors.All();
 }
 } // namespace

@@ -15,27 +15,27 @@ class FakeObjectManager : public ZObjectManager
 public:
     using Factory = std::function<ZObject*()>;
 
-    FakeObjectManager(ZTCLSID classId, Factory factory) : ZObjectManager(classId, false), m_factory(std::move(factory)) {}
+    FakeObjectManager(ZTCLSID classId, Factory factory) : ZObjectManager(classId, false), m_Factory(std::move(factory)) {}
     ~FakeObjectManager() override { RemoveAllObjects(); }
 
     long UnloadAll() override { return RemoveAllObjects(); }
     long RemoveAllObjects() override
     {
-        for (ZObject* object : m_objects)
+        for (ZObject* object : m_Objects)
             object->Release();
-        m_objects.clear();
+        m_Objects.clear();
         return 1;
     }
     ZObject* CreateObject(unsigned long) override
     {
-        ZObject* object = m_factory();
+        ZObject* object = m_Factory();
         object->SetClassID(m_ClassID);
         return object;
     }
     ZObject* GetObject(const char* name) override
     {
         ++getCalls;
-        for (ZObject* object : m_objects) {
+        for (ZObject* object : m_Objects) {
             if (strcasecmp(object->GetName(), name) == 0) {
                 object->AddRef();
                 return object;
@@ -59,7 +59,7 @@ public:
         ZObject* object = CreateObject(0);
         object->SetName(name);
         object->SetIsDescription(description ? 1 : 0);
-        m_objects.push_back(object);
+        m_Objects.push_back(object);
         return object;
     }
 
@@ -67,26 +67,26 @@ public:
     int cloneCalls = 0;
 
 private:
-    Factory m_factory;
-    std::vector<ZObject*> m_objects;
+    Factory m_Factory;
+    std::vector<ZObject*> m_Objects;
 };
 
 // Registers a fake manager with the class farm for the lifetime of the guard, then removes it and the farm.
 class FarmGuard
 {
 public:
-    explicit FarmGuard(FakeObjectManager& manager) : m_manager(manager)
+    explicit FarmGuard(FakeObjectManager& manager) : m_Manager(manager)
     {
-        ZClassFarm::GetInstance().RegisterManager(&m_manager);
+        ZClassFarm::GetInstance().RegisterManager(&m_Manager);
     }
     ~FarmGuard()
     {
-        ZClassFarm::GetInstance().ReleaseManager(&m_manager);
+        ZClassFarm::GetInstance().ReleaseManager(&m_Manager);
         ZClassFarm::DeleteInstance();
     }
     FarmGuard(const FarmGuard&) = delete;
     FarmGuard& operator=(const FarmGuard&) = delete;
 
 private:
-    FakeObjectManager& m_manager;
+    FakeObjectManager& m_Manager;
 };

@@ -18,18 +18,18 @@ TempFolder::TempFolder()
     std::string pattern = (std::filesystem::temp_directory_path() / "zavex-files-XXXXXX").string();
     if (!::mkdtemp(pattern.data()))
         throw std::runtime_error("mkdtemp failed");
-    m_path = std::filesystem::canonical(pattern);
+    m_Path = std::filesystem::canonical(pattern);
 }
 
 TempFolder::~TempFolder()
 {
     std::error_code ignored;
-    std::filesystem::remove_all(m_path, ignored);
+    std::filesystem::remove_all(m_Path, ignored);
 }
 
 std::string TempFolder::EnginePath() const
 {
-    return ToEngine(m_path.string() + "/");
+    return ToEngine(m_Path.string() + "/");
 }
 
 std::string ToEngine(std::string path)
@@ -75,10 +75,10 @@ int RunIn(const std::filesystem::path& folder, const std::string& command, std::
 ScopedFileSizeLimit::ScopedFileSizeLimit(uint64_t bytes)
 {
     // Exceeding the limit raises SIGXFSZ; ignored, the write fails with EFBIG instead.
-    m_previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    m_PreviousHandler = std::signal(SIGXFSZ, SIG_IGN);
     rlimit limit{};
     ::getrlimit(RLIMIT_FSIZE, &limit);
-    m_previous = limit.rlim_cur;
+    m_Previous = limit.rlim_cur;
     limit.rlim_cur = bytes;
     ::setrlimit(RLIMIT_FSIZE, &limit);
 }
@@ -87,8 +87,8 @@ ScopedFileSizeLimit::~ScopedFileSizeLimit()
 {
     rlimit limit{};
     ::getrlimit(RLIMIT_FSIZE, &limit);
-    limit.rlim_cur = m_previous;
+    limit.rlim_cur = m_Previous;
     ::setrlimit(RLIMIT_FSIZE, &limit);
-    std::signal(SIGXFSZ, m_previousHandler);
+    std::signal(SIGXFSZ, m_PreviousHandler);
 }
 } // namespace fixtures

@@ -16,13 +16,13 @@ public:
     TempFolder(const TempFolder&) = delete;
     TempFolder& operator=(const TempFolder&) = delete;
 
-    const std::filesystem::path& Path() const { return m_path; }
+    const std::filesystem::path& Path() const { return m_Path; }
     // The folder as an engine text: '\' separators and a trailing '\'.
     std::string EnginePath() const;
-    std::filesystem::path operator/(const std::string& relative) const { return m_path / relative; }
+    std::filesystem::path operator/(const std::string& relative) const { return m_Path / relative; }
 
 private:
-    std::filesystem::path m_path;
+    std::filesystem::path m_Path;
 };
 
 // Turns '/' into '\' (engine texts).
@@ -44,7 +44,7 @@ public:
     ScopedFileSizeLimit& operator=(const ScopedFileSizeLimit&) = delete;
 
 private:
-    uint64_t m_previous;
-    void (*m_previousHandler)(int);
+    uint64_t m_Previous;
+    void (*m_PreviousHandler)(int);
 };
 } // namespace fixtures

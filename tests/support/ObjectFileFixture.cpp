@@ -2,20 +2,20 @@
 
 #include "core/ZArchive.h"
 #include "core/ZClassFarm.h"
-#include "core/ZEntityManager.h"
-#include "core/ZEntityPropertyModificatorManager.h"
+#include "units/ZEntityManager.h"
+#include "units/ZEntityPropertyModificatorManager.h"
 #include "core/ZFileSystem.h"
-#include "core/ZGUIManager.h"
+#include "gui/ZGUIManager.h"
 #include "core/ZLog.h"
 #include "core/ZObject.h"
 #include "core/ZObjectProperty.h"
-#include "core/ZPlayerManager.h"
+#include "units/ZPlayerManager.h"
 #include "core/ZScript.h"
-#include "core/ZSoundManager.h"
-#include "core/ZTriggerActionManager.h"
-#include "core/ZTriggerFunctionManager.h"
-#include "core/ZTriggerGlyphManager.h"
-#include "core/ZTriggerManager.h"
+#include "sound/ZSoundManager.h"
+#include "units/ZTriggerActionManager.h"
+#include "units/ZTriggerFunctionManager.h"
+#include "units/ZTriggerGlyphManager.h"
+#include "units/ZTriggerManager.h"
 
 #include "support/ScriptTestRoot.h"
 
@@ -86,11 +86,11 @@ void EngineObjectsTest::SetUp()
     ZClassFarm::DeleteInstance();
     ASSERT_NE(ZFileSystem::GetInstancePtr(), nullptr);
     g_reports.clear();
-    m_errorLog = std::make_unique<ZLog>("errors.log", "test error log\n");
-    ZLog::SetErrorLog(m_errorLog.get());
+    m_ErrorLog = std::make_unique<ZLog>("errors.log", "test error log\n");
+    ZLog::SetErrorLog(m_ErrorLog.get());
     ZLog::SetObserver(&Collect);
 
-    m_script = std::make_unique<ZScript>(true);
+    m_Script = std::make_unique<ZScript>(true);
     Run(CreateObjectLua);
     ZClassFarm& farm = ZClassFarm::GetInstance();
     farm.RegisterManagers(ZMS_ENGINE);
@@ -101,30 +101,30 @@ void EngineObjectsTest::TearDown()
 {
     ZClassFarm::DeleteInstance();
     DeleteObjectManagers();
-    m_script.reset();
+    m_Script.reset();
     ZFileSystem::DeleteInstance();
     ZLog::SetObserver(nullptr);
     ZLog::SetErrorLog(nullptr);
-    m_errorLog.reset();
+    m_ErrorLog.reset();
 }
 
 void EngineObjectsTest::Run(const std::string& text)
 {
-    ASSERT_EQ(m_script->DoString(text.c_str()), ZSCRIPT_OK) << m_script->GetLastError();
+    ASSERT_EQ(m_Script->DoString(text.c_str()), ZSCRIPT_OK) << m_Script->GetLastError();
 }
 
 std::filesystem::path EngineObjectsTest::AddFolder(ZTFILESYSPATH kind)
 {
-    const std::string name = "folder" + std::to_string(++m_folders);
-    std::filesystem::create_directories(m_temp / name);
-    ZFileSystem::GetInstance().AddPath((m_temp.EnginePath() + name).c_str(), kind);
-    return m_temp / name;
+    const std::string name = "folder" + std::to_string(++m_Folders);
+    std::filesystem::create_directories(m_Temp / name);
+    ZFileSystem::GetInstance().AddPath((m_Temp.EnginePath() + name).c_str(), kind);
+    return m_Temp / name;
 }
 
 std::string EngineObjectsTest::AddArchive(ZTFILESYSPATH kind,
                                           const std::vector<std::pair<std::string, std::string>>& entries)
 {
-    const std::string path = m_temp.EnginePath() + "archive" + std::to_string(++m_folders) + ".zfa";
+    const std::string path = m_Temp.EnginePath() + "archive" + std::to_string(++m_Folders) + ".zfa";
     ZArchive archive;
     EXPECT_TRUE(archive.SetName(path.c_str()));
     for (const auto& [name, content] : entries)

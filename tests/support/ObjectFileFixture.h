@@ -53,10 +53,10 @@ protected:
     // True when an error report contained text; the reports are cleared.
     bool Reported(const std::string& text);
 
-    fixtures::TempFolder m_temp;
-    std::unique_ptr<ZScript> m_script;
-    std::unique_ptr<ZLog> m_errorLog;
-    int m_folders = 0;
+    fixtures::TempFolder m_Temp;
+    std::unique_ptr<ZScript> m_Script;
+    std::unique_ptr<ZLog> m_ErrorLog;
+    int m_Folders = 0;
 };
 
 // Deletes every object manager singleton of the engine (registered or not).

@@ -22,11 +22,11 @@ public:
     ParticleTestRig(const ParticleTestRig&) = delete;
     ParticleTestRig& operator=(const ParticleTestRig&) = delete;
 
-    ResourceTestRig& Resources() { return m_resources; }
-    ZD3DRecordingDevice& Raw() { return m_resources.Raw(); }
-    RecordingRenderDevice& Device() { return m_resources.Device(); }
-    ZRecordingSoundDriver& Sound() { return *m_sound; }
-    ZSun& Sun() { return *m_sun; }
+    ResourceTestRig& Resources() { return m_Resources; }
+    ZD3DRecordingDevice& Raw() { return m_Resources.Raw(); }
+    RecordingRenderDevice& Device() { return m_Resources.Device(); }
+    ZRecordingSoundDriver& Sound() { return *m_Sound; }
+    ZSun& Sun() { return *m_Sun; }
 
     // Writes "<name>" into a folder of the rig ("Particles", "Sounds", "Materials", "Textures").
     void Write(const std::string& folder, const std::string& name, const std::string& text) const;
@@ -34,8 +34,8 @@ public:
     void WriteMaterial(const std::string& name, unsigned width, unsigned height) const;
 
 private:
-    ResourceTestRig m_resources;
-    std::vector<std::string> m_paths;
-    ZRecordingSoundDriver* m_sound = nullptr;
-    ZSun* m_sun = nullptr;
+    ResourceTestRig m_Resources;
+    std::vector<std::string> m_Paths;
+    ZRecordingSoundDriver* m_Sound = nullptr;
+    ZSun* m_Sun = nullptr;
 };

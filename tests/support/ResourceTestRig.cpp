@@ -32,25 +32,25 @@ int g_RigCount = 0;
 ResourceTestRig::ResourceTestRig()
 {
     const std::string& root = ScriptTestRoot();
-    m_folder = "rig" + std::to_string(++g_RigCount);
-    std::filesystem::remove_all(std::filesystem::path(root) / m_folder);
+    m_Folder = "rig" + std::to_string(++g_RigCount);
+    std::filesystem::remove_all(std::filesystem::path(root) / m_Folder);
     for (const char* folder : {"Textures", "Shaders", "Materials"})
-        std::filesystem::create_directories(std::filesystem::path(root) / m_folder / folder);
+        std::filesystem::create_directories(std::filesystem::path(root) / m_Folder / folder);
 
-    m_errorLog = std::make_unique<ZLog>("errors.log", "test error log\n");
-    ZLog::SetErrorLog(m_errorLog.get());
+    m_ErrorLog = std::make_unique<ZLog>("errors.log", "test error log\n");
+    ZLog::SetErrorLog(m_ErrorLog.get());
     ZLog::SetObserver(&Collect);
     Messages().clear();
 
     ZRenderDevice* device = nullptr;
-    m_driver.CreateDevice(&device);
+    m_Driver.CreateDevice(&device);
 
     ZFileSystem& fs = ZFileSystem::GetInstance();
     const std::pair<const char*, ZTFILESYSPATH> paths[] = {
         {"Textures", ZFSP_TEXTURES}, {"Shaders", ZFSP_SHADERS}, {"Materials", ZFSP_MATERIALS}};
     for (const auto& [folder, kind] : paths) {
-        const ZTPath path(ZFileSystem::Root(), (m_folder + "\\" + folder).c_str(), kind);
-        m_paths.emplace_back(path.GetPath());
+        const ZTPath path(ZFileSystem::Root(), (m_Folder + "\\" + folder).c_str(), kind);
+        m_Paths.emplace_back(path.GetPath());
         fs.AddPath(path.GetPath(), kind);
     }
 
@@ -71,16 +71,16 @@ ResourceTestRig::~ResourceTestRig()
     ZTextureManager::DeleteInstance();
     delete ZScript::Script;
     ZScript::Script = nullptr;
-    for (const std::string& path : m_paths)
+    for (const std::string& path : m_Paths)
         ZFileSystem::GetInstance().RemovePath(path.c_str());
-    m_driver.Shutdown();
+    m_Driver.Shutdown();
     ZLog::SetObserver(nullptr);
     ZLog::SetErrorLog(nullptr);
 }
 
 void ResourceTestRig::Write(const std::string& folder, const std::string& name, const std::string& bytes) const
 {
-    WriteScriptTestFile(m_folder + "/" + folder + "/" + name, bytes);
+    WriteScriptTestFile(m_Folder + "/" + folder + "/" + name, bytes);
 }
 
 void ResourceTestRig::WriteTexture(const std::string& name, unsigned width, unsigned height, bool alpha) const

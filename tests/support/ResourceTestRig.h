@@ -31,19 +31,19 @@ public:
     // An uncompressed DDS of width x height texels of one colour.
     void WriteTexture(const std::string& name, unsigned width, unsigned height, bool alpha = false) const;
 
-    RecordingRenderDriver& Driver() { return m_driver; }
-    RecordingRenderDevice& Device() { return *m_driver.GetDevice(); }
-    ZD3DRecordingDevice& Raw() { return *m_driver.GetDevice()->GetRawDevice(); }
+    RecordingRenderDriver& Driver() { return m_Driver; }
+    RecordingRenderDevice& Device() { return *m_Driver.GetDevice(); }
+    ZD3DRecordingDevice& Raw() { return *m_Driver.GetDevice()->GetRawDevice(); }
     // Error-log messages since the rig was made (or since ClearErrors).
     const std::vector<std::string>& Errors() const;
     void ClearErrors();
     bool HasError(const std::string& message) const;
     // Root-relative folder of this rig's search paths, with '/'.
-    const std::string& Folder() const { return m_folder; }
+    const std::string& Folder() const { return m_Folder; }
 
 private:
-    RecordingRenderDriver m_driver;
-    std::string m_folder;
-    std::vector<std::string> m_paths;
-    std::unique_ptr<ZLog> m_errorLog;
+    RecordingRenderDriver m_Driver;
+    std::string m_Folder;
+    std::vector<std::string> m_Paths;
+    std::unique_ptr<ZLog> m_ErrorLog;
 };

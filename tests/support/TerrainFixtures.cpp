@@ -58,10 +58,10 @@ long LoadMap(ZMap& map, const std::filesystem::path& file, ZSceneManager* scene)
 
 ErrorCapture::ErrorCapture()
 {
-    ZFileSystem::SetRoot(m_root.Path().string().c_str());
-    m_log = new ZLog("errors.log", "ELN error log\n");
+    ZFileSystem::SetRoot(m_Root.Path().string().c_str());
+    m_Log = new ZLog("errors.log", "ELN error log\n");
     s_messages.clear();
-    ZLog::SetErrorLog(m_log);
+    ZLog::SetErrorLog(m_Log);
     ZLog::SetObserver(Record);
 }
 
@@ -69,7 +69,7 @@ ErrorCapture::~ErrorCapture()
 {
     ZLog::SetObserver(nullptr);
     ZLog::SetErrorLog(nullptr);
-    delete m_log;
+    delete m_Log;
 }
 
 bool ErrorCapture::Saw(const std::string& text) const

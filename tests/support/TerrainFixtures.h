@@ -41,7 +41,7 @@ public:
     void Clear();
 
 private:
-    TempFolder m_root; // the error log's own file goes here
-    ZLog* m_log;
+    TempFolder m_Root; // the error log's own file goes here
+    ZLog* m_Log;
 };
 } // namespace fixtures

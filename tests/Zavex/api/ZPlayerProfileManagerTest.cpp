@@ -95,16 +95,16 @@ class ScopedRegistryFile
 {
 public:
     ScopedRegistryFile()
-        : m_file((m_temp / "registry.txt").string())
+        : m_File((m_Temp / "registry.txt").string())
     {
-        ::setenv("ELN_REGISTRY_FILE", m_file.c_str(), 1);
+        ::setenv("ELN_REGISTRY_FILE", m_File.c_str(), 1);
     }
     ~ScopedRegistryFile() { ::setenv("ELN_REGISTRY_FILE", "", 1); }
-    const std::string& File() const { return m_file; }
+    const std::string& File() const { return m_File; }
 
 private:
-    fixtures::TempFolder m_temp;
-    std::string m_file;
+    fixtures::TempFolder m_Temp;
+    std::string m_File;
 };
 } // namespace
 

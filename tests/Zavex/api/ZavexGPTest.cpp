@@ -2,7 +2,7 @@
 // active one's unique id goes into the scene and into object ids.
 #include "api/ZavexAPI.h"
 #include "core/ZClassFarm.h"
-#include "core/ZPlayerManager.h"
+#include "units/ZPlayerManager.h"
 #include "render/ZSceneManager.h"
 #include "units/ZPlayer.h"
 

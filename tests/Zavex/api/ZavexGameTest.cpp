@@ -1,5 +1,5 @@
 // The mission clock, special-option timers and battle mode, and the small game state.
-#include "api/ZRecordingSoundDriver.h"
+#include "sound/ZRecordingSoundDriver.h"
 #include "api/ZavexAPI.h"
 #include "units/ZGameServer.h"
 

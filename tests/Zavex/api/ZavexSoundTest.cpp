@@ -1,7 +1,7 @@
 // The Sound family over the recording driver: what reaches the driver, the sample sharing of the
 // collection and the behaviour without a driver.
-#include "api/ZRecordingSoundDriver.h"
-#include "api/ZSample.h"
+#include "sound/ZRecordingSoundDriver.h"
+#include "sound/ZSample.h"
 #include "api/ZavexAPI.h"
 
 #include <gtest/gtest.h>

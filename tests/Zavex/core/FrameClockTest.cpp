@@ -15,28 +15,28 @@ namespace
 class FakeSource : public ITimeSource
 {
 public:
-    FakeSource(const double* now, int* deleted = nullptr) : m_now(now), m_deleted(deleted) {}
+    FakeSource(const double* now, int* deleted = nullptr) : m_Now(now), m_Deleted(deleted) {}
     ~FakeSource() override
     {
-        if (m_deleted)
-            ++*m_deleted;
+        if (m_Deleted)
+            ++*m_Deleted;
     }
-    double GetTime() const override { return *m_now; }
+    double GetTime() const override { return *m_Now; }
 
 private:
-    const double* m_now;
-    int* m_deleted;
+    const double* m_Now;
+    int* m_Deleted;
 };
 
 class RecordingObserver : public IObserver
 {
 public:
-    RecordingObserver(std::string name, std::vector<std::string>* log) : m_name(std::move(name)), m_log(log) {}
-    void Notify() override { m_log->push_back(m_name); }
+    RecordingObserver(std::string name, std::vector<std::string>* log) : m_Name(std::move(name)), m_Log(log) {}
+    void Notify() override { m_Log->push_back(m_Name); }
 
 private:
-    std::string m_name;
-    std::vector<std::string>* m_log;
+    std::string m_Name;
+    std::vector<std::string>* m_Log;
 };
 
 TEST(FrameClockTest, FreshClockReportsTheDefaultDuration)

@@ -98,82 +98,82 @@ protected:
     // A folder tree zipped by the zip program: deflated and stored entries, mixed-case names, folders.
     void SetUp() override
     {
-        WriteBytes(m_temp / "src/Meshes/Tank.mvo", m_tank);
-        WriteBytes(m_temp / "src/Readme.TXT", m_readme);
-        WriteBytes(m_temp / "src/Scripts/Init.zls", "Z_AddPath(\"Data\", 1)\n");
+        WriteBytes(m_Temp / "src/Meshes/Tank.mvo", m_Tank);
+        WriteBytes(m_Temp / "src/Readme.TXT", m_Readme);
+        WriteBytes(m_Temp / "src/Scripts/Init.zls", "Z_AddPath(\"Data\", 1)\n");
         std::string out;
-        ASSERT_EQ(RunIn(m_temp / "src", "zip -q -r -9 ../Pack.zfa Meshes Readme.TXT Scripts", &out), 0) << out;
-        m_archive.SetName(ToEngine((m_temp / "Pack.zfa").string()).c_str());
+        ASSERT_EQ(RunIn(m_Temp / "src", "zip -q -r -9 ../Pack.zfa Meshes Readme.TXT Scripts", &out), 0) << out;
+        m_Archive.SetName(ToEngine((m_Temp / "Pack.zfa").string()).c_str());
     }
 
-    TempFolder m_temp;
-    ZArchive m_archive;
-    const std::string m_tank = Repeated("mesh-data ", 300);
-    const std::string m_readme = Repeated("The quick brown fox jumps over the lazy dog.\n", 100);
+    TempFolder m_Temp;
+    ZArchive m_Archive;
+    const std::string m_Tank = Repeated("mesh-data ", 300);
+    const std::string m_Readme = Repeated("The quick brown fox jumps over the lazy dog.\n", 100);
 };
 } // namespace
 
 TEST_F(ZArchiveTest, ReadsEntriesOfTheZipProgramWithoutRegardToCase)
 {
-    EXPECT_EQ(m_archive.Length("Meshes/Tank.mvo"), m_tank.size());
-    EXPECT_EQ(m_archive.Length("meshes/tank.MVO"), m_tank.size());
-    EXPECT_EQ(m_archive.Length("Meshes\\Tank.mvo"), 0u); // separators must match as stored
-    EXPECT_EQ(m_archive.Length("Tank.mvo"), 0u);
-    EXPECT_EQ(m_archive.Length(""), 0u);
-    EXPECT_EQ(Load(m_archive, "README.txt"), m_readme);
-    EXPECT_EQ(Load(m_archive, "meshes/tank.mvo", 7), m_tank.substr(0, 7));
-    EXPECT_EQ(m_archive.Load("Readme.TXT", nullptr, 10), 0u);
+    EXPECT_EQ(m_Archive.Length("Meshes/Tank.mvo"), m_Tank.size());
+    EXPECT_EQ(m_Archive.Length("meshes/tank.MVO"), m_Tank.size());
+    EXPECT_EQ(m_Archive.Length("Meshes\\Tank.mvo"), 0u); // separators must match as stored
+    EXPECT_EQ(m_Archive.Length("Tank.mvo"), 0u);
+    EXPECT_EQ(m_Archive.Length(""), 0u);
+    EXPECT_EQ(Load(m_Archive, "README.txt"), m_Readme);
+    EXPECT_EQ(Load(m_Archive, "meshes/tank.mvo", 7), m_Tank.substr(0, 7));
+    EXPECT_EQ(m_Archive.Load("Readme.TXT", nullptr, 10), 0u);
 
     std::string verbose;
-    ASSERT_EQ(RunIn(m_temp.Path(), "unzip -v Pack.zfa", &verbose), 0);
+    ASSERT_EQ(RunIn(m_Temp.Path(), "unzip -v Pack.zfa", &verbose), 0);
     EXPECT_NE(verbose.find("Defl:X"), std::string::npos) << verbose; // the entries really are deflated
 }
 
 TEST_F(ZArchiveTest, WalksTheCentralDirectoryInOrder)
 {
-    std::vector<std::string> names = Walked(m_archive);
-    EXPECT_EQ(names, Listed(m_temp, "Pack.zfa"));
+    std::vector<std::string> names = Walked(m_Archive);
+    EXPECT_EQ(names, Listed(m_Temp, "Pack.zfa"));
     EXPECT_EQ(names.size(), 5u); // two folder entries and three files
-    ASSERT_TRUE(m_archive.OpenWalk());
-    ASSERT_TRUE(m_archive.GoToFirst());
-    while (std::string(m_archive.GetCurrentName()) != "Readme.TXT")
-        ASSERT_TRUE(m_archive.GoToNext());
-    EXPECT_EQ(m_archive.GetUncompressedSize(), m_readme.size());
-    EXPECT_LT(m_archive.GetCompressedSize(), m_readme.size());
-    while (m_archive.GoToNext()) {
+    ASSERT_TRUE(m_Archive.OpenWalk());
+    ASSERT_TRUE(m_Archive.GoToFirst());
+    while (std::string(m_Archive.GetCurrentName()) != "Readme.TXT")
+        ASSERT_TRUE(m_Archive.GoToNext());
+    EXPECT_EQ(m_Archive.GetUncompressedSize(), m_Readme.size());
+    EXPECT_LT(m_Archive.GetCompressedSize(), m_Readme.size());
+    while (m_Archive.GoToNext()) {
     }
-    EXPECT_FALSE(m_archive.GoToNext());
-    m_archive.Close();
-    m_archive.Close(); // a second Close does nothing
-    EXPECT_FALSE(m_archive.GoToFirst());
+    EXPECT_FALSE(m_Archive.GoToNext());
+    m_Archive.Close();
+    m_Archive.Close(); // a second Close does nothing
+    EXPECT_FALSE(m_Archive.GoToFirst());
 }
 
 TEST_F(ZArchiveTest, SaveKeepsEveryOlderEntryAndTheNewestWins)
 {
-    const std::vector<std::string> before = Listed(m_temp, "Pack.zfa");
-    ASSERT_TRUE(m_archive.Save("Units/Heavy.lua", "heavy = 1\n", 10));
-    std::vector<std::string> after = Listed(m_temp, "Pack.zfa");
+    const std::vector<std::string> before = Listed(m_Temp, "Pack.zfa");
+    ASSERT_TRUE(m_Archive.Save("Units/Heavy.lua", "heavy = 1\n", 10));
+    std::vector<std::string> after = Listed(m_Temp, "Pack.zfa");
     std::vector<std::string> expected = before;
     expected.push_back("Units/Heavy.lua");
     EXPECT_EQ(after, expected);
-    EXPECT_EQ(Load(m_archive, "units/heavy.lua"), "heavy = 1\n");
+    EXPECT_EQ(Load(m_Archive, "units/heavy.lua"), "heavy = 1\n");
 
     // Saved again under another casing: replaced in place of a second copy, and read back new.
-    ASSERT_TRUE(m_archive.Save("README.TXT", "short\n", 6));
-    after = Listed(m_temp, "Pack.zfa");
+    ASSERT_TRUE(m_Archive.Save("README.TXT", "short\n", 6));
+    after = Listed(m_Temp, "Pack.zfa");
     EXPECT_EQ(after.size(), expected.size());
-    EXPECT_EQ(m_archive.Length("Readme.TXT"), 6u);
-    EXPECT_EQ(Load(m_archive, "readme.txt"), "short\n");
+    EXPECT_EQ(m_Archive.Length("Readme.TXT"), 6u);
+    EXPECT_EQ(Load(m_Archive, "readme.txt"), "short\n");
 
     // The copied entries are untouched: the zip program tests them all, and reads them back.
     std::string out;
-    EXPECT_EQ(RunIn(m_temp.Path(), "unzip -tq Pack.zfa", &out), 0) << out;
-    EXPECT_EQ(RunIn(m_temp.Path(), "unzip -p Pack.zfa Meshes/Tank.mvo", &out), 0);
-    EXPECT_EQ(out, m_tank);
-    ASSERT_EQ(RunIn(m_temp.Path(), "unzip -v Pack.zfa", &out), 0);
+    EXPECT_EQ(RunIn(m_Temp.Path(), "unzip -tq Pack.zfa", &out), 0) << out;
+    EXPECT_EQ(RunIn(m_Temp.Path(), "unzip -p Pack.zfa Meshes/Tank.mvo", &out), 0);
+    EXPECT_EQ(out, m_Tank);
+    ASSERT_EQ(RunIn(m_Temp.Path(), "unzip -v Pack.zfa", &out), 0);
     EXPECT_NE(out.find("Defl:X"), std::string::npos) << out;
     EXPECT_NE(out.find("Stored"), std::string::npos) << out; // saved entries are stored
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(m_temp.Path()), {}), 2); // no temporaries
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(m_Temp.Path()), {}), 2); // no temporaries
 }
 
 TEST_F(ZArchiveTest, SaveStampsTheLocalDateAndTime)
@@ -181,8 +181,8 @@ TEST_F(ZArchiveTest, SaveStampsTheLocalDateAndTime)
     std::time_t now = std::time(nullptr);
     std::tm local{};
     localtime_r(&now, &local);
-    ASSERT_TRUE(m_archive.Save("stamp.txt", "x", 1));
-    unzFile uf = unzOpen64((m_temp / "Pack.zfa").c_str());
+    ASSERT_TRUE(m_Archive.Save("stamp.txt", "x", 1));
+    unzFile uf = unzOpen64((m_Temp / "Pack.zfa").c_str());
     ASSERT_NE(uf, nullptr);
     ASSERT_EQ(unzLocateFile(uf, "stamp.txt", 2), UNZ_OK);
     unz_file_info info;

@@ -30,11 +30,11 @@ class ErrorCapture
 {
 public:
     ErrorCapture()
-        : m_rooted(ZFileSystem::SetRoot(m_root.Path().string().c_str()))
-        , m_log("errors.log", "ELN error log\n")
+        : m_Rooted(ZFileSystem::SetRoot(m_Root.Path().string().c_str()))
+        , m_Log("errors.log", "ELN error log\n")
     {
         s_errors.clear();
-        ZLog::SetErrorLog(&m_log);
+        ZLog::SetErrorLog(&m_Log);
         ZLog::SetObserver(Record);
     }
     ~ErrorCapture()
@@ -51,9 +51,9 @@ public:
     }
 
 private:
-    TempFolder m_root; // the error log's own file goes here
-    bool m_rooted;
-    ZLog m_log;
+    TempFolder m_Root; // the error log's own file goes here
+    bool m_Rooted;
+    ZLog m_Log;
 };
 
 std::string Contents(ZFile& file)

@@ -1,7 +1,7 @@
 // The engine-wide record: start-up against a temporary root with small start-up scripts, shut-down, the
 // facade that owns the record, and the engine code that reaches the record (render family, sun morpher,
 // terrain map, scene manager).
-#include "api/ZRecordingSoundDriver.h"
+#include "sound/ZRecordingSoundDriver.h"
 #include "api/Zavex.h"
 #include "api/ZavexAPI.h"
 #include "core/ZClassFarm.h"
@@ -91,13 +91,13 @@ class ProbeManager : public FakeObjectManager
 public:
     explicit ProbeManager(std::function<void()> onDelete)
         : FakeObjectManager(23, [] { return new ZObject(); })
-        , m_onDelete(std::move(onDelete))
+        , m_OnDelete(std::move(onDelete))
     {
     }
-    ~ProbeManager() override { m_onDelete(); }
+    ~ProbeManager() override { m_OnDelete(); }
 
 private:
-    std::function<void()> m_onDelete;
+    std::function<void()> m_OnDelete;
 };
 
 class ProbeCamera : public ZCamera
@@ -129,7 +129,7 @@ class GlobalTest : public testing::Test
 protected:
     void SetUp() override
     {
-        m_root = ScriptTestRoot();
+        m_Root = ScriptTestRoot();
         ZLog::SetObserver(&Collect);
         g_messages.clear();
     }
@@ -145,7 +145,7 @@ protected:
         ZFileSystem::DeleteInstance();
         ZavexSoundDestroy();
         ZLog::SetObserver(nullptr);
-        std::filesystem::remove(m_root + "Data/Scripts/addpath.zls");
+        std::filesystem::remove(m_Root + "Data/Scripts/addpath.zls");
         WriteScriptTestFile("Data/Scripts/init.zls", "function InitScriptRan() end\n");
     }
 
@@ -158,7 +158,7 @@ protected:
         return record;
     }
 
-    std::string m_root;
+    std::string m_Root;
 };
 } // namespace
 
@@ -181,12 +181,12 @@ TEST_F(GlobalTest, StartUpBringsTheCoreUpInOrderAndShutDownTakesItDown)
     EXPECT_EQ(record->RenderDriver, nullptr);
 
     // Both logs opened with their banners.
-    const std::vector<std::string> engineLog = Lines(m_root + "zavex.log");
+    const std::vector<std::string> engineLog = Lines(m_Root + "zavex.log");
     ASSERT_EQ(engineLog.size(), 3u);
     EXPECT_EQ(engineLog[0], "ELN log");
     EXPECT_EQ(engineLog[1].rfind("InitTime: ", 0), 0u);
     EXPECT_EQ(engineLog[2], DashLine);
-    const std::vector<std::string> errorLog = Lines(m_root + "errors.log");
+    const std::vector<std::string> errorLog = Lines(m_Root + "errors.log");
     ASSERT_EQ(errorLog.size(), 3u);
     EXPECT_EQ(errorLog[0], "ELN error log");
 
@@ -263,12 +263,12 @@ TEST_F(GlobalTest, StartUpBringsTheCoreUpInOrderAndShutDownTakesItDown)
     EXPECT_EQ(ZFileSystem::GetInstance().GetNumberOfPaths(), 2u); // a fresh file system
     EXPECT_EQ(ZClassFarm::GetInstance().GetManager(22), nullptr); // a fresh class farm
     EXPECT_NE(SoundDriver, nullptr);                                // sound is the facade's to stop
-    const std::vector<std::string> closed = Lines(m_root + "zavex.log");
+    const std::vector<std::string> closed = Lines(m_Root + "zavex.log");
     ASSERT_EQ(closed.size(), 6u);
     EXPECT_EQ(closed[3], DashLine);
     EXPECT_EQ(closed[4].rfind("CloseTime: ", 0), 0u);
     EXPECT_EQ(closed[5], "");
-    EXPECT_EQ(Lines(m_root + "errors.log").size(), 6u);
+    EXPECT_EQ(Lines(m_Root + "errors.log").size(), 6u);
 }
 
 TEST_F(GlobalTest, MissingOrFailingStartUpScriptsAreReportedAndStartUpGoesOn)
@@ -286,8 +286,8 @@ TEST_F(GlobalTest, MissingOrFailingStartUpScriptsAreReportedAndStartUpGoesOn)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.reported);
         g_messages.clear();
-        std::filesystem::remove(m_root + "Data/Scripts/init.zls");
-        std::filesystem::remove(m_root + "Data/Scripts/addpath.zls");
+        std::filesystem::remove(m_Root + "Data/Scripts/init.zls");
+        std::filesystem::remove(m_Root + "Data/Scripts/addpath.zls");
         if (c.init)
             WriteScriptTestFile("Data/Scripts/init.zls", c.init);
         if (c.addpath)
@@ -323,7 +323,7 @@ TEST_F(GlobalTest, TheDemoStartUpScriptsDeclareTheDataFoldersAndLoadObjectFiles)
     crate->Release();
     EXPECT_FALSE(AnyContains(MessagesOf(record->ErrorLog), ".zls"));
     delete record;
-    std::filesystem::remove(m_root + "Data/Materials/crate.mat");
+    std::filesystem::remove(m_Root + "Data/Materials/crate.mat");
 }
 
 TEST_F(GlobalTest, ARecordThatNeverStartedLeavesTheServicesAlone)

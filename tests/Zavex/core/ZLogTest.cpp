@@ -48,13 +48,13 @@ void Record(const ZLog&, const char* message)
 class ZLogTest : public testing::Test
 {
 protected:
-    void SetUp() override { ASSERT_TRUE(ZFileSystem::SetRoot(m_root.Path().string().c_str())); }
+    void SetUp() override { ASSERT_TRUE(ZFileSystem::SetRoot(m_Root.Path().string().c_str())); }
     void TearDown() override
     {
         ZLog::SetObserver(nullptr);
         s_seen.clear();
     }
-    TempFolder m_root;
+    TempFolder m_Root;
 };
 } // namespace
 
@@ -65,14 +65,14 @@ TEST_F(ZLogTest, OpensAndClosesWithItsBannersAndIsReplacedEachRun)
     for (int run = 0; run < 2; ++run) {
         {
             ZLog log("zavex.log", "ELN log\n");
-            EXPECT_EQ(std::string(log.GetPath()), m_root.Path().string() + "/zavex.log");
-            std::vector<std::string> open = Lines(ReadBytes(m_root / "zavex.log"));
+            EXPECT_EQ(std::string(log.GetPath()), m_Root.Path().string() + "/zavex.log");
+            std::vector<std::string> open = Lines(ReadBytes(m_Root / "zavex.log"));
             ASSERT_EQ(open.size(), 3u);
             EXPECT_EQ(open[0], "ELN log");
             EXPECT_TRUE(Shaped(open[1], initTime)) << open[1];
             EXPECT_EQ(open[2], Dash);
         }
-        std::string text = ReadBytes(m_root / "zavex.log");
+        std::string text = ReadBytes(m_Root / "zavex.log");
         std::vector<std::string> closed = Lines(text);
         ASSERT_EQ(closed.size(), 6u) << text;
         EXPECT_EQ(closed[0], "ELN log");
@@ -86,14 +86,14 @@ TEST_F(ZLogTest, OpensAndClosesWithItsBannersAndIsReplacedEachRun)
 TEST_F(ZLogTest, PrintWritesNothingButReachesTheObserver)
 {
     ZLog log("errors.log", "ELN error log\n");
-    const std::string before = ReadBytes(m_root / "errors.log");
+    const std::string before = ReadBytes(m_Root / "errors.log");
     EXPECT_TRUE(log.Print("Can't load object : %s", "Rock"));
-    EXPECT_EQ(ReadBytes(m_root / "errors.log"), before);
+    EXPECT_EQ(ReadBytes(m_Root / "errors.log"), before);
 
     ZLog::SetObserver(Record);
     EXPECT_TRUE(log.Print("Can't load object : %s", "Rock"));
     EXPECT_EQ(s_seen, std::vector<std::string>{"Can't load object : Rock"});
-    EXPECT_EQ(ReadBytes(m_root / "errors.log"), before);
+    EXPECT_EQ(ReadBytes(m_Root / "errors.log"), before);
 }
 
 TEST_F(ZLogTest, ReportErrorGoesToTheRegisteredErrorLogWhileItLives)
@@ -114,7 +114,7 @@ TEST_F(ZLogTest, ALogThatCannotBeCreatedIsSkippedSilently)
 {
     ZLog log("no-such-folder\\zavex.log", "ELN log\n");
     EXPECT_TRUE(log.Print("still fine"));
-    EXPECT_FALSE(std::filesystem::exists(m_root / "no-such-folder"));
+    EXPECT_FALSE(std::filesystem::exists(m_Root / "no-such-folder"));
 }
 
 TEST_F(ZLogTest, AssignmentTakesOverThePath)
@@ -127,6 +127,6 @@ TEST_F(ZLogTest, AssignmentTakesOverThePath)
         EXPECT_STREQ(b.GetPath(), a.GetPath());
     }
     // Both logs close into a.log; b.log keeps its opening lines only.
-    EXPECT_EQ(Lines(ReadBytes(m_root / "a.log")).size(), 3u + 3u + 3u);
-    EXPECT_EQ(Lines(ReadBytes(m_root / "b.log")).size(), 3u);
+    EXPECT_EQ(Lines(ReadBytes(m_Root / "a.log")).size(), 3u + 3u + 3u);
+    EXPECT_EQ(Lines(ReadBytes(m_Root / "b.log")).size(), 3u);
 }

@@ -41,9 +41,9 @@ protected:
     // The number a Lua global holds (0 for nil).
     double Number(const char* name)
     {
-        ZScript::Object value = m_script->GetGlobal(name);
+        ZScript::Object value = m_Script->GetGlobal(name);
         const double number = value.IsNumber() ? value.GetNumber() : 0.0;
-        m_script->Pop();
+        m_Script->Pop();
         return number;
     }
 
@@ -92,14 +92,14 @@ const ClassCase RoundTripClasses[] = {
 class CurrentFolder
 {
 public:
-    explicit CurrentFolder(const std::filesystem::path& folder) : m_previous(std::filesystem::current_path())
+    explicit CurrentFolder(const std::filesystem::path& folder) : m_Previous(std::filesystem::current_path())
     {
         std::filesystem::current_path(folder);
     }
-    ~CurrentFolder() { std::filesystem::current_path(m_previous); }
+    ~CurrentFolder() { std::filesystem::current_path(m_Previous); }
 
 private:
-    std::filesystem::path m_previous;
+    std::filesystem::path m_Previous;
 };
 } // namespace
 
@@ -138,7 +138,7 @@ TEST_F(ObjectFileTest, EveryClassRoundTripsThroughFoldersAndArchives)
 
         // Saved into the first path of the kind, and loaded back from a folder.
         const std::vector<PropertyValue> expected = Snapshot(object);
-        std::filesystem::path folder = m_temp / ("cwd" + std::to_string(c.classId));
+        std::filesystem::path folder = m_Temp / ("cwd" + std::to_string(c.classId));
         std::filesystem::create_directories(folder);
         std::unique_ptr<CurrentFolder> cwd;
         if (c.kind == ZFSP_ASGIVEN)
@@ -312,8 +312,8 @@ TEST_F(ObjectFileTest, AStaleLoadingRetValIsNeverHandedBack)
     MakeHeld(26, "Gone");
     Run("Loading_RetVal = Z_GetObject(26, \"Gone\")");
     Farm().GetManager(26)->RemoveAllObjects(); // the lookup's reference is the script's: still alive
-    ZObject* gone = static_cast<ZObject*>(m_script->GetGlobal("Loading_RetVal").GetUserData());
-    m_script->Pop();
+    ZObject* gone = static_cast<ZObject*>(m_Script->GetGlobal("Loading_RetVal").GetUserData());
+    m_Script->Pop();
     gone->Release(); // now freed, and the global still names it
 
     EXPECT_EQ(Farm().GetObjectA(26, "Silent"), nullptr);
@@ -322,8 +322,8 @@ TEST_F(ObjectFileTest, AStaleLoadingRetValIsNeverHandedBack)
     EXPECT_EQ(Farm().GetObjectA(26, "Broken"), nullptr); // a failed script yields nothing
     EXPECT_EQ(Farm().GetObjectsCount(26), 0);
     // The global is given back as it was.
-    EXPECT_EQ(m_script->GetGlobal("Loading_RetVal").GetUserData(), gone);
-    m_script->Pop();
+    EXPECT_EQ(m_Script->GetGlobal("Loading_RetVal").GetUserData(), gone);
+    m_Script->Pop();
     Run("Loading_RetVal = nil");
 }
 
@@ -338,8 +338,8 @@ TEST_F(ObjectFileTest, ANestedLoadGivesTheEnclosingFileItsValueBack)
     EXPECT_STREQ(outer->GetName(), "Outer");
     EXPECT_EQ(Farm().GetObjectsCount(26), 2);
     outer->Release();
-    ZObject* inner = static_cast<ZObject*>(m_script->GetGlobal("inner").GetUserData());
-    m_script->Pop();
+    ZObject* inner = static_cast<ZObject*>(m_Script->GetGlobal("inner").GetUserData());
+    m_Script->Pop();
     ASSERT_NE(inner, nullptr);
     EXPECT_STREQ(inner->GetName(), "Inner");
     inner->Release(); // the script's reference from Z_GetObject
@@ -378,9 +378,9 @@ TEST_F(ObjectFileTest, NamesCannotReachOutsideTheSearchFolders)
 {
     const auto folder = AddFolder(ZFSP_TRIGGERS);
     std::filesystem::create_directories(folder / "sub");
-    WriteBytes(m_temp / "Evil.tgh", "evil = 1\n");
+    WriteBytes(m_Temp / "Evil.tgh", "evil = 1\n");
     WriteBytes(folder / "sub" / "Deep.tgh", "CreateObject{ CLSID = 26, Name = \"sub\\\\Deep\", IsDescription = 0, }\n");
-    const std::string absolute = ToEngine((m_temp / "Evil").string());
+    const std::string absolute = ToEngine((m_Temp / "Evil").string());
     const std::string longName(64, 'n');
     WriteBytes(folder / (longName + ".tgh"), "evil = 1\n");
 
@@ -399,7 +399,7 @@ TEST_F(ObjectFileTest, NamesCannotReachOutsideTheSearchFolders)
     // Saving refuses such names too, whatever the object's name says.
     ZObject* escaping = MakeHeld(26, "..\\Escaped");
     EXPECT_FALSE(Farm().SaveObject(escaping));
-    EXPECT_FALSE(std::filesystem::exists(m_temp / "Escaped.tgh"));
+    EXPECT_FALSE(std::filesystem::exists(m_Temp / "Escaped.tgh"));
     EXPECT_TRUE(ZObjectManager::IsSafeObjectName("a..b\\c.d"));
     EXPECT_FALSE(ZObjectManager::IsSafeObjectName("a\nb"));
     EXPECT_FALSE(ZObjectManager::IsSafeObjectName(""));

@@ -37,7 +37,7 @@ int s_livePlugins = 0;
 class InProcessDesc : public ZPluginClassDesc
 {
 public:
-    InProcessDesc(int type, uint32_t id) : m_type(type), m_id(id) { ++s_liveDescs; }
+    InProcessDesc(int type, uint32_t id) : m_Type(type), m_Id(id) { ++s_liveDescs; }
     ~InProcessDesc() override { --s_liveDescs; }
     int PublicPlugin() override { return 1; }
     int Create(void** instance) override
@@ -46,14 +46,14 @@ public:
         return 1;
     }
     int CreateDlg(void**) override { return 0; }
-    ZPLUGIN_TYPE PluginType() override { return static_cast<ZPLUGIN_TYPE>(m_type); }
-    uint32_t PluginClassID() override { return m_id; }
+    ZPLUGIN_TYPE PluginType() override { return static_cast<ZPLUGIN_TYPE>(m_Type); }
+    uint32_t PluginClassID() override { return m_Id; }
     const char* PluginName() override { return "in-process"; }
     const char* AuthorName() override { return "tests"; }
 
 private:
-    int m_type;
-    uint32_t m_id;
+    int m_Type;
+    uint32_t m_Id;
 };
 
 struct DescSpec
@@ -65,22 +65,22 @@ struct DescSpec
 class InProcessPlugin : public ZPlugin
 {
 public:
-    InProcessPlugin(uint32_t version, std::vector<DescSpec> classes) : m_version(version), m_classes(std::move(classes))
+    InProcessPlugin(uint32_t version, std::vector<DescSpec> classes) : m_Version(version), m_Classes(std::move(classes))
     {
         ++s_livePlugins;
     }
     ~InProcessPlugin() override { --s_livePlugins; }
-    uint32_t PluginVersion() override { return m_version; }
-    unsigned long ClassCount() override { return static_cast<unsigned long>(m_classes.size()); }
+    uint32_t PluginVersion() override { return m_Version; }
+    unsigned long ClassCount() override { return static_cast<unsigned long>(m_Classes.size()); }
     ZPluginClassDesc* GetClassDesc(unsigned long index) override
     {
-        const DescSpec& spec = m_classes.at(index);
+        const DescSpec& spec = m_Classes.at(index);
         return spec.Type < 0 ? nullptr : new InProcessDesc(spec.Type, spec.ID);
     }
 
 private:
-    uint32_t m_version;
-    std::vector<DescSpec> m_classes;
+    uint32_t m_Version;
+    std::vector<DescSpec> m_Classes;
 };
 
 std::vector<uint32_t> IDsOf(const ZPluginManager& manager, ZPLUGIN_TYPE type)
@@ -103,11 +103,11 @@ class LogCapture
 {
 public:
     LogCapture()
-        : m_rooted(ZFileSystem::SetRoot(m_root.Path().string().c_str()))
-        , m_log("errors.log", "ELN error log\n")
+        : m_Rooted(ZFileSystem::SetRoot(m_Root.Path().string().c_str()))
+        , m_Log("errors.log", "ELN error log\n")
     {
         s_messages.clear();
-        ZLog::SetErrorLog(&m_log);
+        ZLog::SetErrorLog(&m_Log);
         ZLog::SetObserver(Record);
     }
     ~LogCapture()
@@ -129,9 +129,9 @@ public:
     }
 
 private:
-    TempFolder m_root;
-    bool m_rooted;
-    ZLog m_log;
+    TempFolder m_Root;
+    bool m_Rooted;
+    ZLog m_Log;
 };
 
 // Asks a test module how many of its objects are alive (see TestPluginLive in the fixture). The module is

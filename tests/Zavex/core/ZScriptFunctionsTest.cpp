@@ -26,17 +26,17 @@ protected:
     // The engine object a global holds (null for anything else).
     ZObject* Object(const char* global)
     {
-        void* value = m_script->GetGlobal(global).GetUserData();
-        m_script->Pop();
+        void* value = m_Script->GetGlobal(global).GetUserData();
+        m_Script->Pop();
         return static_cast<ZObject*>(value);
     }
 
     std::string Text(const std::string& expression)
     {
         Run("result = " + expression);
-        const char* text = m_script->GetGlobal("result").GetString();
+        const char* text = m_Script->GetGlobal("result").GetString();
         std::string value = text ? text : "<nil>";
-        m_script->Pop();
+        m_Script->Pop();
         return value;
     }
 };

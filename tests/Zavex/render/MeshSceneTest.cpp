@@ -13,7 +13,7 @@
 #include "api/ZavexAPI.h"
 #include "core/ZBoundAABB.h"
 #include "core/ZClassFarm.h"
-#include "core/ZEntityManager.h"
+#include "units/ZEntityManager.h"
 #include "core/ZFileSystem.h"
 #include "core/ZPluginManager.h"
 #include "render/ZCamera.h"
@@ -72,26 +72,26 @@ protected:
             {"Textures", ZFSP_TEXTURES}, {"Shaders", ZFSP_SHADERS}, {"Materials", ZFSP_MATERIALS},
             {"Meshes", ZFSP_MESHES}};
         for (const auto& [folder, kind] : folders) {
-            m_paths.push_back(ToEngine((data / folder).string()) + "\\");
-            ZFileSystem::GetInstance().AddPath(m_paths.back().c_str(), kind);
+            m_Paths.push_back(ToEngine((data / folder).string()) + "\\");
+            ZFileSystem::GetInstance().AddPath(m_Paths.back().c_str(), kind);
         }
         std::string init = ToEngine((data / "Scripts" / "init.zls").string());
         ASSERT_EQ(ZavexScriptProcessFile(init.data(), ZFSP_ASGIVEN), 0);
-        fs::copy_file(fs::path(ZAVEX_TEST_PLUGIN_DIR) / "MvoReader.zp", m_plugins / "MvoReader.zp");
+        fs::copy_file(fs::path(ZAVEX_TEST_PLUGIN_DIR) / "MvoReader.zp", m_Plugins / "MvoReader.zp");
         Zavex::DeleteInstance();
-        Zavex::GetInstance().GetPluginManager()->LoadPlugins(m_plugins.EnginePath().c_str());
+        Zavex::GetInstance().GetPluginManager()->LoadPlugins(m_Plugins.EnginePath().c_str());
         ZClassFarm& farm = ZClassFarm::GetInstance();
         farm.RegisterManager(ZMeshManager::GetInstancePtr());
         farm.RegisterManager(ZEntityManager::GetInstancePtr());
-        ZSunMorpher::SetSun(&m_sun);
+        ZSunMorpher::SetSun(&m_Sun);
 
         // The window and the camera: looking down at (100, 0, 100) from the south, 40 units up.
-        ASSERT_EQ(m_rig.Driver().CreateRenderWindow(1, &m_window), 0);
-        m_window->AttachDevice(&m_rig.Device());
-        m_rig.Driver().SetRenderWindow(m_window);
-        m_camera.SetAspect(static_cast<float>(ScreenWidth) / ScreenHeight);
-        m_camera.SetPosition(ZVector3(100, 40, 140));
-        m_camera.SetLookAt(ZVector3(100, 0, 100));
+        ASSERT_EQ(m_Rig.Driver().CreateRenderWindow(1, &m_Window), 0);
+        m_Window->AttachDevice(&m_Rig.Device());
+        m_Rig.Driver().SetRenderWindow(m_Window);
+        m_Camera.SetAspect(static_cast<float>(ScreenWidth) / ScreenHeight);
+        m_Camera.SetPosition(ZVector3(100, 40, 140));
+        m_Camera.SetLookAt(ZVector3(100, 0, 100));
 
         ZSceneManager& scene = ZSceneManager::GetInstance();
         for (const Placed& placed : Scene) {
@@ -103,7 +103,7 @@ protected:
             mesh->Release();
             entity->SetPosition(placed.position);
             scene.AddObject(entity);
-            m_entities.push_back(entity); // borrowed: the scene holds it
+            m_Entities.push_back(entity); // borrowed: the scene holds it
             entity->Release();
         }
     }
@@ -115,11 +115,11 @@ protected:
         ZMeshManager::DeleteInstance();
         Zavex::DeleteInstance();
         ZSunMorpher::SetSun(nullptr);
-        for (const std::string& path : m_paths)
+        for (const std::string& path : m_Paths)
             ZFileSystem::GetInstance().RemovePath(path.c_str());
-        if (m_window)
-            m_window->Release();
-        ZRenderDriver::RenderAlphaBlended = m_alphaBlended;
+        if (m_Window)
+            m_Window->Release();
+        ZRenderDriver::RenderAlphaBlended = m_AlphaBlended;
     }
 
     // One frame as the facade draws the nodes: the camera, the first-render sweep, the opaque pass, the
@@ -128,13 +128,13 @@ protected:
     {
         ZSceneManager& scene = ZSceneManager::GetInstance();
         scene.Update(0.04f);
-        m_camera.Update(0.04f, nullptr);
-        ASSERT_EQ(m_rig.Device().SetCamera(&m_camera, false), 0);
+        m_Camera.Update(0.04f, nullptr);
+        ASSERT_EQ(m_Rig.Device().SetCamera(&m_Camera, false), 0);
         ZViewFrustum outline;
         outline.Build(
             ScreenWidth, ScreenHeight, 100, 75,
             [this](float x, float y, ZVector3& origin, ZVector3& direction) {
-                m_window->Unproject(x, y, origin, direction);
+                m_Window->Unproject(x, y, origin, direction);
             },
             [](const ZVector3& origin, const ZVector3& direction, ZVector3& point) {
                 if (direction.y >= 0.0f)
@@ -151,16 +151,16 @@ protected:
         ZRenderDriver::RenderAlphaBlended = false;
     }
 
-    ZMesh* MeshOf(size_t i) const { return dynamic_cast<ZMesh*>(m_entities[i]->GetChild(0)); }
+    ZMesh* MeshOf(size_t i) const { return dynamic_cast<ZMesh*>(m_Entities[i]->GetChild(0)); }
 
-    ResourceTestRig m_rig;
-    TempFolder m_plugins;
-    std::vector<std::string> m_paths;
-    ZSun m_sun;
-    ZCamera m_camera;
-    ZRenderWindow* m_window = nullptr;
-    std::vector<ZEntity*> m_entities;
-    const bool m_alphaBlended = ZRenderDriver::RenderAlphaBlended;
+    ResourceTestRig m_Rig;
+    TempFolder m_Plugins;
+    std::vector<std::string> m_Paths;
+    ZSun m_Sun;
+    ZCamera m_Camera;
+    ZRenderWindow* m_Window = nullptr;
+    std::vector<ZEntity*> m_Entities;
+    const bool m_AlphaBlended = ZRenderDriver::RenderAlphaBlended;
 };
 
 TEST_F(MeshSceneTest, TheDemoMeshesLoadWithTheirMaterials)
@@ -205,17 +205,17 @@ TEST_F(MeshSceneTest, AFrameDrawsWhatTheCameraSeesOpaqueBeforeTransparent)
 {
     auto& effect = *static_cast<ID3DXEffect*>(MeshOf(0)->GetMaterial()->GetShader()->GetHandle());
     const size_t mark = EffectCallCount(effect);
-    m_rig.Raw().ClearRecords();
+    m_Rig.Raw().ClearRecords();
     Frame();
 
     // The cull kept the four nodes around the look-at point, not the far crate.
     ZSceneManager& scene = ZSceneManager::GetInstance();
     ASSERT_EQ(scene.VisibleNodeCount(), 4);
     for (long i = 0; i < scene.VisibleNodeCount(); ++i)
-        EXPECT_NE(scene.GetQuadNode(i), m_entities[4]);
+        EXPECT_NE(scene.GetQuadNode(i), m_Entities[4]);
 
     const std::vector<EffectDraw> draws = EffectDraws(effect, mark);
-    const std::vector<ZD3DDrawCall> raw = m_rig.Raw().GetDraws();
+    const std::vector<ZD3DDrawCall> raw = m_Rig.Raw().GetDraws();
     ASSERT_EQ(draws.size(), 4u);
     ASSERT_EQ(raw.size(), 4u);
     std::vector<bool> drawn(std::size(Scene), false);
@@ -240,7 +240,7 @@ TEST_F(MeshSceneTest, AFrameDrawsWhatTheCameraSeesOpaqueBeforeTransparent)
         EXPECT_EQ(transparent, d == 3);
 
         // The effect values of the Parts' conventions.
-        const ZMatrix4 placement = m_entities[which]->GetTransformationM() * mesh->GetTransformationM();
+        const ZMatrix4 placement = m_Entities[which]->GetTransformationM() * mesh->GetTransformationM();
         const std::vector<float> wvp = draws[d].Floats("WorldViewProjection");
         ASSERT_EQ(wvp.size(), 16u);
         const ZMatrix4 expected = ZRenderDriver::ProjectionView * placement;
@@ -271,11 +271,11 @@ TEST_F(MeshSceneTest, AFrameDrawsWhatTheCameraSeesOpaqueBeforeTransparent)
     EXPECT_EQ(drawn, (std::vector<bool>{true, true, true, true, false}));
 
     // Turned away from the scene, the camera sees none of it.
-    m_camera.SetLookAt(ZVector3(300, 0, 300));
-    m_camera.SetPosition(ZVector3(300, 40, 340));
-    m_rig.Raw().ClearRecords();
+    m_Camera.SetLookAt(ZVector3(300, 0, 300));
+    m_Camera.SetPosition(ZVector3(300, 40, 340));
+    m_Rig.Raw().ClearRecords();
     Frame();
     EXPECT_EQ(scene.VisibleNodeCount(), 0);
-    EXPECT_EQ(m_rig.Raw().GetDrawCount(), 0u);
+    EXPECT_EQ(m_Rig.Raw().GetDrawCount(), 0u);
 }
 } // namespace

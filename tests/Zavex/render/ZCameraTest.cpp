@@ -1,8 +1,8 @@
 #include "support/RecordingRenderDriver.h"
 
 #include "ZRand.h"
-#include "api/ZRecordingSoundDriver.h"
-#include "api/ZSoundDriver.h"
+#include "sound/ZRecordingSoundDriver.h"
+#include "sound/ZSoundDriver.h"
 #include "render/ZCamera.h"
 #include "render/ZViewport.h"
 #include "units/ZMovableEntity.h"
@@ -44,8 +44,8 @@ class CameraTest : public testing::Test
 protected:
     void SetUp() override
     {
-        m_driver = new ZRecordingSoundDriver();
-        SoundDriver = m_driver;
+        m_Driver = new ZRecordingSoundDriver();
+        SoundDriver = m_Driver;
     }
     void TearDown() override
     {
@@ -53,9 +53,9 @@ protected:
         ZCamera::RangeXMax = ZCamera::RangeZMax = 511.0f;
         ZCamera::SetShakeClock(nullptr);
         SoundDriver = nullptr;
-        delete m_driver;
+        delete m_Driver;
     }
-    ZRecordingSoundDriver* m_driver = nullptr;
+    ZRecordingSoundDriver* m_Driver = nullptr;
 };
 
 uint32_t ClockMs = 0;
@@ -251,8 +251,8 @@ TEST_F(CameraTest, FollowsAUnitUntilItDies)
         EXPECT_VEC_NEAR(ZVector3(120, -8, 100), camera.GetLookAt(), 1e-5f);
         EXPECT_EQ(camera.GetPosition(), camera.GetOldPosition());
         EXPECT_EQ(camera.GetLookAt(), camera.GetOldLookAt());
-        EXPECT_EQ(camera.GetPosition(), m_driver->GetListenerAbsolutePosition());
-        EXPECT_FLOAT_EQ(0.02f, m_driver->GetListenerStep());
+        EXPECT_EQ(camera.GetPosition(), m_Driver->GetListenerAbsolutePosition());
+        EXPECT_FLOAT_EQ(0.02f, m_Driver->GetListenerStep());
 
         // Attaching the same unit again lets it go; attaching it once more follows it again.
         camera.Attach(unit);
@@ -307,7 +307,7 @@ TEST_F(CameraTest, ShakeFollowsTheSeededGeneratorAndEnds)
         EXPECT_VEC_NEAR(offset, ZCamera::GetShakeOffset(), 1e-5f);
         EXPECT_VEC_NEAR(start + offset, camera.GetPosition(), 1e-4f);
         EXPECT_VEC_NEAR(lookStart + offset, camera.GetLookAt(), 1e-4f);
-        EXPECT_EQ(camera.GetPosition(), m_driver->GetListenerAbsolutePosition());
+        EXPECT_EQ(camera.GetPosition(), m_Driver->GetListenerAbsolutePosition());
         if (frame == 0) {
             EXPECT_NEAR(2.0f * (ShakeStrength * 0.46f), offset.Length(), 1e-4f); // the strongest at the start
         }

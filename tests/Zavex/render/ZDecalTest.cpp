@@ -57,25 +57,25 @@ class DecalTest : public ::testing::Test
 protected:
     DecalTest()
     {
-        m_rig.Write("Shaders", "Decal20.fx", kDecalEffect);
-        m_rig.WriteTexture("crater.dds", 16, 16, true);
+        m_Rig.Write("Shaders", "Decal20.fx", kDecalEffect);
+        m_Rig.WriteTexture("crater.dds", 16, 16, true);
         ZRenderDriver::RenderAlphaBlended = true;
         ZRenderDevice::ShadowMappingInProgress = 0;
-        const std::filesystem::path file = m_temp / "decals.map";
+        const std::filesystem::path file = m_Temp / "decals.map";
         fixtures::WriteFileBytes(file, terrain::TerrainFileBytes(fixtures::MakeImage(MapSide, MapSide, Ramp), true));
         auto* map = new ZMap();
         EXPECT_EQ(fixtures::LoadMap(*map, file, &ZSceneManager::GetInstance()), 0);
         map->Release(); // the scene keeps its own reference
-        m_texture = static_cast<ZTexture*>(ZClassFarm::GetInstance().GetObjectA(19, "crater.dds"));
-        EXPECT_NE(m_texture, nullptr);
+        m_Texture = static_cast<ZTexture*>(ZClassFarm::GetInstance().GetObjectA(19, "crater.dds"));
+        EXPECT_NE(m_Texture, nullptr);
     }
 
     ~DecalTest() override
     {
         ZDecalManager::DeleteInstance();
         ZSceneManager::DeleteInstance();
-        if (m_texture)
-            m_texture->Release();
+        if (m_Texture)
+            m_Texture->Release();
         ZRenderDriver::RenderAlphaBlended = true;
         ZRenderDevice::ShadowMappingInProgress = 0;
     }
@@ -91,9 +91,9 @@ protected:
         return effect;
     }
 
-    ResourceTestRig m_rig;
-    fixtures::TempFolder m_temp;
-    ZTexture* m_texture = nullptr;
+    ResourceTestRig m_Rig;
+    fixtures::TempFolder m_Temp;
+    ZTexture* m_Texture = nullptr;
 };
 
 // ---- Grids on the terrain -----------------------------------------------------------------------------------
@@ -113,7 +113,7 @@ TEST_F(DecalTest, CentredGridCopiesTheTerrainUnderItsSquare)
         {20.0f, 30.0f, 1.0f, 2.0f, 49, 72, ZRect(17, 27, 24, 34)}, // n = trunc(2 + 1.5) = 3
     };
     for (const CentredCase& c : cases) {
-        ZDecal decal(c.x, c.z, c.radius, m_texture, 7.0f, c.scale, true, 0.75f);
+        ZDecal decal(c.x, c.z, c.radius, m_Texture, 7.0f, c.scale, true, 0.75f);
         SCOPED_TRACE(c.radius * c.scale);
         EXPECT_EQ(decal.GetKind(), 0);
         EXPECT_EQ(decal.GetVertexCount(), c.vertices);
@@ -147,7 +147,7 @@ TEST_F(DecalTest, CentredGridCopiesTheTerrainUnderItsSquare)
 
 TEST_F(DecalTest, QuadrilateralMapsItsCornersOntoTheTexture)
 {
-    ZDecal decal(ZVector2(0, 0), ZVector2(4, 0), ZVector2(0, 2), ZVector2(4, 2), m_texture);
+    ZDecal decal(ZVector2(0, 0), ZVector2(4, 0), ZVector2(0, 2), ZVector2(4, 2), m_Texture);
     EXPECT_EQ(decal.GetKind(), 1);
     EXPECT_TRUE(decal.GetTechniqueFlag());
     EXPECT_EQ(decal.GetVertexCount(), 15u);
@@ -169,7 +169,7 @@ TEST_F(DecalTest, QuadrilateralMapsItsCornersOntoTheTexture)
 
 TEST_F(DecalTest, StripRunsAcrossFromTheFirstCornerAndAlongItsLine)
 {
-    ZDecal strip(10.0f, 10.0f, 10.0f, 20.0f, 1.0f, m_texture);
+    ZDecal strip(10.0f, 10.0f, 10.0f, 20.0f, 1.0f, m_Texture);
     EXPECT_FLOAT_EQ(strip.GetX(), 10.0f);
     EXPECT_FLOAT_EQ(strip.GetZ(), 10.0f);
     const ZRect& r = strip.GetTileRect();
@@ -185,7 +185,7 @@ TEST_F(DecalTest, StripRunsAcrossFromTheFirstCornerAndAlongItsLine)
 TEST_F(DecalTest, DegenerateAndOffTerrainShapesStaySafe)
 {
     // Corners on one line have no texture mapping: the decal is kept but has nothing to draw.
-    ZDecal line(ZVector2(0, 0), ZVector2(4, 0), ZVector2(8, 0), ZVector2(2, 0), m_texture);
+    ZDecal line(ZVector2(0, 0), ZVector2(4, 0), ZVector2(8, 0), ZVector2(2, 0), m_Texture);
     EXPECT_EQ(line.GetTriangleCount(), 0u);
     float m[6] = {9, 9, 9, 9, 9, 9};
     EXPECT_FALSE(ZDecal::GetTransformationMatrix(ZVector2(0, 0), ZVector2(1, 1), ZVector2(2, 2), m[0], m[1], m[2],
@@ -193,7 +193,7 @@ TEST_F(DecalTest, DegenerateAndOffTerrainShapesStaySafe)
     EXPECT_EQ(m[0], 9.0f); // untouched
 
     // Beyond the terrain a point keeps its own place and the height of the nearest edge vertex.
-    ZDecal over(ZVector2(60, 60), ZVector2(70, 60), ZVector2(60, 66), ZVector2(70, 66), m_texture);
+    ZDecal over(ZVector2(60, 60), ZVector2(70, 60), ZVector2(60, 66), ZVector2(70, 66), m_Texture);
     EXPECT_EQ(over.GetTriangleCount(), 120u);
     const ZVERTEXDECAL& far = over.GetVertices()[6 * 11 + 10]; // (70, 66)
     EXPECT_EQ(far.position.x, 70.0f);
@@ -201,9 +201,9 @@ TEST_F(DecalTest, DegenerateAndOffTerrainShapesStaySafe)
     EXPECT_FLOAT_EQ(far.position.y, Map().GetTileVertex(63, 63)->position.y + 0.023f);
 
     // Non-finite or absurd input makes an empty decal.
-    ZDecal wild(ZVector2(0, 0), ZVector2(1e30f, 0), ZVector2(0, 1), ZVector2(1, 1), m_texture);
+    ZDecal wild(ZVector2(0, 0), ZVector2(1e30f, 0), ZVector2(0, 1), ZVector2(1, 1), m_Texture);
     EXPECT_EQ(wild.GetVertexCount(), 0u);
-    ZDecal huge(100.0f, 100.0f, 1e9f, m_texture, 0.0f, 1.0f, true, 1.0f);
+    ZDecal huge(100.0f, 100.0f, 1e9f, m_Texture, 0.0f, 1.0f, true, 1.0f);
     EXPECT_EQ(huge.GetVertexCount(), 0u);
 }
 
@@ -219,10 +219,10 @@ TEST_F(DecalTest, CentredDecalsNearTheMapEdgeAreRefused)
                  {100.0f, 2.0f, false}, {100.0f, 508.9f, true}, {100.0f, 509.0f, false}};
     for (const auto& c : cases) {
         const long before = Manager().GetCount(nullptr);
-        EXPECT_EQ(Manager().AddDecal(c.x, c.z, 1.0f, m_texture, 0.0f, 1.0f, true, 1.0f, 0, false), c.accepted)
+        EXPECT_EQ(Manager().AddDecal(c.x, c.z, 1.0f, m_Texture, 0.0f, 1.0f, true, 1.0f, 0, false), c.accepted)
             << c.x << "," << c.z;
         EXPECT_EQ(Manager().GetCount(nullptr), before + (c.accepted ? 1 : 0));
-        ZDecal* free = Manager().CreateDecal(c.x, c.z, 1.0f, m_texture, 0.0f, 1.0f, true, 1.0f);
+        ZDecal* free = Manager().CreateDecal(c.x, c.z, 1.0f, m_Texture, 0.0f, 1.0f, true, 1.0f);
         EXPECT_EQ(free != nullptr, c.accepted);
         delete free;
     }
@@ -254,32 +254,32 @@ void RunLife(ZDecalManager& manager, const std::vector<LifeStep>& steps)
 
 TEST_F(DecalTest, TimedDecalsFadeInTheSecondHalfAndExpire)
 {
-    ASSERT_TRUE(Manager().AddDecal(30.0f, 30.0f, 1.0f, m_texture, 0.0f, 1.0f, true, 0.9f, 2000, false));
+    ASSERT_TRUE(Manager().AddDecal(30.0f, 30.0f, 1.0f, m_Texture, 0.0f, 1.0f, true, 0.9f, 2000, false));
     RunLife(Manager(), {{0.5f, true, 0.9f, 1.0f}, {0.5f, true, 1.0f, 1.0f}, {0.5f, true, 0.5f, 1.0f},
                         {0.49f, true, 0.01f, 0.0f}, {0.01f, false, 0.0f, 0.0f}});
 }
 
 TEST_F(DecalTest, ExpandingDecalsGrowWhileTheyFade)
 {
-    ASSERT_TRUE(Manager().AddDecal(30.0f, 30.0f, 1.0f, m_texture, 0.0f, 1.0f, true, 1.0f, 300, true));
+    ASSERT_TRUE(Manager().AddDecal(30.0f, 30.0f, 1.0f, m_Texture, 0.0f, 1.0f, true, 1.0f, 300, true));
     RunLife(Manager(), {{0.0f, true, 1.0f, 1.0f}, {0.15f, true, 0.5f, 3.5f}, {0.15f, false, 0.0f, 0.0f}});
 }
 
 TEST_F(DecalTest, PermanentDecalsNeverFadeNorExpire)
 {
-    ASSERT_TRUE(Manager().AddDecal(30.0f, 30.0f, 1.0f, m_texture, 0.0f, 1.0f, true, 0.6f, 0, true));
+    ASSERT_TRUE(Manager().AddDecal(30.0f, 30.0f, 1.0f, m_Texture, 0.0f, 1.0f, true, 0.6f, 0, true));
     RunLife(Manager(), {{1.0f, true, 0.6f, 1.0f}, {1000.0f, true, 0.6f, 1.0f}});
     EXPECT_DOUBLE_EQ(Manager().GetClock(), 1001.0);
 }
 
 TEST_F(DecalTest, AFullListEvictsTheTimedDecalThatEndsSoonest)
 {
-    ASSERT_TRUE(Manager().AddDecal(30.0f, 30.0f, 1.0f, m_texture, 0.0f, 1.0f, true, 1.0f, 0, false));
+    ASSERT_TRUE(Manager().AddDecal(30.0f, 30.0f, 1.0f, m_Texture, 0.0f, 1.0f, true, 1.0f, 0, false));
     for (unsigned long i = 1; i < ZDecalManager::EvictionThreshold; ++i)
-        ASSERT_TRUE(Manager().AddDecal(ZVector2(0, 0), ZVector2(1, 0), ZVector2(0, 1), ZVector2(1, 1), m_texture,
+        ASSERT_TRUE(Manager().AddDecal(ZVector2(0, 0), ZVector2(1, 0), ZVector2(0, 1), ZVector2(1, 1), m_Texture,
                                        10000 + i, false));
     ASSERT_EQ(Manager().GetCount(nullptr), 2300);
-    EXPECT_TRUE(Manager().AddDecal(40.0f, 40.0f, 1.0f, m_texture, 0.0f, 1.0f, true, 1.0f, 500, false));
+    EXPECT_TRUE(Manager().AddDecal(40.0f, 40.0f, 1.0f, m_Texture, 0.0f, 1.0f, true, 1.0f, 500, false));
     EXPECT_EQ(Manager().GetCount(nullptr), 2300);
     EXPECT_EQ(Manager().GetRecord(0)->Life, 0.0);           // the permanent decal stays
     EXPECT_DOUBLE_EQ(Manager().GetRecord(1)->Life, 10.002); // the one of 10.001 s went
@@ -288,9 +288,9 @@ TEST_F(DecalTest, AFullListEvictsTheTimedDecalThatEndsSoonest)
 
 TEST_F(DecalTest, CountsAllOrThoseInARectangle)
 {
-    Manager().AddDecal(20.0f, 20.0f, 1.0f, m_texture, 0.0f, 1.0f, true, 1.0f, 0, false); // (18, 18)-(23, 23)
-    Manager().AddDecal(100.0f, 100.0f, 1.0f, m_texture, 0.0f, 1.0f, true, 1.0f, 0, false);
-    Manager().AddDecal(ZVector2(40, 40), ZVector2(44, 40), ZVector2(40, 42), ZVector2(44, 42), m_texture, 0, false);
+    Manager().AddDecal(20.0f, 20.0f, 1.0f, m_Texture, 0.0f, 1.0f, true, 1.0f, 0, false); // (18, 18)-(23, 23)
+    Manager().AddDecal(100.0f, 100.0f, 1.0f, m_Texture, 0.0f, 1.0f, true, 1.0f, 0, false);
+    Manager().AddDecal(ZVector2(40, 40), ZVector2(44, 40), ZVector2(40, 42), ZVector2(44, 42), m_Texture, 0, false);
     const ZRect nearOrigin(0, 0, 30, 30);
     const ZRect middle(35, 35, 45, 45);
     const ZRect nowhere(300, 300, 310, 310);
@@ -333,21 +333,21 @@ TEST_F(DecalTest, ListedDecalsInsideTheViewDrawInTheAlphaPassOnly)
         int32_t shadowPass;
         size_t draws;
     } passes[] = {{true, 0, 1}, {false, 0, 0}, {true, 1, 0}};
-    Manager().AddDecal(20.5f, 20.5f, 1.0f, m_texture, 0.0f, 1.0f, false, 0.25f, 0, false);
-    Manager().AddDecal(200.0f, 200.0f, 1.0f, m_texture, 0.0f, 1.0f, true, 1.0f, 0, false); // outside the view
-    Manager().AddDecal(100.0f, 20.0f, 30.0f, m_texture, 0.0f, 1.0f, true, 1.0f, 0, false); // n = 31: no buffer
+    Manager().AddDecal(20.5f, 20.5f, 1.0f, m_Texture, 0.0f, 1.0f, false, 0.25f, 0, false);
+    Manager().AddDecal(200.0f, 200.0f, 1.0f, m_Texture, 0.0f, 1.0f, true, 1.0f, 0, false); // outside the view
+    Manager().AddDecal(100.0f, 20.0f, 30.0f, m_Texture, 0.0f, 1.0f, true, 1.0f, 0, false); // n = 31: no buffer
     for (const auto& pass : passes) {
-        m_rig.Raw().ClearRecords();
+        m_Rig.Raw().ClearRecords();
         ZRenderDriver::RenderAlphaBlended = pass.alphaPass;
         ZRenderDevice::ShadowMappingInProgress = pass.shadowPass;
         Manager().RenderAllDecals(ZRect(0, 0, 63, 63));
-        ASSERT_EQ(m_rig.Raw().GetDrawCount(), pass.draws) << pass.alphaPass << pass.shadowPass;
+        ASSERT_EQ(m_Rig.Raw().GetDrawCount(), pass.draws) << pass.alphaPass << pass.shadowPass;
     }
     ZRenderDriver::RenderAlphaBlended = true;
     ZRenderDevice::ShadowMappingInProgress = 0;
-    m_rig.Raw().ClearRecords();
+    m_Rig.Raw().ClearRecords();
     Manager().RenderAllDecals(ZRect(0, 0, 63, 63));
-    const ZD3DDrawCall draw = m_rig.Raw().GetDraws().at(0);
+    const ZD3DDrawCall draw = m_Rig.Raw().GetDraws().at(0);
     EXPECT_EQ(draw.Type, D3DPT_TRIANGLELIST);
     EXPECT_EQ(draw.PrimitiveCount, 32u);
     EXPECT_EQ(draw.VertexCount, 25u);
@@ -363,7 +363,7 @@ TEST_F(DecalTest, ListedDecalsInsideTheViewDrawInTheAlphaPassOnly)
     const ZVERTEXDECAL first = draw.Vertex<ZVERTEXDECAL>(0);
     EXPECT_EQ(first.position, Manager()[0]->GetVertices()[0].position);
 
-    const ZD3DDeviceState after = m_rig.Raw().GetState();
+    const ZD3DDeviceState after = m_Rig.Raw().GetState();
     EXPECT_EQ(after.RenderState(D3DRS_ZFUNC), D3DCMP_LESS);
     EXPECT_EQ(after.RenderState(D3DRS_ALPHABLENDENABLE), 0u);
     EXPECT_EQ(after.RenderState(D3DRS_ALPHATESTENABLE), 0u);
@@ -380,20 +380,20 @@ TEST_F(DecalTest, ListedDecalsInsideTheViewDrawInTheAlphaPassOnly)
 
 TEST_F(DecalTest, OneShotDecalIsTheCallersAndSetsItsOwnStates)
 {
-    ZDecal* aimed = Manager().CreateDecal(30.0f, 30.0f, 2.0f, m_texture, 0.0f, 1.0f, true, 1.0f);
+    ZDecal* aimed = Manager().CreateDecal(30.0f, 30.0f, 2.0f, m_Texture, 0.0f, 1.0f, true, 1.0f);
     ASSERT_NE(aimed, nullptr);
     EXPECT_EQ(Manager().GetCount(nullptr), 0);
     aimed->SetBlink(0.5f);
-    m_rig.Raw().ClearRecords();
+    m_Rig.Raw().ClearRecords();
     aimed->Render(true);
-    ASSERT_EQ(m_rig.Raw().GetDrawCount(), 1u);
-    const ZD3DDrawCall draw = m_rig.Raw().GetDraws()[0];
+    ASSERT_EQ(m_Rig.Raw().GetDrawCount(), 1u);
+    const ZD3DDrawCall draw = m_Rig.Raw().GetDraws()[0];
     EXPECT_EQ(draw.PrimitiveCount, 72u); // n = 3
     EXPECT_EQ(draw.State.RenderState(D3DRS_ALPHABLENDENABLE), 1u);
     EXPECT_EQ(draw.State.RenderState(D3DRS_ZFUNC), D3DCMP_LESSEQUAL);
     EXPECT_EQ(draw.State.SamplerState(0, D3DSAMP_ADDRESSV), D3DTADDRESS_BORDER);
-    EXPECT_EQ(m_rig.Raw().GetState().RenderState(D3DRS_ALPHABLENDENABLE), 0u);
-    EXPECT_EQ(m_rig.Raw().GetState().RenderState(D3DRS_ZFUNC), D3DCMP_LESS);
+    EXPECT_EQ(m_Rig.Raw().GetState().RenderState(D3DRS_ALPHABLENDENABLE), 0u);
+    EXPECT_EQ(m_Rig.Raw().GetState().RenderState(D3DRS_ZFUNC), D3DCMP_LESS);
     float blink[4] = {};
     ASSERT_EQ(DecalEffect()->GetValue("BlinkFactor", blink, sizeof blink), D3D_OK);
     EXPECT_EQ((std::vector<float>(blink, blink + 4)), (std::vector<float>{0.5f, 0.5f, 0.5f, 0.5f}));
@@ -403,13 +403,13 @@ TEST_F(DecalTest, OneShotDecalIsTheCallersAndSetsItsOwnStates)
 
 TEST_F(DecalTest, WithoutTheDecalEffectNothingIsDrawn)
 {
-    std::filesystem::remove(std::filesystem::path(ScriptTestRoot()) / m_rig.Folder() / "Shaders" / "Decal20.fx");
-    ZDecal* aimed = Manager().CreateDecal(30.0f, 30.0f, 1.0f, m_texture, 0.0f, 1.0f, true, 1.0f);
+    std::filesystem::remove(std::filesystem::path(ScriptTestRoot()) / m_Rig.Folder() / "Shaders" / "Decal20.fx");
+    ZDecal* aimed = Manager().CreateDecal(30.0f, 30.0f, 1.0f, m_Texture, 0.0f, 1.0f, true, 1.0f);
     ASSERT_NE(aimed, nullptr);
     EXPECT_EQ(aimed->GetShader(), nullptr);
-    m_rig.Raw().ClearRecords();
+    m_Rig.Raw().ClearRecords();
     aimed->Render(true);
-    EXPECT_EQ(m_rig.Raw().GetDrawCount(), 0u);
+    EXPECT_EQ(m_Rig.Raw().GetDrawCount(), 0u);
     delete aimed;
 }
 // ---- The scene's frame and level --------------------------------------------------------------------------
@@ -417,7 +417,7 @@ TEST_F(DecalTest, WithoutTheDecalEffectNothingIsDrawn)
 TEST_F(DecalTest, TheSceneAgesDecalsWhilePlayingAndTakesThemWithTheLevel)
 {
     ZSceneManager& scene = ZSceneManager::GetInstance();
-    ASSERT_TRUE(Manager().AddDecal(30.0f, 30.0f, 1.0f, m_texture, 0.0f, 1.0f, true, 1.0f, 1000, false));
+    ASSERT_TRUE(Manager().AddDecal(30.0f, 30.0f, 1.0f, m_Texture, 0.0f, 1.0f, true, 1.0f, 1000, false));
     ZavexEnginePlayingStatus(false);
     scene.Update(2.0f);
     EXPECT_EQ(Manager().GetCount(nullptr), 1);
@@ -427,7 +427,7 @@ TEST_F(DecalTest, TheSceneAgesDecalsWhilePlayingAndTakesThemWithTheLevel)
     EXPECT_DOUBLE_EQ(Manager().GetClock(), 2.0);
     ZavexEnginePlayingStatus(false);
 
-    ASSERT_TRUE(Manager().AddDecal(30.0f, 30.0f, 1.0f, m_texture, 0.0f, 1.0f, true, 1.0f, 0, false));
+    ASSERT_TRUE(Manager().AddDecal(30.0f, 30.0f, 1.0f, m_Texture, 0.0f, 1.0f, true, 1.0f, 0, false));
     scene.Clear();
     EXPECT_EQ(Manager().GetCount(nullptr), 0);
     EXPECT_EQ(Manager().GetClock(), 0.0);

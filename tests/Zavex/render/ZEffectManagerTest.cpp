@@ -4,7 +4,7 @@
 #include "ZD3DRecordingDevice.h"
 #include "api/Zavex.h"
 #include "api/ZavexAPI.h"
-#include "api/ZRecordingSoundDriver.h"
+#include "sound/ZRecordingSoundDriver.h"
 #include "core/ZClassFarm.h"
 #include "core/ZFileSystem.h"
 #include "core/ZScript.h"
@@ -48,33 +48,33 @@ class EffectManagerTest : public testing::Test
 protected:
     void SetUp() override
     {
-        m_rig = std::make_unique<ParticleTestRig>();
-        m_rig->WriteMaterial("puff", 64, 64);
-        m_rig->Write("Particles", "once.zpe", EmiterFile("once", "F"));
-        m_rig->Write("Particles", "loop.zpe", EmiterFile("loop", "T"));
-        m_rig->Write("Particles", "blast.zps", SystemFile("blast", "once"));
-        m_rig->Write("Particles", "fire.zps", SystemFile("fire", "loop"));
-        m_rig->Write("Sounds", "bang.sfx", "CreateObject{ CLSID = 24, Name = \"bang\", IsDescription = 0, }\n");
+        m_Rig = std::make_unique<ParticleTestRig>();
+        m_Rig->WriteMaterial("puff", 64, 64);
+        m_Rig->Write("Particles", "once.zpe", EmiterFile("once", "F"));
+        m_Rig->Write("Particles", "loop.zpe", EmiterFile("loop", "T"));
+        m_Rig->Write("Particles", "blast.zps", SystemFile("blast", "once"));
+        m_Rig->Write("Particles", "fire.zps", SystemFile("fire", "loop"));
+        m_Rig->Write("Sounds", "bang.sfx", "CreateObject{ CLSID = 24, Name = \"bang\", IsDescription = 0, }\n");
         ZClassFarm& farm = ZClassFarm::GetInstance();
-        m_blast = dynamic_cast<ZParticleSystem*>(farm.GetObjectA(ZParticleSystem::ClassID, "blast"));
-        m_fire = dynamic_cast<ZParticleSystem*>(farm.GetObjectA(ZParticleSystem::ClassID, "fire"));
-        ASSERT_NE(nullptr, m_blast);
-        ASSERT_NE(nullptr, m_fire);
+        m_Blast = dynamic_cast<ZParticleSystem*>(farm.GetObjectA(ZParticleSystem::ClassID, "blast"));
+        m_Fire = dynamic_cast<ZParticleSystem*>(farm.GetObjectA(ZParticleSystem::ClassID, "fire"));
+        ASSERT_NE(nullptr, m_Blast);
+        ASSERT_NE(nullptr, m_Fire);
         ZMap::FrustumMin = ZVector3(0, 0, 0);
         ZMap::FrustumMax = ZVector3(100, 0, 100);
         ZRenderDriver::ViewIT.Identity();
         // The effect manager draws after the scene passes, with the alpha pass over.
-        m_alphaPass = ZRenderDriver::RenderAlphaBlended;
+        m_AlphaPass = ZRenderDriver::RenderAlphaBlended;
         ZRenderDriver::RenderAlphaBlended = false;
     }
     void TearDown() override
     {
-        ZRenderDriver::RenderAlphaBlended = m_alphaPass;
-        if (m_blast)
-            m_blast->Release();
-        if (m_fire)
-            m_fire->Release();
-        m_rig.reset();
+        ZRenderDriver::RenderAlphaBlended = m_AlphaPass;
+        if (m_Blast)
+            m_Blast->Release();
+        if (m_Fire)
+            m_Fire->Release();
+        m_Rig.reset();
     }
 
     ZEffectManager& Effects() { return ZEffectManager::GetInstance(); }
@@ -84,36 +84,36 @@ protected:
         Effects().Fire(system, at);
     }
 
-    std::unique_ptr<ParticleTestRig> m_rig;
-    ZParticleSystem* m_blast = nullptr;
-    ZParticleSystem* m_fire = nullptr;
-    bool m_alphaPass = true;
+    std::unique_ptr<ParticleTestRig> m_Rig;
+    ZParticleSystem* m_Blast = nullptr;
+    ZParticleSystem* m_Fire = nullptr;
+    bool m_AlphaPass = true;
 };
 
 TEST_F(EffectManagerTest, FiredEffectsRunUntilTheyEnd)
 {
-    Fire(m_blast, 10, 10);
-    Fire(m_blast, 20, 20);
-    Fire(m_fire, 30, 30);
+    Fire(m_Blast, 10, 10);
+    Fire(m_Blast, 20, 20);
+    Fire(m_Fire, 30, 30);
     ASSERT_EQ(3, Effects().GetEffectCount());
     ZParticleSystem* first = Effects().GetEffect(0);
     ZParticleSystem* second = Effects().GetEffect(1);
     // Copies of their own, placed, playing with their sound; the template is left as it was.
-    EXPECT_NE(m_blast, first);
+    EXPECT_NE(m_Blast, first);
     EXPECT_NE(first->GetEmiter(0), second->GetEmiter(0));
     EXPECT_STREQ("blast", first->GetName());
     EXPECT_EQ(ZVector3(10, 0, 10), first->GetPosition());
     EXPECT_TRUE(first->IsUpdatable());
     EXPECT_TRUE(first->IsSoundPending());
-    EXPECT_EQ(ZPS_STOPPED, m_blast->GetState());
-    EXPECT_EQ(ZPS_STOPPED, m_blast->GetEmiter(0)->GetState());
+    EXPECT_EQ(ZPS_STOPPED, m_Blast->GetState());
+    EXPECT_EQ(ZPS_STOPPED, m_Blast->GetEmiter(0)->GetState());
 
     Effects().Update(0.01f);
     EXPECT_EQ(3, Effects().GetEffectCount());
     EXPECT_EQ(4u, first->GetEmiter(0)->GetLiveCount());
     EXPECT_EQ(4u, second->GetEmiter(0)->GetLiveCount());
     EXPECT_EQ(ZVector3(10, 0, 10), first->GetEmiter(0)->GetHead()->position);
-    EXPECT_EQ(3u, m_rig->Sound().GetPlayed().size());
+    EXPECT_EQ(3u, m_Rig->Sound().GetPlayed().size());
 
     // Both blasts finish in the same update and go; the looping fire stays.
     Effects().Update(2.0f);
@@ -131,18 +131,18 @@ TEST_F(EffectManagerTest, ATemplateThatCannotBeCopiedIsIgnored)
     ZVector3 at(1, 2, 3);
     Effects().Fire(nullptr, at);
     ZClassFarm::GetInstance().ReleaseManager(ZParticleSystem::ClassID); // nothing copies systems now
-    Effects().Fire(m_blast, at);
+    Effects().Fire(m_Blast, at);
     EXPECT_EQ(0, Effects().GetEffectCount());
 }
 
 TEST_F(EffectManagerTest, RenderSetsTheDeviceUpAndDrawsTheQueue)
 {
     ZRenderDriver::ViewIT.SetRotateY(1.5707964f);
-    Fire(m_blast, 10, 10);   // inside
-    Fire(m_blast, 100, 100); // on the corner of the view rectangle: inside
-    Fire(m_blast, 100.6f, 50); // rounds to 101: outside
+    Fire(m_Blast, 10, 10);   // inside
+    Fire(m_Blast, 100, 100); // on the corner of the view rectangle: inside
+    Fire(m_Blast, 100.6f, 50); // rounds to 101: outside
     // A system of the scene, queued while the nodes were drawn.
-    ZParticleSystem* attached = dynamic_cast<ZParticleSystem*>(ZClassFarm::GetInstance().CloneObject(m_fire, nullptr));
+    ZParticleSystem* attached = dynamic_cast<ZParticleSystem*>(ZClassFarm::GetInstance().CloneObject(m_Fire, nullptr));
     ASSERT_NE(nullptr, attached);
     attached->Updatable();
     attached->SetPosition(ZVector3(500, 0, 500));
@@ -151,14 +151,14 @@ TEST_F(EffectManagerTest, RenderSetsTheDeviceUpAndDrawsTheQueue)
     Effects().Update(0.01f);
 
     ZParticleQueue::GetInstance().Reset();
-    attached->Render(&m_rig->Device(), nullptr);
-    m_rig->Raw().ClearRecords();
-    Effects().Render(&m_rig->Device());
+    attached->Render(&m_Rig->Device(), nullptr);
+    m_Rig->Raw().ClearRecords();
+    Effects().Render(&m_Rig->Device());
 
     // An effect outside the view keeps running and is not drawn.
     EXPECT_EQ(3, Effects().GetEffectCount());
     EXPECT_EQ(3, ZParticleQueue::GetInstance().GetCount());
-    const std::vector<ZD3DDrawCall> draws = m_rig->Raw().GetDraws();
+    const std::vector<ZD3DDrawCall> draws = m_Rig->Raw().GetDraws();
     ASSERT_EQ(3u, draws.size());
     // The scene's system first, then the effects in their order.
     EXPECT_FLOAT_EQ(500.0f, draws[0].Vertex<ZVector3>(0).x - ZParticleEmiter::BillboardCorners[0].x *
@@ -189,7 +189,7 @@ TEST_F(EffectManagerTest, RenderSetsTheDeviceUpAndDrawsTheQueue)
                 EXPECT_EQ(r == k ? 1.0f : 0.0f, world.m[r][k]);
     }
     // Depth writes are on again; the rest stays as set.
-    const ZD3DDeviceState after = m_rig->Raw().GetState();
+    const ZD3DDeviceState after = m_Rig->Raw().GetState();
     EXPECT_EQ(1u, after.RenderState(D3DRS_ZWRITEENABLE));
     EXPECT_EQ(1u, after.RenderState(D3DRS_ALPHABLENDENABLE));
     EXPECT_EQ(0u, after.RenderState(D3DRS_LIGHTING));
@@ -212,7 +212,7 @@ TEST_F(EffectManagerTest, RenderSetsTheDeviceUpAndDrawsTheQueue)
 // The scene's update runs the effects while a mission plays.
 TEST_F(EffectManagerTest, TheSceneUpdateRunsTheEffects)
 {
-    Fire(m_blast, 10, 10);
+    Fire(m_Blast, 10, 10);
     ZavexEnginePlayingStatus(false);
     ZSceneManager::GetInstance().Update(0.01f);
     EXPECT_EQ(0u, Effects().GetEffect(0)->GetEmiter(0)->GetLiveCount());

@@ -260,17 +260,17 @@ class ZMeshDrawing : public ::testing::Test
 protected:
     void SetUp() override
     {
-        m_rig.Write("Shaders", "Mesh20.fx", SourceFile("Data/Shaders/Mesh20.fx"));
-        m_rig.WriteTexture("opaque.dds", 8, 8, false);
-        m_rig.WriteTexture("clear.dds", 8, 8, true);
-        m_shader = Get<ZShader>(ZShader::ClassID, "Mesh");
-        m_opaque = Get<ZTexture>(ZTexture::ClassID, "opaque.dds");
-        m_clear = Get<ZTexture>(ZTexture::ClassID, "clear.dds");
-        ASSERT_NE(m_shader, nullptr);
-        ASSERT_NE(m_shader->GetHandle(), nullptr);
-        ASSERT_TRUE(m_opaque && !m_opaque->CheckFlag(ZTexture::FlagAlpha));
-        ASSERT_TRUE(m_clear && m_clear->CheckFlag(ZTexture::FlagAlpha));
-        ZSunMorpher::SetSun(&m_sun);
+        m_Rig.Write("Shaders", "Mesh20.fx", SourceFile("Data/Shaders/Mesh20.fx"));
+        m_Rig.WriteTexture("opaque.dds", 8, 8, false);
+        m_Rig.WriteTexture("clear.dds", 8, 8, true);
+        m_Shader = Get<ZShader>(ZShader::ClassID, "Mesh");
+        m_Opaque = Get<ZTexture>(ZTexture::ClassID, "opaque.dds");
+        m_Clear = Get<ZTexture>(ZTexture::ClassID, "clear.dds");
+        ASSERT_NE(m_Shader, nullptr);
+        ASSERT_NE(m_Shader->GetHandle(), nullptr);
+        ASSERT_TRUE(m_Opaque && !m_Opaque->CheckFlag(ZTexture::FlagAlpha));
+        ASSERT_TRUE(m_Clear && m_Clear->CheckFlag(ZTexture::FlagAlpha));
+        ZSunMorpher::SetSun(&m_Sun);
         ZRenderDriver::RenderAlphaBlended = false; // the opaque pass
         ZSceneManager::GetInstance(); // a scene without a map: no fog of war
     }
@@ -279,14 +279,14 @@ protected:
     {
         ZSceneManager::DeleteInstance();
         ZSunMorpher::SetSun(nullptr);
-        ZRenderDriver::RenderAlphaBlended = m_alphaBlended;
+        ZRenderDriver::RenderAlphaBlended = m_AlphaBlended;
         ZRenderDevice::ShadowMappingInProgress = 0;
         ZEntity::RenderBurned = false;
         ZEntity::BurnedTexture = nullptr;
         ZEntity::BlinkFactor = 0.0f;
         ZEntity::BurnLevel = 0.5f;
-        for (ZObject* object : {static_cast<ZObject*>(m_shader), static_cast<ZObject*>(m_opaque),
-                                static_cast<ZObject*>(m_clear)}) {
+        for (ZObject* object : {static_cast<ZObject*>(m_Shader), static_cast<ZObject*>(m_Opaque),
+                                static_cast<ZObject*>(m_Clear)}) {
             if (object)
                 object->Release();
         }
@@ -302,36 +302,36 @@ protected:
     {
         MeshPtr mesh = MakeMesh({0, 0, 0, 1, 0, 0, 0, 0, 1}, {0, 1, 2});
         auto* material = new ZMaterial();
-        material->SetShader(m_shader);
+        material->SetShader(m_Shader);
         if (diffuse)
             material->SetTexture(ZTT_DIFFUSE, diffuse);
         mesh->SetMaterial(material);
         return mesh;
     }
 
-    ID3DXEffect& Effect() { return *static_cast<ID3DXEffect*>(m_shader->GetHandle()); }
+    ID3DXEffect& Effect() { return *static_cast<ID3DXEffect*>(m_Shader->GetHandle()); }
 
-    ResourceTestRig m_rig;
-    ZShader* m_shader = nullptr;
-    ZTexture* m_opaque = nullptr;
-    ZTexture* m_clear = nullptr;
-    ZSun m_sun;
-    const bool m_alphaBlended = ZRenderDriver::RenderAlphaBlended;
+    ResourceTestRig m_Rig;
+    ZShader* m_Shader = nullptr;
+    ZTexture* m_Opaque = nullptr;
+    ZTexture* m_Clear = nullptr;
+    ZSun m_Sun;
+    const bool m_AlphaBlended = ZRenderDriver::RenderAlphaBlended;
 };
 
 TEST_F(ZMeshDrawing, UploadFillsStaticBuffersThatTheMeshGivesBack)
 {
-    MeshPtr mesh = TexturedMesh(m_opaque);
-    ZRenderDevice& device = m_rig.Device();
+    MeshPtr mesh = TexturedMesh(m_Opaque);
+    ZRenderDevice& device = m_Rig.Device();
     ASSERT_EQ(mesh->Render(&device, nullptr), 0); // not uploaded: drawn from memory
     ASSERT_EQ(mesh->Upload(), 0);
     ASSERT_TRUE(mesh->IsUploaded());
     ASSERT_EQ(mesh->Upload(), 0); // a second upload replaces the buffers
-    EXPECT_EQ(m_rig.Driver().GetLog()->Count("ReleaseVertexBuffer"), 1u);
+    EXPECT_EQ(m_Rig.Driver().GetLog()->Count("ReleaseVertexBuffer"), 1u);
     EXPECT_NE(mesh->GetVertexBuffer(), nullptr);
     ASSERT_EQ(mesh->Render(&device, nullptr), 0);
 
-    const std::vector<ZD3DDrawCall> draws = m_rig.Raw().GetDraws();
+    const std::vector<ZD3DDrawCall> draws = m_Rig.Raw().GetDraws();
     ASSERT_EQ(draws.size(), 2u);
     EXPECT_EQ(draws[0].Kind, ZD3DCallKind::DrawIndexedPrimitiveUP);
     EXPECT_EQ(draws[1].Kind, ZD3DCallKind::DrawIndexedPrimitive);
@@ -348,22 +348,22 @@ TEST_F(ZMeshDrawing, UploadFillsStaticBuffersThatTheMeshGivesBack)
     EXPECT_EQ(draws[1].State.Indices, mesh->GetIndexBuffer());
 
     mesh.reset();
-    EXPECT_EQ(m_rig.Driver().GetLog()->Count("ReleaseVertexBuffer"), 2u);
-    EXPECT_EQ(m_rig.Driver().GetLog()->Count("ReleaseIndexBuffer"), 2u);
+    EXPECT_EQ(m_Rig.Driver().GetLog()->Count("ReleaseVertexBuffer"), 2u);
+    EXPECT_EQ(m_Rig.Driver().GetLog()->Count("ReleaseIndexBuffer"), 2u);
 }
 
 TEST_F(ZMeshDrawing, NothingIsDrawnWithoutMaterialOrWithStrayIndices)
 {
-    ZRenderDevice& device = m_rig.Device();
+    ZRenderDevice& device = m_Rig.Device();
     MeshPtr bare = MakeMesh({0, 0, 0, 1, 0, 0, 0, 0, 1}, {0, 1, 2});
     EXPECT_EQ(bare->Render(&device, nullptr), E_FAIL);
-    MeshPtr stray = TexturedMesh(m_opaque);
+    MeshPtr stray = TexturedMesh(m_Opaque);
     const uint16_t far[] = {0, 1, 9};
     ASSERT_EQ(stray->AddTriangles(far, 1, ZIDXSIZE_16, 0, false), 0);
     EXPECT_EQ(stray->Upload(), E_FAIL);
     EXPECT_FALSE(stray->IsUploaded());
     EXPECT_EQ(stray->Render(&device, nullptr), E_FAIL);
-    EXPECT_EQ(m_rig.Raw().GetDrawCount(), 0u);
+    EXPECT_EQ(m_Rig.Raw().GetDrawCount(), 0u);
 }
 
 TEST_F(ZMeshDrawing, TheTechniqueFollowsAlphaBurnAndShadowPass)
@@ -385,27 +385,27 @@ TEST_F(ZMeshDrawing, TheTechniqueFollowsAlphaBurnAndShadowPass)
         {Clear, true, true, true, "Technique5"},     {None, false, false, false, "Technique2"},
         {None, true, false, false, "Technique2"},    {None, false, true, false, "Technique3"},
     };
-    ZRenderDevice& device = m_rig.Device();
+    ZRenderDevice& device = m_Rig.Device();
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string("diffuse ") + std::to_string(c.diffuse) + (c.alphaPass ? ", alpha pass" : "") +
                      (c.shadowPass ? ", shadow pass" : "") + (c.burned ? ", burned" : ""));
-        MeshPtr mesh = TexturedMesh(c.diffuse == None ? nullptr : c.diffuse == Opaque ? m_opaque : m_clear);
+        MeshPtr mesh = TexturedMesh(c.diffuse == None ? nullptr : c.diffuse == Opaque ? m_Opaque : m_Clear);
         ZRenderDriver::RenderAlphaBlended = c.alphaPass;
         ZRenderDevice::ShadowMappingInProgress = c.shadowPass ? 1 : 0;
         ZEntity::RenderBurned = c.burned;
-        const size_t drawsBefore = m_rig.Raw().GetDrawCount();
+        const size_t drawsBefore = m_Rig.Raw().GetDrawCount();
         const size_t mark = EffectCallCount(Effect());
         EXPECT_EQ(mesh->Render(&device, nullptr), 0);
         const std::vector<EffectDraw> draws = EffectDraws(Effect(), mark);
         if (!c.technique) {
             EXPECT_TRUE(draws.empty());
-            EXPECT_EQ(m_rig.Raw().GetDrawCount(), drawsBefore);
+            EXPECT_EQ(m_Rig.Raw().GetDrawCount(), drawsBefore);
             continue;
         }
         ASSERT_EQ(draws.size(), 1u);
         EXPECT_EQ(draws[0].Technique, c.technique);
         EXPECT_GE(draws[0].Passes, 1u);
-        EXPECT_EQ(m_rig.Raw().GetDrawCount(), drawsBefore + draws[0].Passes);
+        EXPECT_EQ(m_Rig.Raw().GetDrawCount(), drawsBefore + draws[0].Passes);
         // A textured mesh hands its texture to the effect; an untextured one leaves the previous one.
         EXPECT_EQ(draws[0].Textures.count("DiffuseTexture"), c.diffuse == None ? 0u : 1u);
         EXPECT_EQ(draws[0].Has("BurnFactor"), c.burned);
@@ -424,31 +424,31 @@ TEST_F(ZMeshDrawing, EffectValuesOfADraw)
     ZRenderDriver::ShadowProjectionView.SetScale(0.5f);
     ZRenderDriver::ShadowBiasProjectionView.SetTranslation(0.5f, 0.5f, 0);
     ZRenderDriver::ZBias = 0.003f;
-    m_sun.GetDirectionPtr()->Set(0, 0, 1);
-    m_sun.GetAmbientPtr()->Set(0.1f, 0.2f, 0.3f);
-    m_sun.GetDiffusePtr()->Set(0.9f, 0.8f, 0.7f);
-    m_sun.GetCloudsUVShiftPtr()->Set(0.25f, 0.5f, 0, 0);
+    m_Sun.GetDirectionPtr()->Set(0, 0, 1);
+    m_Sun.GetAmbientPtr()->Set(0.1f, 0.2f, 0.3f);
+    m_Sun.GetDiffusePtr()->Set(0.9f, 0.8f, 0.7f);
+    m_Sun.GetCloudsUVShiftPtr()->Set(0.25f, 0.5f, 0, 0);
     ZEntity::RenderBurned = true;
-    ZEntity::BurnedTexture = m_opaque;
+    ZEntity::BurnedTexture = m_Opaque;
     ZEntity::BurnLevel = 0.75f;
     ZEntity::BlinkFactor = 0.5f;
-    ASSERT_TRUE(m_rig.Device().CreateShadowMap(64));
+    ASSERT_TRUE(m_Rig.Device().CreateShadowMap(64));
     ZGlobal record;
-    record.RenderDriver = &m_rig.Driver();
+    record.RenderDriver = &m_Rig.Driver();
     Global = &record;
-    m_rig.Driver().ShadowMappingUsable = 1;
+    m_Rig.Driver().ShadowMappingUsable = 1;
 
-    MeshPtr mesh = TexturedMesh(m_opaque);
+    MeshPtr mesh = TexturedMesh(m_Opaque);
     mesh->SetPosition(ZVector3(1, 2, 3));
     ZMatrix4 parent;
     parent.SetRotateY(1.5707963f);
-    m_shader->SetFirstRender(true);
+    m_Shader->SetFirstRender(true);
     const size_t mark = EffectCallCount(Effect());
-    ASSERT_EQ(mesh->Render(&m_rig.Device(), &parent), 0);
-    ASSERT_EQ(mesh->Render(&m_rig.Device(), nullptr), 0); // a later drawer of the pass
-    m_rig.Driver().ShadowMappingUsable = 0;
-    m_shader->SetFirstRender(true);
-    ASSERT_EQ(mesh->Render(&m_rig.Device(), nullptr), 0); // a new pass whose driver keeps the map
+    ASSERT_EQ(mesh->Render(&m_Rig.Device(), &parent), 0);
+    ASSERT_EQ(mesh->Render(&m_Rig.Device(), nullptr), 0); // a later drawer of the pass
+    m_Rig.Driver().ShadowMappingUsable = 0;
+    m_Shader->SetFirstRender(true);
+    ASSERT_EQ(mesh->Render(&m_Rig.Device(), nullptr), 0); // a new pass whose driver keeps the map
     Global = nullptr;
     record.RenderDriver = nullptr;
 
@@ -478,10 +478,10 @@ TEST_F(ZMeshDrawing, EffectValuesOfADraw)
     EXPECT_EQ(first.Floats("BlinkFactor"), (std::vector<float>{0.5f, 0.5f, 0.5f, 0.5f}));
     // No shadow-map size is configured: the texel offset is 0, not a division by zero.
     EXPECT_EQ(first.Floats("ShadowOffset"), (std::vector<float>{0, 0, 0, 0}));
-    EXPECT_EQ(first.Textures.at("BurnedTexture"), m_opaque->GetCustomData());
-    EXPECT_EQ(first.Textures.at("DiffuseTexture"), m_opaque->GetCustomData());
+    EXPECT_EQ(first.Textures.at("BurnedTexture"), m_Opaque->GetCustomData());
+    EXPECT_EQ(first.Textures.at("DiffuseTexture"), m_Opaque->GetCustomData());
     EXPECT_EQ(first.Textures.at("ShadowTexture"), ZRenderDevice::ShadowMap->GetCustomData());
-    EXPECT_FALSE(m_shader->GetFirstRender());
+    EXPECT_FALSE(m_Shader->GetFirstRender());
 
     // Per-pass values are written by the first drawer only; per-object values by every drawer.
     for (const char* perPass : {"Ambient", "SunColor", "ZBias", "ShadowOffset", "CloudUVShift", "ShadowTexture"})
@@ -508,69 +508,69 @@ struct ImporterScript
 class NotAMesh : public ZObject
 {
 public:
-    explicit NotAMesh(int& alive) : m_alive(alive) { ++m_alive; }
-    ~NotAMesh() override { --m_alive; }
+    explicit NotAMesh(int& alive) : m_Alive(alive) { ++m_Alive; }
+    ~NotAMesh() override { --m_Alive; }
 
 private:
-    int& m_alive;
+    int& m_Alive;
 };
 
 class ScriptedImporter : public ZGeometryIO
 {
 public:
-    explicit ScriptedImporter(ImporterScript& script) : m_script(script) {}
+    explicit ScriptedImporter(ImporterScript& script) : m_Script(script) {}
     int Detect(const char* fileName) override
     {
-        m_script.detected.emplace_back(fileName);
-        return std::string(fileName).find(m_script.accept) != std::string::npos ? 1 : 0;
+        m_Script.detected.emplace_back(fileName);
+        return std::string(fileName).find(m_Script.accept) != std::string::npos ? 1 : 0;
     }
     long Load(ZSceneManager*, ZFile* file, ZRenderDevice*, ZObject** object) override
     {
-        m_script.filters.push_back(file->GetPathFilter());
-        if (m_script.makeMesh)
+        m_Script.filters.push_back(file->GetPathFilter());
+        if (m_Script.makeMesh)
             *object = new ZMesh();
         else
-            *object = new NotAMesh(m_script.nonMeshesAlive);
+            *object = new NotAMesh(m_Script.nonMeshesAlive);
         return 0;
     }
     long Save(ZSceneManager*, ZFile*) override { return E_FAIL; }
 
 private:
-    ImporterScript& m_script;
+    ImporterScript& m_Script;
 };
 
 class ScriptedDesc : public ZPluginClassDesc
 {
 public:
-    ScriptedDesc(ImporterScript& script, uint32_t id) : m_script(script), m_id(id) {}
+    ScriptedDesc(ImporterScript& script, uint32_t id) : m_Script(script), m_Id(id) {}
     int PublicPlugin() override { return 1; }
     int Create(void** instance) override
     {
-        *instance = static_cast<ZGeometryIO*>(new ScriptedImporter(m_script));
+        *instance = static_cast<ZGeometryIO*>(new ScriptedImporter(m_Script));
         return 1;
     }
     int CreateDlg(void**) override { return 0; }
     ZPLUGIN_TYPE PluginType() override { return ZPLUGIN_GEOMETRY_IO; }
-    uint32_t PluginClassID() override { return m_id; }
+    uint32_t PluginClassID() override { return m_Id; }
     const char* PluginName() override { return "scripted importer"; }
     const char* AuthorName() override { return "tests"; }
 
 private:
-    ImporterScript& m_script;
-    uint32_t m_id;
+    ImporterScript& m_Script;
+    uint32_t m_Id;
 };
 
 class ScriptedPlugin : public ZPlugin
 {
 public:
-    ScriptedPlugin(ImporterScript& script, uint32_t id) : m_script(script), m_id(id) {}
+    ScriptedPlugin(ImporterScript& script, uint32_t id) : m_Script(script), m_Id(id) {}
     uint32_t PluginVersion() override { return 0x10000; }
     unsigned long ClassCount() override { return 1; }
-    ZPluginClassDesc* GetClassDesc(unsigned long) override { return new ScriptedDesc(m_script, m_id); }
+    ZPluginClassDesc* GetClassDesc(unsigned long) override { return new ScriptedDesc(m_Script, m_Id); }
 
 private:
-    ImporterScript& m_script;
-    uint32_t m_id;
+    ImporterScript& m_Script;
+    uint32_t m_Id;
 };
 
 class ZMeshFactory : public ::testing::Test
@@ -581,7 +581,7 @@ protected:
         Zavex::DeleteInstance(); // a facade with a plug-in manager of this test's own
         ZClassFarm::GetInstance().RegisterManager(ZMeshManager::GetInstancePtr());
         ZSceneManager::GetInstance(); // the importers' scene; it reports the effect textures it lacks here
-        m_rig.ClearErrors();
+        m_Rig.ClearErrors();
     }
     void TearDown() override
     {
@@ -600,7 +600,7 @@ protected:
         return dynamic_cast<ZMesh*>(ZClassFarm::GetInstance().GetObjectA(ZMesh::ClassID, name));
     }
 
-    ResourceTestRig m_rig;
+    ResourceTestRig m_Rig;
 };
 
 TEST_F(ZMeshFactory, NamesChooseTheFileAndTheSearchPath)
@@ -631,7 +631,7 @@ TEST_F(ZMeshFactory, NamesChooseTheFileAndTheSearchPath)
         mesh->Release();
     }
     EXPECT_EQ(ZMeshManager::GetInstance().GetObjectCount(), 0u); // loading alone holds nothing
-    EXPECT_TRUE(m_rig.Errors().empty());
+    EXPECT_TRUE(m_Rig.Errors().empty());
 }
 
 TEST_F(ZMeshFactory, PlainMeshesAreSharedAndDirectXMeshesAreNot)
@@ -680,16 +680,16 @@ TEST_F(ZMeshFactory, AnObjectThatIsNoMeshIsGivenBackAndTheNextImporterAsked)
 TEST_F(ZMeshFactory, FailuresAreReportedExceptWhenThereIsNoImporter)
 {
     EXPECT_EQ(Get("crate"), nullptr); // no geometry plug-in at all
-    EXPECT_TRUE(m_rig.Errors().empty());
+    EXPECT_TRUE(m_Rig.Errors().empty());
 
     ImporterScript script;
     script.accept = ".map";
     AddImporter(script, 1);
     EXPECT_EQ(Get("crate"), nullptr);
-    EXPECT_TRUE(m_rig.HasError("Can't load mesh : crate.mvo"));
-    m_rig.ClearErrors();
+    EXPECT_TRUE(m_Rig.HasError("Can't load mesh : crate.mvo"));
+    m_Rig.ClearErrors();
     EXPECT_EQ(Get("..\\outside"), nullptr); // a name that would leave the search folders
-    EXPECT_TRUE(m_rig.HasError("Can't load mesh : ..\\outside.mvo"));
+    EXPECT_TRUE(m_Rig.HasError("Can't load mesh : ..\\outside.mvo"));
     EXPECT_EQ(script.detected.size(), 1u);
 }
 } // namespace

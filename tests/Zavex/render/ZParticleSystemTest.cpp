@@ -2,8 +2,8 @@
 
 #include "ZD3DRecordingDevice.h"
 #include "ZRand.h"
-#include "api/ZRecordingSoundDriver.h"
-#include "api/ZSound.h"
+#include "sound/ZRecordingSoundDriver.h"
+#include "sound/ZSound.h"
 #include "core/ZClassFarm.h"
 #include "core/ZObjectProperty.h"
 #include "core/ZScript.h"
@@ -84,19 +84,19 @@ class ParticleSystemTest : public testing::Test
 protected:
     void SetUp() override
     {
-        m_rig = std::make_unique<ParticleTestRig>();
-        m_rig->WriteMaterial("puff", 64, 64);
-        m_rig->Write("Particles", "loop.zpe", EmiterFile("loop"));
-        m_rig->Write("Particles", "once.zpe", EmiterFile("once", "F"));
-        m_rig->Write("Sounds", "endless.sfx", SoundFile("endless", 0));
-        m_rig->Write("Sounds", "twice.sfx", SoundFile("twice", 2));
+        m_Rig = std::make_unique<ParticleTestRig>();
+        m_Rig->WriteMaterial("puff", 64, 64);
+        m_Rig->Write("Particles", "loop.zpe", EmiterFile("loop"));
+        m_Rig->Write("Particles", "once.zpe", EmiterFile("once", "F"));
+        m_Rig->Write("Sounds", "endless.sfx", SoundFile("endless", 0));
+        m_Rig->Write("Sounds", "twice.sfx", SoundFile("twice", 2));
     }
-    void TearDown() override { m_rig.reset(); }
+    void TearDown() override { m_Rig.reset(); }
 
-    ParticleTestRig& Rig() { return *m_rig; }
-    ZRecordingSoundDriver& Sound() { return m_rig->Sound(); }
+    ParticleTestRig& Rig() { return *m_Rig; }
+    ZRecordingSoundDriver& Sound() { return m_Rig->Sound(); }
 
-    std::unique_ptr<ParticleTestRig> m_rig;
+    std::unique_ptr<ParticleTestRig> m_Rig;
 };
 
 TEST_F(ParticleSystemTest, ConstructionAndProperties)

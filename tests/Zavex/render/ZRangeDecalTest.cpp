@@ -32,15 +32,15 @@ class ZRangeDecalTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        fixtures::WriteFileBytes(m_folder / "hill.map", terrain::TerrainFileBytes(fixtures::MakeImage(64, 64, Hill)));
-        ASSERT_EQ(0, fixtures::LoadMap(m_map, m_folder / "hill.map"));
+        fixtures::WriteFileBytes(m_Folder / "hill.map", terrain::TerrainFileBytes(fixtures::MakeImage(64, 64, Hill)));
+        ASSERT_EQ(0, fixtures::LoadMap(m_Map, m_Folder / "hill.map"));
     }
 
-    ZD3DRecordingDevice& Raw() { return m_rig.Raw(); }
+    ZD3DRecordingDevice& Raw() { return m_Rig.Raw(); }
 
-    ResourceTestRig m_rig;
-    fixtures::TempFolder m_folder;
-    ZMap m_map;
+    ResourceTestRig m_Rig;
+    fixtures::TempFolder m_Folder;
+    ZMap m_Map;
 };
 
 ZVector3 Middle(const ZVERTEXSTRIP& p, const ZVERTEXSTRIP& q)
@@ -79,22 +79,22 @@ TEST(ZRangeDecalSetTest, ARadiusBelowOneHidesTheRingAndKeepsItsValues)
 
 TEST_F(ZRangeDecalTest, TheRingLiesJustAboveTheTerrain)
 {
-    m_rig.WriteTexture("rangedecal.DDS", 16, 16, true);
+    m_Rig.WriteTexture("rangedecal.DDS", 16, 16, true);
     ZRangeDecal ring;
     ASSERT_TRUE(ring.GetStrip().CanDraw());
     EXPECT_EQ(48000u, ring.GetStrip().GetVertexBuffer()->GetSize());
     EXPECT_EQ(6012u, ring.GetStrip().GetIndexBuffer()->GetSize());
     ring.Set(32.0f, 32.0f, 10.0f);
     Raw().ClearRecords();
-    ring.Render(kEye, &m_map);
+    ring.Render(kEye, &m_Map);
 
     // Point 0 at (x, z + radius), point 50 at (x + radius, z); every point 0.2 above the ground.
-    ExpectNear(ZVector3(32.0f, m_map.GetHeight(32.0f, 42.0f) + 0.2f, 42.0f), ZRangeDecal::GetRingPoint(0));
-    ExpectNear(ZVector3(42.0f, m_map.GetHeight(42.0f, 32.0f) + 0.2f, 32.0f), ZRangeDecal::GetRingPoint(50));
+    ExpectNear(ZVector3(32.0f, m_Map.GetHeight(32.0f, 42.0f) + 0.2f, 42.0f), ZRangeDecal::GetRingPoint(0));
+    ExpectNear(ZVector3(42.0f, m_Map.GetHeight(42.0f, 32.0f) + 0.2f, 32.0f), ZRangeDecal::GetRingPoint(50));
     for (int i = 0; i < ZRangeDecal::Segments; ++i) {
         const ZVector3& p = ZRangeDecal::GetRingPoint(i);
         ASSERT_NEAR(10.0f, std::hypot(p.x - 32.0f, p.z - 32.0f), 1e-3f) << i;
-        ASSERT_NEAR(m_map.GetHeight(p.x, p.z) + 0.2f, p.y, 1e-4f) << i;
+        ASSERT_NEAR(m_Map.GetHeight(p.x, p.z) + 0.2f, p.y, 1e-4f) << i;
     }
 
     ASSERT_EQ(1u, Raw().GetDrawCount());
@@ -119,22 +119,22 @@ TEST_F(ZRangeDecalTest, TheRingLiesJustAboveTheTerrain)
 
 TEST_F(ZRangeDecalTest, AHiddenRingOrOneWithoutAMapDrawsNothing)
 {
-    m_rig.WriteTexture("rangedecal.DDS", 16, 16, true);
+    m_Rig.WriteTexture("rangedecal.DDS", 16, 16, true);
     ZRangeDecal ring;
     Raw().ClearRecords();
-    ring.Render(kEye, &m_map); // never set: hidden
+    ring.Render(kEye, &m_Map); // never set: hidden
     ring.Set(32.0f, 32.0f, 10.0f);
     ring.Render(kEye, nullptr);
     ring.Set(32.0f, 32.0f, 0.5f);
-    ring.Render(kEye, &m_map);
+    ring.Render(kEye, &m_Map);
     EXPECT_TRUE(Raw().GetCalls().empty());
 
     // Shown again around a new centre.
     ring.Set(20.0f, 40.0f, 8.0f);
-    ring.Render(kEye, &m_map);
+    ring.Render(kEye, &m_Map);
     ASSERT_EQ(1u, Raw().GetDrawCount());
-    ExpectNear(ZVector3(20.0f, m_map.GetHeight(20.0f, 48.0f) + 0.2f, 48.0f), ZRangeDecal::GetRingPoint(0));
-    ExpectNear(ZVector3(28.0f, m_map.GetHeight(28.0f, 40.0f) + 0.2f, 40.0f), ZRangeDecal::GetRingPoint(50));
+    ExpectNear(ZVector3(20.0f, m_Map.GetHeight(20.0f, 48.0f) + 0.2f, 48.0f), ZRangeDecal::GetRingPoint(0));
+    ExpectNear(ZVector3(28.0f, m_Map.GetHeight(28.0f, 40.0f) + 0.2f, 40.0f), ZRangeDecal::GetRingPoint(50));
 }
 
 TEST_F(ZRangeDecalTest, WithoutItsTextureTheRingIsNotDrawn)
@@ -143,7 +143,7 @@ TEST_F(ZRangeDecalTest, WithoutItsTextureTheRingIsNotDrawn)
     ring.Set(32.0f, 32.0f, 10.0f);
     EXPECT_FALSE(ring.GetStrip().CanDraw());
     Raw().ClearRecords();
-    ring.Render(kEye, &m_map);
+    ring.Render(kEye, &m_Map);
     EXPECT_TRUE(Raw().GetCalls().empty());
 }
 } // namespace

@@ -26,16 +26,16 @@ bool IsIdentity(const ZMatrix4& m)
 // Counts its deletions, to see Release go through the deleting destructor.
 struct CountingWindow : public RecordingRenderWindow
 {
-    explicit CountingWindow(int* deleted) : RecordingRenderWindow(7, 8, 8, std::make_shared<RecordingRenderLog>()), m_deleted(deleted) {}
-    ~CountingWindow() override { ++*m_deleted; }
-    int* m_deleted;
+    explicit CountingWindow(int* deleted) : RecordingRenderWindow(7, 8, 8, std::make_shared<RecordingRenderLog>()), m_Deleted(deleted) {}
+    ~CountingWindow() override { ++*m_Deleted; }
+    int* m_Deleted;
 };
 
 // A class-18 manager that holds one object named "Sprite" and counts its look-ups.
 class SpriteShaderManager : public ZObjectManager
 {
 public:
-    SpriteShaderManager() : ZObjectManager(18, false) { m_sprite.SetName("Sprite"); }
+    SpriteShaderManager() : ZObjectManager(18, false) { m_Sprite.SetName("Sprite"); }
     long UnloadAll() override { return 1; }
     long RemoveAllObjects() override { return 1; }
     ZObject* CreateObject(unsigned long) override { return nullptr; }
@@ -44,16 +44,16 @@ public:
         ++lookups;
         if (strcasecmp(name, "Sprite") != 0)
             return nullptr;
-        m_sprite.AddRef();
-        return &m_sprite;
+        m_Sprite.AddRef();
+        return &m_Sprite;
     }
     ZObject* CloneObject(ZObject*, const char*) override { return nullptr; }
 
-    ZObject* Sprite() { return &m_sprite; }
+    ZObject* Sprite() { return &m_Sprite; }
     int lookups = 0;
 
 private:
-    ZObject m_sprite;
+    ZObject m_Sprite;
 };
 
 TEST(RenderStaticsTest, StartValues)

@@ -1,6 +1,6 @@
 #include "api/ZGameState.h"
-#include "api/ZRecordingSoundDriver.h"
-#include "api/ZSound.h"
+#include "sound/ZRecordingSoundDriver.h"
+#include "sound/ZSound.h"
 #include "api/Zavex.h"
 #include "api/ZavexAPI.h"
 #include "core/ZBoundAABB.h"

@@ -186,7 +186,7 @@ protected:
     {
         SceneFixture::SetUp();
         terrain::Image image = fixtures::MakeImage(64, 64, [](uint32_t, uint32_t) { return uint8_t(10); });
-        const std::filesystem::path file = m_temp / "field.map";
+        const std::filesystem::path file = m_Temp / "field.map";
         fixtures::WriteFileBytes(file, terrain::TerrainFileBytes(image, true));
         auto* map = new ZMap();
         ASSERT_EQ(fixtures::LoadMap(*map, file, scene), 0);
@@ -215,8 +215,8 @@ protected:
         return (point - const_cast<FakeUnit*>(unit)->GetPosition()).Normalized();
     }
 
-    fixtures::TempFolder m_temp;
-    fixtures::ErrorCapture m_errors;
+    fixtures::TempFolder m_Temp;
+    fixtures::ErrorCapture m_Errors;
     ZPlayer* human = nullptr;
 };
 

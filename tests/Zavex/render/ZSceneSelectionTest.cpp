@@ -1,7 +1,7 @@
 #include "render/ZSceneManager.h"
 
-#include "api/ZRecordingSoundDriver.h"
-#include "api/ZSound.h"
+#include "sound/ZRecordingSoundDriver.h"
+#include "sound/ZSound.h"
 #include "api/ZavexAPI.h"
 #include "gui/ZGUIGlobals.h"
 #include "support/TerrainFixtures.h"
@@ -290,7 +290,7 @@ protected:
         AddPlayer("US", Human);
         AddPlayer("Enemy", Enemy);
         terrain::Image image = fixtures::MakeImage(64, 64, [](uint32_t x, uint32_t) { return uint8_t(x == 32 ? 100 : 0); });
-        const std::filesystem::path file = m_temp / "flat.map";
+        const std::filesystem::path file = m_Temp / "flat.map";
         fixtures::WriteFileBytes(file, terrain::TerrainFileBytes(image, true));
         map = new ZMap();
         ASSERT_EQ(fixtures::LoadMap(*map, file, scene), 0);
@@ -311,8 +311,8 @@ protected:
         return unit;
     }
 
-    fixtures::TempFolder m_temp;
-    fixtures::ErrorCapture m_errors;
+    fixtures::TempFolder m_Temp;
+    fixtures::ErrorCapture m_Errors;
     ZMap* map = nullptr;
     ZDynamicMap* ground = nullptr;
 };

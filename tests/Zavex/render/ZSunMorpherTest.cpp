@@ -1,9 +1,9 @@
 #include "support/FakeObjectManager.h"
 
 #include "ZRand.h"
-#include "api/ZRecordingSoundDriver.h"
-#include "api/ZSound.h"
-#include "api/ZSoundDriver.h"
+#include "sound/ZRecordingSoundDriver.h"
+#include "sound/ZSound.h"
+#include "sound/ZSoundDriver.h"
 #include "api/Zavex.h"
 #include "core/ZObjectProperty.h"
 #include "render/ZSun.h"
@@ -67,9 +67,9 @@ class SunMorpherTest : public testing::Test
 protected:
     void SetUp() override
     {
-        m_driver = new ZRecordingSoundDriver();
-        SoundDriver = m_driver;
-        ZSunMorpher::SetSun(&m_sun);
+        m_Driver = new ZRecordingSoundDriver();
+        SoundDriver = m_Driver;
+        ZSunMorpher::SetSun(&m_Sun);
         Zavex::GetInstance().ClearShadowMapDirty();
     }
     void TearDown() override
@@ -79,7 +79,7 @@ protected:
         ZClassFarm::DeleteInstance();
         Zavex::DeleteInstance();
         SoundDriver = nullptr;
-        delete m_driver;
+        delete m_Driver;
     }
     bool TakeShadowUpdate()
     {
@@ -88,8 +88,8 @@ protected:
         return dirty;
     }
 
-    ZSun m_sun;
-    ZRecordingSoundDriver* m_driver = nullptr;
+    ZSun m_Sun;
+    ZRecordingSoundDriver* m_Driver = nullptr;
 };
 
 TEST_F(SunMorpherTest, TheDefaultKeyIsWrittenIntoTheSunOnce)
@@ -100,9 +100,9 @@ TEST_F(SunMorpherTest, TheDefaultKeyIsWrittenIntoTheSunOnce)
     EXPECT_FALSE(morpher.IsLightningOn());
     for (float dt : {0.5f, 0.5f, 20.0f}) {
         morpher.Calculate(dt);
-        EXPECT_EQ(DefaultDirection, *m_sun.GetDirectionPtr());
-        EXPECT_EQ(DefaultAmbient, *m_sun.GetAmbientPtr());
-        EXPECT_EQ(DefaultDiffuse, *m_sun.GetDiffusePtr());
+        EXPECT_EQ(DefaultDirection, *m_Sun.GetDirectionPtr());
+        EXPECT_EQ(DefaultAmbient, *m_Sun.GetAmbientPtr());
+        EXPECT_EQ(DefaultDiffuse, *m_Sun.GetDiffusePtr());
         EXPECT_EQ(DefaultDirection, morpher.GetDirection());
     }
     EXPECT_EQ(1.0f, morpher.GetElapsedTime()); // the 20-second frame did not count
@@ -111,10 +111,10 @@ TEST_F(SunMorpherTest, TheDefaultKeyIsWrittenIntoTheSunOnce)
     morpher.Calculate(0.1f);
     EXPECT_FALSE(TakeShadowUpdate());
     // A change made elsewhere is undone and reported.
-    m_sun.GetDiffusePtr()->r = 0.0f;
+    m_Sun.GetDiffusePtr()->r = 0.0f;
     morpher.Calculate(0.1f);
     EXPECT_TRUE(TakeShadowUpdate());
-    EXPECT_EQ(DefaultDiffuse, *m_sun.GetDiffusePtr());
+    EXPECT_EQ(DefaultDiffuse, *m_Sun.GetDiffusePtr());
 }
 
 TEST_F(SunMorpherTest, KeysAreInterpolatedOverTheDay)
@@ -165,12 +165,12 @@ TEST_F(SunMorpherTest, KeysAreInterpolatedOverTheDay)
     EXPECT_EQ(ZVector3(1, 0.5f, 0), morpher.GetDirection()); // not normalised
     EXPECT_COLOR_NEAR(ZColorRGB(0.3f, 0.3f, 0.3f), morpher.GetAmbient());
     EXPECT_COLOR_NEAR(ZColorRGB(0.8f, 0.6f, 0.4f), morpher.GetDiffuse());
-    EXPECT_EQ(morpher.GetDirection(), *m_sun.GetDirectionPtr());
+    EXPECT_EQ(morpher.GetDirection(), *m_Sun.GetDirectionPtr());
     // Past the last key: its values.
     for (int i = 0; i < 120; ++i)
         morpher.Calculate(0.5f);
     EXPECT_EQ(ZVector3(0, 1, 0), morpher.GetDirection());
-    EXPECT_COLOR_NEAR(ZColorRGB(0.6f, 0.4f, 0.2f), *m_sun.GetDiffusePtr());
+    EXPECT_COLOR_NEAR(ZColorRGB(0.6f, 0.4f, 0.2f), *m_Sun.GetDiffusePtr());
 
     morpher.Reset();
     EXPECT_EQ(1, morpher.GetKeyCount());
@@ -205,27 +205,27 @@ TEST_F(SunMorpherTest, LightningFlashesAndThunder)
     EXPECT_FLOAT_EQ(0.05f, morpher.GetFlashTimeLeft());
     EXPECT_FLOAT_EQ(thunderDelay, morpher.GetTimeToThunder());
     EXPECT_FLOAT_EQ(nextFlash, morpher.GetTimeToNextFlash());
-    EXPECT_EQ(ZVector3(0.49f, 0.86f, 0.14f), *m_sun.GetDirectionPtr());
-    EXPECT_EQ(ZColorRGB(0.3f, 0.3f, 0.5f), *m_sun.GetAmbientPtr());
-    EXPECT_EQ(ZColorRGB(0.6f, 0.6f, 0.7f), *m_sun.GetDiffusePtr());
-    EXPECT_TRUE(m_driver->GetPlayed().empty());
+    EXPECT_EQ(ZVector3(0.49f, 0.86f, 0.14f), *m_Sun.GetDirectionPtr());
+    EXPECT_EQ(ZColorRGB(0.3f, 0.3f, 0.5f), *m_Sun.GetAmbientPtr());
+    EXPECT_EQ(ZColorRGB(0.6f, 0.6f, 0.7f), *m_Sun.GetDiffusePtr());
+    EXPECT_TRUE(m_Driver->GetPlayed().empty());
 
     // The next frame the thunder is due: one sound plays, and the delay is parked far away.
     ASSERT_LT(thunderDelay, 0.01f);
     morpher.Calculate(0.01f);
-    ASSERT_EQ(1u, m_driver->GetPlayed().size());
-    EXPECT_EQ(morpher.GetThunder(thunderIndex), m_driver->GetPlayed()[0].Sound);
-    EXPECT_FALSE(m_driver->GetPlayed()[0].PlayCopy);
+    ASSERT_EQ(1u, m_Driver->GetPlayed().size());
+    EXPECT_EQ(morpher.GetThunder(thunderIndex), m_Driver->GetPlayed()[0].Sound);
+    EXPECT_FALSE(m_Driver->GetPlayed()[0].PlayCopy);
     EXPECT_EQ(0x7F7FC99Eu, std::bit_cast<uint32_t>(morpher.GetTimeToThunder()));
-    EXPECT_EQ(ZColorRGB(0.3f, 0.3f, 0.5f), *m_sun.GetAmbientPtr()); // still flashing
+    EXPECT_EQ(ZColorRGB(0.3f, 0.3f, 0.5f), *m_Sun.GetAmbientPtr()); // still flashing
 
     // A long frame does not move the clock but runs the lightning: the flash is over.
     const float elapsed = morpher.GetElapsedTime();
     morpher.Calculate(1.0f);
     EXPECT_EQ(elapsed, morpher.GetElapsedTime());
     EXPECT_LT(morpher.GetFlashTimeLeft(), 0.0f);
-    EXPECT_EQ(DefaultAmbient, *m_sun.GetAmbientPtr());
-    EXPECT_EQ(1u, m_driver->GetPlayed().size());
+    EXPECT_EQ(DefaultAmbient, *m_Sun.GetAmbientPtr());
+    EXPECT_EQ(1u, m_Driver->GetPlayed().size());
 
     // Reset turns lightning off and gives the sounds back.
     ZSound* kept = morpher.GetThunder(0);
@@ -249,18 +249,18 @@ TEST_F(SunMorpherTest, ADoubleFlashStartsItsSecondFlashTheFrameAfterTheDelay)
     morpher.Calculate(0.01f);
     EXPECT_EQ(1, morpher.GetFlashKind());
     EXPECT_FLOAT_EQ(0.1f, morpher.GetTimeToNextFlash());
-    EXPECT_EQ(ZVector3(0.14f, 0.86f, 0.49f), *m_sun.GetDirectionPtr());
-    EXPECT_EQ(ZColorRGB(0.6f, 0.6f, 0.75f), *m_sun.GetDiffusePtr());
+    EXPECT_EQ(ZVector3(0.14f, 0.86f, 0.49f), *m_Sun.GetDirectionPtr());
+    EXPECT_EQ(ZColorRGB(0.6f, 0.6f, 0.75f), *m_Sun.GetDiffusePtr());
 
     // 0.11 s later the flash of kind 1 turns into kind 0 and the timer stays below 0 ...
     morpher.Calculate(0.11f);
     EXPECT_EQ(0, morpher.GetFlashKind());
     EXPECT_LT(morpher.GetTimeToNextFlash(), 0.0f);
     EXPECT_FLOAT_EQ(0.05f, morpher.GetFlashTimeLeft());
-    EXPECT_EQ(ZVector3(0.49f, 0.86f, 0.14f), *m_sun.GetDirectionPtr());
+    EXPECT_EQ(ZVector3(0.49f, 0.86f, 0.14f), *m_Sun.GetDirectionPtr());
     // ... so the next frame starts another flash and draws a new delay.
     morpher.Calculate(0.01f);
     EXPECT_GT(morpher.GetTimeToNextFlash(), 0.0f);
-    EXPECT_TRUE(m_driver->GetPlayed().empty()); // thunder without sounds is silent
+    EXPECT_TRUE(m_Driver->GetPlayed().empty()); // thunder without sounds is silent
 }
 } // namespace

@@ -16,10 +16,10 @@ class CountingWindow : public RecordingRenderWindow
 {
 public:
     explicit CountingWindow(int* deleted, long width = 640, long height = 480)
-        : RecordingRenderWindow(3, width, height, std::make_shared<RecordingRenderLog>()), m_deleted(deleted)
+        : RecordingRenderWindow(3, width, height, std::make_shared<RecordingRenderLog>()), m_Deleted(deleted)
     {
     }
-    ~CountingWindow() override { ++*m_deleted; }
+    ~CountingWindow() override { ++*m_Deleted; }
     long Unproject(float x, float y, ZVector3& origin, ZVector3& direction) override
     {
         origin = ZVector3(x, y, 0);
@@ -28,7 +28,7 @@ public:
     }
 
 private:
-    int* m_deleted;
+    int* m_Deleted;
 };
 
 // The reference count of an object, read without changing it.

@@ -65,21 +65,21 @@ class WaterTest : public ::testing::Test
 protected:
     WaterTest()
     {
-        m_rig.Write("Shaders", "Water.fx", RepositoryWaterEffect());
-        m_rig.WriteTexture("water.dds", 8, 8);
+        m_Rig.Write("Shaders", "Water.fx", RepositoryWaterEffect());
+        m_Rig.WriteTexture("water.dds", 8, 8);
         ZRenderDriver::RenderAlphaBlended = false;
         ZRenderDevice::ShadowMappingInProgress = 0;
-        const std::filesystem::path file = m_temp / "water.map";
+        const std::filesystem::path file = m_Temp / "water.map";
         fixtures::WriteFileBytes(file, terrain::TerrainFileBytes(fixtures::MakeImage(64, 64, Basin), true));
         auto* map = new ZMap();
         EXPECT_EQ(fixtures::LoadMap(*map, file, &ZSceneManager::GetInstance()), 0);
         map->Release();
-        m_rig.ClearErrors();
+        m_Rig.ClearErrors();
     }
 
     ~WaterTest() override
     {
-        for (ZWater* water : m_waters)
+        for (ZWater* water : m_Waters)
             water->Release();
         ZSceneManager::DeleteInstance();
         ZRenderDriver::RenderAlphaBlended = true;
@@ -89,7 +89,7 @@ protected:
     {
         auto* water = new ZWater();
         water->SetObjID(WaterID);
-        m_waters.push_back(water);
+        m_Waters.push_back(water);
         const long status = water->Initialize(s.width, s.length, s.depth, s.position, "water.dds", "", s.power,
                                               ZColorRGB(0.5f, 0.6f, 0.7f), 12.0f, s.keepRate, s.springRate, 0,
                                               0.25f);
@@ -119,16 +119,16 @@ protected:
     std::vector<std::string> WaterErrors() const
     {
         std::vector<std::string> out;
-        for (const std::string& m : m_rig.Errors()) {
+        for (const std::string& m : m_Rig.Errors()) {
             if (m.rfind("SHADER ERROR", 0) == 0 || m.rfind("Fx Compile Error", 0) == 0)
                 out.push_back(m);
         }
         return out;
     }
 
-    ResourceTestRig m_rig;
-    fixtures::TempFolder m_temp;
-    std::vector<ZWater*> m_waters;
+    ResourceTestRig m_Rig;
+    fixtures::TempFolder m_Temp;
+    std::vector<ZWater*> m_Waters;
 };
 
 // ---- Set-up -----------------------------------------------------------------------------------------------
@@ -211,13 +211,13 @@ TEST_F(WaterTest, BadGridPowersAndSizesLeaveAnInertSurface)
         SCOPED_TRACE(testing::Message() << c.power << " " << c.width << " x " << c.length);
         EXPECT_EQ(result, E_INVALIDARG);
         EXPECT_FALSE(water->HasCells());
-        m_rig.Raw().ClearRecords();
+        m_Rig.Raw().ClearRecords();
         water->Update(0.1f, nullptr);
         water->Render(ZRenderDriver::RenderDevice, nullptr);
         water->Push();
         EXPECT_EQ(water->Drop(ZVector3(0, 0, 0), 1.0f), 0);
         EXPECT_EQ(water->Drop(), 0);
-        EXPECT_EQ(m_rig.Raw().GetDrawCount(), 0u);
+        EXPECT_EQ(m_Rig.Raw().GetDrawCount(), 0u);
     }
 }
 
@@ -423,15 +423,15 @@ TEST_F(WaterTest, DrawsOneLitStripInTheOpaquePassOnly)
     for (const auto& pass : passes) {
         ZRenderDriver::RenderAlphaBlended = pass.alphaPass;
         ZRenderDevice::ShadowMappingInProgress = pass.shadowPass;
-        m_rig.Raw().ClearRecords();
+        m_Rig.Raw().ClearRecords();
         EXPECT_EQ(water->Render(ZRenderDriver::RenderDevice, nullptr), 0);
-        EXPECT_EQ(m_rig.Raw().GetDrawCount(), pass.draws) << pass.alphaPass << pass.shadowPass;
+        EXPECT_EQ(m_Rig.Raw().GetDrawCount(), pass.draws) << pass.alphaPass << pass.shadowPass;
     }
     ZRenderDriver::RenderAlphaBlended = false;
     ZRenderDevice::ShadowMappingInProgress = 0;
-    m_rig.Raw().ClearRecords();
+    m_Rig.Raw().ClearRecords();
     water->Render(ZRenderDriver::RenderDevice, nullptr);
-    const ZD3DDrawCall draw = m_rig.Raw().GetDraws().at(0);
+    const ZD3DDrawCall draw = m_Rig.Raw().GetDraws().at(0);
     EXPECT_EQ(draw.Type, D3DPT_TRIANGLESTRIP);
     EXPECT_EQ(draw.PrimitiveCount, 30u);
     EXPECT_EQ(draw.VertexCount, 16u);
@@ -445,7 +445,7 @@ TEST_F(WaterTest, DrawsOneLitStripInTheOpaquePassOnly)
     EXPECT_EQ(draw.State.Material.Power, 12.0f);
     EXPECT_EQ(draw.Vertex<ZWATERVERTEX>(5).Position, Vertices(*water)[5].Position);
 
-    const ZD3DDeviceState after = m_rig.Raw().GetState();
+    const ZD3DDeviceState after = m_Rig.Raw().GetState();
     EXPECT_EQ(after.RenderState(D3DRS_LIGHTING), 0u);
     EXPECT_EQ(after.RenderState(D3DRS_SPECULARENABLE), 0u);
     EXPECT_EQ(after.LightEnabled[0], 0);
@@ -459,12 +459,12 @@ TEST_F(WaterTest, AFailedDrawStillEndsTheEffectAndSwitchesTheLightOff)
     ZWater* water = Make();
     void* memory = nullptr;
     ASSERT_EQ(water->GetVertexBuffer()->Lock(0, 0, &memory, 0), D3D_OK); // a locked buffer cannot be drawn
-    m_rig.Raw().ClearRecords();
+    m_Rig.Raw().ClearRecords();
     EXPECT_LT(water->DrawSurface(), 0);
-    EXPECT_EQ(m_rig.Raw().GetDrawCount(), 0u);
+    EXPECT_EQ(m_Rig.Raw().GetDrawCount(), 0u);
     EXPECT_FALSE(water->GetEffect()->IsBegun());
-    EXPECT_EQ(m_rig.Raw().GetState().RenderState(D3DRS_LIGHTING), 0u);
-    EXPECT_EQ(m_rig.Raw().GetState().LightEnabled[0], 0);
+    EXPECT_EQ(m_Rig.Raw().GetState().RenderState(D3DRS_LIGHTING), 0u);
+    EXPECT_EQ(m_Rig.Raw().GetState().LightEnabled[0], 0);
     water->GetVertexBuffer()->Unlock();
 }
 
@@ -476,11 +476,11 @@ TEST_F(WaterTest, AMissingOrBrokenEffectIsLoggedAndTheSurfaceStaysQuiet)
         const char* reason;
     } cases[] = {{nullptr, "Water.fx"}, {"float4 BlendFactor; // no technique here\n", ""}};
     for (const auto& c : cases) {
-        const std::filesystem::path file = std::filesystem::path(ScriptTestRoot()) / m_rig.Folder() / "Shaders/Water.fx";
+        const std::filesystem::path file = std::filesystem::path(ScriptTestRoot()) / m_Rig.Folder() / "Shaders/Water.fx";
         std::filesystem::remove(file);
         if (c.text)
-            m_rig.Write("Shaders", "Water.fx", c.text);
-        m_rig.ClearErrors();
+            m_Rig.Write("Shaders", "Water.fx", c.text);
+        m_Rig.ClearErrors();
         long result = 1;
         ZWater* water = Make(Surface(), &result);
         EXPECT_EQ(result, 0);
@@ -490,10 +490,10 @@ TEST_F(WaterTest, AMissingOrBrokenEffectIsLoggedAndTheSurfaceStaysQuiet)
         EXPECT_EQ(errors[0].rfind("SHADER ERROR: ", 0), 0u) << errors[0];
         EXPECT_EQ(errors[1].rfind("Fx Compile Error: ", 0), 0u) << errors[1];
         EXPECT_NE(errors[0].find(c.reason), std::string::npos) << errors[0];
-        m_rig.Raw().ClearRecords();
+        m_Rig.Raw().ClearRecords();
         EXPECT_EQ(water->Update(0.1f, nullptr), 0u);
         EXPECT_EQ(water->Render(ZRenderDriver::RenderDevice, nullptr), 0);
-        EXPECT_EQ(m_rig.Raw().GetDrawCount(), 0u);
+        EXPECT_EQ(m_Rig.Raw().GetDrawCount(), 0u);
         EXPECT_EQ(water->OnResetDevice(), 0);
     }
 }
@@ -502,7 +502,7 @@ TEST_F(WaterTest, TextureNamesStayInsideTheTextureFolder)
 {
     for (const char* name : {"..\\Shaders\\water.dds", "/etc/water.dds", "C:\\water.dds", "missing.dds"}) {
         auto* water = new ZWater();
-        m_waters.push_back(water);
+        m_Waters.push_back(water);
         EXPECT_EQ(water->Initialize(3, 3, 1, ZVector3(), name, name, 2, ZColorRGB(), 1, 1, 1, 0, 0), 0);
         EXPECT_EQ(water->GetDiffuseTexture(), nullptr) << name;
         EXPECT_EQ(water->GetEnvironmentTexture(), nullptr) << name;

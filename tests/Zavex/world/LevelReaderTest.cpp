@@ -34,11 +34,11 @@ protected:
     void SetUp() override
     {
         // Only the level reader: a folder holding a copy of its module.
-        fs::copy_file(fs::path(ZAVEX_TEST_PLUGIN_DIR) / "LevelReader.zp", m_plugins / "LevelReader.zp");
-        m_manager.LoadPlugins(m_plugins.EnginePath().c_str());
-        m_importer.reset(static_cast<ZGeometryIO*>(m_manager.CreateInstance(LevelReaderClassID, ZPLUGIN_GEOMETRY_IO)));
-        ASSERT_NE(m_importer, nullptr);
-        m_errors.Clear(); // the plug-in manager's note of the loaded module
+        fs::copy_file(fs::path(ZAVEX_TEST_PLUGIN_DIR) / "LevelReader.zp", m_Plugins / "LevelReader.zp");
+        m_Manager.LoadPlugins(m_Plugins.EnginePath().c_str());
+        m_Importer.reset(static_cast<ZGeometryIO*>(m_Manager.CreateInstance(LevelReaderClassID, ZPLUGIN_GEOMETRY_IO)));
+        ASSERT_NE(m_Importer, nullptr);
+        m_Errors.Clear(); // the plug-in manager's note of the loaded module
     }
 
     // Hands the named file to the importer; the file object is the caller's in every case.
@@ -47,16 +47,16 @@ protected:
         ZFileSystem& fileSystem = ZFileSystem::GetInstance();
         ZFile* file = fileSystem.Create();
         file->SetName(ToEngine(name.string()).c_str());
-        const long result = m_importer->Load(nullptr, file, nullptr, object);
+        const long result = m_Importer->Load(nullptr, file, nullptr, object);
         EXPECT_FALSE(file->IsOpen());
         fileSystem.Destroy(file);
         return result;
     }
 
-    TempFolder m_plugins;
-    ErrorCapture m_errors;
-    ZPluginManager m_manager;
-    std::unique_ptr<ZGeometryIO> m_importer;
+    TempFolder m_Plugins;
+    ErrorCapture m_Errors;
+    ZPluginManager m_Manager;
+    std::unique_ptr<ZGeometryIO> m_Importer;
 };
 
 TEST_F(LevelReaderTest, DetectsLevelFilesByTheirExtension)
@@ -70,7 +70,7 @@ TEST_F(LevelReaderTest, DetectsLevelFilesByTheirExtension)
                           {"level.mapb", 0},           {"level.mapent", 0},       {".map", 0},
                           {"map", 0}};
     for (const Case& c : cases)
-        EXPECT_EQ(m_importer->Detect(c.name), c.detected) << c.name;
+        EXPECT_EQ(m_Importer->Detect(c.name), c.detected) << c.name;
 }
 
 TEST_F(LevelReaderTest, LoadsTheDemoLevelIntoAMap)
@@ -105,7 +105,7 @@ TEST_F(LevelReaderTest, LoadsTheDemoLevelIntoAMap)
     ZVector3 point;
     ASSERT_TRUE(map->IntersectRayTile(ZVector3(64.5f, 100.0f, 60.5f), ZVector3(0.0f, -1.0f, 0.0f), tx, ty, point, 1));
     EXPECT_NEAR(point.y, map->GetHeight(64.5f, 60.5f), 0.5f);
-    EXPECT_EQ(m_errors.Count(), 0u) << m_errors.All();
+    EXPECT_EQ(m_Errors.Count(), 0u) << m_Errors.All();
     map->Release();
 }
 
@@ -118,7 +118,7 @@ TEST_F(LevelReaderTest, ARefusedTerrainFileGivesNoObject)
     EXPECT_EQ(object, nullptr);
     EXPECT_EQ(Load(temp / "missing.map", &object), E_FAIL);
     EXPECT_EQ(object, nullptr);
-    EXPECT_GE(m_errors.Count(), 2u);
-    EXPECT_EQ(m_importer->Load(nullptr, nullptr, nullptr, &object), E_FAIL);
+    EXPECT_GE(m_Errors.Count(), 2u);
+    EXPECT_EQ(m_Importer->Load(nullptr, nullptr, nullptr, &object), E_FAIL);
 }
 } // namespace

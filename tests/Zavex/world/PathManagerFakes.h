@@ -31,32 +31,32 @@ class GridMapSource : public ZPathMapSource
 {
 public:
     GridMapSource(const Grid& grid, int width, int height)
-        : m_width(width), m_height(height), m_heights(static_cast<size_t>(width) * height, 0),
-          m_blocked(static_cast<size_t>(width) * height, false), ground(width, height), air(width, height)
+        : m_Width(width), m_Height(height), m_Heights(static_cast<size_t>(width) * height, 0),
+          m_Blocked(static_cast<size_t>(width) * height, false), ground(width, height), air(width, height)
     {
         for (int x = 0; x < width; ++x)
             for (int y = 0; y < height; ++y)
                 if (BlockedAt(grid, x, y, false))
                 {
-                    m_blocked[Tile(x, y)] = true;
+                    m_Blocked[Tile(x, y)] = true;
                     ground.PutStaticObstacle(x, y);
                 }
     }
 
-    void SetHeight(int x, int y, unsigned char height) { m_heights[Tile(x, y)] = height; }
+    void SetHeight(int x, int y, unsigned char height) { m_Heights[Tile(x, y)] = height; }
 
-    long GetWidth() override { return m_width; }
-    long GetHeight() override { return m_height; }
+    long GetWidth() override { return m_Width; }
+    long GetHeight() override { return m_Height; }
     unsigned char GetTileHeight(long x, long y) override
     {
         ++tileReads;
-        return InMap(x, y) ? m_heights[Tile(x, y)] : 255;
+        return InMap(x, y) ? m_Heights[Tile(x, y)] : 255;
     }
     bool GetTile(long x, long y, bool& blocked) override
     {
         if (!InMap(x, y))
             return false;
-        blocked = m_blocked[Tile(x, y)];
+        blocked = m_Blocked[Tile(x, y)];
         return true;
     }
     ZDynamicMap* GetDynamicMap() override { return &ground; }
@@ -65,13 +65,13 @@ public:
     std::atomic<long> tileReads{0};
 
 private:
-    bool InMap(long x, long y) const { return x >= 0 && y >= 0 && x < m_width && y < m_height; }
-    size_t Tile(long x, long y) const { return static_cast<size_t>(y) * m_width + x; }
+    bool InMap(long x, long y) const { return x >= 0 && y >= 0 && x < m_Width && y < m_Height; }
+    size_t Tile(long x, long y) const { return static_cast<size_t>(y) * m_Width + x; }
 
-    long m_width;
-    long m_height;
-    std::vector<unsigned char> m_heights;
-    std::vector<bool> m_blocked;
+    long m_Width;
+    long m_Height;
+    std::vector<unsigned char> m_Heights;
+    std::vector<bool> m_Blocked;
 
 public:
     ZDynamicMap ground;

@@ -54,20 +54,20 @@ public:
                         bool goingClose) override
     {
         requests.push_back({start.x, start.y, goal.x, goal.y, goingClose});
-        m_scratch.Clear();
-        *out = answer(start, goal, m_scratch) ? &m_scratch : nullptr;
+        m_Scratch.Clear();
+        *out = answer(start, goal, m_Scratch) ? &m_Scratch : nullptr;
         return PM_OK;
     }
 
 private:
-    ZPath m_scratch{100};
+    ZPath m_Scratch{100};
 };
 
 // The path service as the manager runs it: a window around start and goal, margin 16, on a dynamic map.
 class WindowSource : public ZLocalPathSource
 {
 public:
-    explicit WindowSource(ZDynamicMap& map) : m_map(map) {}
+    explicit WindowSource(ZDynamicMap& map) : m_Map(map) {}
 
     ZPMRV FindLocalPath(ZTerrainPoint& start, ZTerrainPoint& goal, ZMovableEntity* unit, ZPath** out,
                         bool) override
@@ -75,22 +75,22 @@ public:
         *out = nullptr;
         const int m = 16;
         ZTerrainPoint lo(std::max(std::min(start.x, goal.x) - m, 0), std::max(std::min(start.y, goal.y) - m, 0));
-        ZTerrainPoint hi(std::min<int>(std::max(start.x, goal.x) + m, m_map.GetWidth() - 1),
-                         std::min<int>(std::max(start.y, goal.y) + m, m_map.GetHeight() - 1));
-        m_scratch.Clear();
-        m_scratch.SetUnit(unit);
-        if (m_finder->FindSmallPath(nullptr, 10, 1, lo, hi, start, goal, 2, true, 4, nullptr, &m_map, &m_scratch) !=
+        ZTerrainPoint hi(std::min<int>(std::max(start.x, goal.x) + m, m_Map.GetWidth() - 1),
+                         std::min<int>(std::max(start.y, goal.y) + m, m_Map.GetHeight() - 1));
+        m_Scratch.Clear();
+        m_Scratch.SetUnit(unit);
+        if (m_Finder->FindSmallPath(nullptr, 10, 1, lo, hi, start, goal, 2, true, 4, nullptr, &m_Map, &m_Scratch) !=
             PF_DONE)
             return PM_FAIL;
-        if (m_scratch.GetCount() > 0)
-            *out = &m_scratch;
+        if (m_Scratch.GetCount() > 0)
+            *out = &m_Scratch;
         return PM_OK;
     }
 
 private:
-    ZDynamicMap& m_map;
-    std::unique_ptr<ZLocalPathFinder> m_finder = std::make_unique<ZLocalPathFinder>();
-    ZPath m_scratch{100};
+    ZDynamicMap& m_Map;
+    std::unique_ptr<ZLocalPathFinder> m_Finder = std::make_unique<ZLocalPathFinder>();
+    ZPath m_Scratch{100};
 };
 
 class RMFinderTest : public ::testing::Test
@@ -98,36 +98,36 @@ class RMFinderTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        m_target.SetUnit(&m_unit);
-        m_finder.SetOwner(&m_source);
-        m_finder.SetGrid(512, 512, nullptr);
-        m_finder.SetDynamicMap(&m_map);
+        m_Target.SetUnit(&m_Unit);
+        m_Finder.SetOwner(&m_Source);
+        m_Finder.SetGrid(512, 512, nullptr);
+        m_Finder.SetDynamicMap(&m_Map);
     }
 
     void Start(std::vector<ZRoadWaypoint> route, ZTerrainPoint start, ZTerrainPoint goal, unsigned char cls = 1)
     {
-        m_route = std::move(route);
-        m_finder.Setup(nullptr, m_route.data(), static_cast<int>(m_route.size()), 10, cls, start, goal, &m_target);
+        m_Route = std::move(route);
+        m_Finder.Setup(nullptr, m_Route.data(), static_cast<int>(m_Route.size()), 10, cls, start, goal, &m_Target);
     }
 
     // Runs the route as the manager does: every leg appended to the own path until the route is finished.
     int Run()
     {
         int legs = 0;
-        while (m_finder.Step(nullptr) == RMPathFinder::StepLeg)
+        while (m_Finder.Step(nullptr) == RMPathFinder::StepLeg)
         {
-            m_finder.GetPath()->Merge(m_target, 0);
+            m_Finder.GetPath()->Merge(m_Target, 0);
             ++legs;
         }
         return legs;
     }
 
-    FakeEntity m_unit{ENTID_CAR, EntityId(1, 77), 1.0f, 1.0f, 0.5f, 0.5f};
-    ZDynamicMap m_map{512, 512};
-    ScriptedSource m_source;
-    ZPath m_target{100};
-    RMPathFinder m_finder;
-    std::vector<ZRoadWaypoint> m_route;
+    FakeEntity m_Unit{ENTID_CAR, EntityId(1, 77), 1.0f, 1.0f, 0.5f, 0.5f};
+    ZDynamicMap m_Map{512, 512};
+    ScriptedSource m_Source;
+    ZPath m_Target{100};
+    RMPathFinder m_Finder;
+    std::vector<ZRoadWaypoint> m_Route;
 };
 
 constexpr int W = ZRoadWaypoint::Walk;
@@ -137,10 +137,10 @@ constexpr int G = ZRoadWaypoint::Gate;
 TEST_F(RMFinderTest, WithoutRecordsOneLegFromStartToGoal)
 {
     Start({}, {5, 5}, {300, 300});
-    EXPECT_EQ(-1, m_finder.GetCurrentIndex());
+    EXPECT_EQ(-1, m_Finder.GetCurrentIndex());
     EXPECT_EQ(1, Run());
-    EXPECT_EQ((std::vector<ScriptedSource::Request>{{5, 5, 300, 300, false}}), m_source.requests);
-    EXPECT_EQ((Pts{{5, 5}, {300, 300}}), Points(*m_finder.GetPath()));
+    EXPECT_EQ((std::vector<ScriptedSource::Request>{{5, 5, 300, 300, false}}), m_Source.requests);
+    EXPECT_EQ((Pts{{5, 5}, {300, 300}}), Points(*m_Finder.GetPath()));
 }
 
 TEST_F(RMFinderTest, LegsJoinEachWalkToTheGateAfterIt)
@@ -149,12 +149,12 @@ TEST_F(RMFinderTest, LegsJoinEachWalkToTheGateAfterIt)
     // gates stay.
     Start({{0, 0, 31, 0, W}, {31, 0, 32, 0, G}, {32, 0, 63, 0, W}, {63, 0, 64, 0, G}, {64, 0, 400, 0, W}},
           {0, 0}, {400, 0});
-    m_unit.SetGoingClose(true);
+    m_Unit.SetGoingClose(true);
     EXPECT_EQ(3, Run());
     EXPECT_EQ((std::vector<ScriptedSource::Request>{
                   {0, 0, 32, 0, true}, {32, 0, 64, 0, true}, {64, 0, 400, 0, true}}),
-              m_source.requests);
-    EXPECT_EQ((Pts{{0, 0}, {32, 0}, {64, 0}, {400, 0}}), Points(*m_finder.GetPath()));
+              m_Source.requests);
+    EXPECT_EQ((Pts{{0, 0}, {32, 0}, {64, 0}, {400, 0}}), Points(*m_Finder.GetPath()));
 }
 
 TEST_F(RMFinderTest, ShortcutNearTheGoal)
@@ -164,34 +164,34 @@ TEST_F(RMFinderTest, ShortcutNearTheGoal)
     // Within 160 of the goal and the local path reaches it: the route ends with the first leg.
     Start(route, {0, 0}, {100, 0});
     EXPECT_EQ(1, Run());
-    EXPECT_EQ((std::vector<ScriptedSource::Request>{{0, 0, 100, 0, false}}), m_source.requests);
-    EXPECT_EQ((Pts{{0, 0}, {100, 0}}), Points(*m_finder.GetPath()));
+    EXPECT_EQ((std::vector<ScriptedSource::Request>{{0, 0, 100, 0, false}}), m_Source.requests);
+    EXPECT_EQ((Pts{{0, 0}, {100, 0}}), Points(*m_Finder.GetPath()));
 
     // A local path that stops two tiles short is dropped; the leg goes to its gate instead.
-    m_source.requests.clear();
-    m_source.answer = [](const ZTerrainPoint& s, const ZTerrainPoint& g, ZPath& p) {
+    m_Source.requests.clear();
+    m_Source.answer = [](const ZTerrainPoint& s, const ZTerrainPoint& g, ZPath& p) {
         p.AddPoint(s.x, s.y);
         p.AddPoint(g.x == 100 ? 98 : g.x, g.y);
         return true;
     };
     Start(route, {0, 0}, {100, 0});
-    m_finder.Step(nullptr);
+    m_Finder.Step(nullptr);
     EXPECT_EQ((std::vector<ScriptedSource::Request>{{0, 0, 100, 0, false}, {0, 0, 32, 0, false}}),
-              m_source.requests);
-    EXPECT_EQ((Pts{{0, 0}, {32, 0}}), Points(m_target));
+              m_Source.requests);
+    EXPECT_EQ((Pts{{0, 0}, {32, 0}}), Points(m_Target));
 }
 
 TEST_F(RMFinderTest, AFailedLegAddsNothing)
 {
     Start({{0, 0, 31, 0, W}, {31, 0, 32, 0, G}, {32, 0, 400, 0, W}}, {0, 0}, {400, 0});
-    m_source.answer = [](const ZTerrainPoint&, const ZTerrainPoint&, ZPath&) { return false; };
-    EXPECT_EQ(RMPathFinder::StepLeg, m_finder.Step(nullptr));
-    EXPECT_EQ(0u, m_target.GetCount());
-    EXPECT_FALSE(m_finder.HasReached());
+    m_Source.answer = [](const ZTerrainPoint&, const ZTerrainPoint&, ZPath&) { return false; };
+    EXPECT_EQ(RMPathFinder::StepLeg, m_Finder.Step(nullptr));
+    EXPECT_EQ(0u, m_Target.GetCount());
+    EXPECT_FALSE(m_Finder.HasReached());
     // The next leg starts from the record's own from-tile again, since nothing was reached.
-    EXPECT_EQ(RMPathFinder::StepLeg, m_finder.Step(nullptr));
-    EXPECT_EQ(32, m_source.requests.back().sx);
-    EXPECT_EQ(RMPathFinder::StepFinished, m_finder.Step(nullptr));
+    EXPECT_EQ(RMPathFinder::StepLeg, m_Finder.Step(nullptr));
+    EXPECT_EQ(32, m_Source.requests.back().sx);
+    EXPECT_EQ(RMPathFinder::StepFinished, m_Finder.Step(nullptr));
 }
 
 TEST_F(RMFinderTest, GatesSlideTowardsTheLineToTheGoal)
@@ -200,51 +200,51 @@ TEST_F(RMFinderTest, GatesSlideTowardsTheLineToTheGoal)
     // so the gate slides from y = 0 up to 19 (the wanted row itself is not taken).
     const std::vector<ZRoadWaypoint> route = {{5, 20, 31, 0, W}, {31, 0, 32, 0, G}, {32, 0, 400, 20, W}};
     Start(route, {5, 20}, {400, 20});
-    m_finder.AdjustGate(1);
-    EXPECT_EQ(19, m_route[0].toY);
-    EXPECT_EQ(19, m_route[1].fromY);
-    EXPECT_EQ(19, m_route[1].toY);
-    EXPECT_EQ(19, m_route[2].fromY);
-    EXPECT_EQ(31, m_route[1].fromX);
+    m_Finder.AdjustGate(1);
+    EXPECT_EQ(19, m_Route[0].toY);
+    EXPECT_EQ(19, m_Route[1].fromY);
+    EXPECT_EQ(19, m_Route[1].toY);
+    EXPECT_EQ(19, m_Route[2].fromY);
+    EXPECT_EQ(31, m_Route[1].fromX);
 
     // A unit standing on the border row stops the slide before it.
     FakeEntity blocker(ENTID_TANK, EntityId(2, 5), 1.0f, 1.0f, 31.5f, 10.5f);
-    m_map.Push(&blocker);
+    m_Map.Push(&blocker);
     Start(route, {5, 20}, {400, 20});
-    m_finder.AdjustGate(1);
-    EXPECT_EQ(9, m_route[1].fromY);
+    m_Finder.AdjustGate(1);
+    EXPECT_EQ(9, m_Route[1].fromY);
 
     // A wall on the far side stops the slide as well.
-    m_map.Pop(blocker, nullptr);
-    m_map.PutStaticObstacle(32, 6);
+    m_Map.Pop(blocker, nullptr);
+    m_Map.PutStaticObstacle(32, 6);
     Start(route, {5, 20}, {400, 20});
-    m_finder.AdjustGate(1);
-    EXPECT_EQ(5, m_route[1].fromY);
+    m_Finder.AdjustGate(1);
+    EXPECT_EQ(5, m_Route[1].fromY);
 
     // A gate whose whole border column is blocked stays.
     for (int y = 0; y < 32; ++y)
-        m_map.PutStaticObstacle(31, y);
+        m_Map.PutStaticObstacle(31, y);
     Start(route, {5, 20}, {400, 20});
-    m_finder.AdjustGate(1);
-    EXPECT_EQ(0, m_route[1].fromY);
+    m_Finder.AdjustGate(1);
+    EXPECT_EQ(0, m_Route[1].fromY);
     // Not a gate: nothing happens.
     Start({{5, 20, 31, 0, W}, {31, 0, 32, 0, ZRoadWaypoint::Bridge}, {32, 0, 400, 20, W}}, {5, 20}, {400, 20});
-    m_finder.AdjustGate(1);
-    EXPECT_EQ(0, m_route[1].fromY);
+    m_Finder.AdjustGate(1);
+    EXPECT_EQ(0, m_Route[1].fromY);
 }
 
 TEST_F(RMFinderTest, LineClearByWidthClass)
 {
-    m_map.PutStaticObstacle(20, 13);
+    m_Map.PutStaticObstacle(20, 13);
     Start({}, {0, 0}, {1, 1}, 1);
-    EXPECT_TRUE(m_finder.LineClear({10, 10}, {30, 10}));   // 3 rows away from a half size of 1
-    EXPECT_FALSE(m_finder.LineClear({10, 12}, {30, 12}));  // passes beside it
-    EXPECT_FALSE(m_finder.LineClear({20, 13}, {30, 13}));  // starts on it
-    EXPECT_FALSE(m_finder.LineClear({-1, 5}, {30, 5}));    // off the map
-    EXPECT_TRUE(m_finder.LineClear({10, 10}, {10, 10}));
+    EXPECT_TRUE(m_Finder.LineClear({10, 10}, {30, 10}));   // 3 rows away from a half size of 1
+    EXPECT_FALSE(m_Finder.LineClear({10, 12}, {30, 12}));  // passes beside it
+    EXPECT_FALSE(m_Finder.LineClear({20, 13}, {30, 13}));  // starts on it
+    EXPECT_FALSE(m_Finder.LineClear({-1, 5}, {30, 5}));    // off the map
+    EXPECT_TRUE(m_Finder.LineClear({10, 10}, {10, 10}));
     Start({}, {0, 0}, {1, 1}, 0);                           // aircraft: half size 10
-    EXPECT_FALSE(m_finder.LineClear({10, 20}, {30, 20}));
-    EXPECT_TRUE(m_finder.LineClear({10, 24}, {30, 24}));
+    EXPECT_FALSE(m_Finder.LineClear({10, 20}, {30, 20}));
+    EXPECT_TRUE(m_Finder.LineClear({10, 24}, {30, 24}));
 }
 
 TEST_F(RMFinderTest, StraightenKeepsTheEndsAndCutsClearCorners)
@@ -253,19 +253,19 @@ TEST_F(RMFinderTest, StraightenKeepsTheEndsAndCutsClearCorners)
     ZPath legs(100);
     for (auto [x, y] : Pts{{10, 10}, {20, 10}, {30, 12}, {40, 10}, {40, 30}})
         legs.AddPoint(x, y);
-    m_finder.GetPath()->Merge(legs, 0);
-    m_map.PutStaticObstacle(25, 20);
-    m_finder.Straighten();
+    m_Finder.GetPath()->Merge(legs, 0);
+    m_Map.PutStaticObstacle(25, 20);
+    m_Finder.Straighten();
     // (10, 10) sees (40, 10) but not (40, 30) past the obstacle; (40, 10) goes on to the end.
-    EXPECT_EQ((Pts{{10, 10}, {40, 10}, {40, 30}}), Points(*m_finder.GetPath()));
+    EXPECT_EQ((Pts{{10, 10}, {40, 10}, {40, 30}}), Points(*m_Finder.GetPath()));
 
     ZPath two(100);
     two.AddPoint(1, 1);
     two.AddPoint(200, 1);
     Start({}, {0, 0}, {1, 1}, 1);
-    m_finder.GetPath()->Merge(two, 0);
-    m_finder.Straighten();
-    EXPECT_EQ((Pts{{1, 1}, {200, 1}}), Points(*m_finder.GetPath()));
+    m_Finder.GetPath()->Merge(two, 0);
+    m_Finder.Straighten();
+    EXPECT_EQ((Pts{{1, 1}, {200, 1}}), Points(*m_Finder.GetPath()));
 }
 
 TEST(RMFinderRoute, RoadMapRouteLegByLeg)

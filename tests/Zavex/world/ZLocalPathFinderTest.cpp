@@ -56,13 +56,13 @@ protected:
     ePathFindRV Find(ZDynamicMap& map, unsigned char footprint, ZTerrainPoint lo, ZTerrainPoint hi,
                      ZTerrainPoint start, ZTerrainPoint goal, int strength = 10)
     {
-        m_path.Clear();
-        return m_finder->FindSmallPath(nullptr, strength, footprint, lo, hi, start, goal, 2, true, 4, nullptr, &map,
-                                       &m_path);
+        m_Path.Clear();
+        return m_Finder->FindSmallPath(nullptr, strength, footprint, lo, hi, start, goal, 2, true, 4, nullptr, &map,
+                                       &m_Path);
     }
 
-    std::unique_ptr<ZLocalPathFinder> m_finder = std::make_unique<ZLocalPathFinder>();
-    ZPath m_path{100};
+    std::unique_ptr<ZLocalPathFinder> m_Finder = std::make_unique<ZLocalPathFinder>();
+    ZPath m_Path{100};
 };
 }
 
@@ -81,12 +81,12 @@ TEST_F(LocalFinderTest, ResultsAreInMapCoordinates)
 {
     ZDynamicMap map(512, 512);
     ASSERT_EQ(PF_DONE, Find(map, 1, {100, 200}, {160, 240}, {105, 205}, {150, 205}));
-    EXPECT_EQ((std::vector<std::pair<int, int>>{{105, 205}, {150, 205}}), Points(m_path));
+    EXPECT_EQ((std::vector<std::pair<int, int>>{{105, 205}, {150, 205}}), Points(m_Path));
     ASSERT_EQ(PF_DONE, Find(map, 1, {100, 200}, {160, 240}, {105, 205}, {135, 235}));
-    EXPECT_EQ((std::vector<std::pair<int, int>>{{105, 205}, {135, 235}}), Points(m_path));
+    EXPECT_EQ((std::vector<std::pair<int, int>>{{105, 205}, {135, 235}}), Points(m_Path));
     // Start equal to goal: no points.
     ASSERT_EQ(PF_DONE, Find(map, 1, {100, 200}, {160, 240}, {105, 205}, {105, 205}));
-    EXPECT_EQ(0u, m_path.GetCount());
+    EXPECT_EQ(0u, m_Path.GetCount());
 }
 
 TEST_F(LocalFinderTest, BorderAndDilationByFootprint)
@@ -112,7 +112,7 @@ TEST_F(LocalFinderTest, BorderAndDilationByFootprint)
         Find(*map, c.footprint, {20, 30}, {33, 40}, {31, 32}, {31, 38});
         std::vector<std::string> expected = c.bits;
         expected[2][11] = '.';
-        EXPECT_EQ(expected, Bits(*m_finder, 14, 11)) << int(c.footprint);
+        EXPECT_EQ(expected, Bits(*m_Finder, 14, 11)) << int(c.footprint);
     }
     EXPECT_EQ(0, ZLocalPathFinder::BorderRadius(0));
     EXPECT_EQ(1, ZLocalPathFinder::BorderRadius(1));
@@ -129,22 +129,22 @@ TEST_F(LocalFinderTest, TheUnitsOwnTilesAreFreed)
         map.PutStaticObstacle(14, y);
     FakeEntity tank(ENTID_TANK, EntityId(1, 40), 2.0f, 2.0f, 12.5f, 20.5f, ZVector3(0, 0, 1), 10);
     map.Push(&tank);
-    m_path.Clear();
-    m_path.SetUnit(&tank);
+    m_Path.Clear();
+    m_Path.SetUnit(&tank);
     ZTerrainPoint lo(0, 10), hi(30, 30), start(12, 20), goal(5, 25);
-    ASSERT_EQ(PF_DONE, m_finder->FindSmallPath(nullptr, 10, 2, lo, hi, start, goal, 2, true, 4, nullptr, &map,
-                                               &m_path));
-    const ZBitArray& bits = m_finder->GetWindowBits();
+    ASSERT_EQ(PF_DONE, m_Finder->FindSmallPath(nullptr, 10, 2, lo, hi, start, goal, 2, true, 4, nullptr, &map,
+                                               &m_Path));
+    const ZBitArray& bits = m_Finder->GetWindowBits();
     const int H = 21;
     for (int x = 11; x <= 13; ++x)
         for (int y = 19; y <= 21; ++y)
             EXPECT_FALSE(bits.IsEnabled(x * H + (y - 10))) << x << "," << y;
     EXPECT_TRUE(bits.IsEnabled(10 * H + (20 - 10)) == 0);
     EXPECT_TRUE(bits.IsEnabled(13 * H + (18 - 10)) != 0);  // dilated wall beside the tank
-    ASSERT_GE(m_path.GetCount(), 2u);
-    EXPECT_EQ(12, m_path[0].x);
-    EXPECT_EQ(5, m_path[m_path.GetCount() - 1].x);
-    EXPECT_EQ(25, m_path[m_path.GetCount() - 1].y);
+    ASSERT_GE(m_Path.GetCount(), 2u);
+    EXPECT_EQ(12, m_Path[0].x);
+    EXPECT_EQ(5, m_Path[m_Path.GetCount() - 1].x);
+    EXPECT_EQ(25, m_Path[m_Path.GetCount() - 1].y);
 }
 
 TEST_F(LocalFinderTest, ClosingInOnATargetIgnoresTheTargetsTiles)
@@ -155,15 +155,15 @@ TEST_F(LocalFinderTest, ClosingInOnATargetIgnoresTheTargetsTiles)
     map.Push(&enemy);
     map.Push(&bystander);
     ASSERT_EQ(PF_DONE, Find(map, 0, {0, 0}, {40, 40}, {5, 20}, {20, 20}));
-    const ZBitArray& bits = m_finder->GetWindowBits();
+    const ZBitArray& bits = m_Finder->GetWindowBits();
     const int H = 41;
     EXPECT_TRUE(bits.IsEnabled(20 * H + 20) != 0);   // the target's tiles themselves stay blocked...
     EXPECT_FALSE(bits.IsEnabled(18 * H + 20) != 0);  // ...but are not dilated
     EXPECT_TRUE(bits.IsEnabled(9 * H + 24) != 0);    // another unit is dilated by 1
     // The goal on the target is moved to a free cell in front of it; the path ends beside the target.
-    ASSERT_GE(m_path.GetCount(), 2u);
-    EXPECT_EQ(18, m_path[m_path.GetCount() - 1].x);
-    EXPECT_EQ(20, m_path[m_path.GetCount() - 1].y);
+    ASSERT_GE(m_Path.GetCount(), 2u);
+    EXPECT_EQ(18, m_Path[m_Path.GetCount() - 1].x);
+    EXPECT_EQ(20, m_Path[m_Path.GetCount() - 1].y);
 }
 
 TEST_F(LocalFinderTest, PathsAroundWalls)
@@ -208,6 +208,6 @@ TEST_F(LocalFinderTest, PathsAroundWalls)
     {
         auto map = MapOf(c.grid, 30, 20);
         EXPECT_EQ(PF_DONE, Find(*map, 1, {0, 0}, {29, 19}, c.start, c.goal)) << c.name;
-        EXPECT_EQ(c.expected, Points(m_path)) << c.name;
+        EXPECT_EQ(c.expected, Points(m_Path)) << c.name;
     }
 }

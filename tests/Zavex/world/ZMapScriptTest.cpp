@@ -7,8 +7,8 @@
 #include "api/ZavexAPI.h"
 #include "api/ZGameState.h"
 #include "core/ZClassFarm.h"
-#include "core/ZEntityManager.h"
-#include "core/ZPlayerManager.h"
+#include "units/ZEntityManager.h"
+#include "units/ZPlayerManager.h"
 #include "render/ZCamera.h"
 #include "render/ZMISSIONGOAL.h"
 #include "render/ZSceneManager.h"
@@ -61,7 +61,7 @@ protected:
         ZMap::CurrentType = -1;
         ZMap::CurrentTexture = 0;
         for (const char* name : {"mask0.dds", "mask1.dds", "sand.dds", "rock.dds", "grass.dds"})
-            m_rig.WriteTexture(name, 4, 4);
+            m_Rig.WriteTexture(name, 4, 4);
 
         // A unit description the scripts place by name.
         ZObject* rifleman = farm.ForbidenCreateObject(22, ENTID_HUMAN);
@@ -71,7 +71,7 @@ protected:
         // A region the scripts place by name.
         ZRegion* region = ZRegionManager::GetInstance().CreateRegionByName("Base");
         ASSERT_TRUE(farm.ForbidenAddObject(region));
-        m_rig.ClearErrors();
+        m_Rig.ClearErrors();
     }
 
     void TearDown() override
@@ -99,13 +99,13 @@ protected:
         ZCamera::RangeXMax = ZCamera::RangeZMax = 511.0f;
     }
 
-    // Runs the text as a map script; the reported progress pairs go to m_progress.
+    // Runs the text as a map script; the reported progress pairs go to m_Progress.
     long Run(const std::string& text)
     {
-        const std::filesystem::path file = m_temp / "test.mapent";
+        const std::filesystem::path file = m_Temp / "test.mapent";
         std::ofstream(file, std::ios::binary | std::ios::trunc) << text;
-        m_progress.clear();
-        return ZMapScript::Run(ToEngine(file.string()).c_str(), &Record, &m_progress);
+        m_Progress.clear();
+        return ZMapScript::Run(ToEngine(file.string()).c_str(), &Record, &m_Progress);
     }
 
     static void Record(void* context, long first, long second)
@@ -116,10 +116,10 @@ protected:
     // A 64 x 64 terrain whose height rises by 0.2 per tile along x, loaded into the scene with its script.
     void LoadLevel(const std::string& script)
     {
-        const std::filesystem::path terrain = m_temp / "level.map";
+        const std::filesystem::path terrain = m_Temp / "level.map";
         const auto rising = [](uint32_t x, uint32_t) { return static_cast<uint8_t>(x); };
         fixtures::WriteFileBytes(terrain, terrain::TerrainFileBytes(fixtures::MakeImage(64, 64, rising), true));
-        std::ofstream(m_temp / "level.mapent", std::ios::binary | std::ios::trunc) << script;
+        std::ofstream(m_Temp / "level.mapent", std::ios::binary | std::ios::trunc) << script;
         ZMap* map = new ZMap();
         ZMapScript::RegisterFunctions(); // this test's script state
         EXPECT_EQ(fixtures::LoadMap(*map, terrain, &ZSceneManager::GetInstance()), 0);
@@ -129,7 +129,7 @@ protected:
     // True when an error-log message contains the text.
     bool SawError(const std::string& text) const
     {
-        for (const std::string& message : m_rig.Errors()) {
+        for (const std::string& message : m_Rig.Errors()) {
             if (message.find(text) != std::string::npos)
                 return true;
         }
@@ -146,9 +146,9 @@ protected:
         return nullptr;
     }
 
-    ResourceTestRig m_rig;
-    TempFolder m_temp;
-    std::vector<std::pair<long, long>> m_progress;
+    ResourceTestRig m_Rig;
+    TempFolder m_Temp;
+    std::vector<std::pair<long, long>> m_Progress;
 };
 
 TEST_F(MapScriptTest, LevelScriptSetsTheLevelUp)
@@ -269,7 +269,7 @@ TEST_F(MapScriptTest, BadArgumentsAreRefused)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.script);
-        m_rig.ClearErrors();
+        m_Rig.ClearErrors();
         ZMap::CurrentType = -1;
         ZMap::CurrentTexture = 0;
         LastAddedEntity = nullptr;
@@ -285,7 +285,7 @@ TEST_F(MapScriptTest, BadArgumentsAreRefused)
         if (c.error)
             EXPECT_TRUE(SawError(c.error));
         else
-            EXPECT_TRUE(m_rig.Errors().empty()) << m_rig.Errors().front();
+            EXPECT_TRUE(m_Rig.Errors().empty()) << m_Rig.Errors().front();
     }
 }
 
@@ -305,7 +305,7 @@ TEST_F(MapScriptTest, TerrainTablesAreBounded)
         EXPECT_NE(ZMap::Textures[type * 8], nullptr) << type;
         EXPECT_EQ(ZMap::Textures[type * 8 + 1], nullptr) << type;
     }
-    EXPECT_TRUE(SawError("more than 8 textures")) << m_rig.Errors().size();
+    EXPECT_TRUE(SawError("more than 8 textures")) << m_Rig.Errors().size();
     EXPECT_TRUE(SawError("more than 16 terrain types"));
     EXPECT_TRUE(SawError("belongs to a refused terrain type"));
 }
@@ -351,7 +351,7 @@ TEST_F(MapScriptTest, LastAddedEntityCarriesToTheNextCalls)
     EXPECT_FALSE(LastAddedEntity->IsFlagSet(ZSceneManager::FlagPlayerUnit));
     EXPECT_TRUE(SawError("crate.mvo"));
     // An animated entity is no unit: route and weapon are refused instead of treating it as one.
-    m_rig.ClearErrors();
+    m_Rig.ClearErrors();
     Run(Entity(8, 8, "Neutral", "Soldier.X") + "Z_AddPatrolRoute(0, 0, 1, 1, 2, 2)\nZ_ActivateWeapon(\"Rifle\")\n");
     ASSERT_NE(LastAddedEntity, nullptr);
     EXPECT_EQ(LastAddedEntity->GetEntityID(), ENTID_ANIMATED);
@@ -417,14 +417,14 @@ TEST_F(MapScriptTest, ProgressFillsTheFirstHalfOfTheBar)
         SCOPED_TRACE(c.script);
         EXPECT_EQ(Run(c.script), 0);
         EXPECT_EQ(ZMapScript::GetLineCount(), c.lines);
-        EXPECT_EQ(m_progress, c.reports);
+        EXPECT_EQ(m_Progress, c.reports);
     }
 }
 
 TEST_F(MapScriptTest, DemoLevelScriptsRunToTheirEnd)
 {
     const std::filesystem::path data = std::filesystem::path(ZAVEX_TEST_SOURCE_DIR) / "Data";
-    m_rig.Write("Textures", "ground.dds", fixtures::ReadBytes(data / "Textures/ground.dds"));
+    m_Rig.Write("Textures", "ground.dds", fixtures::ReadBytes(data / "Textures/ground.dds"));
     struct Case
     {
         const char* script;
@@ -451,10 +451,10 @@ TEST_F(MapScriptTest, MusicAndMissingScript)
     Run("Z_AddMusic(\"calm\", \"battle\")\n");
     EXPECT_EQ(LevelMusic, nullptr);
     EXPECT_EQ(BattleMusic, nullptr);
-    m_rig.ClearErrors();
-    EXPECT_EQ(ZMapScript::Run(ToEngine((m_temp / "missing.mapent").string()).c_str(), nullptr, nullptr), 2);
+    m_Rig.ClearErrors();
+    EXPECT_EQ(ZMapScript::Run(ToEngine((m_Temp / "missing.mapent").string()).c_str(), nullptr, nullptr), 2);
     EXPECT_EQ(ZMapScript::GetLineCount(), 1);
-    ASSERT_EQ(m_rig.Errors().size(), 1u); // reported once
+    ASSERT_EQ(m_Rig.Errors().size(), 1u); // reported once
     EXPECT_TRUE(SawError("missing.mapent"));
 }
 } // namespace

@@ -68,13 +68,13 @@ class TerrainTest : public ::testing::Test
 protected:
     std::filesystem::path Write(const std::string& name, const terrain::Image& image, bool normals = true)
     {
-        const std::filesystem::path file = m_temp / name;
+        const std::filesystem::path file = m_Temp / name;
         WriteFileBytes(file, terrain::TerrainFileBytes(image, normals));
         return file;
     }
 
-    TempFolder m_temp;
-    ErrorCapture m_errors;
+    TempFolder m_Temp;
+    ErrorCapture m_Errors;
 };
 
 // Counts the tiles where the map disagrees with the images: tiles, heights and vertices with the query image,
@@ -146,7 +146,7 @@ TEST_P(TerrainLoadTest, LoadsATerrainFileWithoutCompanion)
     EXPECT_NEAR(map.GetMediumHeightPlane()->DistanceFromPoint(ZVector3(7.0f, map.GetAverageHeight(), 3.0f)), 0.0f,
                 1e-4);
     EXPECT_FLOAT_EQ(std::fabs(map.GetMediumHeightPlane()->GetNormal().y), 1.0f);
-    EXPECT_FALSE(m_errors.Saw("Terrain file")); // only the file system's note of the missing companion
+    EXPECT_FALSE(m_Errors.Saw("Terrain file")); // only the file system's note of the missing companion
 }
 
 TEST_P(TerrainLoadTest, CompanionGivesTheQueriedTilesWhileObstaclesAndNormalsStay)
@@ -155,7 +155,7 @@ TEST_P(TerrainLoadTest, CompanionGivesTheQueriedTilesWhileObstaclesAndNormalsSta
     const terrain::Image terrainImage = MakeImage(size.width, size.height, Slopes, Scattered);
     const terrain::Image companion = MakeImage(size.width, size.height, Rolling, OtherBlocks);
     const std::filesystem::path file = Write("m.map", terrainImage);
-    WriteFileBytes(m_temp / "m.mapb", terrain::CompanionFileBytes(companion));
+    WriteFileBytes(m_Temp / "m.mapb", terrain::CompanionFileBytes(companion));
 
     ZMap map;
     ASSERT_EQ(LoadMap(map, file), 0);
@@ -165,7 +165,7 @@ TEST_P(TerrainLoadTest, CompanionGivesTheQueriedTilesWhileObstaclesAndNormalsSta
     EXPECT_EQ(m.normals, 0);
     EXPECT_EQ(m.obstacles, 0);
     EXPECT_NEAR(map.GetAverageHeight(), AverageHeight(terrainImage), 1e-3);
-    EXPECT_EQ(m_errors.Count(), 0u) << m_errors.All();
+    EXPECT_EQ(m_Errors.Count(), 0u) << m_Errors.All();
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, TerrainLoadTest,
@@ -203,10 +203,10 @@ TEST_F(TerrainTest, ChunksAreFoundFromTheStartWhateverTheirOrderAndTheBytesInsid
     terrain::AppendChunk(bytes, "NORM", terrain::NormalChunkData(image));
     terrain::AppendChunk(bytes, "FETE", terrain::SizeChunkData(image));
     terrain::AppendChunk(bytes, "ZR23", {1, 2, 3});
-    WriteFileBytes(m_temp / "shuffled.map", bytes);
+    WriteFileBytes(m_Temp / "shuffled.map", bytes);
 
     ZMap map;
-    ASSERT_EQ(LoadMap(map, m_temp / "shuffled.map"), 0);
+    ASSERT_EQ(LoadMap(map, m_Temp / "shuffled.map"), 0);
     const Mismatches m = Compare(map, image, image);
     EXPECT_EQ(m.tiles + m.vertices + m.normals + m.obstacles, 0);
 }
@@ -305,10 +305,10 @@ class RefusedTerrainTest : public TerrainTest, public ::testing::WithParamInterf
 TEST_P(RefusedTerrainTest, IsRefusedWithALoggedErrorAndLeavesTheMapEmpty)
 {
     const Refused& refused = GetParam();
-    WriteFileBytes(m_temp / "bad.map", refused.bytes);
+    WriteFileBytes(m_Temp / "bad.map", refused.bytes);
     ZMap map;
-    EXPECT_EQ(LoadMap(map, m_temp / "bad.map"), E_FAIL);
-    EXPECT_TRUE(m_errors.Saw(refused.error)) << "expected an error containing: " << refused.error;
+    EXPECT_EQ(LoadMap(map, m_Temp / "bad.map"), E_FAIL);
+    EXPECT_TRUE(m_Errors.Saw(refused.error)) << "expected an error containing: " << refused.error;
     EXPECT_EQ(map.GetMapWidth(), 0u);
     EXPECT_EQ(map.GetDynamicMap(), nullptr);
     EXPECT_EQ(map.GetMediumHeightPlane(), nullptr);
@@ -325,8 +325,8 @@ INSTANTIATE_TEST_SUITE_P(Files, RefusedTerrainTest, ::testing::ValuesIn(RefusedF
 TEST_F(TerrainTest, AMissingTerrainFileIsRefused)
 {
     ZMap map;
-    EXPECT_EQ(LoadMap(map, m_temp / "missing.map"), E_FAIL);
-    EXPECT_TRUE(m_errors.Saw("does not open"));
+    EXPECT_EQ(LoadMap(map, m_Temp / "missing.map"), E_FAIL);
+    EXPECT_TRUE(m_Errors.Saw("does not open"));
     EXPECT_EQ(map.Create(nullptr, nullptr, nullptr), E_FAIL);
 }
 
@@ -364,10 +364,10 @@ TEST_P(BadCompanionTest, IsIgnoredWithALoggedErrorAndTheTerrainFileTilesStay)
 {
     const terrain::Image image = MakeImage(64, 64, Slopes, Scattered);
     const std::filesystem::path file = Write("c.map", image);
-    WriteFileBytes(m_temp / "c.mapb", GetParam().bytes);
+    WriteFileBytes(m_Temp / "c.mapb", GetParam().bytes);
     ZMap map;
     ASSERT_EQ(LoadMap(map, file), 0);
-    EXPECT_TRUE(m_errors.Saw(GetParam().error)) << "expected an error containing: " << GetParam().error;
+    EXPECT_TRUE(m_Errors.Saw(GetParam().error)) << "expected an error containing: " << GetParam().error;
     const Mismatches m = Compare(map, image, image);
     EXPECT_EQ(m.tiles + m.vertices + m.normals + m.obstacles, 0);
 }
@@ -390,10 +390,10 @@ protected:
         image.heights[image.Index(11, 11)] = 90;
         image.heights[image.Index(20, 20)] = 255;
         image.attributes[image.Index(99, 36)] = terrain::BlockedBit | 3;
-        ASSERT_EQ(LoadMap(m_map, Write("q.map", image)), 0);
+        ASSERT_EQ(LoadMap(m_Map, Write("q.map", image)), 0);
     }
 
-    ZMap m_map;
+    ZMap m_Map;
 };
 
 TEST_F(QueryTest, HeightsInterpolateAcrossTheTileDiagonalAndRiseBeyondTheMap)
@@ -413,7 +413,7 @@ TEST_F(QueryTest, HeightsInterpolateAcrossTheTileDiagonalAndRiseBeyondTheMap)
         {99.0f, 36.0f, 0.0f},         // the last vertex itself
     };
     for (const Case& c : cases)
-        EXPECT_FLOAT_EQ(m_map.GetHeight(c.x, c.z), c.expected) << "at (" << c.x << ", " << c.z << ")";
+        EXPECT_FLOAT_EQ(m_Map.GetHeight(c.x, c.z), c.expected) << "at (" << c.x << ", " << c.z << ")";
 }
 
 TEST_F(QueryTest, TilesAnswerInsideTheMapSizeOnly)
@@ -427,15 +427,15 @@ TEST_F(QueryTest, TilesAnswerInsideTheMapSizeOnly)
                           {-1, 0, false},  {0, -1, false},  {37, 99, false}, {512, 512, false}};
     for (const Case& c : cases) {
         bool blocked = false;
-        EXPECT_EQ(m_map.GetTile(c.x, c.y, blocked), c.inside) << c.x << ", " << c.y;
-        EXPECT_EQ(m_map.GetTileVertex(c.x, c.y) != nullptr, c.inside) << c.x << ", " << c.y;
-        EXPECT_EQ(m_map.GetTileHeight(c.x, c.y) == 255, !c.inside) << c.x << ", " << c.y;
+        EXPECT_EQ(m_Map.GetTile(c.x, c.y, blocked), c.inside) << c.x << ", " << c.y;
+        EXPECT_EQ(m_Map.GetTileVertex(c.x, c.y) != nullptr, c.inside) << c.x << ", " << c.y;
+        EXPECT_EQ(m_Map.GetTileHeight(c.x, c.y) == 255, !c.inside) << c.x << ", " << c.y;
     }
     bool blocked = false;
-    ASSERT_TRUE(m_map.GetTile(99, 36, blocked));
+    ASSERT_TRUE(m_Map.GetTile(99, 36, blocked));
     EXPECT_TRUE(blocked);
-    EXPECT_EQ(m_map.GetTileArray()[36 * 100 + 99].GetTextureIndex(), 3);
-    ASSERT_TRUE(m_map.GetTile(98, 36, blocked));
+    EXPECT_EQ(m_Map.GetTileArray()[36 * 100 + 99].GetTextureIndex(), 3);
+    ASSERT_TRUE(m_Map.GetTile(98, 36, blocked));
     EXPECT_FALSE(blocked);
 }
 
@@ -454,7 +454,7 @@ TEST_F(QueryTest, IsOnTheMapGivesTheCorrectionBackToTheEdge)
     };
     for (const Case& c : cases) {
         float dx = 99.0f, dz = 99.0f;
-        EXPECT_EQ(m_map.IsOnTheMap(c.x, c.z, dx, dz), c.on) << c.x << ", " << c.z;
+        EXPECT_EQ(m_Map.IsOnTheMap(c.x, c.z, dx, dz), c.on) << c.x << ", " << c.z;
         EXPECT_FLOAT_EQ(dx, c.dx) << c.x << ", " << c.z;
         EXPECT_FLOAT_EQ(dz, c.dz) << c.x << ", " << c.z;
     }

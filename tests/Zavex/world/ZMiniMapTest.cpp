@@ -79,7 +79,7 @@ protected:
     // A unit of the player at (x, z) (the player holds it).
     unittest::FakeEntity* AddUnit(ZPlayer* player, float x, float z, float range)
     {
-        auto* unit = new unittest::FakeEntity(ENTID_HUMAN, unittest::EntityObjID(player->GetUniqueID(), ++m_counter));
+        auto* unit = new unittest::FakeEntity(ENTID_HUMAN, unittest::EntityObjID(player->GetUniqueID(), ++m_Counter));
         unit->PlaceAt(x, z);
         unit->SetViewingRange(range);
         unit->FlagEnable(1);
@@ -88,7 +88,7 @@ protected:
     }
 
     ZSceneManager* scene = nullptr;
-    uint32_t m_counter = 0;
+    uint32_t m_Counter = 0;
 };
 
 TEST_F(MiniMapTest, FilledCirclesOfSmallRadiiSkipOnePixelSpans)

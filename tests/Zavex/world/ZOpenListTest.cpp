@@ -21,19 +21,19 @@ class OrderedFinder : public ZPathFinder
 public:
     using ZPathFinder::CmpCost;
 
-    OrderedFinder() : m_bits(navtest::MakeBits(navtest::Open(kSide, kSide), kSide, kSide)), m_path(10)
+    OrderedFinder() : m_Bits(navtest::MakeBits(navtest::Open(kSide, kSide), kSide, kSide)), m_Path(10)
     {
-        Init(kSide, kSide, nullptr, &m_bits, nullptr);
+        Init(kSide, kSide, nullptr, &m_Bits, nullptr);
         ZPoint start(0, 0);
         ZPoint goal(40, 20);
-        FindPathInit(start, -1, goal, -1, 0, false, 0, false, 0, &m_path, PFA_ASTAR);
+        FindPathInit(start, -1, goal, -1, 0, false, 0, false, 0, &m_Path, PFA_ASTAR);
     }
 
     void SetG(int x, int y, uint32_t g) { NodeWord(x, y) = (NodeWord(x, y) & 0x3Fu) | (g << 6); }
 
 private:
-    ZBitArray m_bits;
-    ZPath m_path;
+    ZBitArray m_Bits;
+    ZPath m_Path;
 };
 
 uint32_t KeyOf(int x, int y)

@@ -39,17 +39,17 @@ class RoadMapTest : public ::testing::Test
 protected:
     void Build(const Grid& grid, int width, int height, ZRoadBridge* bridges = nullptr)
     {
-        m_bits = std::make_unique<ZBitArray>(MakeBits(grid, width, height));
-        ASSERT_EQ(0, m_map->Build(width, height, nullptr, m_bits.get(), bridges));
+        m_Bits = std::make_unique<ZBitArray>(MakeBits(grid, width, height));
+        ASSERT_EQ(0, m_Map->Build(width, height, nullptr, m_Bits.get(), bridges));
     }
 
     int Route(int sx, int sy, int gx, int gy, std::vector<Rec>* out, int capacity = 256)
     {
         ZTerrainPoint start(sx, sy);
-        m_goal = ZTerrainPoint(gx, gy);
+        m_Goal = ZTerrainPoint(gx, gy);
         std::vector<ZRoadWaypoint> records(capacity > 0 ? capacity : 1);
         int count = -1;
-        const int result = m_map->FindRoute(&start, &m_goal, records.data(), capacity, &count);
+        const int result = m_Map->FindRoute(&start, &m_Goal, records.data(), capacity, &count);
         Collect(records, count, out);
         return result;
     }
@@ -63,9 +63,9 @@ protected:
             out->push_back({records[i].fromX, records[i].fromY, records[i].toX, records[i].toY, records[i].kind});
     }
 
-    std::unique_ptr<ZRoadMap> m_map = std::make_unique<ZRoadMap>();
-    std::unique_ptr<ZBitArray> m_bits;
-    ZTerrainPoint m_goal;
+    std::unique_ptr<ZRoadMap> m_Map = std::make_unique<ZRoadMap>();
+    std::unique_ptr<ZBitArray> m_Bits;
+    ZTerrainPoint m_Goal;
 };
 
 // Every record of odd index is a gate whose tiles are 8-neighbours; walks start where the previous record
@@ -105,13 +105,13 @@ TEST_F(RoadMapTest, AreasAreLabelledInScanOrder)
     grid[25][26] = '.';           // (26, 25) free: joins (25, 25) and (26, 26)
     Build(grid, 32, 32);
 
-    const ZRoadSector& sector = m_map->GetSector(0);
+    const ZRoadSector& sector = m_Map->GetSector(0);
     ASSERT_EQ(6, sector.areaCount);
     const struct { int x, y, label; } cases[] = {
         {0, 0, 0}, {9, 31, 0}, {11, 0, 1}, {31, 4, 1}, {11, 6, 2}, {19, 31, 2},
         {21, 21, 3}, {22, 22, 4}, {25, 25, 5}, {26, 26, 5}, {26, 25, 5}, {10, 3, 255}};
     for (const auto& c : cases)
-        EXPECT_EQ(c.label, m_map->GetLabel(c.x, c.y)) << c.x << "," << c.y;
+        EXPECT_EQ(c.label, m_Map->GetLabel(c.x, c.y)) << c.x << "," << c.y;
     const int seeds[][2] = {{0, 0}, {11, 0}, {11, 6}, {21, 21}, {22, 22}, {25, 25}};
     for (int a = 0; a < 6; ++a)
     {
@@ -125,7 +125,7 @@ TEST_F(RoadMapTest, LinksFollowCornersThenXEdgesThenYEdges)
     Build(Open(64, 64), 64, 64);
     // Sector 0 (origin 0, 0): the corner towards 17, the x edge towards 16, the y edge towards 1; each the
     // first crossing of its scan.
-    const ZRoadSector& s0 = m_map->GetSector(0);
+    const ZRoadSector& s0 = m_Map->GetSector(0);
     ASSERT_EQ(1, s0.areaCount);
     ASSERT_EQ(3, s0.linkCount);
     const struct { int toSector, x1, y1, x2, y2; } expected[] = {
@@ -144,7 +144,7 @@ TEST_F(RoadMapTest, LinksFollowCornersThenXEdgesThenYEdges)
     }
     // Sector 17 sees the same crossings from the other side: corner towards 0, x edge towards 1, y edge
     // towards 16.
-    const ZRoadSector& s17 = m_map->GetSector(17);
+    const ZRoadSector& s17 = m_Map->GetSector(17);
     ASSERT_EQ(3, s17.linkCount);
     EXPECT_EQ(0, s17.links[0].toSector);
     EXPECT_EQ(1, s17.links[1].toSector);
@@ -152,8 +152,8 @@ TEST_F(RoadMapTest, LinksFollowCornersThenXEdgesThenYEdges)
     EXPECT_EQ(32, s17.links[1].y1);
     EXPECT_EQ(16, s17.links[2].toSector);
     // Off the map there is nothing to link to.
-    EXPECT_TRUE(m_map->IsWideObstacle(64, 0));
-    EXPECT_EQ(0, m_map->GetSector(32).areaCount);
+    EXPECT_TRUE(m_Map->IsWideObstacle(64, 0));
+    EXPECT_EQ(0, m_Map->GetSector(32).areaCount);
 }
 
 TEST_F(RoadMapTest, RouteAlternatesWalkAndGate)
@@ -195,7 +195,7 @@ TEST_F(RoadMapTest, EndPointCases)
     ZTerrainPoint start(1, 1), goal(2, 2);
     int count = -1;
     ZRoadWaypoint records[8];
-    EXPECT_EQ(ZRoadMap::RouteNotBuilt, m_map->FindRoute(&start, &goal, records, 8, &count));
+    EXPECT_EQ(ZRoadMap::RouteNotBuilt, m_Map->FindRoute(&start, &goal, records, 8, &count));
 
     Build(grid, 64, 64);
     // Same area: no records.
@@ -207,8 +207,8 @@ TEST_F(RoadMapTest, EndPointCases)
     EXPECT_EQ(ZRoadMap::RouteBadEnds, Route(40, 5, 5, 5, &route));
     // A goal on the wall is walked towards the start and written back.
     EXPECT_EQ(ZRoadMap::RouteFound, Route(45, 10, 40, 12, &route));
-    EXPECT_EQ(41, m_goal.x);
-    EXPECT_EQ(11, m_goal.y);
+    EXPECT_EQ(41, m_Goal.x);
+    EXPECT_EQ(11, m_Goal.y);
     // A route that does not fit keeps its start-side part, ending with a walk.
     ASSERT_EQ(ZRoadMap::RouteFound, Route(5, 5, 35, 5, &route));
     ASSERT_EQ(3u, route.size());
@@ -226,7 +226,7 @@ TEST_F(RoadMapTest, RouteToClosestReachesTheNearestSearchedArea)
     Block(grid, 46, 46, 46, 50);
     Block(grid, 50, 46, 50, 50);
     Build(grid, 64, 64);
-    EXPECT_EQ(1, m_map->GetLabel(48, 48));
+    EXPECT_EQ(1, m_Map->GetLabel(48, 48));
 
     std::vector<Rec> route;
     ASSERT_EQ(ZRoadMap::RouteNone, Route(5, 5, 48, 48, &route));
@@ -235,8 +235,8 @@ TEST_F(RoadMapTest, RouteToClosestReachesTheNearestSearchedArea)
     ZRoadWaypoint records[16];
     // RouteToClosest writes into the array FindRoute was given; ask again with a kept array.
     ZTerrainPoint start(5, 5), goal(48, 48);
-    ASSERT_EQ(ZRoadMap::RouteNone, m_map->FindRoute(&start, &goal, records, 16, &count));
-    ASSERT_EQ(ZRoadMap::RouteFound, m_map->RouteToClosest(&count));
+    ASSERT_EQ(ZRoadMap::RouteNone, m_Map->FindRoute(&start, &goal, records, 16, &count));
+    ASSERT_EQ(ZRoadMap::RouteFound, m_Map->RouteToClosest(&count));
     Collect(std::vector<ZRoadWaypoint>(records, records + 16), count, &route);
     // Sector 17's outer area (seed 32, 32) is at sector distance 0 from the goal.
     EXPECT_EQ((std::vector<Rec>{{5, 5, 31, 31, W}, {31, 31, 32, 32, G}, {32, 32, 32, 32, W}}), route);
@@ -247,8 +247,8 @@ TEST_F(RoadMapTest, RouteToClosestReachesTheNearestSearchedArea)
     Build(closed, 64, 64);
     start = ZTerrainPoint(5, 5);
     goal = ZTerrainPoint(5, 40);
-    ASSERT_EQ(ZRoadMap::RouteNone, m_map->FindRoute(&start, &goal, records, 16, &count));
-    ASSERT_EQ(ZRoadMap::RouteFound, m_map->RouteToClosest(&count));
+    ASSERT_EQ(ZRoadMap::RouteNone, m_Map->FindRoute(&start, &goal, records, 16, &count));
+    ASSERT_EQ(ZRoadMap::RouteFound, m_Map->RouteToClosest(&count));
     ASSERT_EQ(1, count);
     EXPECT_EQ((Rec{5, 5, 0, 0, W}), (Rec{records[0].fromX, records[0].fromY, records[0].toX, records[0].toY,
                                          records[0].kind}));
@@ -261,7 +261,7 @@ TEST_F(RoadMapTest, WallAlongASectorBorder)
     Block(grid, 31, 0, 31, 19);
     Block(grid, 31, 21, 31, 31);
     Build(grid, 64, 32);
-    ASSERT_EQ(1, m_map->GetSector(0).linkCount);
+    ASSERT_EQ(1, m_Map->GetSector(0).linkCount);
     std::vector<Rec> route;
     ASSERT_EQ(ZRoadMap::RouteFound, Route(5, 5, 40, 5, &route));
     EXPECT_EQ((std::vector<Rec>{{5, 5, 31, 20, W}, {31, 20, 32, 20, G}, {32, 20, 40, 5, W}}), route);
@@ -270,7 +270,7 @@ TEST_F(RoadMapTest, WallAlongASectorBorder)
     Grid wall = Open(64, 32);
     Block(wall, 32, 0, 32, 31);
     Build(wall, 64, 32);
-    EXPECT_EQ(0, m_map->GetSector(0).linkCount);
+    EXPECT_EQ(0, m_Map->GetSector(0).linkCount);
     EXPECT_EQ(ZRoadMap::RouteNone, Route(5, 5, 40, 5, &route));
 }
 
@@ -283,19 +283,19 @@ TEST_F(RoadMapTest, IsolatedCellsAreCappedWithoutDeepRecursion)
         for (int y = 0; y < 32; y += 2)
             grid[y][x] = '.';
     Build(grid, 32, 32);
-    const ZRoadSector& sector = m_map->GetSector(0);
+    const ZRoadSector& sector = m_Map->GetSector(0);
     EXPECT_EQ(32, sector.areaCount);
-    EXPECT_EQ(224, m_map->GetDroppedAreas());
-    EXPECT_EQ(0, m_map->GetLabel(0, 0));
-    EXPECT_EQ(15, m_map->GetLabel(0, 30));
-    EXPECT_EQ(31, m_map->GetLabel(2, 30));
-    EXPECT_TRUE(m_map->IsWideObstacle(4, 0));
-    EXPECT_FALSE(m_map->IsWideObstacle(2, 2));
+    EXPECT_EQ(224, m_Map->GetDroppedAreas());
+    EXPECT_EQ(0, m_Map->GetLabel(0, 0));
+    EXPECT_EQ(15, m_Map->GetLabel(0, 30));
+    EXPECT_EQ(31, m_Map->GetLabel(2, 30));
+    EXPECT_TRUE(m_Map->IsWideObstacle(4, 0));
+    EXPECT_FALSE(m_Map->IsWideObstacle(2, 2));
 
     // A whole open 512 x 512 map floods every sector as one area.
     Build(Open(512, 512), 512, 512);
     for (int s = 0; s < ZRoadMap::SectorCount; ++s)
-        ASSERT_EQ(1, m_map->GetSector(s).areaCount) << s;
+        ASSERT_EQ(1, m_Map->GetSector(s).areaCount) << s;
 }
 
 TEST_F(RoadMapTest, LinksBeyondTheCapAreDroppedButRoutesStillReadBack)
@@ -312,8 +312,8 @@ TEST_F(RoadMapTest, LinksBeyondTheCapAreDroppedButRoutesStillReadBack)
         for (int y = 32; y < 64; ++y)
             grid[y][x] = '.';
     Build(grid, 64, 64);
-    EXPECT_EQ(32, m_map->GetSector(0).linkCount);
-    EXPECT_EQ(1, m_map->GetDroppedLinks());
+    EXPECT_EQ(32, m_Map->GetSector(0).linkCount);
+    EXPECT_EQ(1, m_Map->GetDroppedLinks());
 
     // The dropped link is the last crossing (x = 30 into sector 1); the stripe still routes into sector 0.
     std::vector<Rec> route;

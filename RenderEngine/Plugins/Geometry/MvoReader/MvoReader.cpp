@@ -58,20 +58,20 @@ std::vector<float> Floats(const uint8_t* bytes, size_t count)
 class OpenFile
 {
 public:
-    explicit OpenFile(ZFile* file) : m_file(file), m_open(file->Open(ZFM_READ)) {}
+    explicit OpenFile(ZFile* file) : m_File(file), m_Open(file->Open(ZFM_READ)) {}
     ~OpenFile()
     {
-        if (m_file->IsOpen())
-            m_file->Close();
+        if (m_File->IsOpen())
+            m_File->Close();
     }
     OpenFile(const OpenFile&) = delete;
     OpenFile& operator=(const OpenFile&) = delete;
 
-    bool IsOpen() const { return m_open; }
+    bool IsOpen() const { return m_Open; }
 
 private:
-    ZFile* m_file;
-    bool m_open;
+    ZFile* m_File;
+    bool m_Open;
 };
 
 // Builds a mesh from a checked file. Null when a building step fails.

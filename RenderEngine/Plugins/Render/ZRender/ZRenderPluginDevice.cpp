@@ -46,11 +46,11 @@ ZMatrix4 ShadowBias()
 } // namespace
 
 ZRenderPluginDevice::ZRenderPluginDevice(long width, long height, ZRenderCallLogPtr log)
-    : m_raw(ZD3DRecordingDevice::Create(static_cast<UINT>(width > 0 ? width : 1), static_cast<UINT>(height > 0 ? height : 1)))
-    , m_log(std::move(log))
-    , m_viewport{0, 0, width, height}
+    : m_Raw(ZD3DRecordingDevice::Create(static_cast<UINT>(width > 0 ? width : 1), static_cast<UINT>(height > 0 ? height : 1)))
+    , m_Log(std::move(log))
+    , m_Viewport{0, 0, width, height}
 {
-    ZRenderDevice::Device = static_cast<IDirect3DDevice9*>(m_raw);
+    ZRenderDevice::Device = static_cast<IDirect3DDevice9*>(m_Raw);
 }
 
 ZRenderPluginDevice::~ZRenderPluginDevice()
@@ -58,9 +58,9 @@ ZRenderPluginDevice::~ZRenderPluginDevice()
     DropShadowMap();
     if (ZRenderDriver::RenderDevice == this)
         ZRenderDriver::RenderDevice = nullptr;
-    if (ZRenderDevice::Device == static_cast<IDirect3DDevice9*>(m_raw))
+    if (ZRenderDevice::Device == static_cast<IDirect3DDevice9*>(m_Raw))
         ZRenderDevice::Device = nullptr;
-    m_raw->Release();
+    m_Raw->Release();
 }
 
 ZTexture* ZRenderPluginDevice::MakeTexture(const char* name, IDirect3DTexture9* native)
@@ -76,7 +76,7 @@ ZTexture* ZRenderPluginDevice::MakeTexture(const char* name, IDirect3DTexture9* 
 
 long ZRenderPluginDevice::LoadTexture(ZFile* file, ZTexture** texture)
 {
-    ZRenderLogCall(m_log, "LoadTexture");
+    ZRenderLogCall(m_Log, "LoadTexture");
     if (!texture)
         return E_FAIL;
     *texture = nullptr;
@@ -89,7 +89,7 @@ long ZRenderPluginDevice::LoadTexture(ZFile* file, ZTexture** texture)
     file->Seek(0, ZFS_SET);
     IDirect3DTexture9* native = nullptr;
     D3DXIMAGE_INFO info{};
-    const long result = D3DXCreateTextureFromFileInMemoryEx(m_raw, file->GetDataPtr(), static_cast<UINT>(length),
+    const long result = D3DXCreateTextureFromFileInMemoryEx(m_Raw, file->GetDataPtr(), static_cast<UINT>(length),
                                                             D3DX_DEFAULT, D3DX_DEFAULT, D3DX_DEFAULT, 0, D3DFMT_UNKNOWN,
                                                             D3DPOOL_MANAGED, D3DX_DEFAULT, D3DX_DEFAULT, 0, &info,
                                                             nullptr, &native);
@@ -102,7 +102,7 @@ long ZRenderPluginDevice::LoadTexture(ZFile* file, ZTexture** texture)
 
 long ZRenderPluginDevice::CreateTexture(long width, long height, ZTexture** texture, long flag)
 {
-    ZRenderLogCall(m_log, "CreateTexture(%ld,%ld,%ld)", width, height, flag);
+    ZRenderLogCall(m_Log, "CreateTexture(%ld,%ld,%ld)", width, height, flag);
     if (!texture)
         return E_FAIL;
     *texture = nullptr;
@@ -121,13 +121,13 @@ long ZRenderPluginDevice::CreateTexture(long width, long height, ZTexture** text
 
 long ZRenderPluginDevice::UpdateTexture(const void* /*pixels*/, ZTexture* /*texture*/, long flag)
 {
-    ZRenderLogCall(m_log, "UpdateTexture(%ld)", flag);
+    ZRenderLogCall(m_Log, "UpdateTexture(%ld)", flag);
     return 0;
 }
 
 long ZRenderPluginDevice::CreateRenderTarget(long width, long height, ZTexture** texture)
 {
-    ZRenderLogCall(m_log, "CreateRenderTarget(%ld,%ld)", width, height);
+    ZRenderLogCall(m_Log, "CreateRenderTarget(%ld,%ld)", width, height);
     if (texture)
         *texture = nullptr;
     return E_FAIL;
@@ -135,7 +135,7 @@ long ZRenderPluginDevice::CreateRenderTarget(long width, long height, ZTexture**
 
 long ZRenderPluginDevice::ReleaseTexture(ZTexture* texture)
 {
-    ZRenderLogCall(m_log, "ReleaseTexture");
+    ZRenderLogCall(m_Log, "ReleaseTexture");
     if (!texture)
         return E_FAIL;
     if (void* native = texture->GetCustomData()) {
@@ -147,56 +147,56 @@ long ZRenderPluginDevice::ReleaseTexture(ZTexture* texture)
 
 long ZRenderPluginDevice::FreeTextureMemory()
 {
-    ZRenderLogCall(m_log, "FreeTextureMemory");
+    ZRenderLogCall(m_Log, "FreeTextureMemory");
     return 0;
 }
 
 long ZRenderPluginDevice::RenderToTextureBegin(ZTexture* /*texture*/, long flag)
 {
-    ZRenderLogCall(m_log, "RenderToTextureBegin(%ld)", flag);
+    ZRenderLogCall(m_Log, "RenderToTextureBegin(%ld)", flag);
     return 0;
 }
 
 long ZRenderPluginDevice::RenderToTextureEnd(ZTexture* /*texture*/)
 {
-    ZRenderLogCall(m_log, "RenderToTextureEnd");
+    ZRenderLogCall(m_Log, "RenderToTextureEnd");
     return 0;
 }
 
 long ZRenderPluginDevice::GetViewport(long& x, long& y, long& width, long& height)
 {
-    x = m_viewport[0];
-    y = m_viewport[1];
-    width = m_viewport[2];
-    height = m_viewport[3];
+    x = m_Viewport[0];
+    y = m_Viewport[1];
+    width = m_Viewport[2];
+    height = m_Viewport[3];
     return 0;
 }
 
 long ZRenderPluginDevice::SetViewport(long x, long y, long width, long height)
 {
-    ZRenderLogCall(m_log, "SetViewport(%ld,%ld,%ld,%ld)", x, y, width, height);
+    ZRenderLogCall(m_Log, "SetViewport(%ld,%ld,%ld,%ld)", x, y, width, height);
     if (x < 0 || y < 0 || width <= 0 || height <= 0)
         return E_FAIL;
-    m_viewport[0] = x;
-    m_viewport[1] = y;
-    m_viewport[2] = width;
-    m_viewport[3] = height;
+    m_Viewport[0] = x;
+    m_Viewport[1] = y;
+    m_Viewport[2] = width;
+    m_Viewport[3] = height;
     const D3DVIEWPORT9 viewport{static_cast<DWORD>(x), static_cast<DWORD>(y), static_cast<DWORD>(width),
                                 static_cast<DWORD>(height), 0.0f, 1.0f};
-    return m_raw->SetViewport(&viewport);
+    return m_Raw->SetViewport(&viewport);
 }
 
 long ZRenderPluginDevice::SetTransform(long kind, ZMatrix4* matrix)
 {
-    ZRenderLogCall(m_log, "SetTransform(%ld)", kind);
+    ZRenderLogCall(m_Log, "SetTransform(%ld)", kind);
     if (kind != 1 || !matrix)
         return E_FAIL;
-    return m_raw->SetTransform(D3DTS_WORLD, AsD3D(matrix));
+    return m_Raw->SetTransform(D3DTS_WORLD, AsD3D(matrix));
 }
 
 long ZRenderPluginDevice::SetActiveViewport(ZViewport* /*viewport*/)
 {
-    ZRenderLogCall(m_log, "SetActiveViewport");
+    ZRenderLogCall(m_Log, "SetActiveViewport");
     return 0;
 }
 
@@ -244,7 +244,7 @@ bool ZRenderPluginDevice::CameraViewProjection(ZCamera& camera, ZMatrix4& view, 
 
 long ZRenderPluginDevice::SetCamera(ZCamera* camera, bool shadowPass)
 {
-    ZRenderLogCall(m_log, "SetCamera(%d)", shadowPass ? 1 : 0);
+    ZRenderLogCall(m_Log, "SetCamera(%d)", shadowPass ? 1 : 0);
     ZMatrix4 view;
     ZMatrix4 projection;
     const bool made = CameraMatrices ? CameraMatrices(camera, shadowPass, view, projection)
@@ -269,8 +269,8 @@ void ZRenderPluginDevice::SetViewProjection(const ZMatrix4& view, const ZMatrix4
     ZRenderDriver::ProjectionMatrix = projection;
     ZRenderDriver::ProjectionView = projection * view;
     ZRenderDriver::ViewIT = view.Inverted();
-    m_raw->SetTransform(D3DTS_VIEW, AsD3D(&view));
-    m_raw->SetTransform(D3DTS_PROJECTION, AsD3D(&projection));
+    m_Raw->SetTransform(D3DTS_VIEW, AsD3D(&view));
+    m_Raw->SetTransform(D3DTS_PROJECTION, AsD3D(&projection));
 }
 
 bool ZRenderPluginDevice::CreateShadowMap(unsigned long size)
@@ -278,37 +278,37 @@ bool ZRenderPluginDevice::CreateShadowMap(unsigned long size)
     if (size == 0 || size > MaxShadowMapSize)
         return false;
     IDirect3DTexture9* native = nullptr;
-    if (FAILED(m_raw->CreateTexture(static_cast<UINT>(size), static_cast<UINT>(size), 1, D3DUSAGE_RENDERTARGET,
+    if (FAILED(m_Raw->CreateTexture(static_cast<UINT>(size), static_cast<UINT>(size), 1, D3DUSAGE_RENDERTARGET,
                                     D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &native, nullptr)) ||
         !native)
         return false;
     DropShadowMap();
-    m_shadowMap = MakeTexture("ShadowMap", native);
-    ZRenderDevice::ShadowMap = m_shadowMap;
+    m_ShadowMap = MakeTexture("ShadowMap", native);
+    ZRenderDevice::ShadowMap = m_ShadowMap;
     return true;
 }
 
 IDirect3DTexture9* ZRenderPluginDevice::GetShadowTarget() const
 {
-    return m_shadowMap ? static_cast<IDirect3DTexture9*>(static_cast<IDirect3DBaseTexture9*>(m_shadowMap->GetCustomData()))
+    return m_ShadowMap ? static_cast<IDirect3DTexture9*>(static_cast<IDirect3DBaseTexture9*>(m_ShadowMap->GetCustomData()))
                        : nullptr;
 }
 
 void ZRenderPluginDevice::DropShadowMap()
 {
-    if (!m_shadowMap)
+    if (!m_ShadowMap)
         return;
-    if (ZRenderDevice::ShadowMap == m_shadowMap)
+    if (ZRenderDevice::ShadowMap == m_ShadowMap)
         ZRenderDevice::ShadowMap = nullptr;
     // Give the native texture back here: the texture's own destructor would ask whatever device is published.
-    ReleaseTexture(m_shadowMap);
-    m_shadowMap->Release();
-    m_shadowMap = nullptr;
+    ReleaseTexture(m_ShadowMap);
+    m_ShadowMap->Release();
+    m_ShadowMap = nullptr;
 }
 
 long ZRenderPluginDevice::CreateVertexBuffer(unsigned long vertexFormat, long vertexCount, long dynamic, void** buffer)
 {
-    ZRenderLogCall(m_log, "CreateVertexBuffer(0x%lx,%ld,%ld)", vertexFormat, vertexCount, dynamic);
+    ZRenderLogCall(m_Log, "CreateVertexBuffer(0x%lx,%ld,%ld)", vertexFormat, vertexCount, dynamic);
     if (!buffer)
         return E_FAIL;
     *buffer = nullptr;
@@ -318,7 +318,7 @@ long ZRenderPluginDevice::CreateVertexBuffer(unsigned long vertexFormat, long ve
     IDirect3DVertexBuffer9* made = nullptr;
     const DWORD usage = D3DUSAGE_WRITEONLY | (dynamic ? D3DUSAGE_DYNAMIC : 0);
     const long result =
-        m_raw->CreateVertexBuffer(static_cast<UINT>(vertexCount * size), usage, 0, D3DPOOL_DEFAULT, &made, nullptr);
+        m_Raw->CreateVertexBuffer(static_cast<UINT>(vertexCount * size), usage, 0, D3DPOOL_DEFAULT, &made, nullptr);
     if (FAILED(result))
         return result;
     *buffer = made;
@@ -327,7 +327,7 @@ long ZRenderPluginDevice::CreateVertexBuffer(unsigned long vertexFormat, long ve
 
 void* ZRenderPluginDevice::LockVertexBuffer(void* buffer, long flag)
 {
-    ZRenderLogCall(m_log, "LockVertexBuffer(%ld)", flag);
+    ZRenderLogCall(m_Log, "LockVertexBuffer(%ld)", flag);
     void* memory = nullptr;
     if (!buffer ||
         FAILED(static_cast<IDirect3DVertexBuffer9*>(buffer)->Lock(0, 0, &memory, flag == 1 ? D3DLOCK_DISCARD : 0)))
@@ -337,13 +337,13 @@ void* ZRenderPluginDevice::LockVertexBuffer(void* buffer, long flag)
 
 long ZRenderPluginDevice::UnlockVertexBuffer(void* buffer)
 {
-    ZRenderLogCall(m_log, "UnlockVertexBuffer");
+    ZRenderLogCall(m_Log, "UnlockVertexBuffer");
     return buffer ? static_cast<IDirect3DVertexBuffer9*>(buffer)->Unlock() : E_FAIL;
 }
 
 long ZRenderPluginDevice::ReleaseVertexBuffer(void* buffer)
 {
-    ZRenderLogCall(m_log, "ReleaseVertexBuffer");
+    ZRenderLogCall(m_Log, "ReleaseVertexBuffer");
     if (!buffer)
         return E_FAIL;
     static_cast<IDirect3DVertexBuffer9*>(buffer)->Release();
@@ -352,7 +352,7 @@ long ZRenderPluginDevice::ReleaseVertexBuffer(void* buffer)
 
 long ZRenderPluginDevice::CreateIndexBuffer(long indexCount, long format, long dynamic, void** buffer)
 {
-    ZRenderLogCall(m_log, "CreateIndexBuffer(%ld,%ld,%ld)", indexCount, format, dynamic);
+    ZRenderLogCall(m_Log, "CreateIndexBuffer(%ld,%ld,%ld)", indexCount, format, dynamic);
     if (!buffer)
         return E_FAIL;
     *buffer = nullptr;
@@ -360,7 +360,7 @@ long ZRenderPluginDevice::CreateIndexBuffer(long indexCount, long format, long d
         return E_FAIL;
     IDirect3DIndexBuffer9* made = nullptr;
     const DWORD usage = D3DUSAGE_WRITEONLY | (dynamic ? D3DUSAGE_DYNAMIC : 0);
-    const long result = m_raw->CreateIndexBuffer(static_cast<UINT>(indexCount * 2), usage, D3DFMT_INDEX16,
+    const long result = m_Raw->CreateIndexBuffer(static_cast<UINT>(indexCount * 2), usage, D3DFMT_INDEX16,
                                                  D3DPOOL_DEFAULT, &made, nullptr);
     if (FAILED(result))
         return result;
@@ -370,7 +370,7 @@ long ZRenderPluginDevice::CreateIndexBuffer(long indexCount, long format, long d
 
 void* ZRenderPluginDevice::LockIndexBuffer(void* buffer, long flag)
 {
-    ZRenderLogCall(m_log, "LockIndexBuffer(%ld)", flag);
+    ZRenderLogCall(m_Log, "LockIndexBuffer(%ld)", flag);
     void* memory = nullptr;
     if (!buffer ||
         FAILED(static_cast<IDirect3DIndexBuffer9*>(buffer)->Lock(0, 0, &memory, flag == 1 ? D3DLOCK_DISCARD : 0)))
@@ -380,13 +380,13 @@ void* ZRenderPluginDevice::LockIndexBuffer(void* buffer, long flag)
 
 long ZRenderPluginDevice::UnlockIndexBuffer(void* buffer)
 {
-    ZRenderLogCall(m_log, "UnlockIndexBuffer");
+    ZRenderLogCall(m_Log, "UnlockIndexBuffer");
     return buffer ? static_cast<IDirect3DIndexBuffer9*>(buffer)->Unlock() : E_FAIL;
 }
 
 long ZRenderPluginDevice::ReleaseIndexBuffer(void* buffer)
 {
-    ZRenderLogCall(m_log, "ReleaseIndexBuffer");
+    ZRenderLogCall(m_Log, "ReleaseIndexBuffer");
     if (!buffer)
         return E_FAIL;
     static_cast<IDirect3DIndexBuffer9*>(buffer)->Release();
@@ -395,7 +395,7 @@ long ZRenderPluginDevice::ReleaseIndexBuffer(void* buffer)
 
 long ZRenderPluginDevice::CreateEffect(const void* source, long length, void** effect)
 {
-    ZRenderLogCall(m_log, "CreateEffect(%ld)", length);
+    ZRenderLogCall(m_Log, "CreateEffect(%ld)", length);
     if (!effect)
         return E_FAIL;
     *effect = nullptr;
@@ -403,25 +403,25 @@ long ZRenderPluginDevice::CreateEffect(const void* source, long length, void** e
         return E_FAIL;
     ID3DXEffect* made = nullptr;
     const long result =
-        D3DXCreateEffect(m_raw, source, static_cast<UINT>(length), nullptr, nullptr, 0, nullptr, &made, nullptr);
+        D3DXCreateEffect(m_Raw, source, static_cast<UINT>(length), nullptr, nullptr, 0, nullptr, &made, nullptr);
     *effect = made;
     return result;
 }
 
 long ZRenderPluginDevice::ReleaseEffect(void* effect)
 {
-    ZRenderLogCall(m_log, "ReleaseEffect");
+    ZRenderLogCall(m_Log, "ReleaseEffect");
     if (!effect)
         return E_FAIL;
-    if (m_currentEffect == effect)
-        m_currentEffect = nullptr;
+    if (m_CurrentEffect == effect)
+        m_CurrentEffect = nullptr;
     AsEffect(effect)->Release();
     return 0;
 }
 
 long ZRenderPluginDevice::SetTechnique(void* effect, void* technique)
 {
-    ZRenderLogCall(m_log, "SetTechnique(%s)", technique ? static_cast<const char*>(technique) : "null");
+    ZRenderLogCall(m_Log, "SetTechnique(%s)", technique ? static_cast<const char*>(technique) : "null");
     return effect ? AsEffect(effect)->SetTechnique(static_cast<D3DXHANDLE>(technique)) : E_FAIL;
 }
 
@@ -430,19 +430,19 @@ long ZRenderPluginDevice::BeginEffect(void* effect)
     UINT passes = 0;
     if (!effect || FAILED(AsEffect(effect)->Begin(&passes, 0)))
         passes = 0;
-    ZRenderLogCall(m_log, "BeginEffect=%u", passes);
+    ZRenderLogCall(m_Log, "BeginEffect=%u", passes);
     return static_cast<long>(passes);
 }
 
 long ZRenderPluginDevice::BeginPass(void* effect, long pass)
 {
-    ZRenderLogCall(m_log, "BeginPass(%ld)", pass);
+    ZRenderLogCall(m_Log, "BeginPass(%ld)", pass);
     return effect && pass >= 0 ? AsEffect(effect)->BeginPass(static_cast<UINT>(pass)) : E_FAIL;
 }
 
 long ZRenderPluginDevice::EndEffect(void* effect)
 {
-    ZRenderLogCall(m_log, "EndEffect");
+    ZRenderLogCall(m_Log, "EndEffect");
     return effect ? AsEffect(effect)->End() : E_FAIL;
 }
 
@@ -455,14 +455,14 @@ void* ZRenderPluginDevice::GetTechniqueByName(void* effect, const char* name)
 
 long ZRenderPluginDevice::SetEffect(void* effect)
 {
-    ZRenderLogCall(m_log, "SetEffect");
-    m_currentEffect = effect;
+    ZRenderLogCall(m_Log, "SetEffect");
+    m_CurrentEffect = effect;
     return 0;
 }
 
 long ZRenderPluginDevice::DrawLines(const ZLine3* lines, const ZMatrix4* world, uint32_t colour, long count)
 {
-    ZRenderLogCall(m_log, "DrawLines(%ld,0x%08X)", count, colour);
+    ZRenderLogCall(m_Log, "DrawLines(%ld,0x%08X)", count, colour);
     if (!lines || count <= 0)
         return E_FAIL;
     struct LineVertex
@@ -477,38 +477,38 @@ long ZRenderPluginDevice::DrawLines(const ZLine3* lines, const ZMatrix4* world, 
         vertices.push_back(LineVertex{lines[i].p2.x, lines[i].p2.y, lines[i].p2.z, colour});
     }
     if (world)
-        m_raw->SetTransform(D3DTS_WORLD, AsD3D(world));
-    m_raw->SetFVF(D3DFVF_XYZ | D3DFVF_DIFFUSE);
-    return m_raw->DrawPrimitiveUP(D3DPT_LINELIST, static_cast<UINT>(count), vertices.data(), sizeof(LineVertex));
+        m_Raw->SetTransform(D3DTS_WORLD, AsD3D(world));
+    m_Raw->SetFVF(D3DFVF_XYZ | D3DFVF_DIFFUSE);
+    return m_Raw->DrawPrimitiveUP(D3DPT_LINELIST, static_cast<UINT>(count), vertices.data(), sizeof(LineVertex));
 }
 
 long ZRenderPluginDevice::DrawSprite(ZTexture* /*texture*/, long left, long top, long right, long bottom,
                                      ZRect* source, bool filter, float opacity)
 {
     if (source)
-        ZRenderLogCall(m_log, "DrawSprite(%ld,%ld,%ld,%ld,src=%d,%d,%d,%d,%d,%g)", left, top, right, bottom,
+        ZRenderLogCall(m_Log, "DrawSprite(%ld,%ld,%ld,%ld,src=%d,%d,%d,%d,%d,%g)", left, top, right, bottom,
                        source->MinX, source->MinY, source->MaxX, source->MaxY, filter ? 1 : 0, opacity);
     else
-        ZRenderLogCall(m_log, "DrawSprite(%ld,%ld,%ld,%ld,src=null,%d,%g)", left, top, right, bottom, filter ? 1 : 0,
+        ZRenderLogCall(m_Log, "DrawSprite(%ld,%ld,%ld,%ld,src=null,%d,%g)", left, top, right, bottom, filter ? 1 : 0,
                        opacity);
     return 0;
 }
 
 long ZRenderPluginDevice::DrawQuad(ZTexture* /*texture*/, const float* vertices)
 {
-    ZRenderLogCall(m_log, "DrawQuad");
+    ZRenderLogCall(m_Log, "DrawQuad");
     return vertices ? 0 : E_FAIL;
 }
 
 long ZRenderPluginDevice::DrawPrimitive(long primitiveType, void* vertexBuffer, long stride, long startVertex,
                                         long primitiveCount, unsigned long vertexFormat)
 {
-    ZRenderLogCall(m_log, "DrawPrimitive(%ld,%ld,%ld,%ld,0x%lx)", primitiveType, stride, startVertex, primitiveCount,
+    ZRenderLogCall(m_Log, "DrawPrimitive(%ld,%ld,%ld,%ld,0x%lx)", primitiveType, stride, startVertex, primitiveCount,
                    vertexFormat);
     if (!vertexBuffer || stride <= 0 || startVertex < 0 || primitiveCount <= 0)
         return E_FAIL;
-    m_raw->SetStreamSource(0, static_cast<IDirect3DVertexBuffer9*>(vertexBuffer), 0, static_cast<UINT>(stride));
-    return m_raw->DrawPrimitive(static_cast<D3DPRIMITIVETYPE>(primitiveType), static_cast<UINT>(startVertex),
+    m_Raw->SetStreamSource(0, static_cast<IDirect3DVertexBuffer9*>(vertexBuffer), 0, static_cast<UINT>(stride));
+    return m_Raw->DrawPrimitive(static_cast<D3DPRIMITIVETYPE>(primitiveType), static_cast<UINT>(startVertex),
                                 static_cast<UINT>(primitiveCount));
 }
 
@@ -516,14 +516,14 @@ long ZRenderPluginDevice::DrawIndexedPrimitive(long primitiveType, void* vertexB
                                                long baseVertex, long minIndex, long startIndex, long vertexCount,
                                                long primitiveCount, unsigned long vertexFormat)
 {
-    ZRenderLogCall(m_log, "DrawIndexedPrimitive(%ld,%ld,%ld,%ld,%ld,%ld,%ld,0x%lx)", primitiveType, stride, baseVertex,
+    ZRenderLogCall(m_Log, "DrawIndexedPrimitive(%ld,%ld,%ld,%ld,%ld,%ld,%ld,0x%lx)", primitiveType, stride, baseVertex,
                    minIndex, startIndex, vertexCount, primitiveCount, vertexFormat);
     if (!vertexBuffer || !indexBuffer || stride <= 0 || minIndex < 0 || startIndex < 0 || vertexCount <= 0 ||
         primitiveCount <= 0)
         return E_FAIL;
-    m_raw->SetStreamSource(0, static_cast<IDirect3DVertexBuffer9*>(vertexBuffer), 0, static_cast<UINT>(stride));
-    m_raw->SetIndices(static_cast<IDirect3DIndexBuffer9*>(indexBuffer));
-    return m_raw->DrawIndexedPrimitive(static_cast<D3DPRIMITIVETYPE>(primitiveType), static_cast<int32_t>(baseVertex),
+    m_Raw->SetStreamSource(0, static_cast<IDirect3DVertexBuffer9*>(vertexBuffer), 0, static_cast<UINT>(stride));
+    m_Raw->SetIndices(static_cast<IDirect3DIndexBuffer9*>(indexBuffer));
+    return m_Raw->DrawIndexedPrimitive(static_cast<D3DPRIMITIVETYPE>(primitiveType), static_cast<int32_t>(baseVertex),
                                        static_cast<UINT>(minIndex), static_cast<UINT>(vertexCount),
                                        static_cast<UINT>(startIndex), static_cast<UINT>(primitiveCount));
 }
@@ -531,10 +531,10 @@ long ZRenderPluginDevice::DrawIndexedPrimitive(long primitiveType, void* vertexB
 long ZRenderPluginDevice::DrawUserPrimitive(long primitiveType, long primitiveCount, const void* vertices, long stride,
                                             unsigned long vertexFormat)
 {
-    ZRenderLogCall(m_log, "DrawUserPrimitive(%ld,%ld,%ld,0x%lx)", primitiveType, primitiveCount, stride, vertexFormat);
+    ZRenderLogCall(m_Log, "DrawUserPrimitive(%ld,%ld,%ld,0x%lx)", primitiveType, primitiveCount, stride, vertexFormat);
     if (!vertices || stride <= 0 || primitiveCount <= 0)
         return E_FAIL;
-    return m_raw->DrawPrimitiveUP(static_cast<D3DPRIMITIVETYPE>(primitiveType), static_cast<UINT>(primitiveCount),
+    return m_Raw->DrawPrimitiveUP(static_cast<D3DPRIMITIVETYPE>(primitiveType), static_cast<UINT>(primitiveCount),
                                   vertices, static_cast<UINT>(stride));
 }
 
@@ -542,12 +542,12 @@ long ZRenderPluginDevice::DrawIndexedPrimitiveUP(long primitiveType, long vertex
                                                  const void* vertices, long stride, const void* indices,
                                                  long indexSize, unsigned long vertexFormat)
 {
-    ZRenderLogCall(m_log, "DrawIndexedPrimitiveUP(%ld,%ld,%ld,%ld,%ld,0x%lx)", primitiveType, vertexCount,
+    ZRenderLogCall(m_Log, "DrawIndexedPrimitiveUP(%ld,%ld,%ld,%ld,%ld,0x%lx)", primitiveType, vertexCount,
                    primitiveCount, stride, indexSize, vertexFormat);
     if (!vertices || !indices || stride <= 0 || vertexCount <= 0 || primitiveCount <= 0 ||
         (indexSize != 2 && indexSize != 4))
         return E_FAIL;
-    return m_raw->DrawIndexedPrimitiveUP(static_cast<D3DPRIMITIVETYPE>(primitiveType), 0,
+    return m_Raw->DrawIndexedPrimitiveUP(static_cast<D3DPRIMITIVETYPE>(primitiveType), 0,
                                          static_cast<UINT>(vertexCount), static_cast<UINT>(primitiveCount), indices,
                                          indexSize == 4 ? D3DFMT_INDEX32 : D3DFMT_INDEX16, vertices,
                                          static_cast<UINT>(stride));

@@ -90,12 +90,12 @@ public:
     // A shadow map of size x size texels (1 to MaxShadowMapSize), replacing an older one, kept by the device
     // and published in ZRenderDevice::ShadowMap; false when it cannot be made.
     bool CreateShadowMap(unsigned long size);
-    ZTexture* GetShadowMap() const { return m_shadowMap; }
+    ZTexture* GetShadowMap() const { return m_ShadowMap; }
     // The shadow map's native render target, or null.
     IDirect3DTexture9* GetShadowTarget() const;
 
-    ZD3DRecordingDevice* GetRawDevice() const { return m_raw; }
-    void* GetCurrentEffect() const { return m_currentEffect; }
+    ZD3DRecordingDevice* GetRawDevice() const { return m_Raw; }
+    void* GetCurrentEffect() const { return m_CurrentEffect; }
 
     // Seams for tests: texture creation, and a camera's matrices (when set, SetCamera asks it instead of
     // CameraViewProjection; false leaves the statics alone).
@@ -108,9 +108,9 @@ private:
     static ZTexture* MakeTexture(const char* name, IDirect3DTexture9* native);
     void DropShadowMap();
 
-    ZD3DRecordingDevice* m_raw;
-    ZRenderCallLogPtr m_log;
-    long m_viewport[4];
-    void* m_currentEffect = nullptr;
-    ZTexture* m_shadowMap = nullptr; // one reference
+    ZD3DRecordingDevice* m_Raw;
+    ZRenderCallLogPtr m_Log;
+    long m_Viewport[4];
+    void* m_CurrentEffect = nullptr;
+    ZTexture* m_ShadowMap = nullptr; // one reference
 };

@@ -18,43 +18,43 @@ constexpr long DefaultHeight = 768;
 } // namespace
 
 ZRenderPluginDriver::ZRenderPluginDriver(long width, long height, bool record)
-    : m_width(width > 0 ? width : 1)
-    , m_height(height > 0 ? height : 1)
-    , m_record(record)
-    , m_log(record ? std::make_shared<ZRenderCallLog>() : nullptr)
+    : m_Width(width > 0 ? width : 1)
+    , m_Height(height > 0 ? height : 1)
+    , m_Record(record)
+    , m_Log(record ? std::make_shared<ZRenderCallLog>() : nullptr)
 {
 }
 
 ZRenderPluginDriver* ZRenderPluginDriver::CreateForEngine()
 {
     auto* driver = new ZRenderPluginDriver(DefaultWidth, DefaultHeight, false);
-    driver->m_sizeFromConfiguration = true;
+    driver->m_SizeFromConfiguration = true;
     return driver;
 }
 
 ZRenderPluginDriver::~ZRenderPluginDriver()
 {
-    if (m_device)
+    if (m_Device)
         Shutdown();
 }
 
 long ZRenderPluginDriver::Configure()
 {
-    ZRenderLogCall(m_log, "Configure");
+    ZRenderLogCall(m_Log, "Configure");
     return 0;
 }
 
 long ZRenderPluginDriver::Initialize(uint64_t windowHandle, bool fullScreen)
 {
-    ZRenderLogCall(m_log, "Initialize(%llu,%d)", static_cast<unsigned long long>(windowHandle), fullScreen ? 1 : 0);
-    m_windowHandle = windowHandle;
-    m_fullScreen = fullScreen;
-    if (m_sizeFromConfiguration && !m_device) {
+    ZRenderLogCall(m_Log, "Initialize(%llu,%d)", static_cast<unsigned long long>(windowHandle), fullScreen ? 1 : 0);
+    m_WindowHandle = windowHandle;
+    m_FullScreen = fullScreen;
+    if (m_SizeFromConfiguration && !m_Device) {
         const unsigned long width = ZavexGetScreenWidth();
         const unsigned long height = ZavexGetScreenHeight();
         if (width > 0 && height > 0 && width <= 16384 && height <= 16384) {
-            m_width = static_cast<long>(width);
-            m_height = static_cast<long>(height);
+            m_Width = static_cast<long>(width);
+            m_Height = static_cast<long>(height);
         }
     }
     return InitializeResult;
@@ -62,30 +62,30 @@ long ZRenderPluginDriver::Initialize(uint64_t windowHandle, bool fullScreen)
 
 long ZRenderPluginDriver::Shutdown()
 {
-    ZRenderLogCall(m_log, "Shutdown");
-    if (m_device) {
+    ZRenderLogCall(m_Log, "Shutdown");
+    if (m_Device) {
         // The device's destructor clears the statics that point at it.
-        m_device->Release();
-        m_device = nullptr;
+        m_Device->Release();
+        m_Device = nullptr;
     }
-    m_window = nullptr;
+    m_Window = nullptr;
     return 0;
 }
 
 long ZRenderPluginDriver::CreateDevice(ZRenderDevice** device)
 {
-    ZRenderLogCall(m_log, "CreateDevice");
-    if (!m_device) {
-        m_device = new ZRenderPluginDevice(m_width, m_height, m_log);
-        m_device->GetRawDevice()->SetRecording(m_record);
-        if (!m_record)
+    ZRenderLogCall(m_Log, "CreateDevice");
+    if (!m_Device) {
+        m_Device = new ZRenderPluginDevice(m_Width, m_Height, m_Log);
+        m_Device->GetRawDevice()->SetRecording(m_Record);
+        if (!m_Record)
             ID3DXEffect::SetCallRecording(false);
         const unsigned long shadowSize = ZavexGetShadowMapSize();
         if (shadowSize > 0)
-            m_device->CreateShadowMap(shadowSize);
+            m_Device->CreateShadowMap(shadowSize);
     }
     FillEngineRecord(device);
-    if (m_fullScreen)
+    if (m_FullScreen)
         RegisterFullScreenWindow();
     return 0;
 }
@@ -93,24 +93,24 @@ long ZRenderPluginDriver::CreateDevice(ZRenderDevice** device)
 void ZRenderPluginDriver::FillEngineRecord(ZRenderDevice** deviceField)
 {
     if (deviceField)
-        *deviceField = m_device;
-    ZRenderDriver::RenderDevice = m_device;
-    ZRenderDevice::Device = static_cast<IDirect3DDevice9*>(m_device->GetRawDevice());
+        *deviceField = m_Device;
+    ZRenderDriver::RenderDevice = m_Device;
+    ZRenderDevice::Device = static_cast<IDirect3DDevice9*>(m_Device->GetRawDevice());
     ZRenderDriver::ShaderVersion = ShaderVersionText;
     ZRenderDriver::TextureAddresMode = 1;
-    ZRenderDevice::ShadowMap = m_device->GetShadowMap();
+    ZRenderDevice::ShadowMap = m_Device->GetShadowMap();
 }
 
 void ZRenderPluginDriver::RegisterFullScreenWindow()
 {
-    if (m_registeredWindow)
+    if (m_RegisteredWindow)
         return;
     ZRenderWindow* window = nullptr;
-    if (CreateRenderWindow(m_windowHandle, &window) != 0 || !window)
+    if (CreateRenderWindow(m_WindowHandle, &window) != 0 || !window)
         return;
     Zavex* facade = Zavex::GetInstancePtr();
     if (facade && facade->CreateViewPort(ZVIEWPORTTYPE_GAME, window)) {
-        m_registeredWindow = true; // the viewport owns the window now
+        m_RegisteredWindow = true; // the viewport owns the window now
         return;
     }
     window->Release();
@@ -118,46 +118,46 @@ void ZRenderPluginDriver::RegisterFullScreenWindow()
 
 long ZRenderPluginDriver::SetRenderWindow(ZRenderWindow* window)
 {
-    m_window = window;
-    ZRenderLogCall(m_log, "SetRenderWindow");
+    m_Window = window;
+    ZRenderLogCall(m_Log, "SetRenderWindow");
     return 0;
 }
 
 long ZRenderPluginDriver::CreateRenderWindow(uint64_t windowHandle, ZRenderWindow** window)
 {
-    ZRenderLogCall(m_log, "CreateRenderWindow(%llu)", static_cast<unsigned long long>(windowHandle));
+    ZRenderLogCall(m_Log, "CreateRenderWindow(%llu)", static_cast<unsigned long long>(windowHandle));
     if (!window)
         return E_FAIL;
-    *window = new ZRenderPluginWindow(windowHandle, m_width, m_height, m_log);
+    *window = new ZRenderPluginWindow(windowHandle, m_Width, m_Height, m_Log);
     return 0;
 }
 
 long ZRenderPluginDriver::Clear(bool all)
 {
-    ZRenderLogCall(m_log, "Clear(%d)", all ? 1 : 0);
+    ZRenderLogCall(m_Log, "Clear(%d)", all ? 1 : 0);
     return 0;
 }
 
 long ZRenderPluginDriver::BeginScene(ZRect* rect)
 {
     if (rect)
-        ZRenderLogCall(m_log, "BeginScene(%d,%d,%d,%d)", rect->MinX, rect->MinY, rect->MaxX, rect->MaxY);
+        ZRenderLogCall(m_Log, "BeginScene(%d,%d,%d,%d)", rect->MinX, rect->MinY, rect->MaxX, rect->MaxY);
     else
-        ZRenderLogCall(m_log, "BeginScene(null)");
-    m_inScene = true;
+        ZRenderLogCall(m_Log, "BeginScene(null)");
+    m_InScene = true;
     return 0;
 }
 
 long ZRenderPluginDriver::EndScene()
 {
-    ZRenderLogCall(m_log, "EndScene");
-    m_inScene = false;
+    ZRenderLogCall(m_Log, "EndScene");
+    m_InScene = false;
     return 0;
 }
 
 long ZRenderPluginDriver::SetBackColor(float red, float green, float blue)
 {
-    ZRenderLogCall(m_log, "SetBackColor(%g,%g,%g)", red, green, blue);
+    ZRenderLogCall(m_Log, "SetBackColor(%g,%g,%g)", red, green, blue);
     BackColor[0] = red;
     BackColor[1] = green;
     BackColor[2] = blue;
@@ -166,34 +166,34 @@ long ZRenderPluginDriver::SetBackColor(float red, float green, float blue)
 
 long ZRenderPluginDriver::IsShadowMappingUsable()
 {
-    ZRenderLogCall(m_log, "IsShadowMappingUsable");
+    ZRenderLogCall(m_Log, "IsShadowMappingUsable");
     if (ShadowMappingUsable != ShadowMappingAuto)
         return ShadowMappingUsable;
-    return m_device && m_device->GetShadowMap() && ZRenderDevice::ShadowMap == m_device->GetShadowMap() ? 1 : 0;
+    return m_Device && m_Device->GetShadowMap() && ZRenderDevice::ShadowMap == m_Device->GetShadowMap() ? 1 : 0;
 }
 
 long ZRenderPluginDriver::ShadowCapability1()
 {
-    ZRenderLogCall(m_log, "ShadowCapability1");
+    ZRenderLogCall(m_Log, "ShadowCapability1");
     return Capability1;
 }
 
 long ZRenderPluginDriver::ShadowCapability2()
 {
-    ZRenderLogCall(m_log, "ShadowCapability2");
+    ZRenderLogCall(m_Log, "ShadowCapability2");
     return Capability2;
 }
 
 long ZRenderPluginDriver::BeginShadowPass()
 {
-    ZRenderLogCall(m_log, "BeginShadowPass");
-    m_inShadowPass = true;
+    ZRenderLogCall(m_Log, "BeginShadowPass");
+    m_InShadowPass = true;
     return 0;
 }
 
 long ZRenderPluginDriver::EndShadowPass()
 {
-    ZRenderLogCall(m_log, "EndShadowPass");
-    m_inShadowPass = false;
+    ZRenderLogCall(m_Log, "EndShadowPass");
+    m_InShadowPass = false;
     return 0;
 }

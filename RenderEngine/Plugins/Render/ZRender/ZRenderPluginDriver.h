@@ -50,13 +50,13 @@ public:
     long BeginShadowPass() override;
     long EndShadowPass() override;
 
-    ZRenderPluginDevice* GetDevice() const { return m_device; }
-    ZRenderWindow* GetRenderWindow() const { return m_window; }
-    const ZRenderCallLogPtr& GetLog() const { return m_log; }
-    bool IsInScene() const { return m_inScene; }
-    bool IsInShadowPass() const { return m_inShadowPass; }
-    long GetWidth() const { return m_width; }
-    long GetHeight() const { return m_height; }
+    ZRenderPluginDevice* GetDevice() const { return m_Device; }
+    ZRenderWindow* GetRenderWindow() const { return m_Window; }
+    const ZRenderCallLogPtr& GetLog() const { return m_Log; }
+    bool IsInScene() const { return m_InScene; }
+    bool IsInShadowPass() const { return m_InShadowPass; }
+    long GetWidth() const { return m_Width; }
+    long GetHeight() const { return m_Height; }
 
     long InitializeResult = 0;
     long ShadowMappingUsable = ShadowMappingAuto;
@@ -72,16 +72,16 @@ private:
     // Full screen: a window for the native handle becomes the facade's viewport (once per driver).
     void RegisterFullScreenWindow();
 
-    long m_width;
-    long m_height;
-    bool m_record;
-    bool m_sizeFromConfiguration = false;
-    ZRenderCallLogPtr m_log;
-    ZRenderPluginDevice* m_device = nullptr;
-    ZRenderWindow* m_window = nullptr;
-    uint64_t m_windowHandle = 0;
-    bool m_fullScreen = false;
-    bool m_registeredWindow = false;
-    bool m_inScene = false;
-    bool m_inShadowPass = false;
+    long m_Width;
+    long m_Height;
+    bool m_Record;
+    bool m_SizeFromConfiguration = false;
+    ZRenderCallLogPtr m_Log;
+    ZRenderPluginDevice* m_Device = nullptr;
+    ZRenderWindow* m_Window = nullptr;
+    uint64_t m_WindowHandle = 0;
+    bool m_FullScreen = false;
+    bool m_RegisteredWindow = false;
+    bool m_InScene = false;
+    bool m_InShadowPass = false;
 };

@@ -22,21 +22,21 @@ bool ToWorld(const ZMatrix4& inverse, float x, float y, float depth, ZVector3& o
 } // namespace
 
 ZRenderPluginWindow::ZRenderPluginWindow(uint64_t handle, long width, long height, ZRenderCallLogPtr log)
-    : m_handle(handle), m_width(width > 0 ? width : 1), m_height(height > 0 ? height : 1), m_log(std::move(log))
+    : m_Handle(handle), m_Width(width > 0 ? width : 1), m_Height(height > 0 ? height : 1), m_Log(std::move(log))
 {
 }
 
 long ZRenderPluginWindow::AttachDevice(ZRenderDevice* device)
 {
-    m_device = device;
-    ZRenderLogCall(m_log, "AttachDevice");
+    m_Device = device;
+    ZRenderLogCall(m_Log, "AttachDevice");
     return 0;
 }
 
 long ZRenderPluginWindow::Present(ZRenderDevice* /*device*/)
 {
-    ++m_presents;
-    ZRenderLogCall(m_log, "Present");
+    ++m_Presents;
+    ZRenderLogCall(m_Log, "Present");
     return 0;
 }
 
@@ -45,8 +45,8 @@ long ZRenderPluginWindow::Unproject(float x, float y, ZVector3& origin, ZVector3
     const ZMatrix4& view = ZRenderDriver::ViewMatrix;
     const ZMatrix4& projection = ZRenderDriver::ProjectionMatrix;
     const ZMatrix4 inverse = (projection * view).Inverted();
-    const float nx = 2.0f * x / static_cast<float>(m_width) - 1.0f;
-    const float ny = 1.0f - 2.0f * y / static_cast<float>(m_height);
+    const float nx = 2.0f * x / static_cast<float>(m_Width) - 1.0f;
+    const float ny = 1.0f - 2.0f * y / static_cast<float>(m_Height);
     ZVector3 nearPoint;
     ZVector3 midPoint;
     if (!ToWorld(inverse, nx, ny, -1.0f, nearPoint) || !ToWorld(inverse, nx, ny, 0.0f, midPoint)) {
@@ -71,13 +71,13 @@ ZVector3 ZRenderPluginWindow::Project(ZVector3 world, ZVector3& screen)
     }
     const float nx = clip.x / clip.w;
     const float ny = clip.y / clip.w;
-    screen = ZVector3((nx + 1.0f) * 0.5f * static_cast<float>(m_width),
-                      (1.0f - ny) * 0.5f * static_cast<float>(m_height), clip.z / clip.w);
+    screen = ZVector3((nx + 1.0f) * 0.5f * static_cast<float>(m_Width),
+                      (1.0f - ny) * 0.5f * static_cast<float>(m_Height), clip.z / clip.w);
     return screen;
 }
 
 long ZRenderPluginWindow::ScreenShot()
 {
-    ZRenderLogCall(m_log, "ScreenShot");
+    ZRenderLogCall(m_Log, "ScreenShot");
     return E_FAIL;
 }

@@ -14,9 +14,9 @@ public:
 
     long AttachDevice(ZRenderDevice* device) override;
     long Present(ZRenderDevice* device) override;
-    long GetWidth() override { return m_width; }
-    long GetHeight() override { return m_height; }
-    uint64_t GetHandle() override { return m_handle; }
+    long GetWidth() override { return m_Width; }
+    long GetHeight() override { return m_Height; }
+    uint64_t GetHandle() override { return m_Handle; }
     // Perspective views: the ray starts at the eye. Orthographic views: at the near plane. E_FAIL (and a
     // zero ray) when the matrices cannot be inverted.
     long Unproject(float x, float y, ZVector3& origin, ZVector3& direction) override;
@@ -25,14 +25,14 @@ public:
     // There is no picture to save headless: logged, E_FAIL.
     long ScreenShot() override;
 
-    ZRenderDevice* GetAttachedDevice() const { return m_device; }
-    int GetPresentCount() const { return m_presents; }
+    ZRenderDevice* GetAttachedDevice() const { return m_Device; }
+    int GetPresentCount() const { return m_Presents; }
 
 private:
-    uint64_t m_handle;
-    long m_width;
-    long m_height;
-    ZRenderCallLogPtr m_log;
-    ZRenderDevice* m_device = nullptr;
-    int m_presents = 0;
+    uint64_t m_Handle;
+    long m_Width;
+    long m_Height;
+    ZRenderCallLogPtr m_Log;
+    ZRenderDevice* m_Device = nullptr;
+    int m_Presents = 0;
 };

@@ -1,4 +1,4 @@
-#include "core/ZTriggerManager.h"
+#include "units/ZTriggerManager.h"
 
 #include "core/ZObjectManagerTable.h"
 #include "units/ZTrigger.h"

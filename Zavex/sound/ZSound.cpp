@@ -1,6 +1,6 @@
-#include "api/ZSound.h"
+#include "sound/ZSound.h"
 
-#include "api/ZSample.h"
+#include "sound/ZSample.h"
 #include "api/ZavexAPI.h"
 #include "core/ZFileSystem.h"
 #include "core/ZObjectProperty.h"

@@ -1,4 +1,4 @@
-#include "core/ZTriggerGlyphManager.h"
+#include "units/ZTriggerGlyphManager.h"
 
 #include "core/ZObjectManagerTable.h"
 #include "units/ZTriggerGlyph.h"

@@ -1,6 +1,6 @@
-#include "core/ZSoundManager.h"
+#include "sound/ZSoundManager.h"
 
-#include "api/ZSound.h"
+#include "sound/ZSound.h"
 #include "core/ZObjectManagerTable.h"
 
 template<> ZAVEX_API ZSoundManager* ZSingleton<ZSoundManager>::Instance = nullptr;

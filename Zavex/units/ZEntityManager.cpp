@@ -1,4 +1,4 @@
-#include "core/ZEntityManager.h"
+#include "units/ZEntityManager.h"
 
 #include "core/ZObjectManagerTable.h"
 #include "units/ZEntity.h"

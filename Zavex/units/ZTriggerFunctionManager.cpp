@@ -1,4 +1,4 @@
-#include "core/ZTriggerFunctionManager.h"
+#include "units/ZTriggerFunctionManager.h"
 
 #include "core/ZObjectManagerTable.h"
 #include "units/ZTriggerFunction.h"

@@ -1,6 +1,6 @@
-#include "api/ZSampleCollection.h"
+#include "sound/ZSampleCollection.h"
 
-#include "api/ZSample.h"
+#include "sound/ZSample.h"
 
 #include <algorithm>
 #include <cctype>

@@ -4,7 +4,7 @@
 // is a shared ZSample taken from the sound driver's collection whenever "Sample" is set. While it plays
 // the driver holds one more reference on it. Main thread only.
 #include "ZExport.h"
-#include "api/ZSoundDriver.h"
+#include "sound/ZSoundDriver.h"
 #include "core/ZObject.h"
 #include "core/ZVector3.h"
 

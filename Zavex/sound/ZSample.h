@@ -1,7 +1,7 @@
 #pragma once
 // ZSample: the loaded audio of one file in one kind, shared by reference count. When the last reference
 // goes, the driver frees the library handle (the driver's DeleteSample).
-#include "api/ZSoundDriver.h"
+#include "sound/ZSoundDriver.h"
 #include "ZExport.h"
 
 #include <cstdint>

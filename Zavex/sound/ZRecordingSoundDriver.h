@@ -3,7 +3,7 @@
 // engine runs headless and tests can read what was played, the volumes, the listener and the channel
 // count passed at start. It holds no reference on the sounds it records: a recorded pointer is only
 // compared, never used. A sound counts as playing from PlaySoundA until it is stopped or FinishSound.
-#include "api/ZSoundDriver.h"
+#include "sound/ZSoundDriver.h"
 #include "core/ZVector3.h"
 #include "ZExport.h"
 

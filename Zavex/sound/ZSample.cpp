@@ -1,4 +1,4 @@
-#include "api/ZSample.h"
+#include "sound/ZSample.h"
 
 #include <cassert>
 

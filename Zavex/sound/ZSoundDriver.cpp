@@ -1,7 +1,7 @@
-#include "api/ZSoundDriver.h"
+#include "sound/ZSoundDriver.h"
 
-#include "api/ZSample.h"
-#include "api/ZSampleCollection.h"
+#include "sound/ZSample.h"
+#include "sound/ZSampleCollection.h"
 #include "core/ZVector3.h"
 
 #include <cassert>

@@ -1,4 +1,4 @@
-#include "core/ZPlayerManager.h"
+#include "units/ZPlayerManager.h"
 
 #include "core/ZObjectManagerTable.h"
 #include "units/ZPlayer.h"

@@ -1,6 +1,6 @@
-#include "api/ZRecordingSoundDriver.h"
+#include "sound/ZRecordingSoundDriver.h"
 
-#include "api/ZSample.h"
+#include "sound/ZSample.h"
 
 #include <algorithm>
 #include <new>

@@ -1,4 +1,4 @@
-#include "core/ZEntityPropertyModificatorManager.h"
+#include "units/ZEntityPropertyModificatorManager.h"
 
 #include "core/ZObjectManagerTable.h"
 #include "units/ZEntityPropertyModificator.h"

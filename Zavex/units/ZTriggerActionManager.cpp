@@ -1,4 +1,4 @@
-#include "core/ZTriggerActionManager.h"
+#include "units/ZTriggerActionManager.h"
 
 #include "core/ZObjectManagerTable.h"
 #include "units/ZTriggerAction.h"

@@ -1,7 +1,7 @@
 #pragma once
 // ZSampleCollection: the sound driver's list of shared samples, one reference held per entry. A file is
 // loaded once per kind; file names compare without regard to case.
-#include "api/ZSoundDriver.h"
+#include "sound/ZSoundDriver.h"
 #include "ZExport.h"
 
 #include <cstddef>

@@ -1,4 +1,4 @@
-#include "core/ZGUIManager.h"
+#include "gui/ZGUIManager.h"
 
 #include "core/ZObjectManagerTable.h"
 #include "gui/ZGUI.h"
