@@ -1,6 +1,6 @@
 #include "ZDynamicLibrary.h"
 
-#include "core/ZLog.h"
+#include "ZPlatformLog.h"
 
 #include <dlfcn.h>
 
@@ -16,23 +16,23 @@ const char* LoaderMessage()
 bool ZDynamicLibrary::Load(const char* absolutePath)
 {
     if (m_Handle) {
-        ZLog::ReportError("Module %s not loaded: %s is still held", absolutePath ? absolutePath : "(null)",
+        ZPlatformReport("Module %s not loaded: %s is still held", absolutePath ? absolutePath : "(null)",
                           m_Path.c_str());
         return false;
     }
     if (!absolutePath || absolutePath[0] != '/') {
-        ZLog::ReportError("Module %s not loaded: the path is not absolute", absolutePath ? absolutePath : "(null)");
+        ZPlatformReport("Module %s not loaded: the path is not absolute", absolutePath ? absolutePath : "(null)");
         return false;
     }
     dlerror(); // forget an older message
     void* handle = dlopen(absolutePath, RTLD_NOW | RTLD_LOCAL);
     if (!handle) {
-        ZLog::ReportError("Can't load module %s: %s", absolutePath, LoaderMessage());
+        ZPlatformReport("Can't load module %s: %s", absolutePath, LoaderMessage());
         return false;
     }
     m_Handle = handle;
     m_Path = absolutePath;
-    ZLog::ReportError("Loaded module %s", absolutePath);
+    ZPlatformReport("Loaded module %s", absolutePath);
     return true;
 }
 
@@ -43,7 +43,7 @@ void* ZDynamicLibrary::GetSymbol(const char* name) const
     dlerror();
     void* address = dlsym(m_Handle, name);
     if (!address) {
-        ZLog::ReportError("Module %s has no symbol %s: %s", m_Path.c_str(), name, LoaderMessage());
+        ZPlatformReport("Module %s has no symbol %s: %s", m_Path.c_str(), name, LoaderMessage());
         return nullptr;
     }
     return address;
@@ -55,9 +55,9 @@ void ZDynamicLibrary::Unload()
         return;
     dlerror();
     if (dlclose(m_Handle) != 0)
-        ZLog::ReportError("Can't unload module %s: %s", m_Path.c_str(), LoaderMessage());
+        ZPlatformReport("Can't unload module %s: %s", m_Path.c_str(), LoaderMessage());
     else
-        ZLog::ReportError("Unloaded module %s", m_Path.c_str());
+        ZPlatformReport("Unloaded module %s", m_Path.c_str());
     m_Handle = nullptr;
 }
 

@@ -1,7 +1,7 @@
 #include "ZRegistry.h"
 
 #include "ZFileIO.h"
-#include "core/ZLog.h"
+#include "ZPlatformLog.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -168,19 +168,19 @@ void ZRegistry::Read()
         return; // no file yet: an empty store
     const int64_t length = ZPlatformFileLength(m_Path.c_str());
     if (length < 0 || static_cast<uint64_t>(length) > MaxFileBytes) {
-        ZLog::ReportError("Registry file %s can't be read or is too large; using an empty store", m_Path.c_str());
+        ZPlatformReport("Registry file %s can't be read or is too large; using an empty store", m_Path.c_str());
         m_LoadedCleanly = false;
         return;
     }
     std::string text(static_cast<size_t>(length), '\0');
     if (ZPlatformReadFile(m_Path.c_str(), text.data(), text.size()) != length) {
-        ZLog::ReportError("Registry file %s can't be read; using an empty store", m_Path.c_str());
+        ZPlatformReport("Registry file %s can't be read; using an empty store", m_Path.c_str());
         m_LoadedCleanly = false;
         return;
     }
     size_t badLine = 0;
     if (!Parse(text, badLine)) {
-        ZLog::ReportError("Registry file %s is malformed at line %zu; using an empty store", m_Path.c_str(),
+        ZPlatformReport("Registry file %s is malformed at line %zu; using an empty store", m_Path.c_str(),
                           badLine);
         m_Keys.clear();
         m_LoadedCleanly = false;
@@ -351,7 +351,7 @@ bool ZRegistry::Save() const
         std::filesystem::create_directories(folder, error);
     const std::string text = Serialize();
     if (!ZPlatformWriteFile(m_Path.c_str(), text.data(), text.size())) {
-        ZLog::ReportError("Registry file %s can't be written; the previous file is kept", m_Path.c_str());
+        ZPlatformReport("Registry file %s can't be written; the previous file is kept", m_Path.c_str());
         return false;
     }
     return true;

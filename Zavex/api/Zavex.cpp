@@ -122,7 +122,6 @@ Zavex::~Zavex()
 void Zavex::ShutDown()
 {
     ClearResources();
-    ZSceneManager::GetInstance();
     ZSceneManager::DeleteInstance();
     ZMessageServer::DeleteInstance();
     ZGameServer::DeleteInstance();

@@ -6,8 +6,8 @@
 // the facade's virtual table. Main thread only.
 #include "ZExport.h"
 #include "ZWinTypes.h"
-#include "api/ZLevelOptions.h"
-#include "api/ZViewportType.h"
+#include "render/ZLevelOptions.h"
+#include "render/ZViewportType.h"
 #include "core/ZRect.h"
 #include "core/ZSingleton.h"
 #include "core/ZTCLSID.h"
@@ -131,8 +131,6 @@ public:
     bool IsShowingSelectionBox() const { return m_ShowSelectionBox; }
     const ZRect& GetSelectionBox() const { return m_SelectionBox; }
     bool IsInitialised() const { return m_Initialised; }
-    // The facade if it exists; never creates it (borrowed).
-    static Zavex* GetExisting() { return Instance; }
 
     // Loads the pointer, microphone and pause pictures into the pointer-texture fields (a picture that
     // cannot be loaded leaves its field null). Always 0.

@@ -6,8 +6,8 @@
 #include "ZExport.h"
 #include "ZWinTypes.h"
 #include "sound/ZSoundDriver.h"
-#include "api/ZLevelOptions.h"
-#include "api/ZViewportType.h"
+#include "render/ZLevelOptions.h"
+#include "render/ZViewportType.h"
 #include "core/ZMessage.h"
 #include "core/ZScript.h"
 #include "core/ZTPath.h"
@@ -172,10 +172,18 @@ ZAVEX_API long ZavexScriptUninitialize();
 ZAVEX_API void ZavexScriptRegister(const char* name, lua_CFunction function);
 // 0 on success, 2 when the file did not open, else the script's error code.
 ZAVEX_API long ZavexScriptProcessFile(char* file, ZTFILESYSPATH kind);
+// These two hand a C++ value object back: only C++ callers use them.
+#ifdef __clang__
+#pragma clang diagnostic push
+#pragma clang diagnostic ignored "-Wreturn-type-c-linkage"
+#endif
 // The value at stack index i: the i-th argument (from 1) of the running script function.
 ZAVEX_API ZScript::Object ZavexScriptGetObject(long index);
 // Pushes the named global and returns an object for it; the caller pops it.
 ZAVEX_API ZScript::Object ZavexScriptGetGlobal(const char* name);
+#ifdef __clang__
+#pragma clang diagnostic pop
+#endif
 // Pushes a pointer as a user datum. Always 0.
 ZAVEX_API long ZavexScriptPushUserData(void* data);
 // Removes one value from the script stack. Always 0.

@@ -2,15 +2,11 @@
 // small game state (level index, difficulty, menu flag).
 #include "api/ZavexAPI.h"
 
-#include "api/ZGameState.h"
+#include "render/ZGameState.h"
 #include "api/ZPlayerProfileManager.h"
 #include "sound/ZSound.h"
 #include "core/ZClassFarm.h"
 #include "units/ZGameServer.h"
-
-ZAVEX_API int32_t LevelIndex = -1;
-ZAVEX_API ZSound* LevelMusic = nullptr;
-ZAVEX_API ZSound* BattleMusic = nullptr;
 
 namespace
 {

@@ -13,7 +13,7 @@
 #include "api/Zavex.h"
 #include "api/ZavexAPI.h"
 
-#include "api/ZGameState.h"
+#include "render/ZGameState.h"
 #include "sound/ZSound.h"
 #include "sound/ZSoundDriver.h"
 #include "core/ZClassFarm.h"

@@ -2,7 +2,6 @@
 
 #include "core/ZLine3.h"
 #include "core/ZMatrix4.h"
-#include "render/ZRenderDevice.h"
 
 ZBoundAABB::ZBoundAABB() = default;
 
@@ -78,10 +77,20 @@ void ZBoundAABB::Merge(ZBoundVolume* other)
     AddPoint(max);
 }
 
-// One DrawLines call per edge, in a fixed order, opaque green, with the device's current transform.
+namespace
+{
+ZBoundAABB::LineDrawer s_lineDrawer = nullptr;
+} // namespace
+
+void ZBoundAABB::SetLineDrawer(LineDrawer drawer)
+{
+    s_lineDrawer = drawer;
+}
+
+// One line drawn per edge, in a fixed order, opaque green, with the device's current transform.
 void ZBoundAABB::Render(ZRenderDevice* device, ZMatrix4* /*matrix*/)
 {
-    if (!device)
+    if (!device || !s_lineDrawer)
         return;
     const ZVector3& lo = m_LocalMin;
     const ZVector3& hi = m_LocalMax;
@@ -93,7 +102,7 @@ void ZBoundAABB::Render(ZRenderDevice* device, ZMatrix4* /*matrix*/)
         {corner(0, 1, 0), corner(1, 1, 0)}, {corner(0, 0, 1), corner(0, 1, 1)}, {corner(1, 0, 0), corner(1, 1, 0)},
     };
     for (const ZLine3& edge : edges)
-        device->DrawLines(&edge, nullptr, 0xFF00FF00u, 1);
+        s_lineDrawer(device, &edge, 0xFF00FF00u);
 }
 
 bool ZBoundAABB::Intersect(ZVector3& origin, ZVector3& direction, ZVector3& hit)

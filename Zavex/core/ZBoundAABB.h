@@ -7,7 +7,10 @@
 // local max, each three 32-bit floats.
 #include "ZExport.h"
 #include "core/ZBoundVolume.h"
+#include "core/ZLine3.h"
 #include "core/ZVector3.h"
+
+#include <cstdint>
 
 class ZAVEX_API ZBoundAABB : public ZBoundVolume
 {
@@ -29,6 +32,11 @@ public:
     /* 4 */ void Merge(ZBoundVolume* other) override;
     // The twelve edges of the local box as green lines; the matrix is not used.
     /* 5 */ void Render(ZRenderDevice* device, ZMatrix4* matrix) override;
+
+    // Draws one line on the device (its DrawLines with the current transform). The render device is above
+    // this folder, so the facade installs the drawer when the library loads; without one Render draws nothing.
+    typedef void (*LineDrawer)(ZRenderDevice* device, const ZLine3* line, uint32_t colour);
+    static void SetLineDrawer(LineDrawer drawer);
     // Ray against the transformed box; an origin inside hits at the origin. The direction need not be unit.
     /* 6 */ bool Intersect(ZVector3& origin, ZVector3& direction, ZVector3& hit) override;
     /* 7 */ ZBOUNDINTERSECT InVolume(ZBoundVolume* other) override;

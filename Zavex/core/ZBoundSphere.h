@@ -37,6 +37,8 @@ public:
     using ZBoundVolume::Intersect;
     using ZBoundVolume::Translate;
     using ZBoundVolume::Transform;
+    using ZBoundVolume::AddPoint;
+    using ZBoundVolume::AddPoints;
 
 protected:
     ZVector3 m_LocalCentre;

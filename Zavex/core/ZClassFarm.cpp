@@ -1,6 +1,5 @@
 #include "core/ZClassFarm.h"
 
-#include "api/ZavexAPI.h"
 #include "core/ZObject.h"
 #include "core/ZObjectManager.h"
 
@@ -205,11 +204,21 @@ void ZClassFarm::ForgetManager(ZObjectManager* m)
         farm->m_Managers.erase(it);
 }
 
+namespace
+{
+ZClassFarm::ActivePlayerSource s_activePlayerSource = nullptr;
+} // namespace
+
+void ZClassFarm::SetActivePlayerSource(ActivePlayerSource source)
+{
+    s_activePlayerSource = source;
+}
+
 uint32_t ZClassFarm::CreateObjID(ZTCLSID classId)
 {
     ++m_IdCounter;
     unsigned long player = 0;
-    if (ZavexGPGetActivePlayerUniqueID(&player) != 0)
+    if (!s_activePlayerSource || !s_activePlayerSource(&player))
         player = 0;
     return (m_IdCounter << CounterShift) | ((static_cast<uint32_t>(player) << PlayerShift) & PlayerBits) |
            (classId & ClassBits);

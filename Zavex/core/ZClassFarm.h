@@ -87,6 +87,12 @@ public:
     // no farm exists.
     static void ForgetManager(ZObjectManager* m);
 
+    // Where new object ids take their player from: writes the active player's unique id and returns true,
+    // or returns false when there is none (the id then carries player 0). Installed by the facade when
+    // the library loads; without one every id carries player 0.
+    typedef bool (*ActivePlayerSource)(unsigned long* id);
+    static void SetActivePlayerSource(ActivePlayerSource source);
+
 private:
     ZObjectManager* FindObjectManager(ZTCLSID classId) const;
     // The next object id of class classId.

@@ -26,9 +26,13 @@
 // deletes only what it holds and leaves the script state, the class farm and the file system alone: it
 // did not start them. Sound is stopped by the facade after the record is gone.
 //
+// The steps that reach above the core (sound, scripts, managers, sun, driver, resource log) are the
+// facade's IEngineStartup, installed when the library loads.
+//
 // Main thread only.
 #include "ZExport.h"
 
+class IEngineStartup;
 class ZCamera;
 class ZLog;
 class ZRenderDevice;
@@ -47,6 +51,9 @@ public:
 
     // Brings up the engine core (see above). Calling it again replaces the logs and the sun.
     void Init();
+    // The steps above the core that Init and the destructor run (borrowed; installed by the facade when
+    // the library loads). Without one, Init only makes the logs.
+    static void SetStartup(IEngineStartup* startup);
 
     ZLog* EngineLog;             // owned: "zavex.log"
     ZLog* ErrorLog;              // owned: "errors.log"

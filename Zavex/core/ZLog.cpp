@@ -2,6 +2,7 @@
 
 #include "core/ZFileSystem.h"
 #include "ZFileIO.h"
+#include "ZPlatformLog.h"
 
 #include <cstdarg>
 #include <cstring>
@@ -50,6 +51,14 @@ void Notify(const ZLog& log, const char* format, va_list args)
     std::vsnprintf(message.data(), message.size() + 1, format, args);
     s_observer(log, message.c_str());
 }
+
+// The platform layer's reports land in the error log.
+void ReportPlatformMessage(const char* message)
+{
+    ZLog::ReportError("%s", message);
+}
+
+const bool s_platformSinkInstalled = (ZPlatformSetLogSink(&ReportPlatformMessage), true);
 } // namespace
 
 ZLog::ZLog(const char* fileName, const char* header)

@@ -3,8 +3,7 @@
 #include "core/ZLog.h"
 #include "core/ZMessagePacket.h"
 #include "core/ZObject.h"
-#include "render/ZSceneManager.h"
-#include "units/ZGameServer.h"
+#include "core/IMessageRouting.h"
 
 #include <algorithm>
 #include <cmath>
@@ -199,15 +198,25 @@ void ZMessageServer::DeliverFront(PacketList& list)
     FreePacket(packet);
 }
 
+namespace
+{
+IMessageRouting* s_routing = nullptr;
+} // namespace
+
+void ZMessageServer::SetRouting(IMessageRouting* routing)
+{
+    s_routing = routing;
+}
+
 void ZMessageServer::SendMessageA(ZMessagePacket* packet)
 {
+    if (!s_routing)
+        return;
     if (packet->Local == 0 && packet->SenderID != GameServerID) {
-        if (ZGameServer* server = ZGameServer::GetInstancePtr())
-            server->HandleMessage(packet);
+        s_routing->SendToGameServer(packet);
         return;
     }
-    ZSceneManager* scene = ZSceneManager::GetInstancePtr();
-    ZObject* receiver = scene ? scene->GetObjectA(packet->ReceiverID) : nullptr;
+    ZObject* receiver = s_routing->FindReceiver(packet->ReceiverID);
     if (!receiver)
         return;
     receiver->HandleMessage(packet);

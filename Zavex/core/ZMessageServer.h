@@ -23,6 +23,7 @@
 #include <type_traits>
 #include <vector>
 
+class IMessageRouting;
 class ZMessagePacket;
 class ZObject;
 
@@ -85,6 +86,9 @@ public:
 
     float GetClock() const { return m_Clock; }
     int32_t GetStatus() const { return m_Status; }
+
+    // Where delivered packets go (borrowed; installed by the facade when the library loads). Null: dropped.
+    static void SetRouting(IMessageRouting* routing);
 
 protected:
     // Takes packet out of the list that holds it (immediate when its delay is exactly 0, else delayed),

@@ -1,6 +1,5 @@
 #include "core/ZObjectManager.h"
 
-#include "api/ZavexAPI.h"
 #include "core/ZClassFarm.h"
 #include "core/ZFile.h"
 #include "core/ZFileSystem.h"
@@ -174,7 +173,7 @@ bool ZObjectManager::RunObjectFile(const std::string& fileName, ZObject*& object
     lua_rawset(L, LUA_GLOBALSINDEX);
 
     std::string name = fileName;
-    const bool ran = ZavexScriptProcessFile(name.data(), m_PathKind) == ZSCRIPT_OK;
+    const bool ran = ZScript::Script && ZScript::Script->DoFile(name.data(), m_PathKind) == ZSCRIPT_OK;
     // Whatever the global holds now was put there by this run, also when the run failed half-way.
     lua_pushstring(L, LoadingRetVal);
     lua_rawget(L, LUA_GLOBALSINDEX);

@@ -4,6 +4,9 @@
 // order in which the managers are registered: the engine's start-up registers its rows top to bottom, then
 // the GUI start-up registers the GUI rows. A row whose class does not exist in the engine yet has no manager
 // accessor; the class farm skips it until the class lands.
+//
+// Only the mechanism lives here: the rows name managers of every folder, so the facade hands them over
+// (ZSetObjectManagerTable) when the library loads. Until then the table is empty.
 #include "ZExport.h"
 #include "core/ZTCLSID.h"
 #include "core/ZTPath.h"
@@ -29,6 +32,8 @@ struct ZObjectManagerRow
     ZObjectManager* (*Manager)();
 };
 
+// Installs the rows (borrowed; they must outlive the engine), replacing any earlier table; null empties it.
+ZAVEX_API void ZSetObjectManagerTable(const ZObjectManagerRow* rows, size_t count);
 // The rows in registration order; count receives their number.
 ZAVEX_API const ZObjectManagerRow* ZGetObjectManagerTable(size_t* count);
 // The row of that class id, or null when the class has no manager row.

@@ -1,6 +1,5 @@
 #include "core/ZProfileManager.h"
 
-#include "api/ZavexAPI.h"
 #include "core/ZProfileIterator.h"
 
 #include <chrono>
@@ -31,8 +30,11 @@ ZProfileFrequency Frequency = SystemFrequency;
 // Ticks per second; -1 until first read.
 float CachedFrequency = -1.0f;
 
-ZProfileFontCreate FontCreate = ZavexFontCreate;
-ZProfileFontDrawText FontDrawText = ZavexFontDrawText;
+// The engine's font functions, installed by the facade; null until then (no font, nothing drawn).
+ZProfileFontCreate EngineFontCreate = nullptr;
+ZProfileFontDrawText EngineFontDrawText = nullptr;
+ZProfileFontCreate FontCreate = nullptr;
+ZProfileFontDrawText FontDrawText = nullptr;
 bool FontMade = false;
 unsigned long Font = 0;
 
@@ -115,16 +117,23 @@ void ZProfileManager::SetClock(ZProfileCounter counter, ZProfileFrequency freque
 
 void ZProfileManager::SetFontFunctions(ZProfileFontCreate create, ZProfileFontDrawText draw)
 {
-    FontCreate = create ? create : ZavexFontCreate;
-    FontDrawText = draw ? draw : ZavexFontDrawText;
+    FontCreate = create ? create : EngineFontCreate;
+    FontDrawText = draw ? draw : EngineFontDrawText;
     FontMade = false;
     Font = 0;
+}
+
+void ZProfileManager::SetEngineFontFunctions(ZProfileFontCreate create, ZProfileFontDrawText draw)
+{
+    EngineFontCreate = create;
+    EngineFontDrawText = draw;
+    SetFontFunctions(nullptr, nullptr);
 }
 
 unsigned long ZProfileManager::GetOutputFont()
 {
     if (!FontMade) {
-        Font = FontCreate(16, 0, 700, false, "Verdana");
+        Font = FontCreate ? FontCreate(16, 0, 700, false, "Verdana") : 0;
         FontMade = true;
     }
     return Font;
@@ -132,5 +141,5 @@ unsigned long ZProfileManager::GetOutputFont()
 
 bool ZProfileManager::DrawOutputText(const char* text, unsigned long colour, ZRect* rect)
 {
-    return FontDrawText(GetOutputFont(), text, OutputFormat, colour, rect, -1);
+    return FontDrawText && FontDrawText(GetOutputFont(), text, OutputFormat, colour, rect, -1);
 }

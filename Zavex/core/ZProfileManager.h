@@ -53,6 +53,9 @@ public:
     // Installs the font functions of the text output (null restores the engine's); the font is made anew on
     // the next output.
     static void SetFontFunctions(ZProfileFontCreate create, ZProfileFontDrawText draw);
+    // The engine's own font functions, which null above restores (the facade installs them when the library
+    // loads; without them there is no font and nothing is drawn). Installs them as the current ones too.
+    static void SetEngineFontFunctions(ZProfileFontCreate create, ZProfileFontDrawText draw);
     // The font of the text output (made once, on first use: "Verdana", height 16, weight 700).
     static unsigned long GetOutputFont();
     static bool DrawOutputText(const char* text, unsigned long colour, ZRect* rect);

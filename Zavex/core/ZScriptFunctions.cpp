@@ -9,7 +9,6 @@
 // other kind of user datum is ignored.
 #include "core/ZScript.h"
 
-#include "api/ZavexAPI.h"
 #include "core/ZClassFarm.h"
 #include "core/ZFileSystem.h"
 #include "core/ZLog.h"
@@ -25,7 +24,7 @@ namespace
 {
 ZScript::Object Argument(long index)
 {
-    return ZavexScriptGetObject(index);
+    return ZScript::Script ? ZScript::Script->GetObjectA(index) : ZScript::Object();
 }
 
 // The engine object at argument index, or null.
@@ -44,9 +43,10 @@ bool IsEngineState(lua_State* L)
 
 int PushObject(lua_State* L, ZObject* object)
 {
-    if (IsEngineState(L))
-        ZavexScriptPushUserData(object);
-    else
+    if (IsEngineState(L)) {
+        if (ZScript::Script)
+            ZScript::Script->PushReturnValue(object);
+    } else
         lua_pushlightuserdata(L, object);
     return 1;
 }

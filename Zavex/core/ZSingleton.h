@@ -2,6 +2,7 @@
 // ZSingleton<T>: one lazily created, explicitly deleted instance of T behind the static pointer `Instance`.
 // T derives from ZSingleton<T>; T's destructor, however it runs, clears `Instance`. Not thread safe, and
 // nothing guards use after DeleteInstance: the next GetInstance simply creates a new object.
+// FindInstance is the look-up for code that must not bring the object into being: null when absent.
 //
 // Each instance pointer lives in libZavex.so only. The template defines no generic `Instance`; every
 // singleton class declares its specialisation after the class in its header:
@@ -25,6 +26,8 @@ public:
     }
     static T& GetInstance() { return *Initiate(); }
     static T* GetInstancePtr() { return Initiate(); }
+    // The instance if it exists; never creates it (null when absent). Borrowed.
+    static T* FindInstance() { return Instance; }
 
     static void DeleteInstance()
     {

@@ -4,7 +4,7 @@
 // scene and updated every frame; the class also holds the GUI's engine-wide state (the active sheet, the
 // dialog result, the armed unit command, the pointer kind and the armed special option). Main thread only.
 #include "ZExport.h"
-#include "api/ZLevelOptions.h"
+#include "render/ZLevelOptions.h"
 #include "core/ZObject.h"
 #include "gui/ZGUITypes.h"
 #include "units/ZUnitTypes.h"

@@ -1,7 +1,7 @@
 #include "render/ZCamera.h"
+#include "sound/ZSoundDriver.h"
 
 #include "ZRand.h"
-#include "api/ZavexAPI.h"
 #include "units/ZMovableEntity.h"
 
 #include <chrono>
@@ -140,7 +140,10 @@ uint32_t ZCamera::Update(float dt, ZMatrix4* parent)
     ZNode::Update(dt, parent);
     if (m_ShakeDuration != 0.0f)
         Shake(dt);
-    ZavexSoundSetListenerAbsolutePosition(m_Position.x, m_Position.y, m_Position.z, dt);
+    if (SoundDriver) {
+        ZVector3 listener(m_Position.x, m_Position.y, m_Position.z);
+        SoundDriver->SetListenerAbsolutePosition(listener, dt);
+    }
     return 0;
 }
 

@@ -1,10 +1,10 @@
 #include "render/ZEffectStrip.h"
+#include "core/ZClassFarm.h"
 
 #include "D3DX9Math.h"
 #include "IDirect3DDevice9.h"
 #include "IDirect3DIndexBuffer9.h"
 #include "IDirect3DVertexBuffer9.h"
-#include "api/ZavexAPI.h"
 #include "render/ZRenderDevice.h"
 #include "render/ZTexture.h"
 
@@ -58,7 +58,7 @@ ZEffectStrip::ZEffectStrip(uint32_t vertexBytes, uint32_t indexBytes, const char
             m_IndexBuffer = nullptr;
     }
     if (textureName) {
-        ZObject* object = ZavexTextureLoad(textureName);
+        ZObject* object = ZClassFarm::GetInstance().GetObjectA(ZTexture::ClassID, textureName);
         if (object && object->GetClassID() == ZTexture::ClassID)
             m_Texture = static_cast<ZTexture*>(object);
         else if (object)

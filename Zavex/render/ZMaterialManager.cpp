@@ -1,6 +1,5 @@
 #include "render/ZMaterialManager.h"
 
-#include "api/ZavexAPI.h"
 #include "core/ZClassFarm.h"
 #include "core/ZLog.h"
 #include "core/ZObjectManagerTable.h"
@@ -104,12 +103,13 @@ ZObject* ZTypedObjectManager<ZMaterial>::LoadObject(const char* name)
     {
         m_LoadingNames.push_back(key);
         LoadingRetValGuard guard;
-        if (guard.IsReady() && ZavexScriptProcessFile(fileName.data(), m_PathKind) == ZSCRIPT_OK) {
-            const ZScript::Object value = ZavexScriptGetGlobal(LoadingRetVal);
+        if (guard.IsReady() && ZScript::Script &&
+            ZScript::Script->DoFile(fileName.data(), m_PathKind) == ZSCRIPT_OK) {
+            const ZScript::Object value = ZScript::Script->GetGlobal(LoadingRetVal);
             // Engine objects reach scripts as light user data; any other value is no object.
             if (lua_type(value.GetState(), static_cast<int>(value.GetStackIndex())) == LUA_TLIGHTUSERDATA)
                 object = static_cast<ZObject*>(value.GetUserData());
-            ZavexScriptPop();
+            ZScript::Script->Pop();
         }
     }
     m_LoadingNames.pop_back();

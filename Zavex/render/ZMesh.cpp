@@ -1,8 +1,8 @@
 #include "render/ZMesh.h"
+#include "render/IGameHost.h"
 
 #include "D3DX9Math.h"
 #include "ZWinTypes.h"
-#include "api/ZavexAPI.h"
 #include "core/ZBoundAABB.h"
 #include "core/ZGlobal.h"
 #include "render/ZMaterial.h"
@@ -479,7 +479,7 @@ long ZMesh::Render(ZRenderDevice* device, ZMatrix4* parent)
         if (void* fog = NativeTexture(FogOfWarTexture()))
             shader->SetValue(ZSH_FOGOFWAR, fog, 0);
         // Without a configured shadow map there is no texel size to give.
-        const unsigned long mapSize = ZavexGetShadowMapSize();
+        const unsigned long mapSize = ZGetGameHost().GetShadowMapSize();
         const float texel = mapSize ? 1.0f / static_cast<float>(mapSize) : 0.0f;
         const float shadowOffset[4] = {texel, texel, texel, texel};
         shader->SetValue(ZSH_SHADOWOFFSET, shadowOffset, sizeof shadowOffset);

@@ -1,6 +1,6 @@
 #include "render/ZMeshManager.h"
+#include "render/IGameHost.h"
 
-#include "api/Zavex.h"
 #include "core/ZFile.h"
 #include "core/ZFileSystem.h"
 #include "core/ZGeometryIO.h"
@@ -124,7 +124,7 @@ ZObject* ZTypedObjectManager<ZMesh>::LoadObject(const char* name)
         if (file) {
             file->SetPathFilter(kind);
             file->SetName(fileName.c_str());
-            ZPluginManager* plugins = Zavex::GetInstance().GetPluginManager();
+            ZPluginManager* plugins = ZGetGameHost().GetPluginManager();
             const unsigned long importers = plugins ? plugins->TypeCount(ZPLUGIN_GEOMETRY_IO) : 0;
             if (importers == 0)
                 return nullptr;

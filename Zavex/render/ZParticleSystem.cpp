@@ -1,8 +1,8 @@
 #include "render/ZParticleSystem.h"
+#include "sound/ZSoundDriver.h"
 
 #include "ZRand.h"
 #include "sound/ZSound.h"
-#include "api/ZavexAPI.h"
 #include "core/ZBoundAABB.h"
 #include "core/ZClassFarm.h"
 #include "core/ZObjectProperty.h"
@@ -116,14 +116,20 @@ void ZParticleSystem::Stop()
             emiter->Stop();
     }
     if (m_CurrentSound && m_CurrentSound->GetLoopCount() == 0)
-        ZavexSoundStopPlayingSound(m_PlayedSound ? m_PlayedSound : m_CurrentSound);
+        {
+            if (SoundDriver)
+                SoundDriver->StopPlayingSound(m_PlayedSound ? m_PlayedSound : m_CurrentSound);
+        }
     ForgetSound();
 }
 
 void ZParticleSystem::StopSound()
 {
     if (ZSound* playing = m_PlayedSound ? m_PlayedSound : m_CurrentSound)
-        ZavexSoundStopPlayingSound(playing);
+        {
+            if (SoundDriver)
+                SoundDriver->StopPlayingSound(playing);
+        }
     ForgetSound();
 }
 
@@ -179,8 +185,10 @@ void ZParticleSystem::StartSound(const ZVector3& position, float dt)
         ZObject* clone = ZClassFarm::GetInstance().CloneObject(sound, nullptr);
         if (auto* copy = dynamic_cast<ZSound*>(clone)) {
             copy->SetPosition(at, dt);
-            ZavexSoundPlaySound(copy, false);
-            ZavexSoundSetObjectPosition(copy, dt);
+            if (SoundDriver)
+                SoundDriver->PlaySoundA(copy, false);
+            if (SoundDriver)
+                SoundDriver->SetObjectPosition(copy, dt);
             m_PlayedSound = copy;
             return;
         }
@@ -188,13 +196,17 @@ void ZParticleSystem::StartSound(const ZVector3& position, float dt)
             clone->Release();
         // Without a sound manager the driver makes the copy.
         sound->SetPosition(at, dt);
-        ZavexSoundPlaySound(sound, true);
-        ZavexSoundSetObjectPosition(sound, dt);
+        if (SoundDriver)
+            SoundDriver->PlaySoundA(sound, true);
+        if (SoundDriver)
+            SoundDriver->SetObjectPosition(sound, dt);
         return;
     }
     sound->SetPosition(at, dt);
-    ZavexSoundPlaySound(sound, false);
-    ZavexSoundSetObjectPosition(sound, dt);
+    if (SoundDriver)
+        SoundDriver->PlaySoundA(sound, false);
+    if (SoundDriver)
+        SoundDriver->SetObjectPosition(sound, dt);
     sound->AddRef();
     m_PlayedSound = sound;
 }

@@ -1,6 +1,6 @@
 #include "render/ZSceneEffectView.h"
+#include "render/IGameHost.h"
 
-#include "api/Zavex.h"
 #include "render/ZCamera.h"
 #include "render/ZViewport.h"
 
@@ -8,8 +8,7 @@ namespace ZSceneEffectView
 {
 ZViewport* ActiveViewport()
 {
-    Zavex* facade = Zavex::GetInstancePtr();
-    return facade ? facade->GetActiveViewport() : nullptr;
+    return ZGetGameHost().GetActiveViewport();
 }
 
 bool ActiveEye(ZVector3& eye)

@@ -1,9 +1,9 @@
 #include "render/ZSceneManager.h"
+#include "render/IGameHost.h"
+#include "sound/ZSoundDriver.h"
 
-#include "api/ZGameState.h"
+#include "render/ZGameState.h"
 #include "sound/ZSound.h"
-#include "api/Zavex.h"
-#include "api/ZavexAPI.h"
 #include "core/ZFloatToInt.h"
 #include "core/ZGlobal.h"
 #include "core/ZObject.h"
@@ -143,13 +143,19 @@ void SetTrackVolume(ZSound* track, long volume)
     if (!track)
         return;
     if (volume < 1) {
-        if (ZavexSoundIsPlayingSound(track))
-            ZavexSoundStopPlayingSound(track);
+        if (SoundDriver && SoundDriver->IsObjectPlaying(track))
+            {
+                if (SoundDriver)
+                    SoundDriver->StopPlayingSound(track);
+            }
         track->SetVolume(0);
         return;
     }
-    if (!ZavexSoundIsPlayingSound(track))
-        ZavexSoundPlaySound(track, false);
+    if (!(SoundDriver && SoundDriver->IsObjectPlaying(track)))
+        {
+            if (SoundDriver)
+                SoundDriver->PlaySoundA(track, false);
+        }
     track->SetVolume(static_cast<unsigned long>(volume));
 }
 } // namespace
@@ -269,7 +275,7 @@ ZObject* ZSceneManager::CachedObject(uint32_t id) const
         live = index < m_PlainEntities.size() ? m_PlainEntities[index] : nullptr;
         break;
     case CacheSource::LandMine:
-        if (ZLandMineManager* mines = ZLandMineManager::GetInstancePtr()) {
+        if (ZLandMineManager* mines = ZLandMineManager::FindInstance()) {
             if (index < mines->GetMineCount())
                 live = mines->GetMineIndexed(index);
         }
@@ -317,7 +323,7 @@ ZObject* ZSceneManager::GetObjectA(uint32_t id)
             StoreCache(id, entity, CacheSource::Plain, 0, index);
             return WithReference(entity);
         }
-        if (ZLandMineManager* mines = ZLandMineManager::GetInstancePtr()) {
+        if (ZLandMineManager* mines = ZLandMineManager::FindInstance()) {
             for (unsigned long i = 0; i < mines->GetMineCount(); ++i) {
                 ZEntity* mine = mines->GetMineIndexed(i);
                 if (mine && mine->GetObjID() == id) {
@@ -422,7 +428,7 @@ void ZSceneManager::UpdateObject(ZObject* object, float dt)
 
 void ZSceneManager::UpdateMusic()
 {
-    const float t = ZavexGameGetBattleModeStart();
+    const float t = ZGetGameHost().GetBattleModeStart();
     const float f = t <= MusicFadeSeconds ? t / MusicFadeSeconds : 1.0f;
     const long battleVolume = static_cast<long>(f * static_cast<float>(FullVolume));
     SetTrackVolume(BattleMusic, battleVolume);
@@ -439,16 +445,15 @@ unsigned long ZSceneManager::Update(float dt)
         m_SelectionChangePending = false;
     }
 
-    Zavex& facade = Zavex::GetInstance();
-    if (facade.IsPlaying()) {
+    if (ZGetGameHost().IsPlaying()) {
         if (ZEffectManager* effects = ZEffectManager::GetInstancePtr())
             effects->Update(dt);
         UpdateMusic();
-        ZavexGameUpdate(dt);
+        ZGetGameHost().UpdateGame(dt);
         ZDecalManager::GetInstance().Update(dt);
         if (ZSunMorpher* sun = ZSunMorpher::GetInstancePtr())
             sun->Calculate(dt);
-        if (ZLandMineManager* mines = ZLandMineManager::GetInstancePtr())
+        if (ZLandMineManager* mines = ZLandMineManager::FindInstance())
             mines->Update(dt);
 
         // Paths found by the path thread reach their units here, on the main thread, before the units move.
@@ -465,8 +470,8 @@ unsigned long ZSceneManager::Update(float dt)
         if (Global)
             UpdateObject(Global->ActiveCamera, dt);
         UpdateObject(m_Map, dt);
-        if (facade.GetWeather() & ZWEATHER_RAIN)
-            m_Rain.Update(dt, facade.GetActiveViewport(), m_Map);
+        if (ZGetGameHost().GetWeather() & ZWEATHER_RAIN)
+            m_Rain.Update(dt, ZGetGameHost().GetActiveViewport(), m_Map);
         m_TracerManager.Update(dt);
     }
     UpdateGui(dt);
@@ -509,7 +514,7 @@ void ZSceneManager::RenderNodes()
 
     const ZRect view(SaturatingTruncate(ZMap::FrustumMin.x), SaturatingTruncate(ZMap::FrustumMin.z),
                      SaturatingTruncate(ZMap::FrustumMax.x), SaturatingTruncate(ZMap::FrustumMax.z));
-    const bool menu = ZavexGameIsMenuActive();
+    const bool menu = ZGetGameHost().IsMenuActive();
     long drawn = 0;
     for (size_t p = 0; p < m_Players.size(); ++p) {
         ZPlayer* player = m_Players[p];
@@ -535,7 +540,7 @@ void ZSceneManager::RenderNodes()
             entity->Render(device, nullptr);
     }
     if (drawn > 0)
-        ZavexShadowMapUpdate();
+        ZGetGameHost().UpdateShadowMap();
 }
 
 void ZSceneManager::RenderGUI()

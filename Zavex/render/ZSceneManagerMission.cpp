@@ -3,8 +3,8 @@
 // failure (2). The human player is the player of the active player id; enemies are the players that are
 // neither the human nor the neutral player.
 #include "render/ZSceneManager.h"
+#include "render/IGameHost.h"
 
-#include "api/ZavexAPI.h"
 #include "units/ZEntity.h"
 #include "units/ZMovableEntity.h"
 #include "units/ZPlayer.h"
@@ -215,7 +215,7 @@ unsigned long ZSceneManager::GetMissionStatus()
                 side.push_back(unit);
         }
     }
-    const float now = ZavexGameGetTimeElapsed();
+    const float now = ZGetGameHost().GetTimeElapsed();
 
     bool elimination = false;
     for (ZMISSIONGOAL& goal : m_SuccessGoals) {

@@ -2,9 +2,9 @@
 // stand for the special options, the weather's effect on units, the reinforcements that the map script
 // registers and the facade calls in, the weapon-range ring's placement, and hiding the GUI sheets.
 #include "render/ZSceneManager.h"
+#include "render/IGameHost.h"
+#include "core/ZMessageServer.h"
 
-#include "api/Zavex.h"
-#include "api/ZavexAPI.h"
 #include "core/ZClassFarm.h"
 #include "core/ZMessage.h"
 #include "gui/ZGUI.h"
@@ -24,7 +24,6 @@ constexpr ZTCLSID EntityClass = 22;
 
 // The special-option entities in list order.
 const char* const SpecialOptionNames[] = {"ALCM", "Artillery", "LaserBomb", "AirStrike"};
-constexpr size_t SpecialOptionEntityCount = sizeof(SpecialOptionNames) / sizeof(SpecialOptionNames[0]);
 
 // Index of the option's entity in the list, or -1 for an option without one.
 int SpecialOptionIndex(int option)
@@ -78,7 +77,7 @@ void ZSceneManager::AdjustUnitParamsForWeather(ZMovableEntity* unit)
 {
     if (!unit)
         return;
-    const uint32_t weather = Zavex::GetInstance().GetWeather();
+    const uint32_t weather = ZGetGameHost().GetWeather();
     float factor = 1.0f;
     if (weather & ZWEATHER_RAIN)
         factor *= WeatherFactor;
@@ -157,8 +156,8 @@ void ZSceneManager::CallReinforcement(float x, float z)
             if (ground)
                 ground->Push(unit);
             if (hasTarget)
-                ZavexPostLocalMessage(&move, unit, unit, 0.0f, ZMP_LOW, reinterpret_cast<const unsigned char*>(&order),
-                                      sizeof(order));
+                ZMessageServer::GetInstance().PostLocalMessage(
+                    move, unit, unit, 0.0f, ZMP_LOW, reinterpret_cast<const unsigned char*>(&order), sizeof(order));
         }
         unit->Release();
     }

@@ -4,11 +4,11 @@
 //
 // Selection entries and group members are borrowed pointers; Clear empties both with the level.
 #include "render/ZSceneManager.h"
+#include "render/IGameHost.h"
+#include "sound/ZSoundDriver.h"
 
 #include "ZRand.h"
 #include "sound/ZSound.h"
-#include "api/Zavex.h"
-#include "api/ZavexAPI.h"
 #include "core/ZBoundVolume.h"
 #include "core/ZFloatToInt.h"
 #include "core/ZVector3.h"
@@ -88,7 +88,7 @@ void ZSceneManager::Select(ZObject* object, bool voice)
     if (!unit || unit->IsDead() || unit->IsDisabled())
         return;
 
-    if (m_SelectionVoice && !ZavexSoundIsPlayingSound(m_SelectionVoice))
+    if (m_SelectionVoice && !(SoundDriver && SoundDriver->IsObjectPlaying(m_SelectionVoice)))
         m_SelectionVoice = nullptr;
     auto* movable = dynamic_cast<ZMovableEntity*>(unit);
     if (voice && !m_SelectionVoice && movable) {
@@ -96,7 +96,8 @@ void ZSceneManager::Select(ZObject* object, bool voice)
         if (!voices.empty()) {
             if (auto* sound = dynamic_cast<ZSound*>(voices[RandomIndex(voices.size())])) {
                 m_SelectionVoice = sound;
-                ZavexSoundPlaySound(sound, false);
+                if (SoundDriver)
+                    SoundDriver->PlaySoundA(sound, false);
             }
         }
     }
@@ -283,7 +284,7 @@ ZObject* ZSceneManager::GetGroupMember(int g, long index) const
 
 ZEntity* ZSceneManager::CollideRay(int x, int y)
 {
-    ZViewport* viewport = Zavex::GetInstance().GetActiveViewport();
+    ZViewport* viewport = ZGetGameHost().GetActiveViewport();
     if (!viewport)
         return nullptr;
     ZVector3 origin;

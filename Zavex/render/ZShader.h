@@ -93,6 +93,7 @@ public:
     long Upload();
     // Replaces the source and the effect with new text and looks the handles up again; returns 0.
     long Update(const char* source, long length);
+    using ZObject::Update;
 
     // Nothing for a null handle; size 0 passes data as a native texture, any other size copies size bytes.
     void SetValue(ZSHADERHANDLE id, const void* data, int size);

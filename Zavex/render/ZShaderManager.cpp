@@ -1,6 +1,6 @@
 #include "render/ZShaderManager.h"
+#include "render/IGameHost.h"
 
-#include "api/ZavexAPI.h"
 #include "core/ZFile.h"
 #include "core/ZFileSystem.h"
 #include "core/ZLog.h"
@@ -80,7 +80,7 @@ const std::vector<ZShader*>& ZTypedObjectManager<ZShader>::GetReleasedShaders()
 
 std::string ZTypedObjectManager<ZShader>::EffectFileName(const char* name)
 {
-    return EffectFileName(name, ZRenderDriver::ShaderVersion, ZavexGetShadowMapFiltering());
+    return EffectFileName(name, ZRenderDriver::ShaderVersion, ZGetGameHost().GetShadowMapFiltering());
 }
 
 std::string ZTypedObjectManager<ZShader>::EffectFileName(const char* name, const char* version, bool filtering)

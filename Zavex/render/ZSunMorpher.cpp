@@ -1,8 +1,9 @@
 #include "render/ZSunMorpher.h"
+#include "render/IGameHost.h"
+#include "sound/ZSoundDriver.h"
 
 #include "ZRand.h"
 #include "sound/ZSound.h"
-#include "api/ZavexAPI.h"
 #include "core/ZClassFarm.h"
 #include "core/ZGlobal.h"
 #include "render/ZSun.h"
@@ -239,7 +240,10 @@ void ZSunMorpher::RunLightning(float dt)
         m_TimeToThunder = NoThunder;
         ZSound* sound = m_Thunder[ZRand() % ThunderCount];
         if (sound)
-            ZavexSoundPlaySound(sound, false);
+            {
+                if (SoundDriver)
+                    SoundDriver->PlaySoundA(sound, false);
+            }
     }
 }
 
@@ -265,5 +269,5 @@ void ZSunMorpher::WriteSun()
         changed = true;
     }
     if (changed)
-        ZavexShadowMapUpdate();
+        ZGetGameHost().UpdateShadowMap();
 }

@@ -1,8 +1,7 @@
 #include "render/ZViewFrustum.h"
+#include "render/IGameHost.h"
 
-#include "api/ZGameState.h"
-#include "api/Zavex.h"
-#include "api/ZavexAPI.h"
+#include "render/ZGameState.h"
 #include "core/ZFloatToInt.h"
 #include "render/ZRenderDevice.h"
 #include "render/ZSceneManager.h"
@@ -42,11 +41,11 @@ bool ZViewFrustum::Build()
     const long marginX = RoundToInt(100.0f * GUIScaleX);
     const long marginZ = RoundToInt(75.0f * GUIScaleY);
 
-    ZViewport* viewport = Zavex::GetInstance().GetActiveViewport();
+    ZViewport* viewport = ZGetGameHost().GetActiveViewport();
     long width = 0;
     long height = 0;
     if (ZRenderDevice::ShadowMappingInProgress == 1) {
-        width = height = static_cast<long>(ZavexGetShadowMapSize());
+        width = height = static_cast<long>(ZGetGameHost().GetShadowMapSize());
     } else if (viewport) {
         width = viewport->GetWidth();
         height = viewport->GetHeight();

@@ -8,7 +8,7 @@
 // reference, the one held before is released). It releases its window when it is destroyed; SetRenderWindow
 // only stores the new pointer (the caller has released the old window). Main thread only.
 #include "ZExport.h"
-#include "api/ZViewportType.h"
+#include "render/ZViewportType.h"
 #include "core/ZVector3.h"
 
 #include <cstdint>

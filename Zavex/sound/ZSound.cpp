@@ -1,7 +1,7 @@
 #include "sound/ZSound.h"
+#include "sound/ZSoundDriver.h"
 
 #include "sound/ZSample.h"
-#include "api/ZavexAPI.h"
 #include "core/ZFileSystem.h"
 #include "core/ZObjectProperty.h"
 #include "core/ZTPath.h"
@@ -20,7 +20,7 @@ ZSample* SampleInFolder(ZTFILESYSPATH kind, const char* name, ZFMS_TYPE type)
     const ZTPath* folder = ZFileSystem::GetInstance().GetPath(kind);
     char path[ZTPath::MaxPath * 2];
     std::snprintf(path, sizeof(path), "%s%s", folder ? folder->GetPath() : "", name);
-    return ZavexSoundGetSample(path, type);
+    return !SoundDriver ? nullptr : SoundDriver->GetSample(path, type);
 }
 } // namespace
 
@@ -44,7 +44,7 @@ ZSound::ZSound(ZFMS_TYPE kind, const char* file, bool, int32_t loopCount)
     SetClassID(24);
     RegisterProperties();
     if (kind != ZFMS_NONE && file)
-        m_Sample = ZavexSoundGetSample(file, kind);
+        m_Sample = !SoundDriver ? nullptr : SoundDriver->GetSample(file, kind);
 }
 
 ZSound::ZSound(const ZSound& other)
@@ -82,7 +82,8 @@ ZSound& ZSound::operator=(ZSound& other)
 
 ZSound::~ZSound()
 {
-    ZavexSoundStopPlayingSound(this);
+    if (SoundDriver)
+        SoundDriver->StopPlayingSound(this);
     ReleaseSample();
 }
 
@@ -125,7 +126,8 @@ void ZSound::PropertyChanged(ZObjectProperty* property)
     m_Sample = SampleInFolder(ZFSP_SOUNDS, SampleName, type);
     if (!m_Sample)
         m_Sample = SampleInFolder(ZFSP_SAMPLES, SampleName, type);
-    ZavexSoundSetSampleRange(this);
+    if (SoundDriver)
+        SoundDriver->SetSampleRange(this);
 }
 
 void ZSound::SetPosition(ZVector3& position, float step)
@@ -133,26 +135,30 @@ void ZSound::SetPosition(ZVector3& position, float step)
     m_PreviousPosition = Position;
     Position = position;
     m_TimeStep = step;
-    ZavexSoundSetObjectPosition(this, step);
+    if (SoundDriver)
+        SoundDriver->SetObjectPosition(this, step);
 }
 
 void ZSound::SetFrequency(unsigned long frequency)
 {
     Frequency = static_cast<int32_t>(frequency);
-    ZavexSoundSetObjectFrequency(this);
+    if (SoundDriver)
+        SoundDriver->SetObjectFrequency(this);
 }
 
 void ZSound::SetVolume(unsigned long volume)
 {
     Volume = static_cast<int32_t>(std::min<unsigned long>(volume, MaxVolume));
-    ZavexSoundSetObjectVolume(this);
+    if (SoundDriver)
+        SoundDriver->SetObjectVolume(this);
 }
 
 void ZSound::SetRange(float minRadius, float maxRadius)
 {
     MinRadius = minRadius;
     MaxRadius = maxRadius;
-    ZavexSoundSetSampleRange(this);
+    if (SoundDriver)
+        SoundDriver->SetSampleRange(this);
 }
 
 void ZSound::Update(ZVector3& position, unsigned long frequency, unsigned char volume, float step)

@@ -38,6 +38,7 @@ public:
     void SetVolume(unsigned long volume);
     void SetRange(float minRadius, float maxRadius);
     void Update(ZVector3& position, unsigned long frequency, unsigned char volume, float step);
+    using ZObject::Update;
     // -1 without a sample; the volume (divided by the squared distance beyond 1) for a 3D sample; 1000
     // for a stream; the volume for a 2D sample.
     float GetPriority(ZVector3& listener);

@@ -1,6 +1,6 @@
 #include "units/ZEntity.h"
+#include "core/ZClassFarm.h"
 
-#include "api/ZavexAPI.h"
 #include "core/ZBoundAABB.h"
 #include "render/ZTexture.h"
 #include "units/ZEntityPropertyModificator.h"
@@ -29,7 +29,7 @@ ZTexture* g_healthBarTexture = nullptr;
 
 ZTexture* LoadTexture(const char* name)
 {
-    ZObject* object = ZavexTextureLoad(name, 0, 0);
+    ZObject* object = ZClassFarm::GetInstance().GetObjectA(ZTexture::ClassID, name);
     auto* texture = dynamic_cast<ZTexture*>(object);
     if (object && !texture)
         object->Release();

@@ -1,6 +1,7 @@
 #include "units/ZLandMine.h"
+#include "world/ZMap.h"
+#include "render/ZSceneManager.h"
 
-#include "api/ZavexAPI.h"
 #include "core/ZClassFarm.h"
 #include "core/ZFloatToInt.h"
 #include "core/ZMessagePacket.h"
@@ -38,7 +39,8 @@ void ZLandMine::Init(ZLANDMINETYPE type, float x, float z)
     m_Decal = nullptr;
     m_TileX = FloatToInt(x);
     m_TileZ = FloatToInt(z);
-    SetPosition(ZVector3(x, ZavexEngineGetMapHeight(x, z), z));
+    ZMap* map = ZSceneManager::GetInstance().GetMap();
+    SetPosition(ZVector3(x, map ? map->GetHeight(x, z) : 0.0f, z));
     SetEntityID(ENTID_LANDMINE);
     Range = ZVector3(10.0f, 0.0f, 0.0f);
     Damage = type == ZLMT_ANTIPERSONNEL ? 1000.0f : 3000.0f;

@@ -25,6 +25,7 @@ class ZWeaponEntity;
 class ZAVEX_API ZMovableEntity : public ZEntity
 {
 public:
+    using ZNode::Move;
     static constexpr int VoiceKinds = 7;
     static constexpr int MaxObstacles = 16;
 

@@ -1,6 +1,5 @@
 #include "units/ZPlayer.h"
 
-#include "api/ZActivePlayer.h"
 #include "units/ZEntity.h"
 
 #include <algorithm>
@@ -38,9 +37,20 @@ ZPlayer& ZPlayer::operator=(ZPlayer& other)
     return *this;
 }
 
+namespace
+{
+ZPlayer::DestroyHook s_destroyHook = nullptr;
+} // namespace
+
+void ZPlayer::SetDestroyHook(DestroyHook hook)
+{
+    s_destroyHook = hook;
+}
+
 ZPlayer::~ZPlayer()
 {
-    ZForgetActivePlayer(this);
+    if (s_destroyHook)
+        s_destroyHook(this);
     ReleaseObjects();
 }
 

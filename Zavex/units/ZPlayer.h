@@ -26,7 +26,12 @@ public:
     ZPlayer& operator=(ZPlayer& other);
     using ZObject::operator=;
 
-    // Releases every object once.
+    // Called first in every player's destructor: the game forgets the player if it is its active one.
+    // Installed by the facade when the library loads (null: nobody is told).
+    typedef void (*DestroyHook)(const ZPlayer* player);
+    static void SetDestroyHook(DestroyHook hook);
+
+    // Tells the destroy hook, then releases every object once.
     /* 0 */ ~ZPlayer() override;
     // Updates every object in list order with the same arguments. Returns 0.
     /* 3 */ uint32_t Update(float dt, ZMatrix4* parent) override;

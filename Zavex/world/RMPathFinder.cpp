@@ -1,7 +1,7 @@
 #include "world/RMPathFinder.h"
+#include "world/IPathUnits.h"
 
 #include "core/ZFloatToInt.h"
-#include "units/ZMovableEntity.h"
 #include "world/ZDynamicMap.h"
 #include "world/ZLocalPathSource.h"
 
@@ -39,7 +39,8 @@ void RMPathFinder::Setup(ZRoadMap* roadMap, ZRoadWaypoint* waypoints, int count,
 unsigned long RMPathFinder::MoverId() const
 {
     ZMovableEntity* unit = m_Target ? m_Target->GetUnit() : nullptr;
-    return unit ? unit->GetObjID() : 0;
+    IPathUnits* units = ZGetPathUnits();
+    return unit && units ? units->GetObjID(unit) : 0;
 }
 
 bool RMPathFinder::CantGo(int x, int y, unsigned long moverId) const
@@ -92,7 +93,8 @@ int RMPathFinder::Step(int* kind)
 
     ZTerrainPoint a = HasReached() ? GetLastReached() : from;
     ZMovableEntity* unit = m_Target ? m_Target->GetUnit() : nullptr;
-    const bool goingClose = unit && unit->GoingClose();
+    IPathUnits* units = ZGetPathUnits();
+    const bool goingClose = unit && units && units->GoingClose(unit);
     ZPath* local = nullptr;
 
     // Near the goal, try to reach it at once.

@@ -1,7 +1,11 @@
 #include "world/ZLoadingScreen.h"
+#include "render/ZRenderWindow.h"
+#include "render/ZRenderDevice.h"
+#include "core/ZGlobal.h"
+#include "render/IGameHost.h"
+#include "core/ZClassFarm.h"
 
-#include "api/ZGameState.h"
-#include "api/ZavexAPI.h"
+#include "render/ZGameState.h"
 #include "core/ZRect.h"
 #include "render/ZRenderDriver.h"
 #include "render/ZTexture.h"
@@ -19,19 +23,36 @@ namespace
 class EngineOutput final : public ZLoadingScreen::Output
 {
 public:
-    unsigned long ScreenWidth() override { return ZavexGetScreenWidth(); }
-    unsigned long ScreenHeight() override { return ZavexGetScreenHeight(); }
-    bool IsMenuActive() override { return ZavexGameIsMenuActive(); }
+    unsigned long ScreenWidth() override { return ZGetGameHost().GetScreenWidth(); }
+    unsigned long ScreenHeight() override { return ZGetGameHost().GetScreenHeight(); }
+    bool IsMenuActive() override { return ZGetGameHost().IsMenuActive(); }
     float ScaleX() override { return GUIScaleX; }
     float ScaleY() override { return GUIScaleY; }
-    void Clear() override { ZavexRenderClear(true); }
-    void Begin() override { ZavexRenderBegin(); }
+    void Clear() override
+    {
+        if (Global && Global->RenderDriver)
+            Global->RenderDriver->Clear(true);
+    }
+    void Begin() override
+    {
+        if (Global && Global->RenderDriver)
+            Global->RenderDriver->BeginScene(nullptr);
+    }
     void DrawSprite(ZTexture* texture, long left, long top, long right, long bottom, ZRect* source) override
     {
-        ZavexDrawSprite(texture, left, top, right, bottom, source, true, 1.0f);
+        if (texture && Global && Global->RenderDevice)
+            Global->RenderDevice->DrawSprite(texture, left, top, right, bottom, source, true, 1.0f);
     }
-    void End() override { ZavexRenderEnd(); }
-    void Blit() override { ZavexRenderBlit(); }
+    void End() override
+    {
+        if (Global && Global->RenderDriver)
+            Global->RenderDriver->EndScene();
+    }
+    void Blit() override
+    {
+        if (Global && Global->ActiveWindow)
+            Global->ActiveWindow->Present(Global->RenderDevice);
+    }
 };
 
 EngineOutput g_engineOutput;
@@ -42,7 +63,7 @@ void ZLoadingScreen::LoadPictures()
     ReleasePictures();
     const char* const names[3] = {"GUI/crno.DDS", "GUI/loading.DDS", "GUI/loading2.DDS"};
     for (int i = 0; i < 3; ++i) {
-        ZObject* object = ZavexTextureLoad(names[i], 0, 0);
+        ZObject* object = ZClassFarm::GetInstance().GetObjectA(ZTexture::ClassID, names[i]);
         if (object && object->GetClassID() == ZTexture::ClassID)
             s_Held[i] = static_cast<ZTexture*>(object);
         else if (object)

@@ -1,6 +1,6 @@
 #include "world/ZLocalPathFinder.h"
+#include "world/IPathUnits.h"
 
-#include "units/ZMovableEntity.h"
 #include "world/ZDynamicMap.h"
 #include "world/ZPath.h"
 #include "world/ZTerrainPoint.h"
@@ -53,7 +53,8 @@ ePathFindRV ZLocalPathFinder::FindSmallPath(ZRoadMap* /*roadMap*/, int strength,
                 block(i, j);
 
     ZMovableEntity* unit = path->GetUnit();
-    const unsigned long moverId = unit ? unit->GetObjID() : 0;
+    IPathUnits* units = ZGetPathUnits();
+    const unsigned long moverId = unit && units ? units->GetObjID(unit) : 0;
     ZEntity* goalOccupant = nullptr;
     if (!dynamicMap->GetObstacle(goal.x, goal.y, &goalOccupant))
         goalOccupant = nullptr;
@@ -81,13 +82,13 @@ ePathFindRV ZLocalPathFinder::FindSmallPath(ZRoadMap* /*roadMap*/, int strength,
         }
 
     // The unit's own tiles never block it.
-    if (unit)
+    if (unit && units)
         for (int i = 0; i < W; ++i)
             for (int j = 0; j < H; ++j)
             {
                 ZEntity* occupant = nullptr;
                 if (dynamicMap->GetObstacle(lo.x + i, lo.y + j, &occupant) && occupant &&
-                    occupant->GetObjID() == unit->GetObjID())
+                    units->GetObjID(occupant) == moverId)
                     m_Bits.Disable(i * H + j);
             }
     if (localStart.x >= 0 && localStart.x < W && localStart.y >= 0 && localStart.y < H)

@@ -1,7 +1,7 @@
 #include "world/ZMap.h"
+#include "core/ZClassFarm.h"
 
 #include "ZWinTypes.h"
-#include "api/ZavexAPI.h"
 #include "core/ZBoundAABB.h"
 #include "core/ZFile.h"
 #include "core/ZFileSystem.h"
@@ -137,7 +137,12 @@ ZMap::ZMap()
     ClearTextureTables();
     CurrentType = -1;
     CurrentTexture = 0;
-    m_Material = ZavexMaterialLoad("Terrain");
+    {
+        ZObject* object = ZClassFarm::GetInstance().GetObjectA(ZMaterial::ClassID, "Terrain");
+        m_Material = dynamic_cast<ZMaterial*>(object);
+        if (object && !m_Material)
+            object->Release();
+    }
     SetBoundVolume(new ZBoundAABB());
     // Registered into the current script state each time: an engine started again in the same process has
     // a new state without them, and registering again is harmless.

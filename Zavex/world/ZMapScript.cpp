@@ -1,9 +1,9 @@
 #include "world/ZMapScript.h"
+#include "render/IGameHost.h"
 
 #include "ZWinTypes.h"
-#include "api/ZGameState.h"
+#include "render/ZGameState.h"
 #include "sound/ZSound.h"
-#include "api/ZavexAPI.h"
 #include "core/ZBoundAABB.h"
 #include "core/ZClassFarm.h"
 #include "core/ZFile.h"
@@ -56,7 +56,7 @@ constexpr long TileGridSide = 512;     // patrol points index the path grids of 
 // The arguments of the running script function, by position from 1.
 ZScript::Object Arg(long index)
 {
-    return ZavexScriptGetObject(index);
+    return ZScript::Script ? ZScript::Script->GetObjectA(index) : ZScript::Object();
 }
 
 bool AreNumbers(long first, long last)
@@ -96,7 +96,7 @@ ZTexture* LoadTerrainTexture(const char* function, const char* path)
                           TexturePathSkip);
         return nullptr;
     }
-    ZObject* object = ZavexTextureLoad(path + TexturePathSkip, 0, 0);
+    ZObject* object = ZClassFarm::GetInstance().GetObjectA(ZTexture::ClassID, path + TexturePathSkip);
     ZTexture* texture = dynamic_cast<ZTexture*>(object);
     if (object && !texture)
         object->Release();
@@ -172,8 +172,12 @@ const FunctionEntry Functions[] = {
 
 void ZMapScript::RegisterFunctions()
 {
-    for (const FunctionEntry& entry : Functions)
-        ZavexScriptRegister(entry.Name, entry.Function);
+    if (!ZScript::Script)
+        return;
+    for (const FunctionEntry& entry : Functions) {
+        if (entry.Name && entry.Function)
+            ZScript::Script->Register(entry.Name, entry.Function);
+    }
 }
 
 long ZMapScript::CountLines(const char* scriptName)
@@ -215,7 +219,8 @@ long ZMapScript::Run(const char* scriptName, ProgressSink sink, void* context)
     m_Sink = sink;
     m_SinkContext = context;
     std::string name(scriptName);
-    const long result = ZavexScriptProcessFile(name.data(), ZFSP_ASGIVEN);
+    const long result =
+        ZScript::Script ? ZScript::Script->DoFile(name.data(), ZFSP_ASGIVEN) : static_cast<long>(ZSCRIPT_ERRFILE);
     m_Sink = nullptr;
     m_SinkContext = nullptr;
     return result;
@@ -316,12 +321,12 @@ int ZMapScript::Z_AddWeather(lua_State*)
 {
     if (IsText(1)) {
         char sun[] = "Sun";
-        ZavexSetWeather(sun);
+        ZGetGameHost().SetWeather(sun);
         const std::string name = Arg(1).GetString();
         for (const char* weather : WeatherNames) {
             if (name == weather) {
                 std::string flag(weather);
-                ZavexSetWeather(flag.data());
+                ZGetGameHost().SetWeather(flag.data());
                 break;
             }
         }
@@ -370,7 +375,7 @@ int ZMapScript::Z_AddSpecOpt(lua_State*)
         const std::string name = Arg(1).GetString();
         for (const SpecialOptionName& entry : SpecialOptionNames) {
             if (name == entry.Name) {
-                ZavexSpecialOptionsEnable(entry.Option);
+                ZGetGameHost().EnableSpecialOptions(entry.Option);
                 break;
             }
         }
@@ -394,8 +399,8 @@ int ZMapScript::Z_AddEntity(lua_State*)
     const ZScript::Object skillArgument = Arg(7);
     const unsigned long requiredSkill = skillArgument.IsNumber()
                                             ? static_cast<unsigned long>(skillArgument.GetInteger())
-                                            : ZavexGameGetCurrentPlayerDifficulty();
-    if (requiredSkill > static_cast<unsigned long>(ZavexGameGetSkillLevel()))
+                                            : ZGetGameHost().GetCurrentPlayerDifficulty();
+    if (requiredSkill > static_cast<unsigned long>(ZGetGameHost().GetSkillLevel()))
         return 0; // the entity does not exist at this skill level
 
     ZSceneManager& scene = ZSceneManager::GetInstance();
@@ -415,10 +420,9 @@ int ZMapScript::Z_AddEntity(lua_State*)
             playerName = "US";
             sideKind = 1;
         }
-        if (ZavexGPActivatePlayer(playerName.c_str(), sideKind) != 0)
+        if (ZGetGameHost().ActivatePlayer(playerName.c_str(), sideKind) != 0)
             return 0;
-        ZPlayer* player = nullptr;
-        if (ZavexGPGetActivePlayer(&player) == 0)
+        if (ZPlayer* player = ZGetGameHost().GetActivePlayer())
             scene.AddObject(player);
 
         const std::string name = ToLower(Arg(5).GetString());
@@ -588,7 +592,7 @@ int ZMapScript::Z_AddWater(lua_State*)
 {
     if (!AreNumbers(1, 6) || !IsText(7) || !IsText(8) || !AreNumbers(9, 17))
         return 0;
-    if (ZavexGPActivatePlayer("Neutral", 0) != 0)
+    if (ZGetGameHost().ActivatePlayer("Neutral", 0) != 0)
         return 0;
     ZObject* object = ZClassFarm::GetInstance().ForbidenCreateObject(EntityClassID, ENTID_WATER);
     ZWater* water = dynamic_cast<ZWater*>(object);

@@ -1,6 +1,6 @@
 #include "world/ZMiniMap.h"
+#include "render/IGameHost.h"
 
-#include "api/ZavexAPI.h"
 #include "core/ZFloatToInt.h"
 #include "render/ZCamera.h"
 #include "render/ZMISSIONGOAL.h"
@@ -230,7 +230,7 @@ int ZMiniMap::AreaColumn(float x) const
 void ZMiniMap::UpdateMiniMap()
 {
     const size_t fogPixels = static_cast<size_t>(FogSize) * FogSize;
-    if (ZavexGameIsMenuActive()) {
+    if (ZGetGameHost().IsMenuActive()) {
         std::fill(m_FogWork, m_FogWork + fogPixels, Clear);
         return;
     }
@@ -276,11 +276,11 @@ void ZMiniMap::UpdateMiniMap()
 
     // Special options that widen the view.
     float remaining = 0.0f;
-    const bool intelligence = ZavexGameIsSpecialOptionEnabled(IntelligenceActivity, &remaining);
-    const bool satellite = ZavexGameIsSpecialOptionEnabled(SatelliteReconnaissance, &remaining);
+    const bool intelligence = ZGetGameHost().IsSpecialOptionEnabled(IntelligenceActivity, &remaining);
+    const bool satellite = ZGetGameHost().IsSpecialOptionEnabled(SatelliteReconnaissance, &remaining);
     float targetX = 0.0f;
     float targetZ = 0.0f;
-    ZavexGameGetSpecialOptionCoordinates(&targetX, &targetZ);
+    ZGetGameHost().GetSpecialOptionCoordinates(&targetX, &targetZ);
     if (satellite) {
         DrawCircle16(FloatToInt(targetX), FloatToInt(targetZ), SatelliteRadius, static_cast<short>(Clear), 0, false);
         DrawCircle32(CircleColumn(targetX), CircleColumn(targetZ), (s * SatelliteRadius) >> 9,
@@ -346,7 +346,7 @@ void ZMiniMap::UpdateMiniMap()
     });
 
     // Land mines.
-    if (ZLandMineManager* mines = ZLandMineManager::GetInstancePtr()) {
+    if (ZLandMineManager* mines = ZLandMineManager::FindInstance()) {
         for (unsigned long i = 0; i < mines->GetMineCount(); ++i) {
             auto* mine = dynamic_cast<ZLandMine*>(mines->GetMineIndexed(i));
             if (!mine || mine->IsRemoved() || !(mine->IsVisible() || intelligence))

@@ -1,7 +1,7 @@
 #include "world/ZPathManager.h"
+#include "world/IPathUnits.h"
 
 #include "core/ZLog.h"
-#include "units/ZMovableEntity.h"
 #include "world/RMPathFinder.h"
 #include "world/ZDynamicMap.h"
 #include "world/ZMap.h"
@@ -66,11 +66,12 @@ uint8_t ZPathManager::WidthClassOf(float width, bool aircraft)
 ZPathManager::UnitInfo ZPathManager::InfoOf(ZMovableEntity* unit)
 {
     UnitInfo info;
-    if (unit)
+    IPathUnits* units = ZGetPathUnits();
+    if (unit && units)
     {
-        info.widthClass = WidthClassOf(unit->GetWidth(), false);
-        info.aircraft = unit->GetEntityID() == ENTID_AIR;
-        info.strength = static_cast<uint32_t>(unit->GetStrength());
+        info.widthClass = WidthClassOf(units->GetWidth(unit), false);
+        info.aircraft = units->IsAircraft(unit);
+        info.strength = units->GetStrength(unit);
     }
     return info;
 }
@@ -131,10 +132,8 @@ int ZPathManager::DeliverPaths()
 
 void ZPathManager::HandOver(ZMovableEntity* unit, ZPath* path)
 {
-    if (path)
-        unit->AttachPath(path);
-    else
-        unit->PathNotFound();
+    if (IPathUnits* units = ZGetPathUnits())
+        units->HandOver(unit, path);
 }
 
 bool ZPathManager::StartPathThread(ZMap* map)

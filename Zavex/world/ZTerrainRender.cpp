@@ -1,7 +1,7 @@
 #include "world/ZTerrainRender.h"
+#include "render/IGameHost.h"
 
 #include "IDirect3DDevice9.h"
-#include "api/ZavexAPI.h"
 #include "core/ZColorRGB.h"
 #include "core/ZGlobal.h"
 #include "core/ZVector3.h"
@@ -400,7 +400,7 @@ long ZTerrainRender::Render(ZRenderDevice* device, ZShader* shader, ZMiniMap* mi
         if (void* shadow = Native(ZRenderDevice::ShadowMap))
             shader->SetValue(ZSH_SHADOWTEXTURE, shadow, 0);
     // Without a configured shadow map there is no texel size to give.
-    const unsigned long shadowSize = ZavexGetShadowMapSize();
+    const unsigned long shadowSize = ZGetGameHost().GetShadowMapSize();
     const float texel = shadowSize ? 1.0f / static_cast<float>(shadowSize) : 0.0f;
     const float shadowOffset[4] = {texel, texel, texel, texel};
     shader->SetValue(ZSH_SHADOWOFFSET, shadowOffset, 16);

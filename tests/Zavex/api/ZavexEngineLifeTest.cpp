@@ -67,7 +67,7 @@ protected:
 
     void TearDown() override
     {
-        if (Zavex::GetExisting())
+        if (Zavex::FindInstance())
             ZavexEngineRelease();
     }
 
@@ -199,7 +199,7 @@ TEST_F(ZavexEngineLifeTest, LoadsTheDemoLevelRendersFramesAndShutsDownCleanly)
     EXPECT_EQ(Global->ActiveCamera, camera);
 
     EXPECT_EQ(ZavexEngineRelease(), 0);
-    EXPECT_EQ(Zavex::GetExisting(), nullptr);
+    EXPECT_EQ(Zavex::FindInstance(), nullptr);
     EXPECT_EQ(Global, nullptr);
 }
 

@@ -1,7 +1,7 @@
 // The facade's flags reached through the flat API, the configuration and GUI values, the player family
 // without players, and the families that answer as "not initialised" until their service is attached.
 #include "api/Zavex.h"
-#include "api/ZGameState.h"
+#include "render/ZGameState.h"
 #include "api/ZavexAPI.h"
 #include "core/ZRect.h"
 

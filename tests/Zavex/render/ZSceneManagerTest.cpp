@@ -1,4 +1,4 @@
-#include "api/ZGameState.h"
+#include "render/ZGameState.h"
 #include "sound/ZRecordingSoundDriver.h"
 #include "sound/ZSound.h"
 #include "api/Zavex.h"

@@ -1,6 +1,6 @@
 // The fixed values of the unit rules: command bits, modes, sub-types, formations, state ids, message
 // kinds, and the layout of the records that travel in messages.
-#include "api/ZLevelOptions.h"
+#include "render/ZLevelOptions.h"
 #include "units/ZEUnitCommandData.h"
 #include "units/ZFStateMachine.h"
 #include "units/ZUnitTypes.h"

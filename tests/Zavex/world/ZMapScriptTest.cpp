@@ -5,7 +5,7 @@
 
 #include "api/Zavex.h"
 #include "api/ZavexAPI.h"
-#include "api/ZGameState.h"
+#include "render/ZGameState.h"
 #include "core/ZClassFarm.h"
 #include "units/ZEntityManager.h"
 #include "units/ZPlayerManager.h"

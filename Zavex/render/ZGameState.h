@@ -1,5 +1,6 @@
 #pragma once
-// Engine-wide game state held by the facade's services (plain exported globals of the engine library).
+// Engine-wide game state set by the facade and the map script, read by the scene (plain exported globals of
+// the engine library).
 // Main thread only.
 #include "ZExport.h"
 
