@@ -1,31 +1,77 @@
-// EngineDemo [level file] [frames]: the engine's life cycle from the command line, headless.
+// EngineDemo [--level FILE] [--frames N]: the engine's life cycle from the command line, headless.
 //
 // Starts the engine through the flat API in full-screen mode with no window (the render plug-in makes its
 // own headless window), loads the level (default: the demo level Data/Levels/main.map under the engine's
 // root, two folders above this program), draws the frames (default 10) on the recording device, shuts down
-// and prints what was drawn. Exit status 0 when the engine started and the level's map was loaded.
+// and prints what was drawn. Errors go to standard error as they happen. Exit status 0 when the engine
+// started and the level loaded without an error; 1 for a bad command line or an engine that did not start;
+// 2 when the level did not load or its scripts failed.
 #include "ZD3DRecordingDevice.h"
 #include "api/Zavex.h"
 #include "api/ZavexAPI.h"
 #include "core/ZFileSystem.h"
 #include "core/ZGlobal.h"
+#include "core/ZLog.h"
 #include "render/ZCamera.h"
 #include "render/ZRenderDevice.h"
 #include "render/ZSceneManager.h"
 #include "world/ZMap.h"
 #include "world/ZPathManager.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
+namespace
+{
+const char kUsage[] = "usage: EngineDemo [--level FILE] [--frames N]\n"
+                      "  --level FILE  the level to load (default: Data/Levels/main.map under the root)\n"
+                      "  --frames N    frames to draw, 0 to 100000 (default: 10)\n"
+                      "  --help        this text\n";
+
+// A whole decimal number in [low, high], nothing else.
+bool ParseCount(const char* text, long low, long high, long& value)
+{
+    if (!text || !*text)
+        return false;
+    char* end = nullptr;
+    errno = 0;
+    const long parsed = std::strtol(text, &end, 10);
+    if (errno != 0 || *end != '\0' || parsed < low || parsed > high)
+        return false;
+    value = parsed;
+    return true;
+}
+} // namespace
+
 int main(int argc, char** argv)
 {
-    const std::string level =
-        argc > 1 ? std::string(argv[1]) : std::string(ZFileSystem::Root()) + "Data/Levels/main.map";
-    int frames = argc > 2 ? std::atoi(argv[2]) : 10;
-    if (frames < 0 || frames > 100000)
-        frames = 10;
+    std::string level = std::string(ZFileSystem::Root()) + "Data/Levels/main.map";
+    long frames = 10;
+    for (int i = 1; i < argc; ++i) {
+        const std::string option = argv[i];
+        const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
+        if (option == "--help" || option == "-h") {
+            std::fputs(kUsage, stdout);
+            return 0;
+        }
+        if (option == "--level" && value) {
+            level = value;
+            ++i;
+        } else if (option == "--frames" && value) {
+            if (!ParseCount(value, 0, 100000, frames)) {
+                std::fprintf(stderr, "EngineDemo: --frames wants a whole number from 0 to 100000, not \"%s\"\n", value);
+                return 1;
+            }
+            ++i;
+        } else {
+            const bool known = option == "--level" || option == "--frames";
+            std::fprintf(stderr, "EngineDemo: %s \"%s\"\n%s", known ? "missing value for" : "unknown option",
+                         argv[i], kUsage);
+            return 1;
+        }
+    }
 
     if (ZavexEngineInit(0, 1, nullptr, false) != 0) {
         std::fprintf(stderr, "EngineDemo: the engine did not start (no render plug-in?)\n");
@@ -34,10 +80,17 @@ int main(int argc, char** argv)
     }
     std::printf("engine started: root %s, screen %lux%lu\n", ZFileSystem::Root(), ZavexGetScreenWidth(),
                 ZavexGetScreenHeight());
+    const uint32_t errorsBefore = ZLog::ErrorCount();
     ZavexEngineLoadLevel(const_cast<char*>(level.c_str()));
     ZSceneManager& scene = ZSceneManager::GetInstance();
     ZMap* map = scene.GetMap();
-    std::printf("level %s: %s\n", level.c_str(), map ? "loaded" : "NOT loaded");
+    const uint32_t loadErrors = ZLog::ErrorCount() - errorsBefore;
+    if (!map)
+        std::fprintf(stderr, "EngineDemo: the level %s did not load (the reasons are above)\n", level.c_str());
+    else if (loadErrors > 0)
+        std::fprintf(stderr, "EngineDemo: the level %s loaded with %u error(s) (above)\n", level.c_str(), loadErrors);
+    const bool loaded = map && loadErrors == 0;
+    std::printf("level %s: %s\n", level.c_str(), loaded ? "loaded" : (map ? "loaded with errors" : "NOT loaded"));
     std::printf("path thread: %s\n", ZPathManager::GetInstance().IsPathThreadRunning() ? "running" : "not running");
 
     auto* raw = static_cast<ZD3DRecordingDevice*>(ZRenderDevice::Device);
@@ -48,7 +101,7 @@ int main(int argc, char** argv)
     size_t draws = 0;
     long maxVisible = 0;
     int drawn = 0;
-    for (int i = 0; i < frames; ++i) {
+    for (long i = 0; i < frames; ++i) {
         if (ZavexEngineRender(true, nullptr) == 0)
             ++drawn;
         if (raw) {
@@ -64,12 +117,12 @@ int main(int argc, char** argv)
     long units = 0;
     for (long p = 0; p < scene.GetNumPlayers(); ++p)
         units += scene.GetPlayerUnitCount(p);
-    std::printf("frames: %d drawn of %d\n", drawn, frames);
+    std::printf("frames: %d drawn of %ld\n", drawn, frames);
     std::printf("draw calls: %zu (%.1f per frame)\n", draws, frames > 0 ? static_cast<double>(draws) / frames : 0.0);
     std::printf("scene: %ld players, %ld units, %ld updatable entities, up to %ld nodes in view\n",
                 scene.GetNumPlayers(), units, scene.GetNumUpdEnt(), maxVisible);
 
     ZavexEngineRelease();
     std::printf("engine shut down\n");
-    return map ? 0 : 2;
+    return loaded ? 0 : 2;
 }

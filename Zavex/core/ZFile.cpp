@@ -140,7 +140,7 @@ void ZFile::Reset()
     m_ChunkStart = 0;
 }
 
-const ZTPath* ZFile::Locate(const char* name, unsigned long& length)
+const ZTPath* ZFile::Locate(const char* name, unsigned long& length, bool quiet)
 {
     length = 0;
     NameKind kind = Classify(name);
@@ -184,11 +184,23 @@ const ZTPath* ZFile::Locate(const char* name, unsigned long& length)
         length = found;
         return path;
     }
+    if (quiet)
+        return nullptr;
     if (refused)
         ZLog::ReportError("Refused file name outside the search folders: %s", name);
     else
         ZLog::ReportError("Can't find file %s", lastDisk.empty() ? name : lastDisk.c_str());
     return nullptr;
+}
+
+bool ZFile::Exists(const char* name)
+{
+    if (!name)
+        name = m_Name;
+    if (!*name || Classify(name) == NameKind::Escapes)
+        return false;
+    unsigned long length = 0;
+    return Locate(name, length, true) != nullptr;
 }
 
 unsigned long ZFile::Length(const char* name)

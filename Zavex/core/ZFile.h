@@ -82,6 +82,10 @@ public:
     bool StartChunk(const char* id);
     bool StartChunk(uint32_t id);
     bool EndChunk();
+    // True when a searched path holds a non-empty file of that name (default: the file's name). A probe:
+    // a missing file is not an error and is not logged.
+    bool Exists(const char* name = nullptr);
+
     // Chunks (read or write mode): scans from the position, then wraps around to start.
     bool FindChunk(const char* id, long start);
     bool FindChunk(uint32_t id, long start);
@@ -93,8 +97,9 @@ private:
     static constexpr int32_t ModeClosed = 2;
 
     void Reset();
-    // The first searched path that holds name, with the length found there; null when none does.
-    const ZTPath* Locate(const char* name, unsigned long& length);
+    // The first searched path that holds name, with the length found there; null when none does (told to
+    // the error log unless quiet).
+    const ZTPath* Locate(const char* name, unsigned long& length, bool quiet = false);
     bool SaveTo(const ZTPath& path, const char* name, const void* data, unsigned long length);
     bool FindChunkId(const unsigned char id[4], long start);
     bool ScanChunks(const unsigned char id[4]);

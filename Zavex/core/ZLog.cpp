@@ -4,7 +4,9 @@
 #include "ZFileIO.h"
 #include "ZPlatformLog.h"
 
+#include <atomic>
 #include <cstdarg>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <string>
@@ -37,19 +39,52 @@ void WriteTime(FILE* file, const char* format)
     std::fputs(text, file);
 }
 
-void Notify(const ZLog& log, const char* format, va_list args)
+std::atomic<uint32_t> s_errorCount{0};
+
+// The logs' files receive their messages only when ELN_WRITE_LOGS is set (to anything but "" or "0"),
+// for diagnosis; otherwise Print leaves them as they are.
+bool WritesMessages()
 {
-    if (!s_observer)
-        return;
+    const char* setting = std::getenv("ELN_WRITE_LOGS");
+    return setting && setting[0] && std::strcmp(setting, "0") != 0;
+}
+
+std::string Format(const char* format, va_list args)
+{
     va_list measure;
     va_copy(measure, args);
-    int length = std::vsnprintf(nullptr, 0, format, measure);
+    const int length = std::vsnprintf(nullptr, 0, format, measure);
     va_end(measure);
     if (length < 0)
-        return;
+        return std::string();
     std::string message(static_cast<size_t>(length), '\0');
     std::vsnprintf(message.data(), message.size() + 1, format, args);
-    s_observer(log, message.c_str());
+    return message;
+}
+
+// An error goes to standard error, one line each, and is counted.
+void TellError(const std::string& message)
+{
+    s_errorCount.fetch_add(1, std::memory_order_relaxed);
+    std::fputs(message.c_str(), stderr);
+    if (message.empty() || message.back() != '\n')
+        std::fputc('\n', stderr);
+}
+
+void Deliver(const ZLog* log, const char* path, const std::string& message)
+{
+    if (s_observer && log)
+        s_observer(*log, message.c_str());
+    if (!log || log == s_errorLog)
+        TellError(message);
+    if (path && path[0] && WritesMessages()) {
+        if (FILE* file = OpenLog(path, "a+")) {
+            std::fputs(message.c_str(), file);
+            if (message.empty() || message.back() != '\n')
+                std::fputc('\n', file);
+            std::fclose(file);
+        }
+    }
 }
 
 // The platform layer's reports land in the error log.
@@ -128,12 +163,13 @@ bool ZLog::Kill()
 
 bool ZLog::Print(const char* format, ...)
 {
-    if (s_observer && format) {
-        va_list args;
-        va_start(args, format);
-        Notify(*this, format, args);
-        va_end(args);
-    }
+    if (!format)
+        return true;
+    va_list args;
+    va_start(args, format);
+    const std::string message = Format(format, args);
+    va_end(args);
+    Deliver(this, m_Path, message);
     return true;
 }
 
@@ -149,12 +185,18 @@ ZLog* ZLog::GetErrorLog()
 
 void ZLog::ReportError(const char* format, ...)
 {
-    if (!s_errorLog || !s_observer || !format)
+    if (!format)
         return;
     va_list args;
     va_start(args, format);
-    Notify(*s_errorLog, format, args);
+    const std::string message = Format(format, args);
     va_end(args);
+    Deliver(s_errorLog, s_errorLog ? s_errorLog->m_Path : nullptr, message);
+}
+
+uint32_t ZLog::ErrorCount()
+{
+    return s_errorCount.load(std::memory_order_relaxed);
 }
 
 void ZLog::SetObserver(ZLogObserver observer)

@@ -4,12 +4,14 @@
 // Two error tiers run through the engine: bad data or a missing file returns false, null or E_FAIL and is
 // passed to a log; a broken invariant asserts. A log file receives only its opening lines (header, InitTime,
 // dash line) and its closing lines (dash line, CloseTime): Print accepts a message and writes nothing to the
-// file. Each write opens the file, writes and closes it; no stream stays open. A file that cannot be opened
-// is skipped silently. Main thread only.
+// file, unless the environment setting ELN_WRITE_LOGS is on (any value but "" and "0"), which writes every
+// message for diagnosis. Each write opens the file, writes and closes it; no stream stays open. A file that
+// cannot be opened is skipped silently. Main thread only.
 //
-// Engine services that have no access to the engine-wide record report errors through ReportError, which
-// passes the message to the log registered with SetErrorLog (none: dropped). An observer, when set, sees
-// every message that reaches Print (a debug console, tests); the files stay untouched.
+// Errors are never silent: every message printed to the error log (SetErrorLog) goes to standard error too
+// and is counted (ErrorCount). Engine services that have no access to the engine-wide record report errors
+// through ReportError, which passes the message to that log (none registered: standard error only). An
+// observer, when set, sees every message that reaches Print (a debug console, tests).
 #include "ZExport.h"
 
 #include <cstdint>
@@ -37,6 +39,7 @@ public:
     static ZLog* GetErrorLog();
     static void ReportError(const char* format, ...) __attribute__((format(printf, 1, 2)));
     static void SetObserver(ZLogObserver observer);
+    static uint32_t ErrorCount(); // errors told so far in this process
 
 private:
     bool Init(const char* fileName, const char* header);

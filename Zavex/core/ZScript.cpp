@@ -737,6 +737,11 @@ bool ZScript::IsString(long index) const
     return ZScriptCompat::IsString(m_State, static_cast<int>(index));
 }
 
+void ZScript::SetInstructionBudget(uint64_t instructions)
+{
+    ZScriptCompat::SetInstructionBudget(m_State, instructions);
+}
+
 const char* ZScript::GetLastError() const
 {
     return LastError(m_State);

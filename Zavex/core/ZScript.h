@@ -14,7 +14,7 @@
 //   that have no value. On tables, "gettable" and "settable" run only for absent keys, and methods of the
 //   table tag (4) are kept but have no effect: Lua 5.1 has no hook for those;
 // - chunks are text (a precompiled chunk is refused) and pass a token-level step that accepts Lua 4.0's
-//   table constructor "{ list, ; record }", which SaveText writes;
+//   table constructor "{ list, ; record }", which SaveText writes, "%name" upvalues and "for k, v in t";
 // - scripts see Lua 4.0's global library names (tinsert, getn, strsub, format, sin in degrees, random on
 //   the engine's generator...); only the base, string and math libraries are opened, without the
 //   functions that read files or load code from outside;
@@ -26,7 +26,10 @@
 // Known limits of Lua 5.1 against 4.0: a multiple assignment takes at most 197 variables (4.0 took 254);
 // a function takes at most about 250 arguments; the concatenation operator and format's "%s" write numbers
 // with "%.14g"; comparisons inside scripts still give true and false (the engine reads them as 1 and nil);
-// "%name" upvalues, "for k, v in t" and names such as "true" or "in" are not accepted.
+// names such as "true" or "in" are not accepted; the "lt" tag method does not run when one operand is a
+// number, and "getglobal"/"setglobal" tag methods of user tags do not run (Lua 5.1 compares values of
+// different types without a metamethod and has no hook on globals that hold a value). "%name" upvalues
+// read the local's current value where 4.0 read the value it had when the closure was made.
 //
 // Main thread only. An Object does not own its stack slot: members that return an Object for a value they
 // pushed leave it on the stack, and the caller pops it or restores the top.
@@ -233,6 +236,9 @@ public:
 
     // The message of the last script error reported on this state ("" when none).
     const char* GetLastError() const;
+    // Instructions one outermost chunk or Call may run before it is stopped with an error; by default
+    // generous (about ten seconds), so a script that never ends cannot hang the engine.
+    void SetInstructionBudget(uint64_t instructions);
 
 private:
     lua_State* m_State;

@@ -30,6 +30,9 @@ char s_unsavedKey;
 struct Context
 {
     int depth = 0;
+    uint64_t budget = DefaultInstructionBudget; // instructions one outermost call may run
+    uint64_t used = 0;                          // counted by the hook, by steps of hookStep
+    int hookStep = 0;
     bool handled = false; // the message handler reported the error now unwinding
     std::string lastError;
 };
@@ -118,6 +121,21 @@ int MessageHandler(lua_State* L)
 {
     if (Context* context = GetContext(L))
         context->handled = true;
+    // A library function that the prelude called for the script gets the prelude's position in front of
+    // its message; Lua 4.0's messages had none.
+    if (lua_type(L, 1) == LUA_TSTRING) {
+        const char* message = lua_tostring(L, 1);
+        constexpr char kPrelude[] = "prelude:";
+        if (std::strncmp(message, kPrelude, sizeof(kPrelude) - 1) == 0) {
+            const char* at = message + sizeof(kPrelude) - 1;
+            while (*at >= '0' && *at <= '9')
+                ++at;
+            if (at[0] == ':' && at[1] == ' ') {
+                lua_pushstring(L, at + 2);
+                lua_replace(L, 1);
+            }
+        }
+    }
     if (lua_type(L, 1) == LUA_TSTRING || lua_type(L, 1) == LUA_TNUMBER) {
         lua_pushstring(L, "_ERRORMESSAGE");
         lua_rawget(L, LUA_GLOBALSINDEX);
@@ -533,6 +551,25 @@ bool InProtectedCall(lua_State* L)
     return context && context->depth > 0;
 }
 
+// Counts the instructions of the outermost protected call and stops a script that runs past its budget.
+// Once over, the hook fires at every instruction, so the error also escapes a script's own "call" with
+// option "x" as soon as the script runs on.
+void CountHook(lua_State* L, lua_Debug*)
+{
+    Context* context = GetContext(L);
+    if (!context)
+        return;
+    context->used += static_cast<uint64_t>(context->hookStep);
+    if (context->used <= context->budget)
+        return;
+    if (context->hookStep != 1) {
+        context->hookStep = 1;
+        lua_sethook(L, CountHook, LUA_MASKCOUNT, 1);
+    }
+    luaL_error(L, "script stopped: it ran more than %f instructions without finishing",
+               static_cast<double>(context->budget));
+}
+
 int ProtectedCall(lua_State* L, int nargs, int nresults)
 {
     const int base = lua_gettop(L) - nargs;
@@ -541,6 +578,12 @@ int ProtectedCall(lua_State* L, int nargs, int nresults)
     Context* context = GetContext(L);
     bool wasHandled = false;
     if (context) {
+        if (context->depth == 0) {
+            constexpr int kHookStep = 100000;
+            context->used = 0;
+            context->hookStep = kHookStep;
+            lua_sethook(L, CountHook, LUA_MASKCOUNT, kHookStep);
+        }
         ++context->depth;
         wasHandled = context->handled;
         context->handled = false;
@@ -548,7 +591,8 @@ int ProtectedCall(lua_State* L, int nargs, int nresults)
     const int status = lua_pcall(L, nargs, nresults, base);
     bool handled = false;
     if (context) {
-        --context->depth;
+        if (--context->depth == 0)
+            lua_sethook(L, nullptr, 0, 0);
         handled = context->handled;
         context->handled = wasHandled;
     }
@@ -582,6 +626,12 @@ void ReportError(lua_State* L, const char* message)
         }
     }
     RecordError(L, message);
+}
+
+void SetInstructionBudget(lua_State* L, uint64_t budget)
+{
+    if (Context* context = GetContext(L))
+        context->budget = budget;
 }
 
 const char* LastError(lua_State* L)

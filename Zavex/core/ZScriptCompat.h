@@ -55,6 +55,10 @@ bool InProtectedCall(lua_State* L);
 // for lua_pcall. Returns the Lua 4.0 code; on failure the stack loses the function and the arguments and
 // the error has been reported (see ReportError). nresults may be LUA_MULTRET.
 int ProtectedCall(lua_State* L, int nargs, int nresults);
+// Instructions that one outermost protected call may run before it is stopped with an error (a script that
+// never ends must not hang the engine). Generous: about ten seconds of script.
+constexpr uint64_t DefaultInstructionBudget = 2000000000ull;
+void SetInstructionBudget(lua_State* L, uint64_t budget);
 // Reports a script error: Lua's error message function (the global _ERRORMESSAGE, which by default hands
 // "error: <message>" to _ALERT, standard error) and the engine's error log; the text is kept as the last
 // error.

@@ -12,8 +12,12 @@
 //   floor, mod, frexp, ldexp, sqrt, min, max, log, log10, exp, deg, rad, random, randomseed and PI.
 // - random and randomseed (and math.random, math.randomseed) run on the engine's generator, which the
 //   engine's own random numbers share, as Lua 4.0 shared the C runtime's.
-// - tostring writes numbers with "%.16g" and tonumber reads decimal text only, as Lua 4.0 did; the
-//   concatenation operator and format's "%s" still write numbers as Lua 5.1 does ("%.14g").
+// - tostring, the string functions and format's "%s" write numbers with "%.16g" and tonumber reads decimal
+//   text only, as Lua 4.0 did; the concatenation operator still writes numbers as Lua 5.1 does ("%.14g").
+// - gsub's replacement function deletes the match when it gives nil; the prelude's own functions raise
+//   their messages without a position in front of them, as Lua 4.0's library did.
+// - The names Lua 5.1 adds (_G, string, math, pairs, ipairs, select, unpack, pcall, xpcall, the metatable
+//   and environment functions, rawequal) are not visible to scripts; _VERSION says "Lua 4.0".
 #include "core/ZScriptCompat.h"
 
 #include "ZRand.h"
@@ -336,14 +340,79 @@ int RandomSeed(lua_State* L)
     return 0;
 }
 
+// Calls the library function in upvalue 1 in this frame (so its messages name the function as the script
+// called it) after turning the numbers among the arguments flagged in upvalue 2 (bit i - 1 for argument
+// i) into their "%.16g" text: Lua 4.0's string functions measured numbers with that format.
+int NumbersAsText(lua_State* L)
+{
+    const auto mask = static_cast<unsigned>(lua_tointeger(L, lua_upvalueindex(2)));
+    const int top = lua_gettop(L);
+    for (int i = 1; i <= top && i <= 31; ++i)
+        if (((mask >> (i - 1)) & 1u) && lua_type(L, i) == LUA_TNUMBER)
+            ToString(L, i, nullptr);
+    return lua_tocfunction(L, lua_upvalueindex(1))(L);
+}
+
+// format: numbers given for "%s" become "%.16g" text first.
+int FormatFunction(lua_State* L)
+{
+    size_t length = 0;
+    const char* spec = luaL_checklstring(L, 1, &length);
+    int argument = 1;
+    for (size_t i = 0; i < length; ++i) {
+        if (spec[i] != '%')
+            continue;
+        if (++i < length && spec[i] == '%')
+            continue;
+        while (i < length && std::strchr("-+ #0123456789.", spec[i]))
+            ++i;
+        ++argument;
+        if (i < length && (spec[i] == 's' || spec[i] == 'q') && lua_type(L, argument) == LUA_TNUMBER)
+            ToString(L, argument, nullptr);
+    }
+    return lua_tocfunction(L, lua_upvalueindex(1))(L);
+}
+
+// The replacement function of gsub as Lua 4.0 used it: nil (or false) deletes the match, a number is
+// written with "%.16g".
+int GsubReplacement(lua_State* L)
+{
+    lua_pushvalue(L, lua_upvalueindex(1));
+    lua_insert(L, 1);
+    lua_call(L, lua_gettop(L) - 1, 1);
+    if (lua_isnil(L, -1) || (lua_isboolean(L, -1) && !lua_toboolean(L, -1)))
+        lua_pushliteral(L, "");
+    else if (lua_type(L, -1) == LUA_TNUMBER)
+        ToString(L, -1, nullptr);
+    return 1;
+}
+
+int GsubFunction(lua_State* L)
+{
+    if (lua_isfunction(L, 3)) {
+        lua_pushvalue(L, 3);
+        lua_pushcclosure(L, GsubReplacement, 1);
+        lua_replace(L, 3);
+    }
+    return NumbersAsText(L);
+}
+
 // Lua 4.0 functions written in Lua. `getn`, `rawget` and friends are the prelude's own.
 constexpr char kLuaPrelude[] = R"lua(
 local getn, rawget, rawset, next, type, error = getn, rawget, rawset, next, type, error
-local xpcall, unpack, select, strfind, globals = xpcall, unpack, select, string.find, globals
+local xpcall, unpack, select, strfind, globals, floor = xpcall, unpack, select, strfind, globals, floor
+local strgsub = gsub
+
+-- A library function called from here (call(error, ...), foreach(t, error)) would put this chunk's
+-- position in front of its message; Lua 4.0's messages had none.
+local function clean(message)
+  if type(message) == "string" then return (strgsub(message, "^prelude:%d+: ", "")) end
+  return message
+end
 
 function foreach(t, f)
-  if type(t) ~= "table" then error("bad argument #1 to `foreach' (table expected)", 2) end
-  if type(f) ~= "function" then error("bad argument #2 to `foreach' (function expected)", 2) end
+  if type(t) ~= "table" then error("bad argument #1 to `foreach' (table expected)", 0) end
+  if type(f) ~= "function" then error("bad argument #2 to `foreach' (function expected)", 0) end
   local k, v = next(t, nil)
   while k ~= nil do
     local r = f(k, v)
@@ -353,8 +422,8 @@ function foreach(t, f)
 end
 
 function foreachi(t, f)
-  if type(t) ~= "table" then error("bad argument #1 to `foreachi' (table expected)", 2) end
-  if type(f) ~= "function" then error("bad argument #2 to `foreachi' (function expected)", 2) end
+  if type(t) ~= "table" then error("bad argument #1 to `foreachi' (table expected)", 0) end
+  if type(f) ~= "function" then error("bad argument #2 to `foreachi' (function expected)", 0) end
   for i = 1, getn(t) do
     local r = f(i, rawget(t, i))
     if r ~= nil then return r end
@@ -363,9 +432,9 @@ end
 
 -- Heap sort of t[1..getn(t)]; comp(a, b) answers "a before b" (any value but nil and false is yes).
 function sort(t, comp)
-  if type(t) ~= "table" then error("bad argument #1 to `sort' (table expected)", 2) end
+  if type(t) ~= "table" then error("bad argument #1 to `sort' (table expected)", 0) end
   if comp ~= nil and type(comp) ~= "function" then
-    error("bad argument #2 to `sort' (function expected)", 2)
+    error("bad argument #2 to `sort' (function expected)", 0)
   end
   local before = comp or function(a, b) return a < b end
   local n = getn(t)
@@ -384,7 +453,7 @@ function sort(t, comp)
       end
     end
   end
-  for first = math.floor(n / 2), 1, -1 do sift(first, n) end
+  for first = floor(n / 2), 1, -1 do sift(first, n) end
   for last = n, 2, -1 do
     local v = rawget(t, 1)
     rawset(t, 1, rawget(t, last))
@@ -396,22 +465,25 @@ end
 local function pack(...) return { n = select("#", ...), ... } end
 
 -- call(f, args [, options [, handler]]): calls f with args[1..getn(args)]. With option "x" an error
--- gives nil instead of propagating; a handler replaces _ERRORMESSAGE during the call.
-function call(f, args, options, handler)
-  if type(args) ~= "table" then error("bad argument #2 to `call' (table expected)", 2) end
+-- gives nil instead of propagating. A handler given (even nil, which silences the error) replaces
+-- _ERRORMESSAGE during the call.
+function call(f, args, options, ...)
+  if type(args) ~= "table" then error("bad argument #2 to `call' (table expected)", 0) end
   local n = getn(args)
   local catch = type(options) == "string" and strfind(options, "x", 1, 1) ~= nil
-  if not catch and handler == nil then return f(unpack(args, 1, n)) end
+  local setHandler = select("#", ...) > 0
+  if not catch and not setHandler then return f(unpack(args, 1, n)) end
   local g = globals()
   local saved = rawget(g, "_ERRORMESSAGE")
-  if handler ~= nil then rawset(g, "_ERRORMESSAGE", handler) end
+  if setHandler then rawset(g, "_ERRORMESSAGE", (...)) end
   local function report(message)
+    message = clean(message)
     local h = rawget(g, "_ERRORMESSAGE")
     if type(h) == "function" and type(message) == "string" then h(message) end
     return message
   end
   local r = pack(xpcall(function() return f(unpack(args, 1, n)) end, report))
-  if handler ~= nil then rawset(g, "_ERRORMESSAGE", saved) end
+  if setHandler then rawset(g, "_ERRORMESSAGE", saved) end
   if r[1] then return unpack(r, 2, r.n) end
   if catch then return nil end
   error(r[2], 0)
@@ -524,6 +596,25 @@ int OpenLibrariesInState(lua_State* L)
         {"format", "format"}, {"find", "strfind"}, {"gsub", "gsub"}};
     for (const auto& name : stringNames)
         Alias(L, LUA_STRLIBNAME, name[0], name[1]);
+    // Arguments that Lua 4.0's string functions read as text: the subject, and for strfind and gsub the
+    // pattern and the replacement.
+    static const struct
+    {
+        const char* name;
+        unsigned textArguments;
+        lua_CFunction wrapper;
+    } textFunctions[] = {
+        {"strlen", 1u, NumbersAsText},   {"strsub", 1u, NumbersAsText}, {"strlower", 1u, NumbersAsText},
+        {"strupper", 1u, NumbersAsText}, {"strrep", 1u, NumbersAsText}, {"strbyte", 1u, NumbersAsText},
+        {"ascii", 1u, NumbersAsText},    {"strfind", 3u, NumbersAsText}, {"gsub", 7u, GsubFunction},
+        {"format", 0u, FormatFunction},
+    };
+    for (const auto& function : textFunctions) {
+        lua_getfield(L, LUA_GLOBALSINDEX, function.name);
+        lua_pushinteger(L, static_cast<lua_Integer>(function.textArguments));
+        lua_pushcclosure(L, function.wrapper, 2);
+        lua_setfield(L, LUA_GLOBALSINDEX, function.name);
+    }
     static const char* const mathNames[][2] = {
         {"abs", "abs"}, {"ceil", "ceil"}, {"floor", "floor"}, {"fmod", "mod"}, {"frexp", "frexp"},
         {"ldexp", "ldexp"}, {"sqrt", "sqrt"}, {"min", "min"}, {"max", "max"}, {"log", "log"},
@@ -534,6 +625,14 @@ int OpenLibrariesInState(lua_State* L)
     if (luaL_loadbuffer(L, kLuaPrelude, sizeof(kLuaPrelude) - 1, "=prelude") != 0)
         return lua_error(L);
     lua_call(L, 0, 0);
+
+    // What Lua 5.1 adds to the globals stays out of the scripts' sight; the prelude and the aliases above
+    // keep what they need.
+    for (const char* name : {"_G", LUA_STRLIBNAME, LUA_MATHLIBNAME, "pairs", "ipairs", "select", "unpack",
+                             "xpcall", "pcall", "setmetatable", "getmetatable", "getfenv", "setfenv", "rawequal"})
+        Remove(L, nullptr, name);
+    lua_pushliteral(L, "Lua 4.0");
+    lua_setfield(L, LUA_GLOBALSINDEX, "_VERSION");
     return 0;
 }
 } // namespace

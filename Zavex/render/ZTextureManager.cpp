@@ -92,15 +92,7 @@ ZObject* ZTypedObjectManager<ZTexture>::LoadObject(const char* name)
 
     // The detail variant is preferred; the requested name is the fallback.
     const std::string variant = DetailFileName(name);
-    bool variantOpens = false;
-    if (!variant.empty()) {
-        file->SetName(variant.c_str());
-        variantOpens = file->Open(ZFM_READ);
-        if (variantOpens)
-            file->Close();
-    }
-    if (!variantOpens)
-        file->SetName(name);
+    file->SetName(!variant.empty() && file->Exists(variant.c_str()) ? variant.c_str() : name);
 
     ZTexture* texture = nullptr;
     if (ZRenderDevice* device = ZRenderDriver::RenderDevice)

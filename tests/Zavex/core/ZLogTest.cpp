@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <cstdlib>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -99,7 +100,8 @@ TEST_F(ZLogTest, PrintWritesNothingButReachesTheObserver)
 TEST_F(ZLogTest, ReportErrorGoesToTheRegisteredErrorLogWhileItLives)
 {
     ZLog::SetObserver(Record);
-    ZLog::ReportError("dropped: no error log");
+    testing::internal::CaptureStderr();
+    ZLog::ReportError("no error log: standard error only");
     EXPECT_TRUE(s_seen.empty());
     {
         ZLog errors("errors.log", "ELN error log\n");
@@ -108,6 +110,34 @@ TEST_F(ZLogTest, ReportErrorGoesToTheRegisteredErrorLogWhileItLives)
         EXPECT_EQ(s_seen, std::vector<std::string>{"Can't find file x.dds"});
     }
     EXPECT_EQ(ZLog::GetErrorLog(), nullptr);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "no error log: standard error only\nCan't find file x.dds\n");
+}
+
+TEST_F(ZLogTest, ErrorsAreToldOnStandardErrorAndCountedOtherMessagesStayQuiet)
+{
+    ZLog messages("zavex.log", "ELN log\n");
+    ZLog errors("errors.log", "ELN error log\n");
+    ZLog::SetErrorLog(&errors);
+    const uint32_t before = ZLog::ErrorCount();
+    testing::internal::CaptureStderr();
+    messages.Print("Loaded texture: %s", "crate.dds");
+    errors.Print("Terrain file %s does not open\n", "x.map");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Terrain file x.map does not open\n");
+    EXPECT_EQ(ZLog::ErrorCount(), before + 1);
+    ZLog::SetErrorLog(nullptr);
+}
+
+TEST_F(ZLogTest, TheDiagnosisSettingWritesEveryMessageToItsFile)
+{
+    ZLog log("zavex.log", "ELN log\n");
+    ASSERT_EQ(setenv("ELN_WRITE_LOGS", "1", 1), 0);
+    log.Print("Loaded texture: %s", "crate.dds");
+    ASSERT_EQ(setenv("ELN_WRITE_LOGS", "0", 1), 0);
+    log.Print("not written");
+    unsetenv("ELN_WRITE_LOGS");
+    const std::vector<std::string> lines = Lines(ReadBytes(m_Root / "zavex.log"));
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_EQ(lines[3], "Loaded texture: crate.dds");
 }
 
 TEST_F(ZLogTest, ALogThatCannotBeCreatedIsSkippedSilently)

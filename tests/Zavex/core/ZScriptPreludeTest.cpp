@@ -109,7 +109,7 @@ const Snippet kSnippets[] = {
     {"result = tostring(dofile) .. tostring(loadfile) .. tostring(loadstring) .. tostring(load)", "nilnilnilnil"},
     {"result = tostring(newproxy)", "nil"},
     {"result = tostring(require) .. tostring(io) .. tostring(os) .. tostring(coroutine)", "nilnilnilnil"},
-    {"result = tostring(package) .. tostring(debug) .. tostring(string.dump)", "nilnilnil"},
+    {"result = tostring(package) .. tostring(debug) .. tostring(strdump)", "nilnilnil"},
     // Lua 4.0's table constructor with an explicit list/record separator.
     {"local t = { 10, 20, ; x = 5, } result = t[2] + t.x", "25"},
     {"local t = { ; x = 1 } result = t.x", "1"},
@@ -117,6 +117,31 @@ const Snippet kSnippets[] = {
     {"local t = {\r\n    10,\r\n    20, ;\r\n    x = 5,\r\n} result = t[1] + t[2] + t.x", "35"},
     {"result = 'a, ;b' -- , ;", "a, ;b"},
     {"result = [[{ ;]] .. \"{ ;\"", "{ ;{ ;"},
+    // "%name" upvalues and the generic "for" over a table.
+    {"local x = 5 local f = function() return %x + 1 end result = f()", "6"},
+    {"local x = 2 local f = function(y) return % x * y end result = f(4) .. '%x'", "8%x"},
+    {"local t = { a = 1, b = 2, 3 } local n = 0 for k, v in t do n = n + v end result = n", "6"},
+    {"local n = 0 for k, v in { 4, 5 } do n = n + k * v end result = n", "14"},
+    {"local n = 0 for i = 1, 3 do n = n + i end for k in next, { 7 } do n = n + k end result = n", "7"},
+    // gsub: a replacement function that gives nil deletes the match; numbers are written with "%.16g".
+    {"result = gsub('hello', 'l', function(c) end)", "heo"},
+    {"result = gsub('ab', 'a', function() return 1/3 end)", "0.3333333333333333b"},
+    {"result = gsub('hello', '(l)', function(c) return strupper(c) end)", "heLLo"},
+    // String functions read numbers as "%.16g" text.
+    {"result = strlen(1/3)", "18"},
+    {"result = format('%s|%5.1f|%s', 1/3, 2.25, 'x')", "0.3333333333333333|  2.2|x"},
+    {"result = strsub(1/3, 1, 18)", "0.3333333333333333"},
+    // Errors: no position in front of the message; a nil handler given to call silences it.
+    {"call(error, { 'boom' }, 'x', function(m) msg = m end) result = msg", "boom"},
+    {"call(foreach, { 1, print }, 'x', function(m) msg = m end) result = msg",
+     "bad argument #1 to `foreach' (table expected)"},
+    {"alerted = nil local r = call(error, { 'x' }, 'x', nil) result = tostring(r) .. tostring(alerted)",
+     "nilnil"},
+    {"alerted = nil call(error, { 'x' }, 'x') result = alerted", "error: x\n"},
+    // What Lua 5.1 adds is out of sight.
+    {"result = tostring(_G) .. tostring(string) .. tostring(math) .. tostring(pairs) .. tostring(pcall)",
+     "nilnilnilnilnil"},
+    {"result = tostring(setmetatable) .. tostring(unpack) .. tostring(select) .. _VERSION", "nilnilnilLua 4.0"},
 };
 
 TEST_F(ScriptPreludeTest, Lua40SnippetsGiveTheirResults)
@@ -147,7 +172,7 @@ TEST_F(ScriptPreludeTest, RandomRunsOnTheEnginesGenerator)
 
     ZSRand(3);
     const std::string afterEngineSeed = Result("result = random(10)");
-    EXPECT_EQ(Result("randomseed(3) result = math.random(10)"), afterEngineSeed);
+    EXPECT_EQ(Result("randomseed(3) result = random(10)"), afterEngineSeed);
     EXPECT_EQ(Result("result = random(2, 1)").rfind("<error 1", 0), 0u);
 }
 
@@ -156,5 +181,17 @@ TEST_F(ScriptPreludeTest, ErrorFunctionsOf40)
     // _ERRORMESSAGE hands "error: <message>" to _ALERT.
     EXPECT_EQ(Result("local said _ALERT = function(s) said = s end _ERRORMESSAGE('oops') result = said"),
               "error: oops\n");
+}
+TEST_F(ScriptPreludeTest, AScriptThatNeverEndsIsStopped)
+{
+    script.SetInstructionBudget(2000000);
+    EXPECT_EQ(script.DoString("while 1 do end"), ZSCRIPT_ERRRUN);
+    EXPECT_NE(std::string(script.GetLastError()).find("instructions"), std::string::npos);
+
+    // A script's own protected call does not keep it alive.
+    EXPECT_EQ(script.DoString("while 1 do call(function() while 1 do end end, {}, 'x', nil) end"), ZSCRIPT_ERRRUN);
+
+    // The budget is per outermost call: the state goes on working.
+    EXPECT_EQ(Result("local n = 0 for i = 1, 1000 do n = n + i end result = n"), "500500");
 }
 } // namespace

@@ -111,7 +111,7 @@ TEST_F(ScriptSaveTextTest, LibraryTablesAreNotSaved)
 
     // Loading it back leaves the libraries working.
     ASSERT_EQ(script.DoBuffer(text.data(), text.size(), "saved"), ZSCRIPT_OK) << script.GetLastError();
-    ASSERT_EQ(script.DoString("ok = strsub('abc', 2) == 'bc' and string.len('ab') == 2 and math.floor(1.5) == 1"),
+    ASSERT_EQ(script.DoString("ok = strsub('abc', 2) == 'bc' and strlen('ab') == 2 and floor(1.5) == 1"),
               ZSCRIPT_OK);
     EXPECT_EQ(script.GetGlobal("ok").GetType(), ZSCRIPT_TNUMBER);
 }
