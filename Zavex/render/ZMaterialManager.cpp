@@ -3,6 +3,7 @@
 #include "api/ZavexAPI.h"
 #include "core/ZClassFarm.h"
 #include "core/ZLog.h"
+#include "core/ZObjectLoadScope.h"
 #include "core/ZObjectManagerTable.h"
 #include "core/ZScript.h"
 #include "render/ZResourceLog.h"
@@ -104,6 +105,7 @@ ZObject* ZTypedObjectManager<ZMaterial>::LoadObject(const char* name)
     {
         m_LoadingNames.push_back(key);
         LoadingRetValGuard guard;
+        ZObjectLoadScope created;
         if (guard.IsReady() && ZavexScriptProcessFile(fileName.data(), m_PathKind) == ZSCRIPT_OK) {
             const ZScript::Object value = ZavexScriptGetGlobal(LoadingRetVal);
             // Engine objects reach scripts as light user data; any other value is no object.
@@ -111,6 +113,8 @@ ZObject* ZTypedObjectManager<ZMaterial>::LoadObject(const char* name)
                 object = static_cast<ZObject*>(value.GetUserData());
             ZavexScriptPop();
         }
+        // The objects the file made and neither returned nor handed to a manager go back.
+        created.ReleaseUnclaimed(object);
     }
     m_LoadingNames.pop_back();
 
