@@ -120,6 +120,8 @@ D3DFORMAT ClassifyUncompressed(uint32_t bits, uint32_t r, uint32_t g, uint32_t b
 {
     if (bits == 32 && r == 0x00FF0000 && g == 0x0000FF00 && b == 0x000000FF)
         return a == 0xFF000000 ? D3DFMT_A8R8G8B8 : D3DFMT_X8R8G8B8;
+    if (bits == 24 && r == 0x00FF0000 && g == 0x0000FF00 && b == 0x000000FF && a == 0)
+        return D3DFMT_R8G8B8;
     if (bits == 16 && r == 0xF800 && g == 0x07E0 && b == 0x001F && a == 0)
         return D3DFMT_R5G6B5;
     if (bits == 16 && r == 0x7C00 && g == 0x03E0 && b == 0x001F)
@@ -192,9 +194,9 @@ bool ZDDSImage::Decode(const void* data, size_t size)
             return Fail("unsupported DDS four-character code");
         }
     } else if (pixelFlags & kPixelRGB) {
-        if (bitCount != 16 && bitCount != 32)
+        if (bitCount != 16 && bitCount != 24 && bitCount != 32)
             return Fail("unsupported DDS bit count");
-        if (bitCount == 16 && ((rMask | gMask | bMask | aMask) >> 16) != 0)
+        if (bitCount < 32 && ((rMask | gMask | bMask | aMask) >> bitCount) != 0)
             return Fail("DDS channel mask wider than the texel");
         texelBytes = bitCount / 8;
         alpha = (pixelFlags & kPixelAlphaPixels) != 0 && aMask != 0;
@@ -263,7 +265,12 @@ bool ZDDSImage::Decode(const void* data, size_t size)
         const uint32_t usedAlphaMask = alpha ? aMask : 0;
         for (size_t i = 0; i < pixels.size(); ++i) {
             const uint8_t* t = src + i * texelBytes;
-            const uint32_t texel = texelBytes == 4 ? ReadU32(t) : ReadU16(t);
+            uint32_t texel = 0;
+            switch (texelBytes) {
+            case 4: texel = ReadU32(t); break;
+            case 3: texel = ReadU16(t) | (static_cast<uint32_t>(t[2]) << 16); break;
+            default: texel = ReadU16(t); break;
+            }
             pixels[i] = Argb(Channel(texel, usedAlphaMask, 255), Channel(texel, rMask, 0), Channel(texel, gMask, 0),
                              Channel(texel, bMask, 0));
         }

@@ -2,7 +2,8 @@
 // ZDDSImage: reads a DDS file held in memory and decodes its top image into 32-bit ARGB pixels.
 //
 // Accepted: 2D images of 1 to 8192 texels a side, block-compressed DXT1 to DXT5 (DXT2 and DXT4 are read as
-// DXT3 and DXT5) and uncompressed RGB(A) of 16 or 32 bits per texel described by channel masks. Cube maps,
+// DXT3 and DXT5) and uncompressed RGB(A) of 16, 24 or 32 bits per texel described by channel masks (rows
+// unpadded). Cube maps,
 // volumes, DX10 headers, luminance and other layouts are refused. Every mip level the header declares must
 // be present in the data; only the top level is decoded.
 //
@@ -32,7 +33,8 @@ public:
     // Mip levels the file holds (1 when it declares none).
     uint32_t GetMipLevels() const { return m_MipLevels; }
     bool HasAlpha() const { return m_HasAlpha; }
-    // The stored layout: D3DFMT_DXT1 to D3DFMT_DXT5, one of the 16-bit formats, A8R8G8B8 or X8R8G8B8
+    // The stored layout: D3DFMT_DXT1 to D3DFMT_DXT5, one of the 16-bit formats, R8G8B8,
+    // A8R8G8B8 or X8R8G8B8
     // (D3DFMT_UNKNOWN for other channel masks of those sizes).
     D3DFORMAT GetSourceFormat() const { return m_SourceFormat; }
     // Width x height texels, row by row, each A << 24 | R << 16 | G << 8 | B (alpha 255 without alpha).

@@ -1,12 +1,14 @@
 #include "ZFileIO.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <fnmatch.h>
+#include <signal.h>
 #include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -203,13 +205,68 @@ int64_t ZPlatformReadFile(const char* enginePath, void* buffer, uint64_t maxLeng
     return static_cast<int64_t>(total);
 }
 
+namespace
+{
+void SplitTarget(const std::string& target, std::string& folder, std::string& base)
+{
+    const size_t slash = target.rfind('/');
+    folder = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
+    base = slash == std::string::npos ? target : target.substr(slash + 1);
+}
+
+// Temporary files of a target are named ".<name>.<process id>.<six characters>"; one whose process no
+// longer runs was left behind by a save that never finished and is removed.
+void RemoveStaleTemps(const std::string& folder, const std::string& base)
+{
+    const std::string prefix = "." + base + ".";
+    DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
+    if (!dir)
+        return;
+    std::vector<std::string> stale;
+    while (dirent* entry = ::readdir(dir)) {
+        const std::string name = entry->d_name;
+        if (name.size() <= prefix.size() + 7 || name.compare(0, prefix.size(), prefix) != 0)
+            continue;
+        const std::string rest = name.substr(prefix.size()); // "<pid>.XXXXXX"
+        const size_t dot = rest.size() - 7;
+        if (rest[dot] != '.' || dot == 0 || dot > 10)
+            continue;
+        long pid = 0;
+        bool digits = true;
+        for (size_t i = 0; i < dot && digits; ++i) {
+            digits = rest[i] >= '0' && rest[i] <= '9';
+            pid = pid * 10 + (rest[i] - '0');
+        }
+        if (!digits || pid <= 0 || pid > INT32_MAX || pid == static_cast<long>(::getpid()))
+            continue;
+        if (::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH)
+            continue; // its process still runs (or cannot be asked): possibly a save in progress
+        stale.push_back(folder + name);
+    }
+    ::closedir(dir);
+    for (const std::string& path : stale)
+        ::unlink(path.c_str());
+}
+
+bool SyncFolder(const std::string& folder)
+{
+    const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool ok = ::fsync(fd) == 0 || errno == EINVAL || errno == EROFS;
+    ::close(fd);
+    return ok;
+}
+} // namespace
+
 bool ZPlatformMakeTempBeside(const std::string& target, std::string& tempOut)
 {
-    size_t slash = target.rfind('/');
-    std::string folder = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
-    std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
-    // A leading dot keeps a temporary left behind by a crash out of the engine's file walk.
-    std::string pattern = folder + "." + base + ".XXXXXX";
+    std::string folder;
+    std::string base;
+    SplitTarget(target, folder, base);
+    RemoveStaleTemps(folder, base);
+    // A leading dot keeps a temporary file out of the engine's file walk.
+    std::string pattern = folder + "." + base + "." + std::to_string(::getpid()) + ".XXXXXX";
     std::vector<char> name(pattern.begin(), pattern.end());
     name.push_back('\0');
     int fd = ::mkstemp(name.data());
@@ -222,9 +279,23 @@ bool ZPlatformMakeTempBeside(const std::string& target, std::string& tempOut)
     return true;
 }
 
+bool ZPlatformSyncFile(const std::string& path)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool ok = ::fsync(fd) == 0;
+    return ::close(fd) == 0 && ok;
+}
+
 bool ZPlatformReplace(const std::string& from, const std::string& to)
 {
-    return ::rename(from.c_str(), to.c_str()) == 0;
+    if (::rename(from.c_str(), to.c_str()) != 0)
+        return false;
+    std::string folder;
+    std::string base;
+    SplitTarget(to, folder, base);
+    return SyncFolder(folder);
 }
 
 bool ZPlatformRemove(const std::string& path)

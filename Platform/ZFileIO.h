@@ -20,14 +20,20 @@ ZAVEX_API bool ZPlatformResolveForWrite(const char* enginePath, std::string& out
 ZAVEX_API int64_t ZPlatformFileLength(const char* enginePath);
 // Reads at most maxLength bytes from the start; -1 when the file cannot be opened or read.
 ZAVEX_API int64_t ZPlatformReadFile(const char* enginePath, void* buffer, uint64_t maxLength);
-// Writes the whole block to a temporary file beside the target and renames it over the target only when
-// every byte was written and the file closed cleanly; a failure leaves any old file untouched.
+// Writes the whole block to a temporary file beside the target, syncs it and renames it over the target
+// only when every byte was written and the file closed cleanly, then syncs the folder; a failure leaves any
+// old file untouched.
 ZAVEX_API bool ZPlatformWriteFile(const char* enginePath, const void* data, uint64_t length);
 
-// Creates a new empty file beside the (resolved, POSIX) target path, for a caller that fills it and then
-// renames it over the target; false when none can be made.
+// Creates a new empty file beside the (resolved, POSIX) target path, for a caller that fills it, syncs it
+// (ZPlatformSyncFile) and then renames it over the target (ZPlatformReplace); false when none can be made.
+// Its name is ".<target name>.<process id>.<six characters>"; temporary files of the same target left by
+// processes that no longer run (killed mid-save) are removed first.
 ZAVEX_API bool ZPlatformMakeTempBeside(const std::string& target, std::string& tempOut);
-// Renames a POSIX path over another (atomic on one file system), or removes a POSIX path.
+// Flushes a POSIX file's contents to the disk; false when that fails.
+ZAVEX_API bool ZPlatformSyncFile(const std::string& path);
+// Renames a POSIX path over another (atomic on one file system) and syncs the folder so that the rename
+// itself is on the disk; or removes a POSIX path.
 ZAVEX_API bool ZPlatformReplace(const std::string& from, const std::string& to);
 ZAVEX_API bool ZPlatformRemove(const std::string& path);
 

@@ -3,6 +3,7 @@
 #include "ZFileIO.h"
 #include "ZPlatformLog.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <system_error>
@@ -167,22 +168,32 @@ void ZRegistry::Read()
     if (!std::filesystem::exists(m_Path, error) && !error)
         return; // no file yet: an empty store
     const int64_t length = ZPlatformFileLength(m_Path.c_str());
-    if (length < 0 || static_cast<uint64_t>(length) > MaxFileBytes) {
-        ZPlatformReport("Registry file %s can't be read or is too large; using an empty store", m_Path.c_str());
-        m_LoadedCleanly = false;
-        return;
-    }
-    std::string text(static_cast<size_t>(length), '\0');
-    if (ZPlatformReadFile(m_Path.c_str(), text.data(), text.size()) != length) {
+    if (length < 0) {
         ZPlatformReport("Registry file %s can't be read; using an empty store", m_Path.c_str());
         m_LoadedCleanly = false;
         return;
     }
+    const bool oversized = static_cast<uint64_t>(length) > MaxFileBytes;
+    std::string text(static_cast<size_t>(oversized ? MaxFileBytes : length), '\0');
+    const int64_t got = ZPlatformReadFile(m_Path.c_str(), text.data(), text.size());
+    if (got < 0) {
+        ZPlatformReport("Registry file %s can't be read; using an empty store", m_Path.c_str());
+        m_LoadedCleanly = false;
+        return;
+    }
+    text.resize(static_cast<size_t>(got));
+    if (oversized || got != length) {
+        // Only what was read is used, up to its last whole line: a cut line could read as another value.
+        const size_t lastLine = text.rfind('\n');
+        text.resize(lastLine == std::string::npos ? 0 : lastLine + 1);
+        ZPlatformReport("Registry file %s is too large; only its first %zu bytes are read", m_Path.c_str(),
+                          text.size());
+        m_LoadedCleanly = false;
+    }
     size_t badLine = 0;
     if (!Parse(text, badLine)) {
-        ZPlatformReport("Registry file %s is malformed at line %zu; using an empty store", m_Path.c_str(),
-                          badLine);
-        m_Keys.clear();
+        ZPlatformReport("Registry file %s is malformed from line %zu on; what could be read is used",
+                          m_Path.c_str(), badLine);
         m_LoadedCleanly = false;
     }
 }
@@ -191,50 +202,69 @@ bool ZRegistry::Parse(const std::string& text, size_t& badLine)
 {
     std::string key;
     bool haveKey = false;
+    bool whole = !text.empty();
+    badLine = 1;
+    const auto bad = [&](size_t lineNo) {
+        if (whole)
+            badLine = lineNo;
+        whole = false;
+    };
     size_t start = 0;
     for (size_t lineNo = 1; start < text.size(); ++lineNo) {
         size_t end = text.find('\n', start);
         if (end == std::string::npos)
             end = text.size();
-        const std::string line = text.substr(start, end - start);
+        std::string line = text.substr(start, end - start);
         start = end + 1;
-        badLine = lineNo;
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back(); // a file saved with CR LF line ends
         if (lineNo == 1) {
             if (line != Header)
-                return false;
+                bad(lineNo); // the records of another version are read as far as they are understood
             continue;
         }
         if (line.empty())
             continue;
+        // A line that cannot be read is skipped; the lines after it still count.
         size_t pos = line.find(' ');
-        if (pos == std::string::npos)
-            return false;
+        if (pos == std::string::npos) {
+            bad(lineNo);
+            continue;
+        }
         const std::string kind = line.substr(0, pos);
         std::string name;
-        if (!ReadQuoted(line, pos, name))
-            return false;
+        if (!ReadQuoted(line, pos, name)) {
+            bad(lineNo);
+            continue;
+        }
         if (kind == "key") {
-            if (name.empty() || !AtEnd(line, pos))
-                return false;
+            if (name.empty() || !AtEnd(line, pos)) {
+                bad(lineNo);
+                haveKey = false; // its values are not given to the key before it
+                continue;
+            }
             key = name;
             haveKey = true;
             CreateKey(key);
         } else if (kind == "dword" && haveKey) {
             uint32_t number = 0;
-            if (!ReadNumber(line, pos, number) || !AtEnd(line, pos))
-                return false;
+            if (!ReadNumber(line, pos, number) || !AtEnd(line, pos)) {
+                bad(lineNo);
+                continue;
+            }
             SetNumber(key, name, number);
         } else if (kind == "text" && haveKey) {
             std::string value;
-            if (!ReadQuoted(line, pos, value) || !AtEnd(line, pos))
-                return false;
+            if (!ReadQuoted(line, pos, value) || !AtEnd(line, pos)) {
+                bad(lineNo);
+                continue;
+            }
             SetText(key, name, value);
         } else {
-            return false;
+            bad(lineNo);
         }
     }
-    badLine = 1;
-    return !text.empty();
+    return whole;
 }
 
 bool ZRegistry::HasKey(const std::string& key) const
@@ -341,6 +371,26 @@ std::string ZRegistry::Serialize() const
     return out;
 }
 
+bool ZRegistry::KeepAside() const
+{
+    std::error_code error;
+    if (!std::filesystem::exists(m_Path, error) && !error)
+        return true;
+    for (int n = 1; n < 1000; ++n) {
+        const std::string aside = m_Path + ".unread-" + std::to_string(n);
+        if (std::filesystem::exists(aside, error) || error)
+            continue;
+        if (!ZPlatformReplace(m_Path, aside))
+            break;
+        std::fprintf(stderr, "Registry file %s could not be read whole; it is kept as %s and a new file is written\n",
+                     m_Path.c_str(), aside.c_str());
+        return true;
+    }
+    std::fprintf(stderr, "Registry file %s could not be read whole nor kept aside; it is not written over\n",
+                 m_Path.c_str());
+    return false;
+}
+
 bool ZRegistry::Save() const
 {
     if (m_Path.empty())
@@ -349,6 +399,12 @@ bool ZRegistry::Save() const
     const std::filesystem::path folder = std::filesystem::path(m_Path).parent_path();
     if (!folder.empty())
         std::filesystem::create_directories(folder, error);
+    // A file that was not read whole may hold what this store lacks: it is kept under a new name.
+    if (!m_LoadedCleanly && !m_KeptAside) {
+        if (!KeepAside())
+            return false;
+        m_KeptAside = true;
+    }
     const std::string text = Serialize();
     if (!ZPlatformWriteFile(m_Path.c_str(), text.data(), text.size())) {
         ZPlatformReport("Registry file %s can't be written; the previous file is kept", m_Path.c_str());

@@ -7,7 +7,7 @@
 // find nothing, Save does nothing). Unset: $XDG_CONFIG_HOME/ember-line/registry.txt, else
 // $HOME/.config/ember-line/registry.txt.
 //
-// File format (UTF-8 or raw bytes, one record per line, '\n' line ends):
+// File format (UTF-8 or raw bytes, one record per line, '\n' line ends; "\r\n" is read too):
 //   ELNREG 1                          first line, the format and its version
 //   key "<key path>"                  starts a key; the value lines below belong to it
 //   dword "<value name>" <0..4294967295>
@@ -15,9 +15,12 @@
 // Quoted fields escape '\' as \\, '"' as \", line feed as \n, carriage return as \r, tab as \t and any
 // other control byte as \xHH; nothing else may follow a backslash. Blank lines are ignored.
 //
-// A missing file is an empty store. An unreadable, oversized or malformed file is logged and read as an
-// empty store; the file itself is left as it is until a Save succeeds. Save writes a temporary file beside
-// the target and renames it over the target, so a failed save leaves the old file whole.
+// A missing file is an empty store. A file that cannot be read whole (unreadable, over MaxFileBytes, a
+// line that cannot be parsed, another version's header) is logged and what can be read of it is used:
+// every line that parses, of the first MaxFileBytes. Such a file is never written over: the first Save
+// renames it to "<file>.unread-<n>" (the first free n) and says so on standard error, and refuses to
+// write when that fails. Save writes a temporary file beside the target and renames it over the target,
+// so a failed save leaves the old file whole.
 // Main thread only; every object reads the file when it is made and holds its own copy.
 #include "ZExport.h"
 
@@ -42,7 +45,7 @@ public:
 
     bool IsAvailable() const { return !m_Path.empty(); }
     const std::string& GetPath() const { return m_Path; }
-    // False when the file existed but could not be read or parsed.
+    // False when the file existed but could not be read whole.
     bool LoadedCleanly() const { return m_LoadedCleanly; }
 
     bool HasKey(const std::string& key) const;
@@ -60,7 +63,8 @@ public:
     void SetNumber(const std::string& key, const std::string& name, uint32_t value);
     void SetText(const std::string& key, const std::string& name, const std::string& value);
 
-    // Writes the whole store atomically, creating the folder when needed; false (and logged) on failure.
+    // Writes the whole store atomically, creating the folder when needed, after keeping aside a file that
+    // was not read whole; false (and logged) on failure.
     bool Save() const;
     // The file's text for the current contents.
     std::string Serialize() const;
@@ -81,8 +85,10 @@ private:
     void Read();
     bool Parse(const std::string& text, size_t& badLine);
     const Value* FindValue(const std::string& key, const std::string& name) const;
+    bool KeepAside() const;
 
     std::string m_Path;
     bool m_LoadedCleanly = true;
+    mutable bool m_KeptAside = false; // the file not read whole was renamed by a Save
     std::map<std::string, Values, CaseLess> m_Keys;
 };

@@ -23,6 +23,10 @@ class ZRenderWindow;
 class ZViewport;
 class ZViewportManager;
 
+// Declared before the class, whose inline members read it (clang refuses a later specialization).
+class Zavex;
+template<> ZAVEX_API Zavex* ZSingleton<Zavex>::Instance;
+
 class ZAVEX_API Zavex : public ZSingleton<Zavex>
 {
 public:
@@ -186,4 +190,3 @@ protected:
     bool m_Initialised; // Init ran: shut-down has the engine's services to tear down
 };
 
-template<> ZAVEX_API Zavex* ZSingleton<Zavex>::Instance;

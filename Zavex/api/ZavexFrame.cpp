@@ -11,6 +11,7 @@
 #include "IDirect3DDevice9.h"
 
 #include "core/ZBoundAABB.h"
+#include "core/ZFloatToInt.h"
 #include "core/ZGlobal.h"
 #include "core/ZNode.h"
 #include "core/ZRect.h"
@@ -230,8 +231,9 @@ long Zavex::RenderNodes()
     scene.RenderNodes();
     ZRenderDriver::RenderAlphaBlended = true;
     if (map) {
-        const ZRect view(static_cast<int32_t>(ZMap::FrustumMin.x), static_cast<int32_t>(ZMap::FrustumMin.z),
-                         static_cast<int32_t>(ZMap::FrustumMax.x), static_cast<int32_t>(ZMap::FrustumMax.z));
+        // The bounds keep their start values (about +-3.4e38) when no view ray hit the ground.
+        const ZRect view(SaturatingTruncate(ZMap::FrustumMin.x), SaturatingTruncate(ZMap::FrustumMin.z),
+                         SaturatingTruncate(ZMap::FrustumMax.x), SaturatingTruncate(ZMap::FrustumMax.z));
         ZDecalManager::GetInstance().RenderAllDecals(view);
     }
     ZLandMineManager::GetInstance().Render();

@@ -4,11 +4,17 @@
 // boundary maps it to the disk without regard to case. Entry names match without regard to letter case but
 // with their separators as stored.
 //
-// Reading accepts stored and deflated entries and fails (0) on anything inconsistent: a CRC error, a short
-// read, or sizes in the directory that the entry's data cannot hold. Saving writes a stored entry and never
-// loses older entries: the archive is created when missing, otherwise rebuilt beside the old one (the other
-// entries copied as they are, the saved one replacing any entry of the same name) and renamed over it, so
-// the saved entry is the one found afterwards. Nothing is logged here; ZFile reports missing files.
+// Reading accepts stored and deflated entries, sizes in zip64 fields included, and fails (0) on anything
+// inconsistent: a CRC error, a short read, or sizes in the directory that the entry's data cannot hold.
+// Saving writes a stored entry and never loses older entries: the archive is created when missing,
+// otherwise rebuilt beside the old one and renamed over it, so the saved entry is the one found afterwards.
+// The rebuild copies every other entry byte for byte (local header, flags, extra fields, data, data
+// descriptor), keeps its central record with the new offset, writes zip64 fields and end records wherever
+// a value or the entry count needs them, and gives a replaced entry's UTF-8 name flag to the saved one.
+// Extra fields are taken apart only after checking that every block lies inside them. The rebuilt archive
+// replaces the old one only after it has been read back (every entry's name, sizes and CRC as written,
+// its data whole) and synced; a failure leaves the old archive as it was. An existing file that is not a
+// readable zip is never replaced. Nothing is logged here; ZFile reports missing files.
 #include "ZExport.h"
 
 class ZAVEX_API ZArchive

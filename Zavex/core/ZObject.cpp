@@ -1,6 +1,7 @@
 #include "core/ZObject.h"
 
 #include "core/ZFile.h"
+#include "core/ZLuaQuote.h"
 #include "core/ZObjectProperty.h"
 #include "core/ZVector3.h"
 
@@ -13,33 +14,6 @@ namespace
 {
 // Constructed objects so far; the default name is made from it.
 uint32_t g_ObjectCounter = 0;
-
-// The text as the body of a Lua string literal, so that it reads back exactly: backslash and quote are
-// escaped, control characters become \n, \r, \t or a three-digit decimal escape.
-std::string LuaQuoted(const char* text)
-{
-    std::string out = "\"";
-    for (const char* p = text ? text : ""; *p; ++p) {
-        const unsigned char c = static_cast<unsigned char>(*p);
-        switch (c) {
-        case '\\': out += "\\\\"; break;
-        case '"': out += "\\\""; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        case '\t': out += "\\t"; break;
-        default:
-            if (c < 0x20 || c == 0x7F) {
-                char escape[8];
-                std::snprintf(escape, sizeof(escape), "\\%03u", static_cast<unsigned>(c));
-                out += escape;
-            } else {
-                out += static_cast<char>(c);
-            }
-        }
-    }
-    out += '"';
-    return out;
-}
 
 bool Write(ZFile* file, const std::string& text)
 {
@@ -139,15 +113,15 @@ bool ZObject::Save(ZFile* file)
     if (!file)
         return false;
     const char* descriptionName = m_Description ? m_Description->GetName() : "";
-    bool ok = Write(file, "  Name = " + LuaQuoted(m_Name) + ",\n");
+    bool ok = Write(file, "  Name = " + ZLuaQuoted(m_Name) + ",\n");
     ok = Write(file, "  IsDescription = " + std::to_string(GetIsDescription()) + ",\n") && ok;
-    ok = Write(file, "  Description = " + LuaQuoted(descriptionName) + ",\n") && ok;
+    ok = Write(file, "  Description = " + ZLuaQuoted(descriptionName) + ",\n") && ok;
 
     const long count = GetPropertiesCount();
     for (int i = 0; i < count; ++i) {
         ZObjectProperty* property = GetProperty(i);
         const ZTCLSID type = property->GetPropertyType();
-        std::string line = "  prop_" + std::to_string(i + 1) + " = { " + LuaQuoted(property->GetName()) + ", " +
+        std::string line = "  prop_" + std::to_string(i + 1) + " = { " + ZLuaQuoted(property->GetName()) + ", " +
                            std::to_string(static_cast<int32_t>(type)) + ", ";
         if (ZIsCollectionType(type)) {
             line += "{";
@@ -156,12 +130,12 @@ bool ZObject::Save(ZFile* file)
                     if (!element)
                         continue;
                     const ZObject* description = element->m_Description ? element->m_Description : element;
-                    line += LuaQuoted(description->GetName()) + ", ";
+                    line += ZLuaQuoted(description->GetName()) + ", ";
                 }
             }
             line += "}},\n";
         } else {
-            line += LuaQuoted(property->GetPropertyValueAsString().c_str()) + "},\n";
+            line += ZLuaQuoted(property->GetPropertyValueAsString().c_str()) + "},\n";
         }
         ok = Write(file, line) && ok;
     }

@@ -5,6 +5,7 @@
 #include "core/ZFileSystem.h"
 #include "core/ZLog.h"
 #include "core/ZObject.h"
+#include "core/ZObjectLoadScope.h"
 #include "core/ZObjectManagerTable.h"
 #include "core/ZScript.h"
 
@@ -173,6 +174,7 @@ bool ZObjectManager::RunObjectFile(const std::string& fileName, ZObject*& object
     lua_rawset(L, LUA_GLOBALSINDEX);
 
     std::string name = fileName;
+    ZObjectLoadScope created;
     const bool ran = ZScript::Script && ZScript::Script->DoFile(name.data(), m_PathKind) == ZSCRIPT_OK;
     // Whatever the global holds now was put there by this run, also when the run failed half-way.
     lua_pushstring(L, LoadingRetVal);
@@ -181,6 +183,8 @@ bool ZObjectManager::RunObjectFile(const std::string& fileName, ZObject*& object
     if (lua_type(L, -1) == LUA_TLIGHTUSERDATA)
         object = static_cast<ZObject*>(lua_touserdata(L, -1));
     lua_pop(L, 1);
+    // The objects the file made and neither returned nor handed to a manager go back.
+    created.ReleaseUnclaimed(object);
 
     lua_pushstring(L, LoadingRetVal);
     lua_pushvalue(L, top + 1);

@@ -22,6 +22,14 @@ ZObjectReferenceProperty::~ZObjectReferenceProperty()
     }
 }
 
+void ZObjectReferenceProperty::Store(ZObject*& slot, ZObject* object)
+{
+    ZObject* previous = slot;
+    slot = object;
+    if (previous)
+        previous->Release();
+}
+
 ZObject** ZObjectReferenceProperty::Slot()
 {
     if (ZIsCollectionType(m_Type))
@@ -73,8 +81,8 @@ void ZObjectReferenceProperty::SetPropertyValueAsString(const char* text)
         object = clone;
     }
     if (ZObject** slot = Slot()) {
-        // The object referred to before is not released: whoever set it keeps that reference.
-        *slot = object;
+        // The slot keeps the reference taken above; the object it held before is given back.
+        Store(*slot, object);
     } else if (object) {
         // No storage to keep it in.
         object->Release();
@@ -122,12 +130,10 @@ ZObjectProperty& ZObjectReferenceProperty::operator=(ZObjectProperty& other)
         ZObject* clone = farm.CloneObject(object, nullptr);
         object->Release();
         object = clone;
-        if (object)
-            object->AddRef();
     }
-    *slot = object;
-    if (object)
-        object->Release();
+    // The slot keeps the reference taken above, as its owner releases it; the object it held before is
+    // given back.
+    Store(*slot, object);
     return *this;
 }
 

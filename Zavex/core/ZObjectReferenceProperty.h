@@ -6,6 +6,9 @@
 // value points at a ZObjectArray, the text is the names of the elements of the element class joined by "?",
 // and text, raw values and comparisons do not change it.
 //
+// The slot holds one reference on the object it names, which its owner gives back; setting the text or
+// assigning puts a new reference in the slot and releases the object held before.
+//
 // A reference made by CreateProperty has no storage (null value): setting it from text finds nothing to keep
 // and gives back what it looked up.
 #include "ZExport.h"
@@ -33,6 +36,8 @@ public:
 protected:
     // The referenced-object slot, or null for a collection or a reference without storage.
     ZObject** Slot();
+    // Puts object (with the reference the caller hands over) in slot and releases the object held before.
+    static void Store(ZObject*& slot, ZObject* object);
 
     ZTCLSID m_Type;
 };

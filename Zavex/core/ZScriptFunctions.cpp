@@ -13,6 +13,7 @@
 #include "core/ZFileSystem.h"
 #include "core/ZLog.h"
 #include "core/ZObject.h"
+#include "core/ZObjectLoadScope.h"
 
 extern "C" {
 #include <lua.h>
@@ -90,6 +91,8 @@ int L_CreateInstance(lua_State* L)
             paramArgument.IsNumber() ? static_cast<uint32_t>(static_cast<int32_t>(paramArgument.GetInteger())) : 0;
         ZClassFarm& farm = ZClassFarm::GetInstance();
         object = farm.ForbidenCreateObject(classId, param);
+        // An object file's loader gives back what the file makes and does not hand over.
+        ZObjectLoadScope::NoteCreated(object);
         if (object) {
             object->SetName(nameArgument.GetString());
             const ZScript::Object descriptionFlag = Argument(4);

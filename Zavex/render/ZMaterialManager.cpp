@@ -2,6 +2,7 @@
 
 #include "core/ZClassFarm.h"
 #include "core/ZLog.h"
+#include "core/ZObjectLoadScope.h"
 #include "core/ZObjectManagerTable.h"
 #include "core/ZScript.h"
 #include "render/ZResourceLog.h"
@@ -103,6 +104,7 @@ ZObject* ZTypedObjectManager<ZMaterial>::LoadObject(const char* name)
     {
         m_LoadingNames.push_back(key);
         LoadingRetValGuard guard;
+        ZObjectLoadScope created;
         if (guard.IsReady() && ZScript::Script &&
             ZScript::Script->DoFile(fileName.data(), m_PathKind) == ZSCRIPT_OK) {
             const ZScript::Object value = ZScript::Script->GetGlobal(LoadingRetVal);
@@ -111,6 +113,8 @@ ZObject* ZTypedObjectManager<ZMaterial>::LoadObject(const char* name)
                 object = static_cast<ZObject*>(value.GetUserData());
             ZScript::Script->Pop();
         }
+        // The objects the file made and neither returned nor handed to a manager go back.
+        created.ReleaseUnclaimed(object);
     }
     m_LoadingNames.pop_back();
 

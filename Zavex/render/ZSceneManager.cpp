@@ -64,18 +64,6 @@ bool SameNameNoCase(const char* a, const char* b)
     return *a == *b;
 }
 
-// Float to int32 for bounds that may still hold their start values (about +-3.4e38) when no ray hit.
-int32_t SaturatingTruncate(float v)
-{
-    if (std::isnan(v))
-        return 0;
-    if (v >= 2147483520.0f)
-        return std::numeric_limits<int32_t>::max();
-    if (v <= -2147483648.0f)
-        return std::numeric_limits<int32_t>::min();
-    return static_cast<int32_t>(v);
-}
-
 // The device nodes draw with: the engine-wide record's, or the device the render plug-in published while no
 // record holds one (a driver used without the facade).
 ZRenderDevice* DrawingDevice()

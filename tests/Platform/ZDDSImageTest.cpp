@@ -149,6 +149,9 @@ TEST(DDSImageTest, UncompressedFormatsDecodeByTheirMasks)
          0xFF345678, 0xFF000000},
         {"A8B8G8R8", kRGB | kAlphaPixels, {32, 0xFF, 0xFF00, 0xFF0000, 0xFF000000}, Words({0x80332211, 0}, 4),
          D3DFMT_UNKNOWN, true, 0x80112233, 0},
+        // As ImageMagick writes opaque images: three bytes a texel, blue first, rows unpadded.
+        {"R8G8B8", kRGB, {24, 0xFF0000, 0xFF00, 0xFF, 0}, {0x56, 0x34, 0x12, 0x00, 0xFF, 0x00}, D3DFMT_R8G8B8, false,
+         0xFF123456, 0xFF00FF00},
         {"R5G6B5", kRGB, {16, 0xF800, 0x07E0, 0x001F, 0}, Words({0xF800, 0x07E0}, 2), D3DFMT_R5G6B5, false,
          0xFFFF0000, 0xFF00FF00},
         {"A4R4G4B4", kRGB | kAlphaPixels, {16, 0x0F00, 0x00F0, 0x000F, 0xF000}, Words({0x8F0F, 0xF0F0}, 2),
@@ -189,7 +192,9 @@ TEST(DDSImageTest, RefusesTruncatedAndUnsupportedFiles)
         {"huge size", MakeDDS(100000, 100000, kFourCC, kDXT1, {}, Dxt1Block(0, 0, 0))},
         {"cube map", MakeDDS(4, 4, kFourCC, kDXT1, {}, std::vector<uint8_t>(48, 0), 0, 0x200)},
         {"other code", MakeDDS(4, 4, kFourCC, ZD3DFourCC('A', 'T', 'I', '2'), {}, std::vector<uint8_t>(16, 0))},
-        {"24-bit", MakeDDS(1, 1, kRGB, 0, {24, 0xFF0000, 0xFF00, 0xFF, 0}, std::vector<uint8_t>(3, 0))},
+        {"24-bit row cut", MakeDDS(2, 2, kRGB, 0, {24, 0xFF0000, 0xFF00, 0xFF, 0}, std::vector<uint8_t>(11, 0))},
+        {"24-bit mask too wide", MakeDDS(1, 1, kRGB, 0, {24, 0xFF000000, 0xFF00, 0xFF, 0}, std::vector<uint8_t>(3, 0))},
+        {"8-bit", MakeDDS(1, 1, kRGB, 0, {8, 0xE0, 0x1C, 0x03, 0}, std::vector<uint8_t>(1, 0))},
     };
     for (const Case& c : cases) {
         ZDDSImage image;

@@ -4,6 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -108,6 +113,40 @@ TEST(ZFileIO, AFailedWriteLeavesTheOldFileAndNoTemporary)
     std::string fresh(4096, 'y');
     ASSERT_TRUE(ZPlatformWriteFile(target.c_str(), fresh.data(), fresh.size()));
     EXPECT_EQ(ReadBytes(temp / "save.dat"), fresh);
+}
+
+TEST(ZFileIO, ASaveRemovesTheTemporaryOfAKilledSaveOfTheSameFile)
+{
+    TempFolder temp;
+    WriteBytes(temp / "save.dat", "old");
+    WriteBytes(temp / "other.dat", "other");
+    const std::string target = (temp / "save.dat").string();
+    const std::string other = (temp / "other.dat").string();
+
+    // A process killed between making its temporary files and renaming them over the targets.
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        std::string made;
+        ZPlatformMakeTempBeside(target, made);
+        ZPlatformMakeTempBeside(other, made);
+        ::raise(SIGKILL);
+        ::_exit(1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    // A save in progress in a process that still runs (this test's parent stands in for it).
+    const std::string running = (temp / (".save.dat." + std::to_string(::getppid()) + ".Ab12Cd")).string();
+    WriteBytes(running, "partial");
+    ASSERT_EQ(List(temp.EnginePath() + "*").size(), 5u);
+
+    ASSERT_TRUE(ZPlatformWriteFile(ToEngine(target).c_str(), "new", 3));
+    EXPECT_EQ(ReadBytes(temp / "save.dat"), "new");
+    const std::vector<std::string> names = List(temp.EnginePath() + "*");
+    ASSERT_EQ(names.size(), 4u); // only the dead save's temporary of save.dat is gone
+    EXPECT_TRUE(std::filesystem::exists(running));
+    EXPECT_EQ(names[0].rfind(".other.dat.", 0), 0u) << names[0];
 }
 
 TEST(ZFileIO, LengthAndReadOfFilesOnly)

@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
 
 using fixtures::ReadBytes;
 using fixtures::TempFolder;
@@ -51,43 +54,86 @@ TEST(ZRegistry, KeysNumbersAndTextsRoundTripThroughTheFile)
     EXPECT_EQ(ReadBytes(file).find('\r'), std::string::npos); // escaped, one record per line
 }
 
-TEST(ZRegistry, CorruptFilesGiveAnEmptyStoreAndStayUntilASave)
+TEST(ZRegistry, FilesNotReadWholeKeepWhatParsesAndAreKeptAsideBeforeASave)
 {
-    const std::vector<std::string> files = {
-        "",
-        "not a registry\n",
-        "ELNREG 2\n",
-        "ELNREG 1\ndword \"v\" 1\n",                // value before any key
-        "ELNREG 1\nkey \"k\"\ndword \"v\" 4294967296\n", // number out of range
-        "ELNREG 1\nkey \"k\"\ndword \"v\" -1\n",
-        "ELNREG 1\nkey \"k\"\ntext \"v\" \"open\n",
-        "ELNREG 1\nkey \"k\"\ntext \"v\" \"bad \\q escape\"\n",
-        "ELNREG 1\nkey \"k\"\ntext \"v\" \"x\" trailing\n",
-        "ELNREG 1\nkey \"\"\n",
-        "ELNREG 1\nkey \"k\"\ntext \"v\" \"" + std::string(ZRegistry::MaxTextBytes + 1, 'a') + "\"\n",
-        "ELNREG 1\nkey \"k\"\nblob \"v\" 1\n",
+    struct Case
+    {
+        std::string bytes;
+        bool keyK;    // key "k" was read
+        bool valueA;  // its value "a" (1) was read
     };
-    for (const std::string& bytes : files) {
+    const std::string tail = "dword \"a\" 1\n";
+    const std::vector<Case> cases = {
+        {"", false, false},
+        {"not a registry\n", false, false},
+        {"ELNREG 2\nkey \"k\"\n" + tail, true, true}, // a newer version's header
+        {"ELNREG 1\ndword \"v\" 1\n", false, false}, // value before any key
+        {"ELNREG 1\nkey \"k\"\ndword \"v\" 4294967296\n" + tail, true, true},
+        {"ELNREG 1\nkey \"k\"\ndword \"v\" -1\n" + tail, true, true},
+        {"ELNREG 1\nkey \"k\"\ntext \"v\" \"open\n" + tail, true, true},
+        {"ELNREG 1\nkey \"k\"\ntext \"v\" \"bad \\q escape\"\n" + tail, true, true},
+        {"ELNREG 1\nkey \"k\"\ntext \"v\" \"stray\x01 byte\"\n" + tail, true, true},
+        {"ELNREG 1\nkey \"k\"\ntext \"v\" \"x\" trailing\n" + tail, true, true},
+        {"ELNREG 1\nkey \"\"\n" + tail, false, false},
+        {"ELNREG 1\nkey \"k\"\ntext \"v\" \"" + std::string(ZRegistry::MaxTextBytes + 1, 'a') + "\"\n" + tail, true,
+         true},
+        {"ELNREG 1\nkey \"k\"\nblob \"v\" 1\n" + tail, true, true},
+        {"ELNREG 1\nkey \"k\"\n" + tail + std::string(ZRegistry::MaxFileBytes, '\n') + "key \"z\"\n", true, true},
+    };
+    for (const Case& c : cases) {
+        const std::string label = c.bytes.substr(0, 60);
         TempFolder temp;
         const std::string file = (temp / "registry.txt").string();
-        WriteBytes(file, bytes);
+        WriteBytes(file, c.bytes);
         ZRegistry registry(file);
-        EXPECT_FALSE(registry.LoadedCleanly()) << bytes;
-        EXPECT_TRUE(registry.GetSubKeys("").empty() && !registry.HasKey("k")) << bytes;
-        EXPECT_EQ(ReadBytes(file), bytes); // untouched by reading
-        registry.SetNumber("k", "v", 7);
-        ASSERT_TRUE(registry.Save());
+        EXPECT_FALSE(registry.LoadedCleanly()) << label;
+        EXPECT_EQ(registry.HasKey("k"), c.keyK) << label;
         uint32_t number = 0;
-        EXPECT_TRUE(ZRegistry(file).GetNumber("k", "v", number) && number == 7) << bytes;
+        EXPECT_EQ(registry.GetNumber("k", "a", number) && number == 1, c.valueA) << label;
+        EXPECT_FALSE(registry.GetNumber("k", "v", number)) << label;
+        EXPECT_EQ(ReadBytes(file), c.bytes) << label; // untouched by reading
+
+        registry.SetNumber("k", "v", 7);
+        testing::internal::CaptureStderr();
+        ASSERT_TRUE(registry.Save()) << label;
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_NE(said.find("registry.txt.unread-1"), std::string::npos) << said;
+        EXPECT_EQ(ReadBytes(file + ".unread-1"), c.bytes) << label; // the user's file is kept as it was
+        ASSERT_TRUE(registry.Save()); // a second save of the same store keeps nothing more aside
+        EXPECT_FALSE(std::filesystem::exists(file + ".unread-2")) << label;
+        ZRegistry saved(file);
+        EXPECT_TRUE(saved.LoadedCleanly()) << label;
+        EXPECT_TRUE(saved.GetNumber("k", "v", number) && number == 7) << label;
+        EXPECT_EQ(saved.GetNumber("k", "a", number), c.valueA) << label;
     }
 }
 
-TEST(ZRegistry, OversizedFilesAreRefused)
+TEST(ZRegistry, AnotherFileKeptAsideTakesTheNextFreeName)
 {
     TempFolder temp;
     const std::string file = (temp / "registry.txt").string();
-    WriteBytes(file, "ELNREG 1\n" + std::string(ZRegistry::MaxFileBytes, '\n'));
-    EXPECT_FALSE(ZRegistry(file).LoadedCleanly());
+    WriteBytes(file + ".unread-1", "older");
+    WriteBytes(file, "garbage\n");
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(ZRegistry(file).Save());
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(ReadBytes(file + ".unread-1"), "older");
+    EXPECT_EQ(ReadBytes(file + ".unread-2"), "garbage\n");
+}
+
+TEST(ZRegistry, WindowsLineEndsReadWhole)
+{
+    TempFolder temp;
+    const std::string file = (temp / "registry.txt").string();
+    WriteBytes(file, "ELNREG 1\r\nkey \"k\"\r\ndword \"a\" 1\r\ntext \"t\" \"x y\"\r\n\r\n");
+    ZRegistry registry(file);
+    EXPECT_TRUE(registry.LoadedCleanly());
+    uint32_t number = 0;
+    std::string text;
+    EXPECT_TRUE(registry.GetNumber("k", "a", number) && number == 1);
+    EXPECT_TRUE(registry.GetText("k", "t", text) && text == "x y");
+    ASSERT_TRUE(registry.Save());
+    EXPECT_FALSE(std::filesystem::exists(file + ".unread-1")); // read whole: nothing to keep
 }
 
 TEST(ZRegistry, AFailedSaveLeavesTheOldFile)

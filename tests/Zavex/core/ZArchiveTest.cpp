@@ -314,3 +314,118 @@ TEST(ZArchive, CorruptEntriesFailInsteadOfOpening)
         std::filesystem::remove(temp / name);
     }
 }
+
+TEST_F(ZArchiveTest, Zip64EntriesOfTheZipProgramAreReadAndKeptWholeBySave)
+{
+    std::string out;
+    ASSERT_EQ(RunIn(m_Temp / "src", "zip -q -r -fz ../Big.zfa Meshes Readme.TXT", &out), 0) << out;
+    ZArchive archive;
+    archive.SetName(ToEngine((m_Temp / "Big.zfa").string()).c_str());
+    EXPECT_EQ(archive.Length("meshes/tank.mvo"), m_Tank.size());
+    EXPECT_EQ(Load(archive, "Readme.TXT"), m_Readme);
+
+    ASSERT_TRUE(archive.Save("Units/New.lua", "new = 1\n", 8));
+    EXPECT_EQ(RunIn(m_Temp.Path(), "unzip -tq Big.zfa", &out), 0) << out;
+    EXPECT_EQ(Load(archive, "Meshes/Tank.mvo"), m_Tank);
+    EXPECT_EQ(archive.Length("Meshes/Tank.mvo"), m_Tank.size());
+    EXPECT_EQ(Load(archive, "units/new.lua"), "new = 1\n");
+    ASSERT_TRUE(archive.Save("Readme.TXT", "r", 1)); // and again, over the rebuilt archive
+    EXPECT_EQ(RunIn(m_Temp.Path(), "unzip -tq Big.zfa", &out), 0) << out;
+    EXPECT_EQ(Load(archive, "Meshes/Tank.mvo"), m_Tank);
+}
+
+TEST_F(ZArchiveTest, EncryptedEntriesKeepTheirFlagsAndPassword)
+{
+    std::string out;
+    ASSERT_EQ(RunIn(m_Temp / "src", "zip -q -P secret ../Locked.zfa Readme.TXT Meshes/Tank.mvo", &out), 0) << out;
+    ZArchive archive;
+    archive.SetName(ToEngine((m_Temp / "Locked.zfa").string()).c_str());
+    ASSERT_TRUE(archive.Save("open.txt", "open", 4));
+    EXPECT_EQ(RunIn(m_Temp.Path(), "unzip -tq -P secret Locked.zfa", &out), 0) << out;
+    ASSERT_EQ(RunIn(m_Temp.Path(), "unzip -p -P secret Locked.zfa Readme.TXT", &out), 0);
+    EXPECT_EQ(out, m_Readme);
+}
+
+TEST(ZArchive, MoreThan65535EntriesGetZip64EndRecords)
+{
+    TempFolder temp;
+    std::string out;
+    // 70,000 empty files, zipped by the zip program (which writes zip64 end records for them).
+    ASSERT_EQ(RunIn(temp.Path(), "mkdir many && cd many && seq 1 70000 | xargs touch && zip -q -0 -r ../Many.zfa .",
+                    &out),
+              0)
+        << out;
+    std::filesystem::remove_all(temp / "many");
+    ZArchive archive;
+    archive.SetName((temp.EnginePath() + "Many.zfa").c_str());
+    ASSERT_TRUE(archive.Save("extra.txt", "x", 1));
+    ASSERT_TRUE(archive.Save("second.txt", "y", 1)); // a rebuilt archive is rebuilt again
+    EXPECT_EQ(RunIn(temp.Path(), "unzip -tq Many.zfa", &out), 0) << out;
+    EXPECT_EQ(Load(archive, "second.txt"), "y");
+    EXPECT_EQ(Load(archive, "extra.txt"), "x");
+    ASSERT_TRUE(archive.OpenWalk());
+    size_t count = 0;
+    for (bool more = archive.GoToFirst(); more; more = archive.GoToNext())
+        ++count;
+    archive.Close();
+    EXPECT_EQ(count, 70002u);
+}
+
+TEST(ZArchive, AReplacedUtf8NameKeepsItsFlag)
+{
+    TempFolder temp;
+    const std::string name = "caf\xc3\xa9.txt";
+    WriteBytes(temp / name, "old");
+    std::string out;
+    ASSERT_EQ(RunIn(temp.Path(), "zip -q -X U.zfa '" + name + "'", &out), 0) << out;
+    const auto flags = [&](const std::string& zip) {
+        const size_t central = zip.find("PK\x01\x02");
+        return static_cast<unsigned>(static_cast<unsigned char>(zip[central + 9])) << 8
+            | static_cast<unsigned char>(zip[central + 8]);
+    };
+    // Marked as a UTF-8 name, as zip programs do on systems whose names are not UTF-8 by default.
+    std::string zip = ReadBytes(temp / "U.zfa");
+    zip[Find(zip).local + 7] = static_cast<char>(zip[Find(zip).local + 7] | 0x08);
+    zip[Find(zip).central + 9] = static_cast<char>(zip[Find(zip).central + 9] | 0x08);
+    WriteBytes(temp / "U.zfa", zip);
+    ASSERT_NE(flags(ReadBytes(temp / "U.zfa")) & 0x800, 0u);
+    EXPECT_EQ(RunIn(temp.Path(), "unzip -tq U.zfa", &out), 0) << out;
+    ZArchive archive;
+    archive.SetName((temp.EnginePath() + "U.zfa").c_str());
+    ASSERT_TRUE(archive.Save(name.c_str(), "new", 3));
+    EXPECT_NE(flags(ReadBytes(temp / "U.zfa")) & 0x800, 0u);
+    EXPECT_EQ(Load(archive, name.c_str()), "new");
+}
+
+TEST(ZArchive, ExtraFieldsWithBadBlockSizesAreCopiedNotTakenApart)
+{
+    TempFolder temp;
+    // One entry whose local extra field is 8 bytes long while its block claims 0x9e8b bytes.
+    std::filesystem::copy_file(std::filesystem::path(ZAVEX_TEST_SOURCE_DIR) / "tests/fixtures/archives/bad-extra-block.zip",
+                               temp / "Bad.zfa");
+    ZArchive archive;
+    archive.SetName((temp.EnginePath() + "Bad.zfa").c_str());
+    const std::vector<std::string> before = Walked(archive);
+    ASSERT_FALSE(before.empty());
+    if (archive.Save("new.txt", "n", 1)) {
+        std::vector<std::string> expected = before;
+        expected.push_back("new.txt");
+        EXPECT_EQ(Walked(archive), expected);
+        EXPECT_EQ(Load(archive, "new.txt"), "n");
+    }
+}
+
+TEST(ZArchive, AnEntryThatDoesNotReadBackStopsTheSave)
+{
+    TempFolder temp;
+    const std::string data = Repeated("verify ", 100);
+    const std::string name = MakeSingle(temp, "v.bin", data, true);
+    std::string zip = ReadBytes(temp / name);
+    zip[Find(zip).local + 30 + 5 + 10] ^= 0x55; // a data byte: the CRC no longer matches
+    WriteBytes(temp / name, zip);
+    ZArchive archive;
+    archive.SetName((temp.EnginePath() + name).c_str());
+    EXPECT_FALSE(archive.Save("new.txt", "n", 1));
+    EXPECT_EQ(ReadBytes(temp / name), zip);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(temp.Path()), {}), 1); // no temporaries
+}

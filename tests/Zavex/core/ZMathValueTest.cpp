@@ -185,6 +185,22 @@ TEST(ZColor, DivisionRules)
     EXPECT_EQ(e, ZColorRGB(1, 1, 1));
 }
 
+TEST(ZFloatToInt, SaturatingTruncationHoldsBoundsToTheRange)
+{
+    const struct
+    {
+        float value;
+        int32_t truncated;
+    } cases[] = {
+        {3.4e38f, INT32_MAX},      {-3.4e38f, INT32_MIN},   {2147483648.0f, INT32_MAX},
+        {2147483520.0f, 2147483520}, {-2147483648.0f, INT32_MIN}, {-2.9f, -2},
+        {2.9f, 2},                 {std::numeric_limits<float>::infinity(), INT32_MAX},
+        {std::numeric_limits<float>::quiet_NaN(), 0},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(SaturatingTruncate(c.value), c.truncated) << c.value;
+}
+
 TEST(ZFloatToInt, TruncationRoundingAndOutOfRange)
 {
     const struct

@@ -4,6 +4,7 @@
 #include "core/ZObjectManager.h"
 #include "core/ZScript.h"
 
+#include "support/FakeObjectManager.h"
 #include "support/FileFixtures.h"
 #include "support/ObjectFileFixture.h"
 
@@ -403,6 +404,48 @@ TEST_F(ObjectFileTest, NamesCannotReachOutsideTheSearchFolders)
     EXPECT_TRUE(ZObjectManager::IsSafeObjectName("a..b\\c.d"));
     EXPECT_FALSE(ZObjectManager::IsSafeObjectName("a\nb"));
     EXPECT_FALSE(ZObjectManager::IsSafeObjectName(""));
+}
+
+TEST_F(ObjectFileTest, ObjectsAFileMakesAndNeverHandsOverAreGivenBack)
+{
+    // A class whose objects count themselves.
+    static int alive = 0;
+    struct Counted : ZObject
+    {
+        Counted() { ++alive; }
+        ~Counted() override { --alive; }
+    };
+    constexpr ZTCLSID countedClass = 990;
+    FakeObjectManager counted(countedClass, [] { return new Counted(); });
+    Farm().RegisterManager(&counted);
+
+    const auto folder = AddFolder(ZFSP_TRIGGERS);
+    WriteBytes(folder / "Strays.tgh", "Z_CreateInstance(990, \"stray\")\n"
+                                      "local kept = Z_CreateInstance(990, \"also\")\n"
+                                      "Z_CreateInstance(26, \"Handed\", 0, 1)\n" // its manager takes it
+                                      "Loading_RetVal = Z_CreateInstance(26, \"Strays\", 0, 1)\n");
+    WriteBytes(folder / "Nothing.tgh", "Z_CreateInstance(990, \"stray\")\n");
+    WriteBytes(folder / "Failing.tgh", "Z_CreateInstance(990, \"stray\")\nerror(\"stop\")\n");
+    Run("_ALERT = function(s) end");
+
+    ZObject* strays = Farm().GetObjectA(26, "Strays");
+    ASSERT_NE(strays, nullptr);
+    EXPECT_EQ(alive, 0);
+    EXPECT_EQ(Farm().GetObjectsCount(26), 2); // the returned description and the one handed over
+    strays->Release();
+    EXPECT_EQ(Farm().GetObjectA(26, "Nothing"), nullptr);
+    EXPECT_EQ(Farm().GetObjectA(26, "Failing"), nullptr);
+    EXPECT_EQ(alive, 0);
+
+    // Outside an object file a script's object is the script's.
+    Run("outside = Z_CreateInstance(990, \"mine\")");
+    EXPECT_EQ(alive, 1);
+    ZObject* mine = static_cast<ZObject*>(m_Script->GetGlobal("outside").GetUserData());
+    m_Script->Pop();
+    mine->Release();
+    Run("outside = nil");
+    EXPECT_EQ(alive, 0);
+    Farm().ReleaseManager(&counted);
 }
 
 TEST_F(ObjectFileTest, AnObjectOfAnotherClassIsRefused)

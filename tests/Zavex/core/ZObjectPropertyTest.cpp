@@ -452,10 +452,44 @@ TEST_F(References, UnknownNameGivesNull)
     Owner o;
     o.SetIsDescription(1);
     o.SetProperty("Material", "Rock");
-    o.material->Release();
     o.SetProperty("Material", "Granite");
     EXPECT_EQ(o.material, nullptr);
+    EXPECT_EQ(Count(rock), 1); // the reference the slot held went back
     EXPECT_EQ(o.GetPropertyValueAsString("Material"), "");
+}
+
+TEST_F(References, TheSlotHoldsItsOwnReferenceAndGivesBackWhatItReplaces)
+{
+    ZObject* sand = manager.GetObject("Sand");
+    sand->Release();
+    {
+        // A description assigned from another description shares the farm's object with a reference of
+        // its own, which the owner gives back.
+        Owner first;
+        first.SetIsDescription(1);
+        first.SetProperty("Material", "Rock");
+        Owner second;
+        second.SetIsDescription(1);
+        second.SetProperty("Material", "Sand");
+        EXPECT_EQ(Count(sand), 2);
+        static_cast<ZObject&>(second) = first;
+        EXPECT_EQ(second.material, rock);
+        EXPECT_EQ(Count(rock), 3); // the manager's and each owner's
+        EXPECT_EQ(Count(sand), 1); // replaced: given back
+        first.SetProperty("Material", "Sand");
+        EXPECT_EQ(Count(rock), 2);
+        EXPECT_EQ(Count(sand), 2);
+    }
+    EXPECT_EQ(Count(rock), 1);
+    EXPECT_EQ(Count(sand), 1);
+
+    Owner instance;
+    instance.SetProperty("Material", "Rock");
+    ZObject* clone = instance.material;
+    clone->AddRef();
+    instance.SetProperty("Material", "Sand");
+    EXPECT_EQ(Count(clone), 1); // the private clone went back
+    clone->Release();
 }
 
 TEST_F(References, CreatedReferenceWithoutStorageGivesBackWhatItFinds)

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <string>
 
 namespace
@@ -125,6 +126,39 @@ TEST_F(ScriptSaveTextTest, DeepNestingIsCutNotOverflowed)
     EXPECT_NE(text.find(std::string(4 * 126, ' ') + "next"), std::string::npos);
     ZScript reloaded(false);
     EXPECT_EQ(reloaded.DoBuffer(text.data(), text.size(), "saved"), ZSCRIPT_OK) << reloaded.GetLastError();
+}
+
+TEST_F(ScriptSaveTextTest, GlobalsBeyondOneChunksConstantsLoadAgain)
+{
+    // One Lua function holds at most 2^18 constants: a table of 140,000 keys and values, a table nested in
+    // another beyond that, and 150,000 small globals each need more.
+    const char* const chunks[] = {
+        "t = {} for i = 1, 140000 do t['k' .. i] = i + 0.5 end",
+        "t = { inner = { 1, 2, x = 'y' }, big = { deep = {} } }\n"
+        "for i = 1, 140000 do t.big.deep[i] = 'v' .. i end t.big.deep.name = 'n'",
+        "for i = 1, 150000 do setglobal('g' .. i, i) end t = { 'a', 'b', k = 'c' }",
+    };
+    const char* const checks[] = {
+        "n = 0 foreach(t, function(k, v) n = n + 1 end)\n"
+        "ok = n == 140000 and t.k1 == 1.5 and t.k140000 == 140000.5",
+        "ok = t.inner[2] == 2 and t.inner.x == 'y' and getn(t.big.deep) == 140000\n"
+        "  and t.big.deep[140000] == 'v140000' and t.big.deep.name == 'n'",
+        "ok = g1 == 1 and g150000 == 150000 and t[2] == 'b' and t.k == 'c'",
+    };
+    for (size_t i = 0; i < std::size(chunks); ++i) {
+        std::string text;
+        {
+            ZScript script(true);
+            ASSERT_EQ(script.DoString(chunks[i]), ZSCRIPT_OK) << script.GetLastError();
+            text = Save(script);
+        }
+        ZScript reloaded(true);
+        ASSERT_EQ(reloaded.DoBuffer(text.data(), text.size(), "saved"), ZSCRIPT_OK)
+            << chunks[i] << ": " << reloaded.GetLastError();
+        ASSERT_EQ(reloaded.DoString(checks[i]), ZSCRIPT_OK) << reloaded.GetLastError();
+        EXPECT_EQ(reloaded.GetGlobal("ok").GetType(), ZSCRIPT_TNUMBER) << chunks[i];
+        reloaded.Pop();
+    }
 }
 
 TEST_F(ScriptSaveTextTest, AFileThatCannotBeWrittenIsReported)
