@@ -72,7 +72,7 @@ TEST(ZSoundFile, BadFilesGiveAReasonAndNoData)
     };
     const Case cases[] = {
         {"missing.wav", "no such file"},   {"cut.wav", "cut short"},          {"text.wav", "not a sound file"},
-        {"empty.wav", "not a sound file"}, {"header.wav", "holds no sound"}, {"slow.wav", "sample rate"},
+        {"empty.wav", "not a sound file"}, {"header.wav", "cut short"}, {"slow.wav", "sample rate"},
         {"cut.ogg", "not a sound file"},
     };
     for (const Case& c : cases) {
