@@ -2,13 +2,15 @@
 // function tolerates a missing driver (it then does nothing and answers -1, false, null or 0).
 #include "api/ZavexAPI.h"
 
-#include "sound/ZRecordingSoundDriver.h"
+#include "api/ZSceneSoundEnvironment.h"
+#include "sound/ZSoundDriverFactory.h"
 #include "sound/ZSoundDriver.h"
 #include "core/ZVector3.h"
 
 long ZavexSoundInit(unsigned char softwareChannels)
 {
     delete SoundDriver;
+    ZSoundEnvironment::Set(&ZSceneSoundEnvironment::GetInstance());
     SoundDriver = ZCreateSoundDriver();
     if (!SoundDriver)
         return 1;
@@ -20,6 +22,7 @@ void ZavexSoundDestroy()
 {
     delete SoundDriver;
     SoundDriver = nullptr;
+    ZSoundEnvironment::Set(nullptr);
 }
 
 ZSample* ZavexSoundGetSample(const char* file, ZFMS_TYPE kind)

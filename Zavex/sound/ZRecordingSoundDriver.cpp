@@ -11,27 +11,7 @@ unsigned long Clamp255(unsigned long volume)
 {
     return volume > 255 ? 255 : volume;
 }
-
-ZSoundDriver* CreateRecordingDriver()
-{
-    return new (std::nothrow) ZRecordingSoundDriver();
-}
-
-ZSoundDriverFactory g_driverFactory = &CreateRecordingDriver;
 } // namespace
-
-ZSoundDriverFactory ZSetSoundDriverFactory(ZSoundDriverFactory factory)
-{
-    ZSoundDriverFactory previous = g_driverFactory;
-    g_driverFactory = factory ? factory : &CreateRecordingDriver;
-    return previous;
-}
-
-// Used by ZavexSoundInit; not exported.
-ZSoundDriver* ZCreateSoundDriver()
-{
-    return g_driverFactory();
-}
 
 ZRecordingSoundDriver::ZRecordingSoundDriver() = default;
 

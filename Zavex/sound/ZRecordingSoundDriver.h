@@ -121,10 +121,3 @@ private:
     int m_UpdateCount = 0;
     int m_UpdateVolumesCount = 0;
 };
-
-// The factory ZavexSoundInit uses to create the engine's driver. Returns the factory it replaces; a null
-// factory restores the default (the recording driver until an audio backend is built in).
-using ZSoundDriverFactory = ZSoundDriver* (*)();
-ZAVEX_API ZSoundDriverFactory ZSetSoundDriverFactory(ZSoundDriverFactory factory);
-// A new driver from the current factory (ZavexSoundInit's); null when it cannot be allocated.
-ZSoundDriver* ZCreateSoundDriver();

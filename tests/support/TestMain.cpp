@@ -7,6 +7,8 @@
 
 int main(int argc, char** argv)
 {
+    // Test programs make the silent recording sound driver unless a test installs another.
+    ::setenv("ELN_SOUND_DRIVER", "recording", 1);
     // The engine library loads its player profiles when it is loaded and saves them when it is unloaded.
     // Tests never use the user's own store: an empty ELN_REGISTRY_FILE means no store. The program starts
     // itself again with the variable set, so that even the load at library start sees it; should that

@@ -1,6 +1,7 @@
 // The Sound family over the recording driver: what reaches the driver, the sample sharing of the
 // collection and the behaviour without a driver.
 #include "sound/ZRecordingSoundDriver.h"
+#include "sound/ZSoundDriverFactory.h"
 #include "sound/ZSample.h"
 #include "api/ZavexAPI.h"
 
