@@ -207,6 +207,7 @@ protected:
         fixtures::WriteBytes(m_Meshes / "rig.x", RigModel);
         ZSceneManager::GetInstance();
         Zavex::GetInstance().SetPlaying(true);
+        ZRenderDriver::RenderAlphaBlended = false; // the opaque pass
         m_Rig.ClearErrors();
     }
 
@@ -248,6 +249,7 @@ protected:
     {
         mesh->Update(animationSeconds / 0.66f, nullptr);
         const std::vector<Pose> draws = Draw(mesh);
+        EXPECT_EQ(draws.size(), 1u);
         return draws.size() == 1 ? draws[0] : Pose();
     }
 
