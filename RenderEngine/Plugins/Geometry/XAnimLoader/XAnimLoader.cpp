@@ -1,0 +1,178 @@
+// XAnimLoader: the geometry plug-in (type 0) that turns DirectX ".x" files into animated, skinned meshes
+// (ZMesh_XAnimLoader). One class: the importer "X File Animation Geometry Import", class id 0xFD000009.
+//
+// Detect looks at the name only: upper-cased, its extension is the text after the last "." among all
+// characters but the last; an empty extension or "X" is accepted (so "a.b.x", "soldier." and "soldier"
+// are, "crate.mvo" and "a.xx" are not).
+//
+// Load opens the caller's file (and closes it again), reads it into the module's mesh cache (or finds the
+// file already there) and makes a mesh of it with the effect "MultiAnimation" from the class farm. A file
+// that does not open, or whose bytes are not a readable model, is refused with E_FAIL, a null object and
+// the reason in the error log. Without the effect the mesh is still made; it draws nothing (reported once
+// per load). Save writes nothing and returns 0.
+#include "ZMeshCache.h"
+#include "ZMesh_XAnimLoader.h"
+
+#include "ZWinTypes.h"
+#include "core/ZClassFarm.h"
+#include "core/ZFile.h"
+#include "core/ZGeometryIO.h"
+#include "core/ZLog.h"
+#include "core/ZPlugin.h"
+#include "core/ZPluginClassDesc.h"
+#include "render/ZRenderDevice.h"
+#include "render/ZRenderDriver.h"
+#include "render/ZShader.h"
+
+#include <cctype>
+#include <cstring>
+#include <new>
+#include <string>
+
+namespace
+{
+constexpr uint32_t XAnimLoaderClassID = 0xFD000009;
+constexpr uint32_t XAnimLoaderVersion = 0x00010000; // 1.0
+constexpr size_t MaxNameLength = 259;
+
+// Closes the file on every path out of Load.
+class OpenFile
+{
+public:
+    explicit OpenFile(ZFile* file) : m_File(file), m_Open(file->Open(ZFM_READ)) {}
+    ~OpenFile()
+    {
+        if (m_File->IsOpen())
+            m_File->Close();
+    }
+    OpenFile(const OpenFile&) = delete;
+    OpenFile& operator=(const OpenFile&) = delete;
+
+    bool IsOpen() const { return m_Open; }
+
+private:
+    ZFile* m_File;
+    bool m_Open;
+};
+
+// Gives the class farm's reference on the effect back on every path out of Load.
+class EffectLease
+{
+public:
+    EffectLease()
+    {
+        ZObject* object = ZClassFarm::GetInstance().GetObjectA(ZShader::ClassID, "MultiAnimation");
+        m_Shader = dynamic_cast<ZShader*>(object);
+        if (object && !m_Shader)
+            object->Release();
+    }
+    ~EffectLease()
+    {
+        if (m_Shader)
+            m_Shader->Release();
+    }
+    EffectLease(const EffectLease&) = delete;
+    EffectLease& operator=(const EffectLease&) = delete;
+
+    const char* Source() const { return m_Shader ? static_cast<const char*>(m_Shader->GetSource()) : nullptr; }
+    long Length() const { return m_Shader && m_Shader->GetSource() ? m_Shader->GetSourceLen() : 0; }
+
+private:
+    ZShader* m_Shader = nullptr;
+};
+
+class ZGeometryIO_XAnimLoader : public ZGeometryIO
+{
+public:
+    int Detect(const char* fileName) override
+    {
+        if (!fileName)
+            return 0;
+        std::string name(fileName, strnlen(fileName, MaxNameLength));
+        for (char& c : name)
+            c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        std::string extension;
+        if (name.size() > 1) {
+            const size_t dot = name.rfind('.', name.size() - 2);
+            if (dot != std::string::npos)
+                extension = name.substr(dot + 1);
+        }
+        return extension.empty() || extension == "X" ? 1 : 0;
+    }
+
+    long Load(ZSceneManager*, ZFile* file, ZRenderDevice* device, ZObject** object) override
+    {
+        if (!object)
+            return E_FAIL;
+        *object = nullptr;
+        if (!file)
+            return E_FAIL;
+        EffectLease effect;
+        OpenFile open(file);
+        if (!open.IsOpen()) {
+            ZLog::ReportError("Can't open mesh file %s", file->GetName());
+            return E_FAIL;
+        }
+        file->Seek(ZFile::MaxLength, ZFS_SET);
+        const long length = file->Tell();
+        file->Seek(0, ZFS_SET);
+        std::string error;
+        ZMeshCache& cache = ZMeshCache::Module();
+        ZMESHCACHEENTRY* entry = cache.Acquire(file->GetName(), file->GetDataPtr(),
+                                               length > 0 ? static_cast<size_t>(length) : 0, error);
+        if (!entry) {
+            ZLog::ReportError("Bad mesh file %s: %s", file->GetName(), error.c_str());
+            return E_FAIL;
+        }
+        if (!effect.Source())
+            ZLog::ReportError("Mesh %s: no effect MultiAnimation, it is not drawn", file->GetName());
+        ZMesh_XAnimLoader* mesh = new (std::nothrow)
+            ZMesh_XAnimLoader(entry, cache, device ? device : ZRenderDriver::RenderDevice, effect.Source(), effect.Length());
+        if (!mesh) {
+            cache.Release(entry);
+            return E_FAIL;
+        }
+        *object = mesh;
+        return 0;
+    }
+
+    long Save(ZSceneManager*, ZFile*) override { return 0; }
+};
+
+class ZPluginClassDesc_XAnimLoader : public ZPluginClassDesc
+{
+public:
+    int PublicPlugin() override { return 1; }
+    int Create(void** instance) override
+    {
+        if (!instance)
+            return 0;
+        ZGeometryIO* importer = new (std::nothrow) ZGeometryIO_XAnimLoader();
+        *instance = importer;
+        return importer ? 1 : 0;
+    }
+    int CreateDlg(void**) override { return 0; }
+    ZPLUGIN_TYPE PluginType() override { return ZPLUGIN_GEOMETRY_IO; }
+    uint32_t PluginClassID() override { return XAnimLoaderClassID; }
+    const char* PluginName() override { return "X File Animation Geometry Import"; }
+    const char* AuthorName() override { return "Ember Line"; }
+};
+
+class ZPlugin_XAnimLoader : public ZPlugin
+{
+public:
+    uint32_t PluginVersion() override { return XAnimLoaderVersion; }
+    unsigned long ClassCount() override { return 1; }
+    ZPluginClassDesc* GetClassDesc(unsigned long index) override
+    {
+        return index == 0 ? new (std::nothrow) ZPluginClassDesc_XAnimLoader() : nullptr;
+    }
+};
+} // namespace
+
+long ZavexPluginFunction(ZPlugin** plugin)
+{
+    if (plugin)
+        *plugin = new (std::nothrow) ZPlugin_XAnimLoader();
+    return 0;
+}
