@@ -78,13 +78,13 @@ public:
         PostUnitMessage(sender ? sender : unit, unit, message, record);
     }
 
-    // One frame: searches, hand-over, messages, unit updates.
+    // One frame: messages (orders ask for paths), one round of searches, hand-over, unit updates.
     void Frame(float dt = 1.0f / 30.0f)
     {
         m_Time += dt;
-        m_Paths.Update(0);
-        m_Paths.DeliverPaths();
         DeliverMessages();
+        m_Paths.Update(0);  // the path thread's work during the frame
+        m_Paths.DeliverPaths();
         for (auto& player : m_Players)
             player->Update(dt, nullptr);
     }
