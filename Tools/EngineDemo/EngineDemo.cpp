@@ -1,4 +1,5 @@
-// EngineDemo [--level FILE] [--frames N]: the engine's life cycle from the command line, headless.
+// EngineDemo [--level FILE] [--frames N] [--order move]: the engine's life cycle from the command line,
+// headless.
 //
 // Starts the engine through the flat API in full-screen mode with no window (the render plug-in makes its
 // own headless window), loads the level (default: the demo level Data/Levels/main.map under the engine's
@@ -6,6 +7,8 @@
 // and prints what was drawn. Errors go to standard error as they happen. Exit status 0 when the engine
 // started and the level loaded without an error; 1 for a bad command line or an engine that did not start;
 // 2 when the level did not load or its scripts failed.
+// With --order move every unit of the player "US" is ordered across the map (as the GUI's move does: the unit
+// to itself, priority 2) before the frames run, and the units' positions are printed before and after.
 #include "ZD3DRecordingDevice.h"
 #include "api/Zavex.h"
 #include "api/ZavexAPI.h"
@@ -15,19 +18,57 @@
 #include "render/ZCamera.h"
 #include "render/ZRenderDevice.h"
 #include "render/ZSceneManager.h"
+#include "core/ZMessage.h"
+#include "core/ZMessageServer.h"
+#include "units/ZEUnitCommandData.h"
+#include "units/ZEntity.h"
+#include "units/ZPlayer.h"
 #include "world/ZMap.h"
 #include "world/ZPathManager.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 namespace
 {
-const char kUsage[] = "usage: EngineDemo [--level FILE] [--frames N]\n"
+void PrintUnits(ZSceneManager& scene, const char* when)
+{
+    for (long p = 0; p < scene.GetNumPlayers(); ++p) {
+        ZPlayer* player = scene.GetPlayer(p);
+        for (long i = 0; player && i < player->GetObjectCount(); ++i) {
+            ZEntity* unit = player->GetObjectAt(i);
+            if (!unit)
+                continue;
+            const ZVector3& at = unit->GetPosition();
+            std::printf("%s: %s unit %ld at (%.2f, %.2f)\n", when, player->GetName(), i, at.x, at.z);
+        }
+    }
+}
+
+void OrderMove(ZSceneManager& scene)
+{
+    for (long p = 0; p < scene.GetNumPlayers(); ++p) {
+        ZPlayer* player = scene.GetPlayer(p);
+        if (!player || std::strcmp(player->GetName(), "US") != 0)
+            continue;
+        for (long i = 0; i < player->GetObjectCount(); ++i) {
+            ZEntity* unit = player->GetObjectAt(i);
+            if (!unit)
+                continue;
+            ZMessage message{12, 0, 2};
+            _ZEUnitCommandData record(nullptr, ZVector3(40.5f + 2.0f * static_cast<float>(i), 0.0f, 44.5f));
+            ZMessageServer::GetInstance().PostLocalMessage(message, unit, unit, 0.0f, ZMP_LOW, record);
+        }
+    }
+}
+
+const char kUsage[] = "usage: EngineDemo [--level FILE] [--frames N] [--order move]\n"
                       "  --level FILE  the level to load (default: Data/Levels/main.map under the root)\n"
                       "  --frames N    frames to draw, 0 to 100000 (default: 10)\n"
+                      "  --order move  order the units of the player US across the map first\n"
                       "  --help        this text\n";
 
 // A whole decimal number in [low, high], nothing else.
@@ -49,6 +90,7 @@ int main(int argc, char** argv)
 {
     std::string level = std::string(ZFileSystem::Root()) + "Data/Levels/main.map";
     long frames = 10;
+    bool orderMove = false;
     for (int i = 1; i < argc; ++i) {
         const std::string option = argv[i];
         const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
@@ -59,6 +101,9 @@ int main(int argc, char** argv)
         if (option == "--level" && value) {
             level = value;
             ++i;
+        } else if (option == "--order" && value && std::strcmp(value, "move") == 0) {
+            orderMove = true;
+            ++i;
         } else if (option == "--frames" && value) {
             if (!ParseCount(value, 0, 100000, frames)) {
                 std::fprintf(stderr, "EngineDemo: --frames wants a whole number from 0 to 100000, not \"%s\"\n", value);
@@ -66,7 +111,7 @@ int main(int argc, char** argv)
             }
             ++i;
         } else {
-            const bool known = option == "--level" || option == "--frames";
+            const bool known = option == "--level" || option == "--frames" || option == "--order";
             std::fprintf(stderr, "EngineDemo: %s \"%s\"\n%s", known ? "missing value for" : "unknown option",
                          argv[i], kUsage);
             return 1;
@@ -93,6 +138,11 @@ int main(int argc, char** argv)
     std::printf("level %s: %s\n", level.c_str(), loaded ? "loaded" : (map ? "loaded with errors" : "NOT loaded"));
     std::printf("path thread: %s\n", ZPathManager::GetInstance().IsPathThreadRunning() ? "running" : "not running");
 
+    if (orderMove) {
+        PrintUnits(scene, "before");
+        OrderMove(scene);
+    }
+
     auto* raw = static_cast<ZD3DRecordingDevice*>(ZRenderDevice::Device);
     if (raw) {
         raw->SetRecording(true);
@@ -102,6 +152,11 @@ int main(int argc, char** argv)
     long maxVisible = 0;
     int drawn = 0;
     for (long i = 0; i < frames; ++i) {
+        if (orderMove) {
+            // The game's frame: messages, then the scene (paths handed over, units stepped), 30 per second.
+            ZMessageServer::GetInstance().Update(1.0f / 30.0f);
+            scene.Update(1.0f / 30.0f);
+        }
         if (ZavexEngineRender(true, nullptr) == 0)
             ++drawn;
         if (raw) {
@@ -114,6 +169,8 @@ int main(int argc, char** argv)
     if (raw)
         raw->SetRecording(false);
 
+    if (orderMove)
+        PrintUnits(scene, "after");
     long units = 0;
     for (long p = 0; p < scene.GetNumPlayers(); ++p)
         units += scene.GetPlayerUnitCount(p);

@@ -6,6 +6,7 @@
 #include "api/ZPlayerProfileManager.h"
 #include "sound/ZSound.h"
 #include "core/ZClassFarm.h"
+#include "units/ZSceneUnitServices.h"
 #include "units/ZGameServer.h"
 
 namespace
@@ -80,6 +81,9 @@ long ZavexGameUpdate(float dt)
         g_game.Clock += dt;
     }
     g_game.LastStep = dt;
+    // Units read the game clock and the track switch through their services.
+    ZSceneUnitServices::GetDefault().SetGameTime(g_game.Clock);
+    ZSceneUnitServices::GetDefault().SetTrackRender(ZavexGetTrackRender());
     if (!g_game.InBattle)
         g_game.BattleStart = g_game.Clock;
 

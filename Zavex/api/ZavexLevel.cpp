@@ -46,6 +46,8 @@
 #include "units/ZGameServer.h"
 #include "units/ZLandMineManager.h"
 #include "units/ZMovableEntity.h"
+#include "units/ZPlayer.h"
+#include "world/ZRegion.h"
 #include "world/ZDynamicMap.h"
 #include "world/ZMap.h"
 #include "world/ZPathManager.h"
@@ -205,6 +207,20 @@ long ZavexEngineLoadLevel(char* levelFile)
     // One path thread per level, on the level's map, once its obstacle maps are filled.
     if (ZMap* map = scene.GetMap())
         ZPathManager::GetInstance().StartPathThread(map);
+    // Start placement: the player "US" stands in the region "USPlayer".
+    {
+        ZClassFarm& farm = ZClassFarm::GetInstance();
+        ZObject* player = farm.GetObjectA(31, "US");
+        ZObject* region = farm.GetObjectA(28, "USPlayer");
+        auto* us = dynamic_cast<ZPlayer*>(player);
+        auto* start = dynamic_cast<ZRegion*>(region);
+        if (us && start)
+            us->PlacePlayerUnits(*start);
+        if (player)
+            player->Release();
+        if (region)
+            region->Release();
+    }
 
     ZavexEnginePlayingStatus(true);
     ZSunMorpher::GetInstance().ResetTime();

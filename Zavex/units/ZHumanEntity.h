@@ -1,15 +1,26 @@
 #pragma once
-// ZHumanEntity: infantry (sub-type 1). It keeps the 57 virtual operations of the movable unit and adds none; its stances, animations, weapons and orders come with the infantry rules.
+// ZHumanEntity: infantry (sub-type 1). It keeps the 57 virtual operations of the movable unit and adds none.
+// A soldier is one tile wide and long, weighs nothing (every vehicle runs it over), turns on the spot at
+// 3 pi / 2 radians per second and ignores no blocking at all: when its way is blocked it steps aside. Its
+// stances, animations, weapons and own orders come with the infantry rules.
 #include "ZExport.h"
 #include "units/ZMovableEntity.h"
 
 class ZAVEX_API ZHumanEntity : public ZMovableEntity
 {
 public:
-    ZHumanEntity() = default;
+    static constexpr float TurnRate = 4.712389f;
+
+    ZHumanEntity();
     ZHumanEntity(const ZHumanEntity&) = delete;
     ZHumanEntity& operator=(const ZHumanEntity&) = delete;
     using ZMovableEntity::operator=;
 
     /* 0 */ ~ZHumanEntity() override = default;
+    // True exactly when nothing blocks: no static tile and no blocking unit.
+    /* 45 */ bool IgnoreObstacle(int staticTiles, int blockingTiles, int count) override;
+
+protected:
+    // Steps aside (to one side, the other, or back); when no side step is free, asks for a new path.
+    /* 53 */ void Obstacle(const ZVector3& next, const ZVector3& direction, ZEntity* blocker) override;
 };

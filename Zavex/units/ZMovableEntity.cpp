@@ -192,18 +192,10 @@ bool ZMovableEntity::IsDisabled()
     return m_MoveDisabled && m_FireDisabled;
 }
 
-void ZMovableEntity::AttachPath(ZPath*)
+bool ZMovableEntity::ProcessCommand(ZUNITCOMMANDS command)
 {
-    // Following found paths comes with the unit's movement.
-}
-
-bool ZMovableEntity::IgnoreObstacle(int, int, int)
-{
-    return false;
-}
-
-bool ZMovableEntity::ProcessCommand(ZUNITCOMMANDS)
-{
+    if (command == ZUC_DEPLOY)
+        Deploy(true);
     return true;
 }
 
@@ -224,22 +216,6 @@ uint32_t ZMovableEntity::GetCommands()
     return m_Passengers.empty() ? (AvailableCommands & ~static_cast<uint32_t>(ZUC_DEPLOY)) : AvailableCommands;
 }
 
-void ZMovableEntity::Move(float)
-{
-}
-
-void ZMovableEntity::CorrectPosition(const float&, ZVector3&, ZVector3&, ZVector3&, float)
-{
-}
-
-void ZMovableEntity::CorrectOrientation(const float&, ZVector3)
-{
-}
-
-void ZMovableEntity::Obstacle(const ZVector3&, const ZVector3&, ZEntity*)
-{
-}
-
 void ZMovableEntity::FindEnemy(const float&)
 {
 }
@@ -255,19 +231,6 @@ bool ZMovableEntity::AttackEnemy(ZMovableEntity*, bool& reach, bool)
     return false;
 }
 
-bool ZMovableEntity::FindPath(const ZVector3& from, const ZVector3& to, bool setEnd)
-{
-    if (setEnd)
-        m_EndPoint = to;
-    ZTerrainPoint start(static_cast<int32_t>(from.x), static_cast<int32_t>(from.z));
-    ZTerrainPoint goal(static_cast<int32_t>(to.x), static_cast<int32_t>(to.z));
-    return ZPathManager::GetInstance().FindPath(start, goal, this) == PM_OK;
-}
-
-void ZMovableEntity::PathNotFound()
-{
-}
-
 void ZMovableEntity::AddPatrolRoute(float startTime, bool loop, ZPath& route)
 {
     if (!m_PatrolPath)
@@ -275,6 +238,7 @@ void ZMovableEntity::AddPatrolRoute(float startTime, bool loop, ZPath& route)
     m_PatrolPath->Merge(route, 0);
     m_PatrolStartTime = startTime;
     m_PatrolLoops = loop;
+    m_PatrolPath->SetUnit(this);
 }
 
 void ZMovableEntity::SetFireMode(unsigned long mode)

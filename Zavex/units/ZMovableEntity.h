@@ -3,9 +3,14 @@
 // movement properties, sounds and spoken acknowledgements, weapons and passengers, the command mask, fire
 // and moving modes, the state machine and the path it follows. Slots 44 to 56 follow the 44 of ZEntity.
 //
-// Threads: the path manager hands found paths over on the path thread (AttachPath, PathNotFound); the
-// busy flag, taken with an atomic test-and-set, keeps that hand-over and the unit's own stepping apart.
-// Everything else is main-thread only.
+// Threads: the path thread finds paths, but the path manager hands them to the unit on the main thread at a
+// fixed point of the frame (AttachPath, PathNotFound), so the state machine, the flags and the path change on
+// one thread only. The busy flag, taken with an atomic test-and-set, still guards every change of the path or
+// of the position along it, so a hand-over from another thread could never meet a step half done.
+//
+// The unit reaches the world (obstacle maps, heights, paths, orders to other units, players, effects) only
+// through ZUnitServices, so its rules run on small maps in tests. Weapons fire through the attack state's
+// hooks (FindEnemy, AttackEnemy), which the base unit leaves to the weapon rules.
 #include "ZExport.h"
 #include "core/ZObjectArray.h"
 #include "core/ZVector2.h"
@@ -18,6 +23,7 @@
 #include <vector>
 
 class ZDecal;
+class ZObjectProperty;
 class ZPath;
 class ZSound;
 class ZWeaponEntity;
@@ -48,6 +54,16 @@ public:
     using ZEntity::operator=;
 
     /* 0 */ ~ZMovableEntity() override;
+    // "Capacity" also sets the free places; "Expirience" is drawn anew from the level index.
+    /* 1 */ void PropertyChanged(ZObjectProperty* property) override;
+    // Runs the state machine, then the entity's own update.
+    /* 3 */ uint32_t Update(float dt, ZMatrix4* parent) override;
+    // The entity, and the selection ring while selected.
+    /* 5 */ long Render(ZRenderDevice* device, ZMatrix4* parent) override;
+    // The unit messages, kind by kind (moves, attack, guard, stop, death, hits, reports).
+    /* 7 */ bool HandleMessage(ZMessagePacket* packet) override;
+    // The per-state update: the common part, then idle, moving, attacking, dying or helping.
+    /* 36 */ bool Update(float dt, ZFSMState& state) override;
     // True only when both moving and firing are disabled.
     /* 39 */ bool IsDisabled() override;
     // Takes over a found path (called on the path thread, and on the main thread by the unit itself).
@@ -77,9 +93,67 @@ protected:
     // unit; with setEnd the destination becomes the end point. True when the request was queued.
     bool FindPath(const ZVector3& from, const ZVector3& to, bool setEnd);
 
+    // One step of the per-state update for the idle and guard behaviour.
+    void StartPatrol();
+    void Guard();
+    // Whether the unit must give way to a unit whose course crosses its own.
+    bool CrossingPath();
+    // Finishing part of Move while the busy flag is held.
+    void MoveStep(float dt);
+    // The obstacle test at a planned position; true when the unit may go there. blocker (may be null)
+    // receives the widest blocker and allMoving whether every blocker is on the move.
+    bool TestGround(ZVector3& next, ZVector3& direction, ZEntity** blocker, bool* allMoving);
+    // Stamps the unit into / takes it out of its obstacle map.
+    void PushOnMap();
+    void PopFromMap();
+    bool IsAircraft() const { return m_EntityID == ENTID_AIR; }
+    // Releases the path while the busy flag is held.
+    void ReleasePathLocked();
+    // Posts a move order (kind 12) to itself with its own id as parameter.
+    void OrderMove(const ZVector3& to, _ZFSMPRIORITY priority);
+
 public:
     // The path manager's report that a queued request of the unit cannot be served.
     void PathNotFound();
+    // Asks for a path from p to the current destination; when it arrives the unit first goes straight to p.
+    bool InsertPoint(const ZVector3& p);
+    // A side step: side 0 back (with jitter), below 0 or above 0 to either side; ahead keeps the direction.
+    bool InsertPoint(const float& side, bool ahead, float distance);
+    // Releases the path (takes the busy flag).
+    void ReleasePath();
+    // Remembers the unit's position as the start of the stretch to the next point.
+    void SetStartPoint();
+    // Holds fire, stops guarding and searching, drops waiting states and falls idle with priority 2.
+    void Stop();
+    // Reports an enemy to the units of its side within viewing range (kind 30 or 31).
+    void CallUnit(ZEntity* enemy, bool underAttack);
+    // A move of its own to a random point nearby, unless it is moving.
+    void RandomMove();
+    // A random ground point in the square of that side around the unit, inside the playable rectangle.
+    ZVector3 GetRandomPoint(float size);
+    // Sets its passengers down (at once when forced, else once within 3 of the deploy point).
+    bool Deploy(bool force);
+    void ShipMe(ZMovableEntity* passenger);
+    void UnShipMe(ZMovableEntity* passenger);
+    // Renews the selection ring (none while not selected).
+    void CreateDecal();
+    // Remembers the voice kind asked for (the sound itself belongs to the game's voice layer).
+    void PlayVoice(_ZVOICES kind);
+
+    // Movement state, for the game and for tests.
+    bool IsArrived() const { return m_Arrived; }
+    bool IsStopping() const { return m_Stopping; }
+    bool IsSearchingPath() const { return (m_Info.GetWord() & ZTILE_SEARCHING) != 0; }
+    bool IsMovingFlag() const { return (m_Info.GetWord() & ZTILE_MOVING) != 0; }
+    bool IsWaiting() const { return (m_Info.GetWord() & ZTILE_WAITING) != 0; }
+    bool IsGuarding() const { return m_Guarding; }
+    int32_t GetPathRetries() const { return m_PathRetries; }
+    uint32_t GetPathPosition() const { return m_PathPosition; }
+    int32_t GetSearchCountdown() const { return m_SearchCountdown; }
+    int GetLastVoice() const { return m_LastVoiceKind; }
+    void SetSearchingPath() { m_Info.EnableBits(ZTILE_SEARCHING); }
+    void SetMoveDisabled(bool disabled) { m_MoveDisabled = disabled; }
+    void SetFireDisabled(bool disabled) { m_FireDisabled = disabled; }
     // Merges the route's points into the unit's patrol path (made on first use) and keeps start time and
     // loop; the caller keeps its route.
     void AddPatrolRoute(float startTime, bool loop, ZPath& route);
@@ -208,6 +282,7 @@ protected:
     int32_t m_PathRetries;
     float m_LastDistance;
     int32_t m_FormerOwner;
+    int m_LastVoiceKind = -1;
 
 private:
     void RegisterProperties();

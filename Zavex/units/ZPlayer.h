@@ -12,6 +12,7 @@
 #include <cstdint>
 
 class ZEntity;
+class ZRegion;
 
 class ZAVEX_API ZPlayer : public ZObject
 {
@@ -61,6 +62,16 @@ public:
     void GetSlot(long i, float& x, float& z) const;
     void GetSlotDirection(long i, ZVector3& direction) const;
     int32_t GetFormationCount() const { return m_FormationCount; }
+
+    // Fills the slots of the player's units (all, or the selected ones) laid out in a formation about the
+    // origin, facing the given way (ZFormation). Units past the slot arrays keep their places.
+    void LayoutFormation(E_FORMATION_TYPE type, float spacing, float originX, float originZ, ZVector3 facing,
+                         bool selectedOnly);
+    // Stands the units in a triangle at the front of the start region, facing the middle of the map, each
+    // on free ground inside the region (other free places are tried when its slot is taken). Returns 0.
+    long PlacePlayerUnits(ZRegion& region);
+    // Lays the selected units out about their centre and orders each to its slot (kind 12, priority 2).
+    void MoveInFormation(E_FORMATION_TYPE type, float spacing, ZVector3 facing);
 
 protected:
     ZObjectArray m_Objects;

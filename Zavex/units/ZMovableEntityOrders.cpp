@@ -1,0 +1,660 @@
+// ZMovableEntity: the unit messages, the per-frame and per-state behaviour, patrol and guard, passengers
+// and the selection ring.
+#include "units/ZMovableEntity.h"
+
+#include "Platform/ZRand.h"
+#include "core/ZMessage.h"
+#include "core/ZMessagePacket.h"
+#include "render/ZDecal.h"
+#include "render/ZRenderDevice.h"
+#include "render/ZRenderDriver.h"
+#include "units/ZEUnitCommandData.h"
+#include "units/ZFStateMachine.h"
+#include "units/ZPlayer.h"
+#include "units/ZUnitServices.h"
+#include "units/ZWeaponEntity.h"
+#include "world/ZPath.h"
+#include "world/ZTerrainPoint.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace
+{
+constexpr uint32_t SelectedFlag = 2;
+constexpr int SearchUpdates = 37;
+constexpr float AlertSeconds = 5.0f;
+constexpr float WreckSeconds = 5.0f;
+
+float RandomBetween(float low, float high)
+{
+    return low + static_cast<float>(ZRand()) / static_cast<float>(ZRAND_MAX) * (high - low);
+}
+
+uint32_t PlayerOf(const ZObject* object)
+{
+    return (object->GetObjID() >> 9) & 7u;
+}
+
+float FlatDistance2(const ZVector3& a, const ZVector3& b)
+{
+    return (a.x - b.x) * (a.x - b.x) + (a.z - b.z) * (a.z - b.z);
+}
+
+bool IsMovingUnit(ZEntity* entity)
+{
+    return entity && (entity->GetInfo().GetWord() & ZTILE_MOVING) != 0;
+}
+} // namespace
+
+void ZMovableEntity::OrderMove(const ZVector3& to, _ZFSMPRIORITY priority)
+{
+    ZMessage message{ZUM_MOVE, GetObjID(), static_cast<uint32_t>(priority)};
+    _ZEUnitCommandData record(nullptr, to);
+    ZUnitServices::Get().PostUnitMessage(this, this, message, &record);
+}
+
+void ZMovableEntity::PropertyChanged(ZObjectProperty* property)
+{
+    ZEntity::PropertyChanged(property);
+    m_FreePlaces = Capacity > m_Passengers.size() ? Capacity - static_cast<uint32_t>(m_Passengers.size()) : 0;
+}
+
+// ---- Per frame ------------------------------------------------------------------------------------------------
+
+uint32_t ZMovableEntity::Update(float dt, ZMatrix4* parent)
+{
+    if (m_StateMachine)
+        m_StateMachine->Update(dt);
+    return ZEntity::Update(dt, parent);
+}
+
+bool ZMovableEntity::Update(float dt, ZFSMState& state)
+{
+    ZUnitServices& services = ZUnitServices::Get();
+    const float clockBefore = m_UnitClock;
+    m_UnitClock += dt;
+
+    // The unit's own decisions, at a random pace.
+    if (!m_Dead && !m_FireDisabled && !SpecialOption) {
+        m_IdleTimer += dt;
+        if (m_IdleTimer >= RandomBetween(1.0f, 2.0f)) {
+            if (m_Alert || PlayerOf(this) != services.GetNeutralPlayer())
+                FindEnemy(dt);
+            else if (m_EntityID == ENTID_HUMAN && m_IdleTimer > 1.8f)
+                RandomMove();
+            m_IdleTimer = 0.0f;
+        }
+    }
+    // Following a patient on the move.
+    if (m_HelpTarget && m_StateMachine->IsStateActive(ZUS_HELP) && m_StateMachine->IsStateActive(ZUS_MOVING) &&
+        RandomBetween(1.0f, 2.0f) <= m_IdleTimer && IsMovingUnit(m_HelpTarget)) {
+        m_HelpTimer = 0.0f;
+        OrderMove(m_HelpTarget->GetPosition(), ZFSMP_AUTOMATIC);
+    }
+    // A search that did not answer in time is given up.
+    if (m_SearchCountdown > 0 && --m_SearchCountdown == 0)
+        m_Info.DisableBits(ZTILE_SEARCHING);
+    // An ambulance heals its passengers once per whole second.
+    if (Ambulance && !m_Passengers.empty() && std::floor(m_UnitClock) > std::floor(clockBefore)) {
+        for (size_t i = m_Passengers.size(); i-- > 0;) {
+            ZMovableEntity* passenger = m_Passengers[i];
+            passenger->SetHealth(passenger->GetHealth() + HealSpeed);
+            if (passenger->GetHealth() > 100) {
+                passenger->SetHealth(100);
+                passenger->ProcessCommand(ZUC_EXIT);
+            }
+        }
+    }
+
+    switch (state.GetStateID()) {
+    case ZUS_IDLE:
+        switch (state.ActiveEvent()) {
+        case ZFSME_ENTER:
+            state.SetPriority(ZFSMP_AUTOMATIC);
+            state.ActivateEvent(ZFSME_RUNNING);
+            return true;
+        case ZFSME_RUNNING:
+            if (IsSearchingPath())
+                return true;
+            if (!m_Guarding) {
+                if (!m_MoveDisabled && m_PatrolPath)
+                    StartPatrol();
+            } else if (!m_GuardOrder.Target || IsMovingUnit(m_GuardOrder.Target)) {
+                Guard();
+            }
+            return true;
+        default:
+            return false;
+        }
+
+    case ZUS_MOVING:
+        switch (state.ActiveEvent()) {
+        case ZFSME_ENTER:
+            m_Stopping = false;
+            m_Arrived = false;
+            m_BrakingDistance = 0.0f;
+            m_LastDistance = 10000.0f;
+            state.ActivateEvent(ZFSME_RUNNING);
+            Move(dt);
+            return true;
+        case ZFSME_RUNNING:
+            if (m_Dead)
+                state.ActivateEvent(ZFSME_LEAVE);
+            Move(dt);
+            if (m_Stopping || m_Arrived)
+                state.ActivateEvent(ZFSME_LEAVE);
+            return true;
+        case ZFSME_LEAVE:
+            m_Stopping = true;
+            Move(dt);
+            if (!m_Arrived)
+                return true;
+            m_Stopping = false;
+            ReleasePath();
+            if (m_Guarding)
+                Guard();
+            return false;
+        default:
+            return false;
+        }
+
+    case ZUS_ATTACKING:
+        switch (state.ActiveEvent()) {
+        case ZFSME_ENTER:
+            m_CurrentState |= 1u;
+            state.ActivateEvent(ZFSME_RUNNING);
+            return true;
+        case ZFSME_RUNNING:
+            if (!(m_CurrentState & 1u) || m_Dead)
+                state.ActivateEvent(ZFSME_LEAVE);
+            return true;
+        case ZFSME_LEAVE:
+            m_CurrentState ^= 1u;
+            return false;
+        default:
+            return false;
+        }
+
+    case ZUS_DYING:
+        switch (state.ActiveEvent()) {
+        case ZFSME_ENTER: {
+            m_StateMachine->ClearWaitEvents();
+            m_Dead = true;
+            m_TimeSinceDeath = 0.0f;
+            m_Stopping = true;
+            services.Deselect(this);
+            m_Info.DisableBits(ZTILE_MOVING | ZTILE_WAITING);
+            PushOnMap();
+            services.FireEffect(m_SmallExplosion, GetPosition());
+            const float size = (GetWidth() + GetLength()) / 2.0f;
+            const ZVector3& at = GetPosition();
+            services.AddDecal(at.x, at.z, size, m_ScorchTexture, 0, false);
+            services.AddDecal(at.x, at.z, size, m_BlastTexture, 300, true);
+            state.ActivateEvent(ZFSME_RUNNING);
+            Move(dt);
+            return true;
+        }
+        case ZFSME_RUNNING:
+            m_TimeSinceDeath += dt;
+            if (!(m_CurrentState & 2u))
+                state.ActivateEvent(ZFSME_LEAVE);
+            Move(dt);
+            return true;
+        case ZFSME_LEAVE:
+            ReleasePath();
+            HoldFire();
+            m_CurrentState = 0;
+            return false;
+        default:
+            return false;
+        }
+
+    case ZUS_HELP:
+        switch (state.ActiveEvent()) {
+        case ZFSME_ENTER:
+            state.ActivateEvent(ZFSME_RUNNING);
+            m_HelpTimer = 0.0f;
+            m_GoingClose = true;
+            return true;
+        case ZFSME_RUNNING: {
+            ZMovableEntity* target = m_HelpTarget;
+            if (!target || target->IsDead() || target->GetHealth() >= 100) {
+                state.ActivateEvent(ZFSME_LEAVE);
+                return true;
+            }
+            const float reach = std::trunc(Length / 2.0f + target->GetLength() / 2.0f + 0.5f);
+            if (FlatDistance2(GetPosition(), target->GetPosition()) >= (reach + 1.0f) * (reach + 1.0f)) {
+                if (!(m_Info.GetWord() & (ZTILE_SEARCHING | ZTILE_MOVING | ZTILE_WAITING)))
+                    OrderMove(target->GetPosition(), ZFSMP_AUTOMATIC);
+            } else {
+                if (m_StateMachine->IsStateActive(ZUS_MOVING) && !m_Stopping) {
+                    ZVector3 toward = target->GetPosition() - GetPosition();
+                    toward.y = 0.0f;
+                    toward.Normalize();
+                    m_FinalDirection = toward;
+                    m_HasFinalDirection = true;
+                    m_Stopping = true;
+                }
+                if (m_HelpTimer > 3.0f && m_HelpTimer - m_LastHelpTime >= 1.0f) {
+                    m_LastHelpTime = m_HelpTimer;
+                    target->SetHealth(target->GetHealth() + HealSpeed);
+                    if (target->GetHealth() >= 100) {
+                        target->SetHealth(100);
+                        state.ActivateEvent(ZFSME_LEAVE);
+                    }
+                }
+                m_HelpTimer += dt;
+            }
+            return true;
+        }
+        case ZFSME_LEAVE:
+            m_GoingClose = false;
+            return false;
+        default:
+            return false;
+        }
+
+    default:
+        return false;
+    }
+}
+
+void ZMovableEntity::StartPatrol()
+{
+    if (!m_PatrolPath || m_PatrolPath->GetCount() == 0)
+        return;
+    if (ZUnitServices::Get().GetGameTime() < m_PatrolStartTime)
+        return;
+    const ZVector3& position = GetPosition();
+    const uint32_t count = m_PatrolPath->GetCount();
+    uint32_t nearest = 0;
+    float best = 100000.0f;
+    for (uint32_t i = 0; i < count; ++i) {
+        const ZTerrainPoint& p = (*m_PatrolPath)[i];
+        const float dx = static_cast<float>(p.x) - position.x;
+        const float dz = static_cast<float>(p.y) - position.z;
+        if (dx * dx + dz * dz < best) {
+            best = dx * dx + dz * dz;
+            nearest = i;
+        }
+    }
+    const ZTerrainPoint& last = (*m_PatrolPath)[count - 1];
+    if (nearest == count - 1) {
+        if (!m_PatrolLoops) {
+            delete m_PatrolPath;
+            m_PatrolPath = nullptr;
+            return;
+        }
+        // A looping patrol at its last point walks round again from the first.
+        ZPath round(static_cast<int>(count + 1));
+        round.AddPoint(static_cast<unsigned long>(last.x), static_cast<unsigned long>(last.y));
+        round.Merge(*m_PatrolPath, 0);
+        m_PathPriority = ZFSMP_AUTOMATIC;
+        AttachPath(&round);
+        m_EndPoint = ZVector3(static_cast<float>(last.x), 0.0f, static_cast<float>(last.y));
+        return;
+    }
+    m_PathPriority = ZFSMP_AUTOMATIC;
+    AttachPath(m_PatrolPath);
+    m_EndPoint = ZVector3(static_cast<float>(last.x), 0.0f, static_cast<float>(last.y));
+    LockPath();
+    m_PathPosition = nearest;
+    UnlockPath();
+    SetStartPoint();
+}
+
+void ZMovableEntity::Guard()
+{
+    const ZVector3& position = GetPosition();
+    ZVector3 destination;
+    if (!m_GuardOrder.Target) {
+        const ZVector3& anchor = m_GuardAnchor.Position;
+        const ZVector3& point = m_GuardOrder.Position;
+        destination = FlatDistance2(position, point) > FlatDistance2(position, anchor) ? point : anchor;
+    } else {
+        ZEntity* guarded = m_GuardOrder.Target;
+        if (guarded->IsDead()) {
+            m_Guarding = false;
+            return;
+        }
+        const ZVector3& at = guarded->GetPosition();
+        if (FlatDistance2(position, at) < 225.0f)
+            return;
+        ZVector3 away(position.x - at.x, 0.0f, position.z - at.z);
+        away.Normalize();
+        destination = ZVector3(at.x + away.x * 10.0f, at.y, at.z + away.z * 10.0f);
+    }
+    if (m_Guarding)
+        OrderMove(destination, ZFSMP_AUTOMATIC);
+}
+
+// ---- Commands -------------------------------------------------------------------------------------------------
+
+void ZMovableEntity::Stop()
+{
+    HoldFire();
+    m_Guarding = false;
+    m_Info.DisableBits(ZTILE_SEARCHING);
+    m_SearchCountdown = 0;
+    m_StateMachine->ClearWaitEvents();
+    m_StateMachine->SetState(ZUS_IDLE, ZFSMP_ORDER);
+}
+
+void ZMovableEntity::CallUnit(ZEntity* enemy, bool underAttack)
+{
+    ZUnitServices& services = ZUnitServices::Get();
+    ZPlayer* player = services.FindPlayer(PlayerOf(this));
+    if (!player || !enemy)
+        return;
+    const float range2 = ViewingRange * ViewingRange;
+    for (long i = 0; i < player->GetObjectCount(); ++i) {
+        ZEntity* other = player->GetObjectAt(i);
+        if (!other || other == this || other->IsDead())
+            continue;
+        const ZVector3 d = other->GetPosition() - GetPosition();
+        if (d.x * d.x + d.y * d.y + d.z * d.z > range2)
+            continue;
+        ZMessage message{underAttack ? ZUM_ENEMYUNDERATTACK : ZUM_ENEMYREPORTED, GetObjID(), ZFSMP_INITIATIVE};
+        _ZEUnitCommandData record(enemy, enemy->GetPosition());
+        services.PostUnitMessage(this, other, message, &record);
+    }
+}
+
+void ZMovableEntity::RandomMove()
+{
+    if (m_StateMachine->IsStateActive(ZUS_MOVING))
+        return;
+    OrderMove(GetRandomPoint(100.0f), ZFSMP_INITIATIVE);
+}
+
+ZVector3 ZMovableEntity::GetRandomPoint(float size)
+{
+    float xMin, xMax, zMin, zMax;
+    ZUnitServices::Get().GetRange(xMin, xMax, zMin, zMax);
+    const ZVector3& at = GetPosition();
+    const float x0 = std::max(xMin, at.x - size / 2.0f);
+    const float x1 = std::min(xMax, at.x + size / 2.0f);
+    const float z0 = std::max(zMin, at.z - size / 2.0f);
+    const float z1 = std::min(zMax, at.z + size / 2.0f);
+    const float x = RandomBetween(x0, x1);
+    const float z = RandomBetween(z0, z1);
+    return ZVector3(x, 0.0f, z);
+}
+
+bool ZMovableEntity::Deploy(bool force)
+{
+    m_DeployPoint.y = GetPosition().y;
+    if (!force && FlatDistance2(GetPosition(), m_DeployPoint) + 0.0f >= 9.0f) {
+        if (!(m_Info.GetWord() & (ZTILE_SEARCHING | ZTILE_MOVING | ZTILE_WAITING)))
+            OrderMove(m_DeployPoint, ZFSMP_AUTOMATIC);
+        return false;
+    }
+    // Each passenger is asked once: one that finds no place to get out stays inside.
+    const std::vector<ZMovableEntity*> passengers = m_Passengers;
+    for (ZMovableEntity* passenger : passengers)
+        passenger->ProcessCommand(ZUC_EXIT);
+    return true;
+}
+
+void ZMovableEntity::ShipMe(ZMovableEntity* passenger)
+{
+    if (!passenger)
+        return;
+    m_Passengers.push_back(passenger);
+    passenger->SetPosition(GetPosition());
+    if (m_FreePlaces > 0)
+        --m_FreePlaces;
+}
+
+void ZMovableEntity::UnShipMe(ZMovableEntity* passenger)
+{
+    auto it = std::find(m_Passengers.begin(), m_Passengers.end(), passenger);
+    if (it == m_Passengers.end())
+        return;
+    m_Passengers.erase(it);
+    ++m_FreePlaces;
+    if (IsFlagSet(SelectedFlag))
+        ZUnitServices::Get().Deselect(passenger);
+}
+
+void ZMovableEntity::CreateDecal()
+{
+    delete m_SelectionDecal;
+    m_SelectionDecal = nullptr;
+    if (!IsFlagSet(SelectedFlag))
+        return;
+    const ZVector3& at = GetPosition();
+    const float size = std::max(1.0f, (GetWidth() + GetLength()) / 2.0f);
+    m_SelectionDecal = ZUnitServices::Get().CreateSelectionDecal(at.x, at.z, size, m_SelectionTexture);
+}
+
+void ZMovableEntity::PlayVoice(_ZVOICES kind)
+{
+    if (kind < ZV_SELECTION || kind > ZV_DYING)
+        return;
+    if (kind == ZV_UNDERFIRE) {
+        if (!m_UnderFireVoice)
+            return;
+        m_UnderFireVoice = false;
+    }
+    m_LastVoiceKind = kind;
+}
+
+long ZMovableEntity::Render(ZRenderDevice* device, ZMatrix4* parent)
+{
+    ZEntity::Render(device, parent);
+    if (ZRenderDriver::RenderAlphaBlended && IsFlagSet(SelectedFlag) && ZRenderDevice::ShadowMappingInProgress != 1) {
+        if (!m_SelectionDecal)
+            CreateDecal();
+        if (m_SelectionDecal)
+            m_SelectionDecal->Render(true);
+    }
+    return 0;
+}
+
+// ---- Messages -------------------------------------------------------------------------------------------------
+
+bool ZMovableEntity::HandleMessage(ZMessagePacket* packet)
+{
+    if (!packet)
+        return false;
+    const uint32_t kind = packet->Message.Type;
+    if (m_Dead && kind != ZUM_HITAFTERDEATH)
+        return false;
+    if (m_Alert && m_AlertTime > AlertSeconds) {
+        m_Alert = false;
+        m_AlertTime = 0.0f;
+    }
+    const auto priority = static_cast<_ZFSMPRIORITY>(packet->Message.Param2);
+    _ZEUnitCommandData record;
+    const bool hasRecord = packet->GetData(record);
+    ZUnitServices& services = ZUnitServices::Get();
+
+    switch (kind) {
+    case ZUM_MOVE: {
+        if (MaxSpeed == 0.0f || m_MoveDisabled)
+            return false;
+        if (!hasRecord)
+            return true;
+        if (priority == ZFSMP_ORDER) {
+            m_StateMachine->ClearWaitEvents();
+            m_Info.DisableBits(ZTILE_SEARCHING);
+            PlayVoice(ZV_MOVE);
+        }
+        if (IsSearchingPath())
+            return true;
+        const ZVector3& d = record.Direction;
+        if (d.x != 0.0f || d.y != 0.0f || d.z != 0.0f) {
+            m_FinalDirection = d;
+            m_FinalDirection.Normalize();
+            m_HasFinalDirection = true;
+        } else {
+            m_HasFinalDirection = false;
+        }
+        m_BrakingDistance = 0.0f;
+        m_PathPriority = priority;
+        if (packet->SenderID == GetObjID()) {
+            m_PathRetries = 0;
+            if (FindPath(GetPosition(), record.Position, true)) {
+                m_Info.EnableBits(ZTILE_SEARCHING);
+                m_SearchCountdown = SearchUpdates;
+            }
+        } else if (!m_Path || m_Arrived) {
+            // Step aside to the point, wait there and come back.
+            const ZVector3& at = GetPosition();
+            ZPath aside(3);
+            aside.AddPoint(static_cast<unsigned long>(std::max(0.0f, at.x)),
+                           static_cast<unsigned long>(std::max(0.0f, at.z)));
+            aside.AddPoint(static_cast<unsigned long>(std::max(0.0f, record.Position.x + 0.5f)),
+                           static_cast<unsigned long>(std::max(0.0f, record.Position.z + 0.5f)));
+            aside[1].stop = 1;
+            aside.AddPoint(static_cast<unsigned long>(std::max(0.0f, at.x)),
+                           static_cast<unsigned long>(std::max(0.0f, at.z)));
+            m_PathPriority = ZFSMP_ORDER;
+            AttachPath(&aside);
+        } else {
+            InsertPoint(record.Position);
+        }
+        return true;
+    }
+    case ZUM_ATTACK:
+    case ZUM_STRIKE: {
+        if (kind == ZUM_ATTACK && m_FireDisabled)
+            return false;
+        if (!hasRecord)
+            return true;
+        if (record.Target)
+            record.Position = record.Target->GetPosition();
+        if (kind == ZUM_STRIKE) {
+            const ZVector3& at = GetPosition();
+            ZPath strike(5);
+            strike.AddPoint(static_cast<unsigned long>(std::max(0.0f, at.x)),
+                            static_cast<unsigned long>(std::max(0.0f, at.z)));
+            strike.AddPoint(static_cast<unsigned long>(std::max(0.0f, record.Position.x)),
+                            static_cast<unsigned long>(std::max(0.0f, record.Position.z)));
+            strike.AddPoint(512, 512);
+            AttachPath(&strike);
+            FlagEnable(0x100);
+        }
+        ZEntity* target = record.Target;
+        auto* enemy = dynamic_cast<ZMovableEntity*>(target);
+        if (enemy && !enemy->IsDead() && enemy->GetEntityID() != ENTID_GENERAL) {
+            bool reach = false;
+            if (AttackEnemy(enemy, reach, true)) {
+                if (!m_StateMachine->IsStateActive(ZUS_ATTACKING))
+                    m_StateMachine->SetState(ZUS_ATTACKING, priority);
+                if (priority == ZFSMP_ORDER)
+                    PlayVoice(ZV_ATTACK);
+            } else {
+                PlayVoice(ZV_NEGATIVE);
+            }
+        } else {
+            for (ZWeaponEntity* weapon : m_Weapons)
+                weapon->SetTarget(&record, true);
+            if (!m_StateMachine->IsStateActive(ZUS_ATTACKING))
+                m_StateMachine->SetState(ZUS_ATTACKING, priority);
+            if (priority == ZFSMP_ORDER)
+                PlayVoice(ZV_ATTACK);
+        }
+        if (SpecialOption)
+            for (ZWeaponEntity* weapon : m_Weapons)
+                weapon->SetTargetLocked(true);
+        if (packet->Message.Param1 == 0)
+            m_StateMachine->KillState(ZUS_MOVING, priority);
+        return true;
+    }
+    case ZUM_GUARD: {
+        if (!hasRecord) {
+            if (MaxSpeed == 0.0f || m_MoveDisabled)
+                return false;
+            return true;
+        }
+        if (record.Target && PlayerOf(record.Target) != PlayerOf(this)) {
+            PlayVoice(ZV_NEGATIVE);
+            return true;
+        }
+        m_Guarding = true;
+        m_GuardAnchor.Position = GetPosition();
+        m_GuardOrder = record;
+        PlayVoice(ZV_GUARD);
+        Guard();
+        return true;
+    }
+    case ZUM_STOP:
+        Stop();
+        return true;
+    case ZUM_DESTROYED: {
+        m_Guarding = false;
+        m_Dead = true;
+        Health = 0;
+        m_TimeSinceDeath = 0.0f;
+        m_CurrentState = 2;
+        if (hasRecord)
+            m_LastHitPoint = record.Position;
+        m_StateMachine->SetState(ZUS_DYING, ZFSMP_DYING);
+        for (ZMovableEntity* passenger : m_Passengers) {
+            ZMessage message{ZUM_DESTROYED, 0, ZFSMP_AUTOMATIC};
+            services.PostUnitMessage(this, passenger, message, hasRecord ? &record : nullptr);
+        }
+        if (IsFlagSet(SelectedFlag))
+            services.Deselect(this);
+        return true;
+    }
+    case ZUM_NOACTION:
+        return true;
+    case ZUM_AREAHIT:
+    case ZUM_HIT: {
+        if (PlayerOf(this) == services.GetLocalPlayer())
+            PlayVoice(ZV_UNDERFIRE);
+        if (!hasRecord || !record.Target)
+            return true;
+        m_LastHitPoint = record.Position;
+        if (!m_Passengers.empty() && Health > 0 && Health < 20)
+            Deploy(true);
+        if (record.Target->GetEntityID() == ENTID_LANDMINE)
+            return true;
+        record.Position = record.Target->GetPosition();
+        if (!m_Alert && PlayerOf(record.Target) != PlayerOf(this)) {
+            CallUnit(record.Target, true);
+            if (m_FireMode != ZFM_HOLDFIRE) {
+                m_Alert = true;
+                m_AlertTime = 0.0f;
+                bool reach = false;
+                auto* shooter = dynamic_cast<ZMovableEntity*>(record.Target);
+                if (shooter && AttackEnemy(shooter, reach, false))
+                    m_StateMachine->SetState(ZUS_ATTACKING, ZFSMP_INITIATIVE);
+                else
+                    RandomMove();
+            }
+        }
+        return true;
+    }
+    case ZUM_HITAFTERDEATH:
+        if (m_TimeSinceDeath > WreckSeconds) {
+            services.FireEffect(m_BigExplosion, GetPosition());
+            if (ZFSMState* dying = m_StateMachine->IsStateActive(ZUS_DYING))
+                dying->ActivateEvent(ZFSME_LEAVE);
+            PopFromMap();
+        }
+        return true;
+    case ZUM_TARGETDESTROYED:
+        HoldFire();
+        return true;
+    case ZUM_ENEMYUNDERATTACK:
+    case ZUM_ENEMYREPORTED: {
+        if (!hasRecord || !record.Target)
+            return true;
+        if (m_MovingMode == ZMM_LOOSE && !m_Alert && PlayerOf(record.Target) != PlayerOf(this)) {
+            bool reach = false;
+            auto* enemy = dynamic_cast<ZMovableEntity*>(record.Target);
+            if (!enemy || !AttackEnemy(enemy, reach, false))
+                RandomMove();
+        }
+        return true;
+    }
+    default:
+        return false;
+    }
+}

@@ -1,0 +1,138 @@
+#include "units/ZSceneUnitServices.h"
+
+#include "core/ZMessage.h"
+#include "core/ZMessageServer.h"
+#include "render/ZCamera.h"
+#include "render/ZDecalManager.h"
+#include "render/ZEffectManager.h"
+#include "render/ZParticleSystem.h"
+#include "render/ZSceneManager.h"
+#include "render/ZTexture.h"
+#include "units/ZEUnitCommandData.h"
+#include "units/ZMovableEntity.h"
+#include "units/ZPlayer.h"
+#include "world/ZMap.h"
+#include "world/ZPathManager.h"
+#include "world/ZTerrainPoint.h"
+
+namespace
+{
+ZUnitServices* Installed = nullptr;
+
+ZMap* SceneMap()
+{
+    ZSceneManager* scene = ZSceneManager::GetInstancePtr();
+    return scene ? scene->GetMap() : nullptr;
+}
+} // namespace
+
+ZUnitServices& ZUnitServices::Get()
+{
+    return Installed ? *Installed : ZSceneUnitServices::GetDefault();
+}
+
+void ZUnitServices::Install(ZUnitServices* services)
+{
+    Installed = services;
+}
+
+ZSceneUnitServices& ZSceneUnitServices::GetDefault()
+{
+    static ZSceneUnitServices services;
+    return services;
+}
+
+ZDynamicMap* ZSceneUnitServices::GetDynamicMap(bool air)
+{
+    ZMap* map = SceneMap();
+    if (!map)
+        return nullptr;
+    return air ? map->GetAirDynamicMap() : map->GetDynamicMap();
+}
+
+float ZSceneUnitServices::GetGroundHeight(float x, float z)
+{
+    ZMap* map = SceneMap();
+    return map ? map->GetHeight(x, z) : 0.0f;
+}
+
+void ZSceneUnitServices::GetRange(float& xMin, float& xMax, float& zMin, float& zMax)
+{
+    xMin = ZCamera::RangeXMin;
+    xMax = ZCamera::RangeXMax;
+    zMin = ZCamera::RangeZMin;
+    zMax = ZCamera::RangeZMax;
+}
+
+bool ZSceneUnitServices::RequestPath(ZTerrainPoint& start, ZTerrainPoint& goal, ZMovableEntity* unit)
+{
+    return ZPathManager::GetInstance().FindPath(start, goal, unit) == PM_OK;
+}
+
+void ZSceneUnitServices::PostUnitMessage(ZObject* sender, ZObject* receiver, const ZMessage& message,
+                                         const _ZEUnitCommandData* data)
+{
+    ZMessage copy = message;
+    ZMessageServer& server = ZMessageServer::GetInstance();
+    if (data)
+        server.PostLocalMessage(copy, sender, receiver, 0.0f, ZMP_LOW, *data);
+    else
+        server.PostLocalMessage(copy, sender, receiver, 0.0f, ZMP_LOW, nullptr, 0);
+}
+
+ZPlayer* ZSceneUnitServices::FindPlayer(uint32_t uniqueId)
+{
+    ZSceneManager* scene = ZSceneManager::GetInstancePtr();
+    if (!scene || uniqueId == 0)
+        return nullptr;
+    for (long i = 0; i < scene->GetNumPlayers(); ++i) {
+        ZPlayer* player = scene->GetPlayer(i);
+        if (player && player->GetUniqueID() == uniqueId)
+            return player;
+    }
+    return nullptr;
+}
+
+uint32_t ZSceneUnitServices::GetNeutralPlayer()
+{
+    ZSceneManager* scene = ZSceneManager::GetInstancePtr();
+    return scene ? scene->GetNeutralPlayerID() & 7u : 0;
+}
+
+uint32_t ZSceneUnitServices::GetLocalPlayer()
+{
+    ZSceneManager* scene = ZSceneManager::GetInstancePtr();
+    return scene ? scene->GetActivePlayerID() & 7u : 0;
+}
+
+void ZSceneUnitServices::Deselect(ZObject* unit)
+{
+    if (ZSceneManager* scene = ZSceneManager::GetInstancePtr())
+        scene->DeSelect(unit);
+}
+
+void ZSceneUnitServices::FireEffect(ZObject* particleSystem, const ZVector3& at)
+{
+    auto* system = dynamic_cast<ZParticleSystem*>(particleSystem);
+    if (!system)
+        return;
+    ZVector3 position = at;
+    ZEffectManager::GetInstance().Fire(system, position);
+}
+
+void ZSceneUnitServices::AddDecal(float x, float z, float radius, ZObject* texture, unsigned long lifeMs, bool last)
+{
+    ZDecalManager::GetInstance().AddDecal(x, z, radius, dynamic_cast<ZTexture*>(texture), 0.0f, 1.0f, true, 1.0f,
+                                          lifeMs, last);
+}
+
+void ZSceneUnitServices::AddTrackPrint(float x1, float z1, float x2, float z2, float width, ZObject* texture)
+{
+    ZDecalManager::GetInstance().AddDecal(x1, z1, x2, z2, width, dynamic_cast<ZTexture*>(texture), 11000, false);
+}
+
+ZDecal* ZSceneUnitServices::CreateSelectionDecal(float x, float z, float radius, ZObject* texture)
+{
+    return ZDecalManager::GetInstance().CreateDecal(x, z, radius, dynamic_cast<ZTexture*>(texture), 1.0f, 1.0f,
+                                                    false, 1.0f);
+}

@@ -1,0 +1,38 @@
+#pragma once
+// ZSceneUnitServices: the unit services of a running engine: the scene manager's map, players and
+// selection, the path manager, the message server, the camera range and the decal and effect managers.
+// The game clock and the track-print switch belong to the game program: it hands them in (SetGameTime,
+// SetTrackRender) each frame. Main thread only.
+#include "ZExport.h"
+#include "units/ZUnitServices.h"
+
+class ZAVEX_API ZSceneUnitServices : public ZUnitServices
+{
+public:
+    ZDynamicMap* GetDynamicMap(bool air) override;
+    float GetGroundHeight(float x, float z) override;
+    void GetRange(float& xMin, float& xMax, float& zMin, float& zMax) override;
+    bool RequestPath(ZTerrainPoint& start, ZTerrainPoint& goal, ZMovableEntity* unit) override;
+    void PostUnitMessage(ZObject* sender, ZObject* receiver, const ZMessage& message,
+                         const _ZEUnitCommandData* data) override;
+    ZPlayer* FindPlayer(uint32_t uniqueId) override;
+    uint32_t GetNeutralPlayer() override;
+    uint32_t GetLocalPlayer() override;
+    float GetGameTime() override { return m_GameTime; }
+    bool IsTrackRender() override { return m_TrackRender; }
+    void Deselect(ZObject* unit) override;
+    void FireEffect(ZObject* particleSystem, const ZVector3& at) override;
+    void AddDecal(float x, float z, float radius, ZObject* texture, unsigned long lifeMs, bool last) override;
+    void AddTrackPrint(float x1, float z1, float x2, float z2, float width, ZObject* texture) override;
+    ZDecal* CreateSelectionDecal(float x, float z, float radius, ZObject* texture) override;
+
+    void SetGameTime(float seconds) { m_GameTime = seconds; }
+    void SetTrackRender(bool on) { m_TrackRender = on; }
+
+    // The engine's instance, used when no other services are installed.
+    static ZSceneUnitServices& GetDefault();
+
+private:
+    float m_GameTime = 0.0f;
+    bool m_TrackRender = false;
+};

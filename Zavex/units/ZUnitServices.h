@@ -1,0 +1,65 @@
+#pragma once
+// ZUnitServices: what a unit needs from the world around it while it moves and takes orders: the obstacle
+// maps and ground heights of the level, the playable rectangle, path requests, orders posted to units,
+// players, the game clock, selection, and the effects and decals a unit leaves behind.
+//
+// Units reach these services only through the installed instance (Get), so the unit rules run in tests on
+// small maps without a scene, a render device or a path thread. Without an installed instance the scene's
+// own services (ZSceneUnitServices) are used. Main thread only.
+#include "ZExport.h"
+#include "core/ZVector3.h"
+
+#include <cstdint>
+
+class ZDecal;
+class ZDynamicMap;
+class ZEntity;
+class ZMovableEntity;
+class ZObject;
+class ZPlayer;
+class ZTerrainPoint;
+class ZMessage;
+struct _ZEUnitCommandData;
+
+class ZAVEX_API ZUnitServices
+{
+public:
+    virtual ~ZUnitServices() = default;
+
+    // The level's ground or air obstacle map; null without a level. Borrowed.
+    virtual ZDynamicMap* GetDynamicMap(bool air) = 0;
+    // Terrain height at a world point (0 without a level).
+    virtual float GetGroundHeight(float x, float z) = 0;
+    // The playable rectangle (the camera range).
+    virtual void GetRange(float& xMin, float& xMax, float& zMin, float& zMax) = 0;
+    // Queues a path request of the unit; true when queued.
+    virtual bool RequestPath(ZTerrainPoint& start, ZTerrainPoint& goal, ZMovableEntity* unit) = 0;
+    // Posts a unit message (kinds 12 to 31) with no delay in band 0; data may be null.
+    virtual void PostUnitMessage(ZObject* sender, ZObject* receiver, const ZMessage& message,
+                                 const _ZEUnitCommandData* data) = 0;
+    // The player whose unique id is given, or null. Borrowed.
+    virtual ZPlayer* FindPlayer(uint32_t uniqueId) = 0;
+    // Unique ids of the neutral and the local (human) player; 0 when there is none.
+    virtual uint32_t GetNeutralPlayer() = 0;
+    virtual uint32_t GetLocalPlayer() = 0;
+    // Seconds of game time since the mission started.
+    virtual float GetGameTime() = 0;
+    // Whether units lay track prints.
+    virtual bool IsTrackRender() = 0;
+    // Takes the unit out of the selection.
+    virtual void Deselect(ZObject* unit) = 0;
+
+    // Effects and decals (no-ops without a render device).
+    virtual void FireEffect(ZObject* particleSystem, const ZVector3& at) = 0;
+    // A centred decal that stays (lifeMs 0) or grows out in lifeMs.
+    virtual void AddDecal(float x, float z, float radius, ZObject* texture, unsigned long lifeMs, bool last) = 0;
+    // A track print from (x1, z1) to (x2, z2).
+    virtual void AddTrackPrint(float x1, float z1, float x2, float z2, float width, ZObject* texture) = 0;
+    // A free selection ring owned by the caller (delete), or null.
+    virtual ZDecal* CreateSelectionDecal(float x, float z, float radius, ZObject* texture) = 0;
+
+    // The installed services (the scene's own when none is installed). Borrowed.
+    static ZUnitServices& Get();
+    // Installs services (null: back to the scene's own); the caller keeps ownership.
+    static void Install(ZUnitServices* services);
+};

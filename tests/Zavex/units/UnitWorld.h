@@ -1,0 +1,172 @@
+#pragma once
+// A small world for unit scenarios: an ASCII map with its obstacle maps, a path manager of its own driven on
+// the calling thread, a message queue delivered at the start of each frame, and one player per side. Units
+// are infantry placed by the test; Frame() runs one frame as the engine does (paths handed over, messages
+// delivered, units updated).
+#include "Zavex/world/NavGrid.h"
+#include "Zavex/world/PathManagerFakes.h"
+#include "core/ZMessage.h"
+#include "core/ZMessagePacket.h"
+#include "units/ZEUnitCommandData.h"
+#include "units/ZHumanEntity.h"
+#include "units/ZPlayer.h"
+#include "units/ZUnitServices.h"
+#include "world/ZDynamicMap.h"
+#include "world/ZPathManager.h"
+#include "world/ZTerrainPoint.h"
+
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+namespace unitworld
+{
+inline uint32_t UnitID(uint32_t player, uint32_t counter)
+{
+    return (counter << 12) | ((player & 7u) << 9) | 22u;
+}
+
+class UnitWorld : public ZUnitServices
+{
+public:
+    UnitWorld(const navtest::Grid& grid, int width, int height)
+        : m_Source(grid, width, height), m_Width(width), m_Height(height)
+    {
+        m_Paths.LoadFromPMap(&m_Source);
+        ZUnitServices::Install(this);
+        for (uint32_t id = 1; id <= 2; ++id) {
+            m_Players.push_back(std::make_unique<ZPlayer>());
+            m_Players.back()->SetUniqueID(id);
+        }
+    }
+    ~UnitWorld() override
+    {
+        ZUnitServices::Install(nullptr);
+        m_Players.clear();
+        m_Paths.Clear();
+    }
+
+    // An infantry unit of player 1 or 2 at (x, z), stamped into the ground map. The player owns it.
+    ZHumanEntity* AddUnit(uint32_t player, float x, float z, float maxSpeed = 4.0f)
+    {
+        auto* unit = new ZHumanEntity();
+        unit->SetObjID(UnitID(player, ++m_Counter));
+        unit->SetProperty("MaxSpeed", std::to_string(maxSpeed).c_str());
+        unit->SetProperty("TurnRadius", "0");
+        unit->SetPO(ZVector3(x, 0.0f, z), ZVector3(0.0f, 0.0f, 1.0f));
+        m_Players[player - 1]->AddObject(unit);
+        m_Source.ground.Push(unit);
+        m_Units.push_back(unit);
+        return unit;
+    }
+    ZPlayer& Player(uint32_t id) { return *m_Players[id - 1]; }
+    const std::vector<ZMovableEntity*>& Units() const { return m_Units; }
+    ZDynamicMap& Ground() { return m_Source.ground; }
+    ZPathManager& Paths() { return m_Paths; }
+
+    // Posts a move order as the GUI does (the unit to itself, priority 2).
+    void OrderMove(ZMovableEntity* unit, float x, float z, ZVector3 direction = ZVector3())
+    {
+        ZMessage message{ZUM_MOVE, 0, ZFSMP_ORDER};
+        _ZEUnitCommandData record(nullptr, ZVector3(x, 0.0f, z), direction);
+        PostUnitMessage(unit, unit, message, &record);
+    }
+    void Order(ZMovableEntity* unit, uint32_t kind, const _ZEUnitCommandData* record, ZObject* sender = nullptr)
+    {
+        ZMessage message{kind, 0, ZFSMP_ORDER};
+        PostUnitMessage(sender ? sender : unit, unit, message, record);
+    }
+
+    // One frame: messages (orders ask for paths), one round of searches, hand-over, unit updates.
+    void Frame(float dt = 1.0f / 30.0f)
+    {
+        m_Time += dt;
+        DeliverMessages();
+        m_Paths.Update(0);  // the path thread's work during the frame
+        m_Paths.DeliverPaths();
+        for (auto& player : m_Players)
+            player->Update(dt, nullptr);
+    }
+    void DeliverMessages()
+    {
+        std::vector<Posted> queue;
+        queue.swap(m_Queue);
+        for (Posted& posted : queue) {
+            ZMessagePacket packet;
+            packet.Message = posted.message;
+            packet.Local = 1;
+            packet.SenderID = posted.sender;
+            packet.ReceiverID = posted.receiver->GetObjID();
+            if (posted.hasData) {
+                packet.Data = reinterpret_cast<unsigned char*>(&posted.data);
+                packet.DataSize = sizeof(posted.data);
+            }
+            posted.receiver->HandleMessage(&packet);
+        }
+    }
+
+    // ZUnitServices
+    ZDynamicMap* GetDynamicMap(bool air) override { return air ? &m_Source.air : &m_Source.ground; }
+    float GetGroundHeight(float, float) override { return 0.0f; }
+    void GetRange(float& xMin, float& xMax, float& zMin, float& zMax) override
+    {
+        xMin = 0.0f;
+        zMin = 0.0f;
+        xMax = static_cast<float>(m_Width);
+        zMax = static_cast<float>(m_Height);
+    }
+    bool RequestPath(ZTerrainPoint& start, ZTerrainPoint& goal, ZMovableEntity* unit) override
+    {
+        ++requests;
+        return m_Paths.FindPath(start, goal, unit) == PM_OK;
+    }
+    void PostUnitMessage(ZObject* sender, ZObject* receiver, const ZMessage& message,
+                         const _ZEUnitCommandData* data) override
+    {
+        Posted posted;
+        posted.message = message;
+        posted.sender = sender ? sender->GetObjID() : 0;
+        posted.receiver = receiver;
+        posted.hasData = data != nullptr;
+        if (data)
+            posted.data = *data;
+        m_Queue.push_back(posted);
+    }
+    ZPlayer* FindPlayer(uint32_t uniqueId) override
+    {
+        return uniqueId >= 1 && uniqueId <= m_Players.size() ? m_Players[uniqueId - 1].get() : nullptr;
+    }
+    uint32_t GetNeutralPlayer() override { return 0; }
+    uint32_t GetLocalPlayer() override { return 1; }
+    float GetGameTime() override { return m_Time; }
+    bool IsTrackRender() override { return false; }
+    void Deselect(ZObject*) override {}
+    void FireEffect(ZObject*, const ZVector3&) override {}
+    void AddDecal(float, float, float, ZObject*, unsigned long, bool) override {}
+    void AddTrackPrint(float, float, float, float, float, ZObject*) override {}
+    ZDecal* CreateSelectionDecal(float, float, float, ZObject*) override { return nullptr; }
+
+    int requests = 0;
+
+private:
+    struct Posted
+    {
+        ZMessage message{0, 0, 0};
+        uint32_t sender = 0;
+        ZObject* receiver = nullptr;
+        bool hasData = false;
+        _ZEUnitCommandData data;
+    };
+
+    navtest::GridMapSource m_Source;
+    ZPathManager m_Paths;
+    int m_Width;
+    int m_Height;
+    float m_Time = 0.0f;
+    uint32_t m_Counter = 0;
+    std::vector<std::unique_ptr<ZPlayer>> m_Players;
+    std::vector<ZMovableEntity*> m_Units;
+    std::vector<Posted> m_Queue;
+};
+} // namespace unitworld
