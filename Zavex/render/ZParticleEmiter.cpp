@@ -242,14 +242,9 @@ void ZParticleEmiter::AdoptMaterial()
     ZObject* material = m_MaterialSlot;
     if (material == m_Material)
         return;
-    // A reference set from text, or copied into an instance, arrives with the reference this emitter keeps;
-    // a reference copied into a description shares the farm's object without one.
-    if (material && m_Assigning && GetIsDescription())
-        material->AddRef();
-    ZObject* previous = m_Material;
+    // The property slot holds the emitter's one reference, however the material was set; the material held
+    // before was given back by the slot when the new one was stored.
     m_Material = material;
-    if (previous)
-        previous->Release();
 }
 
 ZObject& ZParticleEmiter::operator=(ZObject& other)
