@@ -178,6 +178,7 @@ ePathFindRV ZPathFinder::FindPathInit(ZPoint& start, int startHeading, ZPoint& g
 {
     m_Searching = false;
     m_CellsOpened = 0;
+    m_CellsExpanded = 0;
     if (!m_Initialised)
         return PF_NOT_INITIALISED;
     m_Start = start;
@@ -321,6 +322,7 @@ ePathFindRV ZPathFinder::AstarUpdate(int budget, int& used)
         const int x = static_cast<int>(key & 0xFFFFu);
         const int y = static_cast<int>(key >> 16);
         const uint32_t before = m_OpenList->Count();
+        ++m_CellsExpanded;
         for (int dir = 0; dir < 8; ++dir) {
             const int result = AdjustAdjacentNode(x, y, dir);
             if (result == 1)

@@ -103,6 +103,8 @@ public:
     ZPath* GetFinalPath() const { return m_Path; }
     // Cells put on the open list since the last FindPathInit (what a budget counts), for measuring.
     uint32_t GetCellsOpened() const { return m_CellsOpened; }
+    // Cells taken from the open list and expanded since the last FindPathInit, for measuring.
+    uint32_t GetCellsExpanded() const { return m_CellsExpanded; }
     // Occupancy then comes from the map's IsEnabled instead of the search bits (borrowed; null: none).
     void SetDynamicObstaclesMap(ZDynamicMap* map) { m_DynamicMap = map; }
     // Extra cost bytes, same layout as the cost map, added to it (saturating at 255) (borrowed; null: none).
@@ -209,6 +211,7 @@ private:
     ZTerrainPoint m_InitialGoal;
     uint32_t m_PointsMade = 0;
     uint32_t m_CellsOpened = 0;
+    uint32_t m_CellsExpanded = 0;
     int32_t m_StagesLeft = 0;
     bool m_Restarted = false;
     ZOpenList* m_OpenList = nullptr;
