@@ -2,10 +2,12 @@
 #include "world/IPathUnits.h"
 
 #include "world/ZDynamicMap.h"
+#include "world/ZDynamicMapTile.h"
 #include "world/ZPath.h"
 #include "world/ZTerrainPoint.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <new>
 
 ZLocalPathFinder::ZLocalPathFinder()
@@ -43,14 +45,24 @@ ePathFindRV ZLocalPathFinder::FindSmallPath(ZRoadMap* /*roadMap*/, int strength,
     ZTerrainPoint localStart(start.x - lo.x, start.y - lo.y);
     ZTerrainPoint localGoal(goal.x - lo.x, goal.y - lo.y);
     m_Bits.DisableAll();
-    auto block = [&](int i, int j) { m_Bits.Enable(i * H + j); };
+    // Window cells (i, j0..j1) of one column, a word at a time.
+    auto blockColumn = [&](int i, int j0, int j1) {
+        if (j0 <= j1)
+            m_Bits.EnableRange(i * H + j0, j1 - j0 + 1);
+    };
 
     // A border of the footprint's radius: the unit's body may not leave the window.
     const int r = BorderRadius(footprint);
     for (int i = 0; i < W; ++i)
-        for (int j = 0; j < H; ++j)
-            if (i < r || i >= W - r || j < r || j >= H - r)
-                block(i, j);
+    {
+        if (i < r || i >= W - r)
+        {
+            blockColumn(i, 0, H - 1);
+            continue;
+        }
+        blockColumn(i, 0, std::min(r, H) - 1);
+        blockColumn(i, std::max(H - r, 0), H - 1);
+    }
 
     ZMovableEntity* unit = path->GetUnit();
     IPathUnits* units = ZGetPathUnits();
@@ -59,6 +71,17 @@ ePathFindRV ZLocalPathFinder::FindSmallPath(ZRoadMap* /*roadMap*/, int strength,
     if (!dynamicMap->GetObstacle(goal.x, goal.y, &goalOccupant))
         goalOccupant = nullptr;
 
+    // The tile word of a map tile, or nothing outside the map. A free tile (word 0) stops nobody, so only
+    // the others need the full rules.
+    const long mapWidth = dynamicMap->GetWidth();
+    const long mapHeight = dynamicMap->GetHeight();
+    auto tileWord = [&](long x, long y, uint32_t& word) {
+        if (x < 0 || y < 0 || x >= mapWidth || y >= mapHeight)
+            return false;
+        word = (*dynamicMap)[y * mapWidth + x].GetWord();
+        return true;
+    };
+
     // Dilate every tile the unit cannot enter by its radius (a unit closing in on a target by 1, and not at
     // all on the target's own tiles).
     for (int j = r; j < H - r; ++j)
@@ -66,6 +89,9 @@ ePathFindRV ZLocalPathFinder::FindSmallPath(ZRoadMap* /*roadMap*/, int strength,
         {
             const long x = lo.x + i;
             const long y = lo.y + j;
+            uint32_t word = 0;
+            if (tileWord(x, y, word) && word == 0)
+                continue;
             if (!dynamicMap->CantGoThere(x, y, moverId, strength))
                 continue;
             int d = r;
@@ -77,15 +103,17 @@ ePathFindRV ZLocalPathFinder::FindSmallPath(ZRoadMap* /*roadMap*/, int strength,
                     d = 0;
             }
             for (int u = std::max(i - d, 0); u <= std::min(i + d, W - 1); ++u)
-                for (int v = std::max(j - d, 0); v <= std::min(j + d, H - 1); ++v)
-                    block(u, v);
+                blockColumn(u, std::max(j - d, 0), std::min(j + d, H - 1));
         }
 
     // The unit's own tiles never block it.
     if (unit && units)
-        for (int i = 0; i < W; ++i)
-            for (int j = 0; j < H; ++j)
+        for (int j = 0; j < H; ++j)
+            for (int i = 0; i < W; ++i)
             {
+                uint32_t word = 0;
+                if (!tileWord(lo.x + i, lo.y + j, word) || ZDynamicMapTile::PlayerOf(word) == 0)
+                    continue;
                 ZEntity* occupant = nullptr;
                 if (dynamicMap->GetObstacle(lo.x + i, lo.y + j, &occupant) && occupant &&
                     units->GetObjID(occupant) == moverId)

@@ -72,6 +72,13 @@ private:
     void RotateRight(ZOpenNode*& link);
     int TakePredecessor(ZOpenNode* target, ZOpenNode*& link);
     int TakeSuccessor(ZOpenNode* target, ZOpenNode*& link);
+    // Each pair above is one routine for a side (0 left, 1 right): Grow and Shrink rebalance after that
+    // side's subtree changed height, Rotate moves the node down on that side, TakeExtreme takes the key
+    // at the far end of that side.
+    int Grow(ZOpenNode*& link, int side);
+    int Shrink(ZOpenNode*& link, int side);
+    void Rotate(ZOpenNode*& link, int side);
+    int TakeExtreme(ZOpenNode* target, ZOpenNode*& link, int side);
     void FreeTree(ZOpenNode* node);
     int Compare(uint32_t a, uint32_t b) const;
     ZOpenNode* NewNode();
