@@ -1,5 +1,5 @@
 // Path manager timings, end to end: N requests (16, 64, 512) queued at once and served until every unit
-// has its path. Short requests are served by one local search each; long ones (about 300 tiles) by the
+// has its path, and a move order for 200 units counted in frames. Short requests are served by one local search each; long ones (about 300 tiles) by the
 // road map, one leg per Update. Reported: paths per second (items_per_second), Update calls per delivered
 // path, and the longest single Update. Also the navigation build of a 512 x 512 map.
 #include "units/ZMovableEntity.h"
@@ -199,6 +199,57 @@ void BM_PathThread(benchmark::State& state)
     state.SetItemsProcessed(delivered);
 }
 BENCHMARK(BM_PathThread)->ArgsProduct({{16, 64, 512}, {0, 1}})->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A move order for 200 units given in one frame: all 200 requests (half within 30 tiles, half across the
+// wall, about 260 tiles) are queued at once, then the main thread looks for delivered paths once per frame
+// of 16 ms while the path thread serves. Reported: frames until the last path arrived (the worst
+// iteration), which should be at most 10, and the time until then.
+void BM_MoveOrderFrames(benchmark::State& state)
+{
+    constexpr int Orders = 200;
+    constexpr auto Frame = std::chrono::milliseconds(16);
+    BenchMap& map = Map();
+    auto manager = std::make_unique<ZPathManager>();
+    std::vector<Job> jobs = MakeJobs(map, Orders / 2, false);
+    const std::vector<Job> longJobs = MakeJobs(map, Orders / 2, true);
+    jobs.insert(jobs.end(), longJobs.begin(), longJobs.end());
+    auto units = MakeUnits(Orders);
+    manager->StartPathThread(&map);
+    {
+        ZTerrainPoint start = jobs[0].start, goal = jobs[0].goal;
+        manager->FindPath(start, goal, units[0].get());
+        while (manager->DeliverPaths() == 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    int worstFrames = 0;
+    double worstMs = 0.0;
+    for (auto _ : state)
+    {
+        const auto begin = std::chrono::steady_clock::now();
+        for (int i = 0; i < Orders; ++i)
+        {
+            ZTerrainPoint start = jobs[i].start, goal = jobs[i].goal;
+            manager->FindPath(start, goal, units[i].get());
+        }
+        int got = 0;
+        int frames = 0;
+        auto frameEnd = begin;
+        while (got < Orders)
+        {
+            frameEnd += Frame;
+            std::this_thread::sleep_until(frameEnd);
+            ++frames;
+            got += manager->DeliverPaths();
+        }
+        const std::chrono::duration<double, std::milli> spent = std::chrono::steady_clock::now() - begin;
+        worstFrames = std::max(worstFrames, frames);
+        worstMs = std::max(worstMs, spent.count());
+    }
+    manager->StopPathThread();
+    state.counters["frames_worst"] = worstFrames;
+    state.counters["ms_worst"] = worstMs;
+}
+BENCHMARK(BM_MoveOrderFrames)->Iterations(10)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The navigation build: cost map, static bits and four road maps of a 512 x 512 map.
 void BM_LoadFromPMap(benchmark::State& state)

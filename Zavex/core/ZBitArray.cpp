@@ -76,6 +76,21 @@ void ZBitArray::Enable(int32_t i)
     WriteBit(m_Data, i);
 }
 
+void ZBitArray::EnableRange(int32_t first, int32_t count)
+{
+    int64_t begin = std::max<int64_t>(first, 0);
+    const int64_t end = std::min<int64_t>(static_cast<int64_t>(first) + std::max(count, 0), m_Size);
+    while (begin < end)
+    {
+        // The bits of this word from `begin` up to `end` or the word's last bit.
+        const int64_t wordEnd = std::min<int64_t>((begin | 31) + 1, end);
+        const uint32_t width = static_cast<uint32_t>(wordEnd - begin);
+        const uint32_t mask = (width == 32 ? ~0u : ((1u << width) - 1u)) << static_cast<uint32_t>(begin & 31);
+        m_Data[begin >> 5] = static_cast<int32_t>(static_cast<uint32_t>(m_Data[begin >> 5]) | mask);
+        begin = wordEnd;
+    }
+}
+
 void ZBitArray::Disable(int32_t i)
 {
     if (static_cast<uint32_t>(i) >= static_cast<uint32_t>(m_Size))

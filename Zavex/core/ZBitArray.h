@@ -31,6 +31,8 @@ public:
     void Enable(int32_t i);
     void Disable(int32_t i);
     void Set(int32_t i, int32_t value);
+    // Sets bits first..first+count-1 a word at a time; the part outside 0..size-1 is ignored.
+    void EnableRange(int32_t first, int32_t count);
     // Fill every word, including the bits past size in the last one.
     void EnableAll();
     void DisableAll();

@@ -3,6 +3,7 @@
 
 #include "core/ZFloatToInt.h"
 #include "world/ZDynamicMap.h"
+#include "world/ZDynamicMapTile.h"
 #include "world/ZLocalPathSource.h"
 
 #include <algorithm>
@@ -220,12 +221,33 @@ bool RMPathFinder::LineClear(const ZTerrainPoint& a, const ZTerrainPoint& b)
         other += slope;
         const int x = alongX ? a.x + s * n : RoundToInt(other);
         const int y = alongX ? RoundToInt(other) : a.y + s * n;
-        for (int u = -k; u <= k; ++u)
-            for (int v = -k; v <= k; ++v)
-                if (CantGo(x + u, y + v, moverId))
-                    return false;
+        for (int v = -k; v <= k; ++v)
+            if (RowBlocked(x - k, x + k, y + v, moverId))
+                return false;
     }
     return true;
+}
+
+bool RMPathFinder::RowBlocked(int x0, int x1, int y, unsigned long moverId) const
+{
+    if (!m_DynamicMap || x0 < 0 || y < 0 || x1 >= m_DynamicMap->GetWidth() || y >= m_DynamicMap->GetHeight())
+    {
+        for (int x = x0; x <= x1; ++x)
+            if (CantGo(x, y, moverId))
+                return true;
+        return false;
+    }
+    // A free tile stops nobody and a static one everybody: only the others need the full rules.
+    const ZDynamicMapTile* row = &m_DynamicMap->GetTile(x0, y);
+    for (int x = x0; x <= x1; ++x)
+    {
+        const uint32_t word = row[x - x0].GetWord();
+        if (word == 0)
+            continue;
+        if (ZDynamicMapTile::IsStatic(word) || CantGo(x, y, moverId))
+            return true;
+    }
+    return false;
 }
 
 void RMPathFinder::Straighten()

@@ -63,6 +63,8 @@ public:
     ZTerrainPoint GetLastReached() const { return ZTerrainPoint(m_ReachedX, m_ReachedY); }
 
 private:
+    // Whether any tile (x0..x1, y) stops the mover.
+    bool RowBlocked(int x0, int x1, int y, unsigned long moverId) const;
     bool CantGo(int x, int y, unsigned long moverId) const;
     unsigned long MoverId() const;
     bool TileFree(int x, int y) const;

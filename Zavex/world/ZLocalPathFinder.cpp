@@ -2,16 +2,19 @@
 #include "world/IPathUnits.h"
 
 #include "world/ZDynamicMap.h"
+#include "world/ZDynamicMapTile.h"
 #include "world/ZPath.h"
 #include "world/ZTerrainPoint.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <new>
 
 ZLocalPathFinder::ZLocalPathFinder()
     : m_Costs(new (std::nothrow) unsigned char[MaxWindow]()), m_Bits(MaxWindow),
       m_Finder(new (std::nothrow) ZPathFinder())
 {
+    m_OwnCells.reserve(MaxWindow);
 }
 
 ZLocalPathFinder::~ZLocalPathFinder() = default;
@@ -43,14 +46,24 @@ ePathFindRV ZLocalPathFinder::FindSmallPath(ZRoadMap* /*roadMap*/, int strength,
     ZTerrainPoint localStart(start.x - lo.x, start.y - lo.y);
     ZTerrainPoint localGoal(goal.x - lo.x, goal.y - lo.y);
     m_Bits.DisableAll();
-    auto block = [&](int i, int j) { m_Bits.Enable(i * H + j); };
+    // Window cells (i, j0..j1) of one column, a word at a time.
+    auto blockColumn = [&](int i, int j0, int j1) {
+        if (j0 <= j1)
+            m_Bits.EnableRange(i * H + j0, j1 - j0 + 1);
+    };
 
     // A border of the footprint's radius: the unit's body may not leave the window.
     const int r = BorderRadius(footprint);
     for (int i = 0; i < W; ++i)
-        for (int j = 0; j < H; ++j)
-            if (i < r || i >= W - r || j < r || j >= H - r)
-                block(i, j);
+    {
+        if (i < r || i >= W - r)
+        {
+            blockColumn(i, 0, H - 1);
+            continue;
+        }
+        blockColumn(i, 0, std::min(r, H) - 1);
+        blockColumn(i, std::max(H - r, 0), H - 1);
+    }
 
     ZMovableEntity* unit = path->GetUnit();
     IPathUnits* units = ZGetPathUnits();
@@ -59,14 +72,44 @@ ePathFindRV ZLocalPathFinder::FindSmallPath(ZRoadMap* /*roadMap*/, int strength,
     if (!dynamicMap->GetObstacle(goal.x, goal.y, &goalOccupant))
         goalOccupant = nullptr;
 
-    // Dilate every tile the unit cannot enter by its radius (a unit closing in on a target by 1, and not at
-    // all on the target's own tiles).
-    for (int j = r; j < H - r; ++j)
-        for (int i = r; i < W - r; ++i)
+    // One pass over the window's tiles, row by row as the map stores them. A free tile (word 0) stops
+    // nobody and has no occupant; a static one stops everybody; only the others need the full rules.
+    // Every tile the unit cannot enter is dilated by its radius (a unit closing in on a target by 1, and
+    // not at all on the target's own tiles); the unit's own tiles are freed afterwards.
+    const long mapWidth = dynamicMap->GetWidth();
+    const long mapHeight = dynamicMap->GetHeight();
+    const bool inside = lo.x >= 0 && lo.y >= 0 && hi.x < mapWidth && hi.y < mapHeight;
+    m_OwnCells.clear();
+    for (int j = 0; j < H; ++j)
+    {
+        const long y = lo.y + j;
+        const bool interiorRow = j >= r && j < H - r;
+        const ZDynamicMapTile* row = inside ? &dynamicMap->GetTile(lo.x, y) : nullptr;
+        int lastI = -2;  // the previous tile of this row that was dilated, and by how much
+        int lastD = -1;
+        for (int i = 0; i < W; ++i)
         {
             const long x = lo.x + i;
-            const long y = lo.y + j;
-            if (!dynamicMap->CantGoThere(x, y, moverId, strength))
+            const bool interior = interiorRow && i >= r && i < W - r;
+            uint32_t word = 0;
+            const bool onMap = row || (x >= 0 && y >= 0 && x < mapWidth && y < mapHeight);
+            if (onMap)
+            {
+                word = row ? row[i].GetWord() : dynamicMap->GetTile(x, y).GetWord();
+                if (word == 0)
+                    continue;
+                if (unit && units && ZDynamicMapTile::PlayerOf(word) != 0)
+                {
+                    ZEntity* occupant = nullptr;
+                    if (dynamicMap->GetObstacle(x, y, &occupant) && occupant &&
+                        units->GetObjID(occupant) == moverId)
+                        m_OwnCells.push_back(i * H + j);
+                }
+            }
+            if (!interior)
+                continue;
+            // Off the map, or on a static obstacle, nobody may enter.
+            if (onMap && !ZDynamicMapTile::IsStatic(word) && !dynamicMap->CantGoThere(x, y, moverId, strength))
                 continue;
             int d = r;
             if (footprint == 0)
@@ -76,21 +119,16 @@ ePathFindRV ZLocalPathFinder::FindSmallPath(ZRoadMap* /*roadMap*/, int strength,
                 if (goalOccupant && dynamicMap->GetObstacle(x, y, &occupant) && occupant == goalOccupant)
                     d = 0;
             }
-            for (int u = std::max(i - d, 0); u <= std::min(i + d, W - 1); ++u)
-                for (int v = std::max(j - d, 0); v <= std::min(j + d, H - 1); ++v)
-                    block(u, v);
+            // Next to a tile dilated alike, only the one new column of the square is missing.
+            const int firstColumn = lastI == i - 1 && lastD == d ? i + d : i - d;
+            for (int u = std::max(firstColumn, 0); u <= std::min(i + d, W - 1); ++u)
+                blockColumn(u, std::max(j - d, 0), std::min(j + d, H - 1));
+            lastI = i;
+            lastD = d;
         }
-
-    // The unit's own tiles never block it.
-    if (unit && units)
-        for (int i = 0; i < W; ++i)
-            for (int j = 0; j < H; ++j)
-            {
-                ZEntity* occupant = nullptr;
-                if (dynamicMap->GetObstacle(lo.x + i, lo.y + j, &occupant) && occupant &&
-                    units->GetObjID(occupant) == moverId)
-                    m_Bits.Disable(i * H + j);
-            }
+    }
+    for (const int cell : m_OwnCells)
+        m_Bits.Disable(cell);
     if (localStart.x >= 0 && localStart.x < W && localStart.y >= 0 && localStart.y < H)
         m_Bits.Disable(localStart.x * H + localStart.y);
 

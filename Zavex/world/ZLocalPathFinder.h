@@ -10,6 +10,7 @@
 #include "world/ZPathFinder.h"
 
 #include <memory>
+#include <vector>
 
 class ZDynamicMap;
 class ZPath;
@@ -47,4 +48,5 @@ private:
     std::unique_ptr<unsigned char[]> m_Costs;  // never filled: the searches run without terrain costs
     ZBitArray m_Bits;
     std::unique_ptr<ZPathFinder> m_Finder;
+    std::vector<int> m_OwnCells;  // window cells of the mover's own tiles, freed after the dilation
 };

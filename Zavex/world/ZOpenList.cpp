@@ -151,65 +151,22 @@ int ZOpenList::RemoveAt(ZOpenNode*& link, uint32_t key)
     return HeightChanged;
 }
 
-int ZOpenList::TakePredecessor(ZOpenNode* target, ZOpenNode*& link)
-{
-    ZOpenNode* node = link;
-    if (node->right) {
-        const int result = TakePredecessor(target, node->right);
-        return result == HeightChanged ? ShrinkRight(link) : result;
-    }
-    target->SetKey(node->Key());
-    ZOpenNode* child = node->left;
-    if (child)
-        child->parent = node->parent;
-    link = child;
-    FreeNode(node);
-    return HeightChanged;
-}
-
-int ZOpenList::TakeSuccessor(ZOpenNode* target, ZOpenNode*& link)
-{
-    ZOpenNode* node = link;
-    if (node->left) {
-        const int result = TakeSuccessor(target, node->left);
-        return result == HeightChanged ? ShrinkLeft(link) : result;
-    }
-    target->SetKey(node->Key());
-    ZOpenNode* child = node->right;
-    if (child)
-        child->parent = node->parent;
-    link = child;
-    FreeNode(node);
-    return HeightChanged;
-}
-
-void ZOpenList::RotateLeft(ZOpenNode*& link)
-{
-    ZOpenNode* node = link;
-    ZOpenNode* right = node->right;
-    node->right = right->left;
-    if (right->left)
-        right->left->parent = node;
-    right->left = node;
-    right->parent = node->parent;
-    node->parent = right;
-    link = right;
-}
-
-void ZOpenList::RotateRight(ZOpenNode*& link)
-{
-    ZOpenNode* node = link;
-    ZOpenNode* left = node->left;
-    node->left = left->right;
-    if (left->right)
-        left->right->parent = node;
-    left->right = node;
-    left->parent = node->parent;
-    node->parent = left;
-    link = left;
-}
-
 namespace {
+
+// The mirror-image cases are written once, for a side: Left (0) or Right (1).
+constexpr int Left = 0;
+constexpr int Right = 1;
+
+ZOpenNode*& Child(ZOpenNode* node, int side)
+{
+    return side == Left ? node->left : node->right;
+}
+
+// The balance of a node whose subtree on that side is the higher one.
+uint32_t HighOn(int side)
+{
+    return side == Left ? ZOpenNode::LeftHigh : ZOpenNode::RightHigh;
+}
 
 // Balances of the two lower nodes after a double rotation, from the former grandchild's balance.
 void SetDoubleRotationBalances(ZOpenNode* newLeft, ZOpenNode* newRight, uint32_t grandchildBalance)
@@ -232,134 +189,145 @@ void SetDoubleRotationBalances(ZOpenNode* newLeft, ZOpenNode* newRight, uint32_t
 
 } // namespace
 
-int ZOpenList::GrowLeft(ZOpenNode*& link)
+int ZOpenList::TakePredecessor(ZOpenNode* target, ZOpenNode*& link)
+{
+    return TakeExtreme(target, link, Right);
+}
+
+int ZOpenList::TakeSuccessor(ZOpenNode* target, ZOpenNode*& link)
+{
+    return TakeExtreme(target, link, Left);
+}
+
+int ZOpenList::TakeExtreme(ZOpenNode* target, ZOpenNode*& link, int side)
 {
     ZOpenNode* node = link;
-    switch (node->Balance()) {
-    case ZOpenNode::RightHigh:
-        node->SetBalance(ZOpenNode::Balanced);
-        return Done;
-    case ZOpenNode::Balanced:
-        node->SetBalance(ZOpenNode::LeftHigh);
-        return HeightChanged;
-    default:
-        break;
+    if (Child(node, side)) {
+        const int result = TakeExtreme(target, Child(node, side), side);
+        return result == HeightChanged ? Shrink(link, side) : result;
     }
-    ZOpenNode* left = node->left;
-    if (left->Balance() != ZOpenNode::RightHigh) {
-        RotateRight(link);
-        node->SetBalance(ZOpenNode::Balanced);
-        left->SetBalance(ZOpenNode::Balanced);
-        return Done;
-    }
-    ZOpenNode* grandchild = left->right;
-    const uint32_t balance = grandchild->Balance();
-    RotateLeft(node->left);
-    RotateRight(link);
-    SetDoubleRotationBalances(left, node, balance);
-    grandchild->SetBalance(ZOpenNode::Balanced);
-    return Done;
+    target->SetKey(node->Key());
+    ZOpenNode* child = Child(node, 1 - side);
+    if (child)
+        child->parent = node->parent;
+    link = child;
+    FreeNode(node);
+    return HeightChanged;
+}
+
+void ZOpenList::RotateLeft(ZOpenNode*& link)
+{
+    Rotate(link, Left);
+}
+
+void ZOpenList::RotateRight(ZOpenNode*& link)
+{
+    Rotate(link, Right);
+}
+
+void ZOpenList::Rotate(ZOpenNode*& link, int side)
+{
+    // The child on the other side comes up; the node goes down on this side.
+    const int other = 1 - side;
+    ZOpenNode* node = link;
+    ZOpenNode* up = Child(node, other);
+    ZOpenNode* inner = Child(up, side);
+    Child(node, other) = inner;
+    if (inner)
+        inner->parent = node;
+    Child(up, side) = node;
+    up->parent = node->parent;
+    node->parent = up;
+    link = up;
+}
+
+int ZOpenList::GrowLeft(ZOpenNode*& link)
+{
+    return Grow(link, Left);
 }
 
 int ZOpenList::GrowRight(ZOpenNode*& link)
 {
+    return Grow(link, Right);
+}
+
+int ZOpenList::Grow(ZOpenNode*& link, int side)
+{
+    const int other = 1 - side;
     ZOpenNode* node = link;
-    switch (node->Balance()) {
-    case ZOpenNode::LeftHigh:
+    const uint32_t balance = node->Balance();
+    if (balance == HighOn(other)) {
         node->SetBalance(ZOpenNode::Balanced);
         return Done;
-    case ZOpenNode::Balanced:
-        node->SetBalance(ZOpenNode::RightHigh);
+    }
+    if (balance == ZOpenNode::Balanced) {
+        node->SetBalance(HighOn(side));
         return HeightChanged;
-    default:
-        break;
     }
-    ZOpenNode* right = node->right;
-    if (right->Balance() != ZOpenNode::LeftHigh) {
-        RotateLeft(link);
+    ZOpenNode* child = Child(node, side);
+    if (child->Balance() != HighOn(other)) {
+        Rotate(link, other);
         node->SetBalance(ZOpenNode::Balanced);
-        right->SetBalance(ZOpenNode::Balanced);
+        child->SetBalance(ZOpenNode::Balanced);
         return Done;
     }
-    ZOpenNode* grandchild = right->left;
-    const uint32_t balance = grandchild->Balance();
-    RotateRight(node->right);
-    RotateLeft(link);
-    SetDoubleRotationBalances(node, right, balance);
+    ZOpenNode* grandchild = Child(child, other);
+    const uint32_t grandchildBalance = grandchild->Balance();
+    Rotate(Child(node, side), side);
+    Rotate(link, other);
+    if (side == Left)
+        SetDoubleRotationBalances(child, node, grandchildBalance);
+    else
+        SetDoubleRotationBalances(node, child, grandchildBalance);
     grandchild->SetBalance(ZOpenNode::Balanced);
     return Done;
 }
 
 int ZOpenList::ShrinkLeft(ZOpenNode*& link)
 {
-    ZOpenNode* node = link;
-    switch (node->Balance()) {
-    case ZOpenNode::LeftHigh:
-        node->SetBalance(ZOpenNode::Balanced);
-        return HeightChanged;
-    case ZOpenNode::Balanced:
-        node->SetBalance(ZOpenNode::RightHigh);
-        return Done;
-    default:
-        break;
-    }
-    ZOpenNode* right = node->right;
-    switch (right->Balance()) {
-    case ZOpenNode::Balanced:
-        RotateLeft(link);
-        node->SetBalance(ZOpenNode::RightHigh);
-        right->SetBalance(ZOpenNode::LeftHigh);
-        return Done;
-    case ZOpenNode::RightHigh:
-        RotateLeft(link);
-        node->SetBalance(ZOpenNode::Balanced);
-        right->SetBalance(ZOpenNode::Balanced);
-        return HeightChanged;
-    default:
-        break;
-    }
-    ZOpenNode* grandchild = right->left;
-    const uint32_t balance = grandchild->Balance();
-    RotateRight(node->right);
-    RotateLeft(link);
-    SetDoubleRotationBalances(node, right, balance);
-    grandchild->SetBalance(ZOpenNode::Balanced);
-    return HeightChanged;
+    return Shrink(link, Left);
 }
 
 int ZOpenList::ShrinkRight(ZOpenNode*& link)
 {
+    return Shrink(link, Right);
+}
+
+int ZOpenList::Shrink(ZOpenNode*& link, int side)
+{
+    const int other = 1 - side;
     ZOpenNode* node = link;
-    switch (node->Balance()) {
-    case ZOpenNode::RightHigh:
+    const uint32_t balance = node->Balance();
+    if (balance == HighOn(side)) {
         node->SetBalance(ZOpenNode::Balanced);
         return HeightChanged;
-    case ZOpenNode::Balanced:
-        node->SetBalance(ZOpenNode::LeftHigh);
-        return Done;
-    default:
-        break;
     }
-    ZOpenNode* left = node->left;
-    switch (left->Balance()) {
-    case ZOpenNode::Balanced:
-        RotateRight(link);
-        node->SetBalance(ZOpenNode::LeftHigh);
-        left->SetBalance(ZOpenNode::RightHigh);
+    if (balance == ZOpenNode::Balanced) {
+        node->SetBalance(HighOn(other));
         return Done;
-    case ZOpenNode::LeftHigh:
-        RotateRight(link);
+    }
+    ZOpenNode* sibling = Child(node, other);
+    const uint32_t siblingBalance = sibling->Balance();
+    if (siblingBalance == ZOpenNode::Balanced) {
+        Rotate(link, side);
+        node->SetBalance(HighOn(other));
+        sibling->SetBalance(HighOn(side));
+        return Done;
+    }
+    if (siblingBalance == HighOn(other)) {
+        Rotate(link, side);
         node->SetBalance(ZOpenNode::Balanced);
-        left->SetBalance(ZOpenNode::Balanced);
+        sibling->SetBalance(ZOpenNode::Balanced);
         return HeightChanged;
-    default:
-        break;
     }
-    ZOpenNode* grandchild = left->right;
-    const uint32_t balance = grandchild->Balance();
-    RotateLeft(node->left);
-    RotateRight(link);
-    SetDoubleRotationBalances(left, node, balance);
+    ZOpenNode* grandchild = Child(sibling, side);
+    const uint32_t grandchildBalance = grandchild->Balance();
+    Rotate(Child(node, other), other);
+    Rotate(link, side);
+    if (side == Left)
+        SetDoubleRotationBalances(node, sibling, grandchildBalance);
+    else
+        SetDoubleRotationBalances(sibling, node, grandchildBalance);
     grandchild->SetBalance(ZOpenNode::Balanced);
     return HeightChanged;
 }

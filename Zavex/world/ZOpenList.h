@@ -1,6 +1,7 @@
 #pragma once
-// ZOpenList: the open list of the grid path finder, an AVL tree of grid cells ordered by the finder's
-// CmpCost (f = g + heuristic, ties by x, then y). Keys are cells packed as (y << 16) + x, which fits 30 bits
+// ZOpenList: an open list for the grid path finder, an AVL tree of grid cells ordered by the finder's
+// CmpCost (f = g + heuristic, ties by x, then y). The finder's own searches keep their open cells in a heap
+// of the same total order, so either pops the cells in the same sequence. Keys are cells packed as (y << 16) + x, which fits 30 bits
 // for grids up to 512 x 512. The order reads the cells' current g from the finder, so the finder removes a
 // key before it changes that cell's g and inserts it again afterwards.
 //
@@ -72,6 +73,13 @@ private:
     void RotateRight(ZOpenNode*& link);
     int TakePredecessor(ZOpenNode* target, ZOpenNode*& link);
     int TakeSuccessor(ZOpenNode* target, ZOpenNode*& link);
+    // Each pair above is one routine for a side (0 left, 1 right): Grow and Shrink rebalance after that
+    // side's subtree changed height, Rotate moves the node down on that side, TakeExtreme takes the key
+    // at the far end of that side.
+    int Grow(ZOpenNode*& link, int side);
+    int Shrink(ZOpenNode*& link, int side);
+    void Rotate(ZOpenNode*& link, int side);
+    int TakeExtreme(ZOpenNode* target, ZOpenNode*& link, int side);
     void FreeTree(ZOpenNode* node);
     int Compare(uint32_t a, uint32_t b) const;
     ZOpenNode* NewNode();

@@ -3,7 +3,6 @@
 #include "core/ZBitArray.h"
 #include "core/ZFloatToInt.h"
 #include "world/ZDynamicMap.h"
-#include "world/ZOpenList.h"
 #include "world/ZPath.h"
 #include "world/ZRoadBridge.h"
 #include "world/ZRoadMap.h"
@@ -84,13 +83,13 @@ ZPathFinder::ZPathFinder()
         m_Dx[d] = dx[d];
         m_Dy[d] = dy[d];
     }
-    m_Nodes.reset(new (std::nothrow) uint32_t[static_cast<size_t>(MaxSide) * MaxSide]);
+    const size_t cells = static_cast<size_t>(MaxSide) * MaxSide;
+    m_Nodes.reset(new (std::nothrow) Node[cells]());
+    m_HeapIndex.reset(new (std::nothrow) uint32_t[cells]);
 }
 
 ZPathFinder::~ZPathFinder()
 {
-    delete m_OpenList;
-    m_OpenList = nullptr;
     while (m_Bridges) {
         ZRoadBridge* next = m_Bridges->next;
         delete m_Bridges;
@@ -105,16 +104,17 @@ ePathFindRV ZPathFinder::Init(int width, int height, const unsigned char* costs,
     m_Searching = false;
     if (width < 1 || width > MaxSide || height < 1 || height > MaxSide || !obstacles)
         return PF_BAD_ENDS;
-    if (!m_Nodes)
+    if (!m_Nodes || !m_HeapIndex)
         return PF_NO_MEMORY;
     m_Width = width;
     m_Height = height;
     m_Costs = costs;
     m_Obstacles = obstacles;
     m_SearchObstacles = searchObstacles ? searchObstacles : obstacles;
-    if (!m_OpenList) {
-        m_OpenList = new (std::nothrow) ZOpenList(this);
-        if (!m_OpenList)
+    // Every cell is open at most once per search.
+    if (!m_Heap) {
+        m_Heap.reset(new (std::nothrow) uint64_t[static_cast<size_t>(MaxSide) * MaxSide + 1]);
+        if (!m_Heap)
             return PF_NO_MEMORY;
     }
     m_Initialised = true;
@@ -178,6 +178,7 @@ ePathFindRV ZPathFinder::FindPathInit(ZPoint& start, int startHeading, ZPoint& g
 {
     m_Searching = false;
     m_CellsOpened = 0;
+    m_CellsExpanded = 0;
     if (!m_Initialised)
         return PF_NOT_INITIALISED;
     m_Start = start;
@@ -235,8 +236,6 @@ ePathFindRV ZPathFinder::FindPathInit(ZPoint& start, int startHeading, ZPoint& g
     m_Algorithm = alg;
     if (!m_Path)
         return PF_NO_MEMORY;
-    uint32_t& startNode = NodeWord(m_Start.x, m_Start.y);
-    startNode = (startNode & ~0xFu) | DIR_START;
     m_InitialStart = m_Start;
     m_InitialGoal = m_Goal;
 
@@ -260,52 +259,149 @@ ePathFindRV ZPathFinder::FindPathInit(ZPoint& start, int startHeading, ZPoint& g
     return PF_DONE;
 }
 
+void ZPathFinder::BindSearchWords()
+{
+    // Word-wise reads need the bits to cover the whole grid; otherwise each test goes through IsEnabled.
+    m_SearchWords = nullptr;
+    if (!m_DynamicMap && m_SearchObstacles && m_SearchObstacles->GetSize() >= m_Width * m_Height)
+        m_SearchWords = reinterpret_cast<const uint32_t*>(m_SearchObstacles->GetWords());
+}
+
 bool ZPathFinder::AstarInit(int near, uint32_t first)
 {
-    for (int x = 0; x < m_Width; ++x)
-        for (int y = 0; y < m_Height; ++y)
-            SetNode(x, y, 0, ListNew, 0);
-    m_OpenList->Reset();
-    if (m_OpenList->Insert(Key(m_Start.x, m_Start.y)) != ZOpenList::Inserted)
-        return false;
-    SetNode(m_Start.x, m_Start.y, DIR_START, ListOpen, 0);
+    // A new stamp makes every cell new without touching it.
+    if (++m_Stamp == 0) {
+        for (size_t i = 0; i < static_cast<size_t>(MaxSide) * MaxSide; ++i)
+            m_Nodes[i].stamp = 0;
+        m_Stamp = 1;
+    }
+    BindSearchWords();
+    m_HeapSize = 0;
+    const uint32_t start = CellOf(m_Start.x, m_Start.y);
+    WriteCell(start, MakeWord(DIR_START, ListOpen, 0));
+    HeapPush(HeapKey(start, 0));
     m_Near = near;
     m_First = first;
     return true;
 }
 
-int ZPathFinder::AdjustAdjacentNode(int x, int y, int dir)
+void ZPathFinder::HeapUp(uint32_t at, uint64_t key)
+{
+    uint64_t* heap = m_Heap.get();
+    while (at > 1) {
+        const uint32_t parent = at >> 1;
+        const uint64_t above = heap[parent];
+        if (above < key)
+            break;
+        heap[at] = above;
+        m_HeapIndex[above & 0x3FFFFu] = at;
+        at = parent;
+    }
+    heap[at] = key;
+    m_HeapIndex[key & 0x3FFFFu] = at;
+}
+
+void ZPathFinder::HeapPush(uint64_t key)
+{
+    HeapUp(++m_HeapSize, key);
+}
+
+void ZPathFinder::HeapDecrease(uint32_t cell, uint64_t key)
+{
+    HeapUp(m_HeapIndex[cell], key);
+}
+
+uint64_t ZPathFinder::HeapPop()
+{
+    uint64_t* heap = m_Heap.get();
+    const uint64_t top = heap[1];
+    const uint64_t last = heap[m_HeapSize--];
+    const uint32_t size = m_HeapSize;
+    uint32_t at = 1;
+    for (;;) {
+        uint32_t child = at << 1;
+        if (child > size)
+            break;
+        uint64_t smaller = heap[child];
+        if (child < size && heap[child + 1] < smaller) {
+            ++child;
+            smaller = heap[child];
+        }
+        if (last < smaller)
+            break;
+        heap[at] = smaller;
+        m_HeapIndex[smaller & 0x3FFFFu] = at;
+        at = child;
+    }
+    if (size > 0) {
+        heap[at] = last;
+        m_HeapIndex[last & 0x3FFFFu] = at;
+    }
+    return top;
+}
+
+uint32_t ZPathFinder::OccupiedAround(int x, int y) const
+{
+    uint32_t occupied = 0;
+    if (m_SearchWords && y > 0 && y + 1 < m_Height) {
+        // Three bits per column, read from one or two words.
+        for (int c = 0; c < 3; ++c) {
+            const int cx = x + c - 1;
+            if (cx < 0 || cx >= m_Width) {
+                occupied |= 7u << (3 * c);
+                continue;
+            }
+            const uint32_t i = static_cast<uint32_t>(cx * m_Height + y - 1);
+            uint64_t bits = m_SearchWords[i >> 5];
+            if (((i + 2) >> 5) != (i >> 5))
+                bits |= static_cast<uint64_t>(m_SearchWords[(i >> 5) + 1]) << 32;
+            occupied |= static_cast<uint32_t>((bits >> (i & 31u)) & 7u) << (3 * c);
+        }
+        return occupied;
+    }
+    for (int c = 0; c < 3; ++c)
+        for (int r = 0; r < 3; ++r)
+            if ((c != 1 || r != 1) && OccupiedNode(x + c - 1, y + r - 1))
+                occupied |= 1u << (3 * c + r);
+    return occupied;
+}
+
+namespace {
+
+// Per direction: the neighbour's bit in OccupiedAround's mask, and the bits that must be free to step there
+// (a diagonal step also needs both orthogonal neighbours).
+constexpr uint32_t Bit(int dx, int dy) { return 1u << ((dx + 1) * 3 + (dy + 1)); }
+constexpr uint32_t kNeedFree[8] = {
+    Bit(-1, 1) | Bit(-1, 0) | Bit(0, 1),   Bit(-1, 0), Bit(-1, -1) | Bit(-1, 0) | Bit(0, -1), Bit(0, -1),
+    Bit(1, -1) | Bit(1, 0) | Bit(0, -1),   Bit(1, 0),  Bit(1, 1) | Bit(1, 0) | Bit(0, 1),     Bit(0, 1)};
+// Cell index steps per direction for cells (x << 9) + y.
+constexpr int32_t kCellStep[8] = {-512 + 1, -512, -512 - 1, -1, 512 - 1, 512, 512 + 1, 1};
+
+} // namespace
+
+inline int ZPathFinder::AdjustAdjacentNode(uint32_t cell, int x, int y, int dir, uint32_t g)
 {
     const int nx = x + m_Dx[dir];
     const int ny = y + m_Dy[dir];
-    if (!InGrid(nx, ny) || OccupiedNode(nx, ny))
-        return 0;
-    const bool diagonal = (dir & 1) == 0;
-    if (diagonal && (OccupiedNode(x, ny) || OccupiedNode(nx, y)))
-        return 0;
-
+    const uint32_t next = static_cast<uint32_t>(static_cast<int32_t>(cell) + kCellStep[dir]);
+    Node& node = m_Nodes[next];
+    const uint32_t word = node.stamp == m_Stamp ? node.word : (ListNew << 4);
     const bool reached = m_Near > 0 ? Manhattan(nx, ny, m_Goal.x, m_Goal.y) <= m_Near
                                     : nx == m_Goal.x && ny == m_Goal.y;
-    uint32_t& node = NodeWord(nx, ny);
     if (reached) {
-        node = (node & ~0xFu) | static_cast<uint32_t>(dir);
+        WriteCell(next, (word & ~0xFu) | static_cast<uint32_t>(dir));
         m_ReachedX = nx;
         m_ReachedY = ny;
         return 1;
     }
-
-    const uint32_t cost = NodeCost(NodeWord(x, y)) + (diagonal ? kDiagonalCost : kStraightCost);
-    const uint32_t state = NodeState(node);
-    if (state == ListOpen && cost < NodeCost(node)) {
-        const uint32_t key = Key(nx, ny);
-        m_OpenList->Remove(key);
-        SetNode(nx, ny, static_cast<uint32_t>(dir), ListOpen, cost);
-        if (m_OpenList->Insert(key) == ZOpenList::NoMemory)
-            return 2;
-    } else if (state == ListNew) {
-        SetNode(nx, ny, static_cast<uint32_t>(dir), ListOpen, cost);
-        if (m_OpenList->Insert(Key(nx, ny)) == ZOpenList::NoMemory)
-            return 2;
+    const uint32_t cost = g + ((dir & 1) ? kStraightCost : kDiagonalCost);
+    const uint32_t state = NodeState(word);
+    if (state == ListNew) {
+        WriteCell(next, MakeWord(static_cast<uint32_t>(dir), ListOpen, cost));
+        HeapPush(HeapKey(next, cost));
+    } else if (state == ListOpen && cost < NodeCost(word)) {
+        node.word = MakeWord(static_cast<uint32_t>(dir), ListOpen, cost);
+        HeapDecrease(next, HeapKey(next, cost));
     }
     return 0;
 }
@@ -314,29 +410,33 @@ ePathFindRV ZPathFinder::AstarUpdate(int budget, int& used)
 {
     used = 0;
     for (;;) {
-        if (m_OpenList->Count() == 0)
+        if (m_HeapSize == 0)
             return m_ReachedX < 0 ? PF_NO_PATH : MakePath();
-        uint32_t key = 0;
-        m_OpenList->First(key);
-        const int x = static_cast<int>(key & 0xFFFFu);
-        const int y = static_cast<int>(key >> 16);
-        const uint32_t before = m_OpenList->Count();
+        const uint64_t key = HeapPop();
+        const uint32_t cell = static_cast<uint32_t>(key & 0x3FFFFu);
+        const int x = static_cast<int>(cell >> 9);
+        const int y = static_cast<int>(cell & 511u);
+        const uint32_t before = m_HeapSize;
+        ++m_CellsExpanded;
+        const uint32_t occupied = OccupiedAround(x, y);
+        const uint32_t g = NodeCost(m_Nodes[cell].word);
         for (int dir = 0; dir < 8; ++dir) {
-            const int result = AdjustAdjacentNode(x, y, dir);
-            if (result == 1)
+            if ((occupied & kNeedFree[dir]) == 0 && AdjustAdjacentNode(cell, x, y, dir, g) == 1) {
+                // The expanded cell stays open, as it was when the goal was found.
+                HeapPush(key);
                 return MakePath();
-            if (result == 2)
-                return PF_NO_MEMORY;
+            }
         }
-        used += static_cast<int>(m_OpenList->Count() - before);
-        m_CellsOpened += static_cast<uint32_t>(m_OpenList->Count() - before);
-        m_OpenList->Remove(key);
-        uint32_t& node = NodeWord(x, y);
-        node = (node & ~0x30u) | (ListClosed << 4);
+        const uint32_t opened = m_HeapSize - before;
+        used += static_cast<int>(opened);
+        m_CellsOpened += opened;
+        Node& self = m_Nodes[cell];
+        self.word = (self.word & ~0x30u) | (ListClosed << 4);
         if (budget >= 0 && used > budget)
             return PF_BUDGET_USED;
     }
 }
+
 
 ePathFindRV ZPathFinder::MakePath()
 {
@@ -349,7 +449,7 @@ ePathFindRV ZPathFinder::MakePath()
     // A walk longer than the grid means a broken parent chain; it is refused rather than followed forever.
     int steps = m_Width * m_Height;
     while (x != m_Start.x || y != m_Start.y) {
-        const uint32_t dir = NodeDir(NodeWord(x, y));
+        const uint32_t dir = NodeDir(CellWord(CellOf(x, y)));
         if (dir >= DIR_START || --steps < 0)
             return PF_NO_PATH;
         if (dir != previous) {
@@ -391,7 +491,7 @@ ePathFindRV ZPathFinder::GetClosestNode(ZPoint* out)
     int bestY = -1;
     for (int x = 0; x < m_Width; ++x) {
         for (int y = 0; y < m_Height; ++y) {
-            if (NodeState(NodeWord(x, y)) == ListNew)
+            if (NodeState(CellWord(CellOf(x, y))) == ListNew)
                 continue;
             const int distance = 10 * Manhattan(x, y, m_Goal.x, m_Goal.y);
             if (distance < best) {
@@ -464,11 +564,17 @@ bool ZPathFinder::GAstarInit(int stages)
     m_PointsMade = 0;
     m_Stages = stages;
     m_StagesLeft = stages;
+    m_Restarted = false;
     const int near = (stages - 1) * Manhattan(m_Start.x, m_Start.y, m_Goal.x, m_Goal.y) / stages;
     return AstarInit(near, 0);
 }
 
 ePathFindRV ZPathFinder::GAstarUpdate(int budget)
+{
+    return StagedUpdate(budget, false);
+}
+
+ePathFindRV ZPathFinder::StagedUpdate(int budget, bool roadMap)
 {
     int spent = 0;
     for (;;) {
@@ -483,25 +589,44 @@ ePathFindRV ZPathFinder::GAstarUpdate(int budget)
             m_PointsMade += m_Path->GetCount();
             m_Start.x = m_ReachedX;
             m_Start.y = m_ReachedY;
-            if (m_StagesLeft <= 1)
-                break;
-            --m_StagesLeft;
-            const int near = (m_StagesLeft - 1) * Manhattan(m_Start.x, m_Start.y, m_Goal.x, m_Goal.y) / m_StagesLeft;
+            int near = 0;
+            if (roadMap) {
+                // The next stage runs to the next waypoint, the last one to the goal.
+                if (m_StagesLeft >= 1) {
+                    const ZRoadWaypoint& next = m_Waypoints[m_WaypointCount - m_StagesLeft];
+                    m_Goal = ZTerrainPoint(next.toX, next.toY);
+                } else {
+                    m_Goal = m_InitialGoal;
+                }
+                if (m_StagesLeft <= 0)
+                    break;
+            } else {
+                // Each stage stops within a shrinking distance of the goal.
+                if (m_StagesLeft <= 1)
+                    break;
+                --m_StagesLeft;
+                near = (m_StagesLeft - 1) * Manhattan(m_Start.x, m_Start.y, m_Goal.x, m_Goal.y) / m_StagesLeft;
+            }
             if (!AstarInit(near, m_PointsMade))
                 return PF_NO_MEMORY;
+            if (roadMap)
+                --m_StagesLeft;
             continue;
         }
-        if (m_StagesLeft <= 0)
+        if (m_Restarted || m_StagesLeft < (roadMap ? 0 : 1))
             return result;
-        // A failed stage: once more as plain A* over the whole distance.
+        // A failed stage: once more as plain A* from the initial start to the initial goal.
         m_Start = m_InitialStart;
+        m_Goal = m_InitialGoal;
         m_PointsMade = 0;
         m_StagesLeft = 0;
+        m_Restarted = true;
         if (!AstarInit(0, 0))
             return PF_NO_MEMORY;
     }
     m_Path->SetCount(m_PointsMade);
     m_Start = m_InitialStart;
+    m_Goal = m_InitialGoal;
     return PF_DONE;
 }
 
@@ -544,47 +669,7 @@ bool ZPathFinder::RAstarInit()
 
 ePathFindRV ZPathFinder::RAstarUpdate(int budget)
 {
-    int spent = 0;
-    for (;;) {
-        if (budget >= 0 && spent >= budget)
-            return PF_BUDGET_USED;
-        int used = 0;
-        const ePathFindRV result = AstarUpdate(budget, used);
-        spent += used;
-        if (result == PF_BUDGET_USED)
-            continue;
-        if (result == PF_DONE) {
-            m_PointsMade += m_Path->GetCount();
-            m_Start.x = m_ReachedX;
-            m_Start.y = m_ReachedY;
-            if (m_StagesLeft >= 1) {
-                const ZRoadWaypoint& next = m_Waypoints[m_WaypointCount - m_StagesLeft];
-                m_Goal = ZTerrainPoint(next.toX, next.toY);
-            } else {
-                m_Goal = m_InitialGoal;
-            }
-            if (m_StagesLeft <= 0)
-                break;
-            if (!AstarInit(0, m_PointsMade))
-                return PF_NO_MEMORY;
-            --m_StagesLeft;
-            continue;
-        }
-        if (m_StagesLeft < 0 || m_Restarted)
-            return result;
-        // A failed stage: once more as plain A* from the initial start to the initial goal.
-        m_Start = m_InitialStart;
-        m_Goal = m_InitialGoal;
-        m_PointsMade = 0;
-        m_StagesLeft = 0;
-        m_Restarted = true;
-        if (!AstarInit(0, 0))
-            return PF_NO_MEMORY;
-    }
-    m_Path->SetCount(m_PointsMade);
-    m_Start = m_InitialStart;
-    m_Goal = m_InitialGoal;
-    return PF_DONE;
+    return StagedUpdate(budget, true);
 }
 
 bool ZPathFinder::bWalkable(int x0, int y0, int x1, int y1) const

@@ -15,18 +15,22 @@
 // is not always a shortest one.
 //
 // Cell (x, y) has node word (x << 9) + y in a fixed 512 x 512 array allocated once with the finder; cost
-// bytes and obstacle bits are indexed x * height + y. A search allocates nothing per cell: the open list
-// recycles its nodes. The finder reads no manager: the caller binds the grid with Init.
+// bytes and obstacle bits are indexed x * height + y. A search allocates nothing per cell and touches only
+// the cells it reaches: each node word carries a search stamp, and a word stamped by an earlier search
+// reads as new. The open cells sit in an indexed binary heap of 64-bit keys (f << 18) | (x << 9) | y, which
+// orders exactly as the open list's order (f, then x, then y) and holds f once per open cell; ZOpenList
+// keeps that order as a tree for whoever needs one. The finder reads no manager: the caller binds the grid
+// with Init.
 #include "ZExport.h"
 #include "world/ZRoadWaypoint.h"
 #include "world/ZTerrainPoint.h"
 
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 
 class ZBitArray;
 class ZDynamicMap;
-class ZOpenList;
 class ZPath;
 class ZRoadMap;
 struct ZRoadBridge;
@@ -103,6 +107,8 @@ public:
     ZPath* GetFinalPath() const { return m_Path; }
     // Cells put on the open list since the last FindPathInit (what a budget counts), for measuring.
     uint32_t GetCellsOpened() const { return m_CellsOpened; }
+    // Cells taken from the open list and expanded since the last FindPathInit, for measuring.
+    uint32_t GetCellsExpanded() const { return m_CellsExpanded; }
     // Occupancy then comes from the map's IsEnabled instead of the search bits (borrowed; null: none).
     void SetDynamicObstaclesMap(ZDynamicMap* map) { m_DynamicMap = map; }
     // Extra cost bytes, same layout as the cost map, added to it (saturating at 255) (borrowed; null: none).
@@ -115,9 +121,10 @@ public:
 protected:
     // Open-list order of two keys (y << 16) + x: negative, 0, positive.
     int CmpCost(uint32_t a, uint32_t b) const;
-    // The node word of cell (x, y): bits 0-3 parent direction, 4-5 list state, 6-31 g.
-    uint32_t& NodeWord(int x, int y) { return m_Nodes[(static_cast<uint32_t>(x) << 9) + static_cast<uint32_t>(y)]; }
-    uint32_t NodeWord(int x, int y) const { return m_Nodes[(static_cast<uint32_t>(x) << 9) + static_cast<uint32_t>(y)]; }
+    // The node word of cell (x, y): bits 0-3 parent direction, 4-5 list state, 6-31 g. Only the words of
+    // cells the current search reached are meaningful (the others read as new through CellWord).
+    uint32_t& NodeWord(int x, int y) { return m_Nodes[CellOf(x, y)].word; }
+    uint32_t NodeWord(int x, int y) const { return m_Nodes[CellOf(x, y)].word; }
 
     enum : uint32_t { ListOpen = 0, ListClosed = 1, ListNew = 2 };
     static uint32_t NodeDir(uint32_t node) { return node & 0xFu; }
@@ -126,6 +133,25 @@ protected:
 
 private:
     friend class ZOpenList;
+
+    // A node word with the stamp of the search that last wrote it.
+    struct Node
+    {
+        uint32_t word;
+        uint32_t stamp;
+    };
+    static uint32_t CellOf(int x, int y) { return (static_cast<uint32_t>(x) << 9) + static_cast<uint32_t>(y); }
+    // The node word as the current search sees it: new when an earlier search wrote it.
+    uint32_t CellWord(uint32_t cell) const
+    {
+        return m_Nodes[cell].stamp == m_Stamp ? m_Nodes[cell].word : (ListNew << 4);
+    }
+    // Writes a node word for the current search.
+    void WriteCell(uint32_t cell, uint32_t word)
+    {
+        m_Nodes[cell].word = word;
+        m_Nodes[cell].stamp = m_Stamp;
+    }
 
     // A circle of the arc smoothing: centre and turning sense (side true: clockwise in byte headings).
     struct Circle
@@ -149,11 +175,22 @@ private:
     ePathFindRV GAstarUpdate(int budget);
     bool RAstarInit();
     ePathFindRV RAstarUpdate(int budget);
+    // The staged searches (GA*, RA*) share one loop: a finished stage starts the next or ends the search,
+    // a failed stage restarts once as plain A* from the initial start.
+    ePathFindRV StagedUpdate(int budget, bool roadMap);
     bool AstarInit(int near, uint32_t first);
     ePathFindRV AstarUpdate(int budget, int& used);
+    // Occupied neighbours of (x, y) as bits (dx + 1) * 3 + (dy + 1); cells outside the grid count as occupied.
+    uint32_t OccupiedAround(int x, int y) const;
+    // Heap of open cells.
+    void HeapPush(uint64_t key);
+    void HeapDecrease(uint32_t cell, uint64_t key);
+    uint64_t HeapPop();
+    void HeapUp(uint32_t at, uint64_t key);
     ePathFindRV MakePath();
-    // 0 nothing to do, 1 goal reached, 2 the open list is out of memory.
-    int AdjustAdjacentNode(int x, int y, int dir);
+    // Reaches the free neighbour in direction dir of the expanded cell (x, y) with cost g: 1 when it is
+    // the goal (or near enough), else 0 after opening or improving it.
+    int AdjustAdjacentNode(uint32_t cell, int x, int y, int dir, uint32_t g);
     bool OccupiedNode(int x, int y) const;
     uint8_t Cost(int x, int y) const;
     bool bWalkable(int x0, int y0, int x1, int y1) const;
@@ -169,10 +206,16 @@ private:
 
     bool InGrid(int x, int y) const { return x >= 0 && y >= 0 && x < m_Width && y < m_Height; }
     static uint32_t Key(int x, int y) { return (static_cast<uint32_t>(y) << 16) + static_cast<uint32_t>(x); }
-    void SetNode(int x, int y, uint32_t dir, uint32_t state, uint32_t g)
+    static uint32_t MakeWord(uint32_t dir, uint32_t state, uint32_t g) { return (dir & 0xFu) | ((state & 0x3u) << 4) | (g << 6); }
+    // The heap key of an open cell: f above the cell, so that keys order by f, then x, then y.
+    uint64_t HeapKey(uint32_t cell, uint32_t g) const
     {
-        NodeWord(x, y) = (dir & 0xFu) | ((state & 0x3u) << 4) | (g << 6);
+        const int x = static_cast<int>(cell >> 9);
+        const int y = static_cast<int>(cell & 511u);
+        const uint32_t h = 10u * static_cast<uint32_t>(std::abs(m_Goal.x - x) + std::abs(m_Goal.y - y));
+        return (static_cast<uint64_t>(g + h) << 18) | cell;
     }
+    void BindSearchWords();
     bool EnsureScratch(uint32_t count);
 
     int8_t m_Dx[8] = {};
@@ -193,7 +236,12 @@ private:
     ZBitArray* m_SearchObstacles = nullptr;
     ZBitArray* m_Obstacles = nullptr;
     ZDynamicMap* m_DynamicMap = nullptr;
-    std::unique_ptr<uint32_t[]> m_Nodes;
+    std::unique_ptr<Node[]> m_Nodes;
+    uint32_t m_Stamp = 0;                      // of the current search; 0 marks no search
+    std::unique_ptr<uint64_t[]> m_Heap;        // open cells, smallest key first, 1-based
+    std::unique_ptr<uint32_t[]> m_HeapIndex;   // per cell: its place in the heap while it is open
+    uint32_t m_HeapSize = 0;
+    const uint32_t* m_SearchWords = nullptr;   // the search obstacle bits read word-wise, when they cover the grid
     uint8_t m_TurnRadius = 0;
     bool m_ReverseArcs = false;
     bool m_Smoothing = false;
@@ -209,9 +257,9 @@ private:
     ZTerrainPoint m_InitialGoal;
     uint32_t m_PointsMade = 0;
     uint32_t m_CellsOpened = 0;
+    uint32_t m_CellsExpanded = 0;
     int32_t m_StagesLeft = 0;
     bool m_Restarted = false;
-    ZOpenList* m_OpenList = nullptr;
     std::unique_ptr<ZRoadWaypoint[]> m_Waypoints;
     int32_t m_WaypointCount = 0;
     std::unique_ptr<ZRoadMap> m_RoadMap;

@@ -158,3 +158,24 @@ TEST(ZBitArray, CopiesAndAssignments)
     large = large;
     EXPECT_EQ(large.Count(), 1);
 }
+
+// A range sets what Enable would set bit by bit: across word borders, whole words, and clipped at both ends.
+TEST(ZBitArray, EnableRangeMatchesSingleBits)
+{
+    const struct
+    {
+        int32_t size, first, count;
+    } cases[] = {{100, 0, 0},  {100, 3, 1},   {100, 30, 5},  {100, 32, 32}, {100, 0, 100}, {100, 5, 90},
+                 {100, -4, 10}, {100, 90, 20}, {100, 31, 66}, {64, 0, 64},  {64, 63, 1},   {100, -10, -3},
+                 {100, 200, 5}};
+    for (const auto& c : cases)
+    {
+        ZBitArray ranged(c.size);
+        ZBitArray single(c.size);
+        ranged.EnableRange(c.first, c.count);
+        for (int32_t i = c.first; i < c.first + c.count; ++i)
+            single.Enable(i);
+        EXPECT_EQ(SetBits(ranged), SetBits(single)) << c.size << " " << c.first << " " << c.count;
+        EXPECT_EQ(ranged.Count(), single.Count()) << c.size << " " << c.first << " " << c.count;
+    }
+}

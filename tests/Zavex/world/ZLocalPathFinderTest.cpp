@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -209,5 +211,92 @@ TEST_F(LocalFinderTest, PathsAroundWalls)
         auto map = MapOf(c.grid, 30, 20);
         EXPECT_EQ(PF_DONE, Find(*map, 1, {0, 0}, {29, 19}, c.start, c.goal)) << c.name;
         EXPECT_EQ(c.expected, Points(m_Path)) << c.name;
+    }
+}
+
+// The window bits built tile by tile the plain way, for comparison with the finder's word-wise building.
+std::vector<std::string> PlainWindow(ZDynamicMap& map, unsigned char footprint, ZTerrainPoint lo, int W, int H,
+                                     ZTerrainPoint goal, ZEntity* mover, int strength)
+{
+    std::vector<std::string> bits(H, std::string(W, '.'));
+    const int r = ZLocalPathFinder::BorderRadius(footprint);
+    for (int i = 0; i < W; ++i)
+        for (int j = 0; j < H; ++j)
+            if (i < r || i >= W - r || j < r || j >= H - r)
+                bits[j][i] = '#';
+    const unsigned long moverId = mover ? mover->GetObjID() : 0;
+    ZEntity* goalOccupant = nullptr;
+    if (!map.GetObstacle(goal.x, goal.y, &goalOccupant))
+        goalOccupant = nullptr;
+    for (int j = r; j < H - r; ++j)
+        for (int i = r; i < W - r; ++i)
+        {
+            if (!map.CantGoThere(lo.x + i, lo.y + j, moverId, strength))
+                continue;
+            int d = r;
+            if (footprint == 0)
+            {
+                d = 1;
+                ZEntity* occupant = nullptr;
+                if (goalOccupant && map.GetObstacle(lo.x + i, lo.y + j, &occupant) && occupant == goalOccupant)
+                    d = 0;
+            }
+            for (int u = std::max(i - d, 0); u <= std::min(i + d, W - 1); ++u)
+                for (int v = std::max(j - d, 0); v <= std::min(j + d, H - 1); ++v)
+                    bits[v][u] = '#';
+        }
+    if (mover)
+        for (int i = 0; i < W; ++i)
+            for (int j = 0; j < H; ++j)
+            {
+                ZEntity* occupant = nullptr;
+                if (map.GetObstacle(lo.x + i, lo.y + j, &occupant) && occupant &&
+                    occupant->GetObjID() == mover->GetObjID())
+                    bits[j][i] = '.';
+            }
+    return bits;
+}
+
+TEST_F(LocalFinderTest, WindowBitsMatchTheTileByTileRules)
+{
+    std::mt19937 random(99);
+    for (int round = 0; round < 60; ++round)
+    {
+        const int side = 24 + static_cast<int>(random() % 40);
+        ZDynamicMap map(side, side);
+        for (int n = 0; n < side * side / 8; ++n)
+            map.PutStaticObstacle(static_cast<long>(random() % side), static_cast<long>(random() % side));
+        // The mover, a target and a bystander standing about.
+        auto place = [&](uint32_t player, uint32_t serial, float width) {
+            return std::make_unique<FakeEntity>(ENTID_TANK, EntityId(player, serial), width, width,
+                                                4.5f + static_cast<float>(random() % (side - 8)),
+                                                4.5f + static_cast<float>(random() % (side - 8)),
+                                                ZVector3(0, 0, 1), 10 + static_cast<uint32_t>(random() % 60));
+        };
+        auto mover = place(1, 60, 2.0f);
+        auto target = place(2, 61, 2.0f);
+        auto bystander = place(2, 62, 1.0f);
+        map.Push(mover.get());
+        map.Push(target.get());
+        map.Push(bystander.get());
+        const unsigned char footprints[] = {0, 1, 2, 3, 18};
+        const unsigned char footprint = footprints[random() % 5];
+        // Windows that may reach past the map's edges.
+        const int w = 1 + static_cast<int>(random() % (side + 6));
+        const int h = 1 + static_cast<int>(random() % (side + 6));
+        ZTerrainPoint lo(static_cast<int>(random() % side) - 3, static_cast<int>(random() % side) - 3);
+        ZTerrainPoint hi(lo.x + w - 1, lo.y + h - 1);
+        ZTerrainPoint start = lo, goal = hi;
+        if (random() % 2)
+            goal = ZTerrainPoint(static_cast<int>(target->GetPosition().x), static_cast<int>(target->GetPosition().z));
+        goal.x = std::min(goal.x, hi.x);
+        goal.y = std::min(goal.y, hi.y);
+        const int strength = static_cast<int>(random() % 50);
+        std::vector<std::string> expected = PlainWindow(map, footprint, lo, w, h, goal, mover.get(), strength);
+        expected[0][0] = '.';  // the start is freed
+        m_Path.Clear();
+        m_Path.SetUnit(mover.get());
+        m_Finder->FindSmallPath(nullptr, strength, footprint, lo, hi, start, goal, 2, true, 4, nullptr, &map, &m_Path);
+        EXPECT_EQ(expected, Bits(*m_Finder, w, h)) << "round " << round;
     }
 }
