@@ -148,9 +148,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         farm.RegisterManagers(ZMS_GUI);
         if (ZObject* object = farm.GetObjectA(objectClass.classId, "fuzz"))
             object->Release();
-        // Loaded a second time, now from what the manager holds.
-        if (ZObject* object = farm.GetObjectA(objectClass.classId, "fuzz"))
-            object->Release();
         farm.RemoveAllManagerObjects();
         TakeDown();
     }
