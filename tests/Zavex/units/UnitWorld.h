@@ -98,6 +98,8 @@ public:
         for (auto& player : m_Players)
             player->Update(dt, nullptr);
     }
+    // Advances the game clock alone (hit reports fall due by it).
+    void Tick(float dt) { m_Time += dt; }
     void DeliverMessages()
     {
         std::vector<Posted> queue;
