@@ -91,4 +91,27 @@ TEST_F(LauncherWorld, LifetimeEndsTheFlightAndHighBlastsLeaveNoDecal)
     EXPECT_FALSE(rocket->IsRocketLaunched());
     EXPECT_TRUE(world.decals.empty()); // exploded 5 above the ground
 }
+TEST_F(LauncherWorld, TimeBombRestsUntilDetonatedAndBlastsOnTheGround)
+{
+    world.Frame();
+    ZRocketEntity* bomb = launcher->GetRocket(0);
+    ASSERT_NE(bomb, nullptr);
+    bomb->SetProperty("TimeBomb", "T");
+    bomb->SetProperty("MaxLifeTime", "0"); // never goes off by itself
+    _ZEUnitCommandData order(nullptr, ZVector3(10.5f, 0.0f, 16.5f));
+    bomb->SetTarget(&order, true);
+    ZMatrix4 world4;
+    world4.SetOnlyTranslation(ZVector3(10.5f, 1.0f, 10.5f));
+    ASSERT_TRUE(bomb->Launch(&world4));
+    for (int i = 0; i < 30 * 10; ++i)
+        bomb->Update(1.0f / 30.0f, nullptr);
+    EXPECT_TRUE(bomb->IsRocketLaunched());
+    EXPECT_TRUE(bomb->IsResting());
+    EXPECT_FLOAT_EQ(bomb->GetSpeed(), 0.2f); // crawling
+    EXPECT_EQ(world.hitReports, 0);
+    launcher->Detonate();
+    EXPECT_FALSE(bomb->IsRocketLaunched());
+    EXPECT_EQ(world.hitReports, 1);
+    EXPECT_EQ(world.decals, (std::vector<unsigned long>{23000, 350})); // scorch and blast on the ground
+}
 } // namespace
