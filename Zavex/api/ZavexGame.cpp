@@ -84,6 +84,7 @@ long ZavexGameUpdate(float dt)
     // Units read the game clock and the track switch through their services.
     ZSceneUnitServices::GetDefault().SetGameTime(g_game.Clock);
     ZSceneUnitServices::GetDefault().SetTrackRender(ZavexGetTrackRender());
+    ZSceneUnitServices::GetDefault().SetBattleModeHandler(&ZavexGameStartBattleMode);
     if (!g_game.InBattle)
         g_game.BattleStart = g_game.Clock;
 

@@ -7,6 +7,9 @@
 #include "core/ZObject.h"
 #include "core/ZSingleton.h"
 
+#include <array>
+#include <cstdint>
+
 class ZEntity;
 class ZVector3;
 class ZWeaponEntity;
@@ -28,6 +31,15 @@ public:
     // False for no packet, true for any other; hit reports (kind 28) apply the damage rules.
     /* 7 */ bool HandleMessage(ZMessagePacket* packet) override;
 
+    // The whole points of damage a hit does at an effective squared distance d2 from the impact, within a
+    // blast of squared radius r2: (1 - d2 / r2) x weaponDamage truncated; 0 at or beyond the radius.
+    static uint32_t HitDamage(float weaponDamage, float d2, float r2);
+    // The health (in hundredths of the hit points) lost to that damage through the armour: 0 when the
+    // armour takes it all, else (damage - armor) x 100 / hitPoints, at least 1; 100 without hit points.
+    static uint32_t HealthLoss(uint32_t damage, uint32_t armor, uint32_t hitPoints);
+    // Health after a loss, kept within 0 to 100.
+    static int32_t HealthAfter(int32_t health, uint32_t loss);
+
 protected:
     // True when a ground victim was killed by the last damage applied in the ground pass.
     bool CalculateDamage(ZWeaponEntity* weapon, ZVector3 point);
@@ -36,6 +48,8 @@ protected:
 
     ZObject* m_ScorchTexture; // "Terrain/decal.dds" (class id 19), one reference
     ZObject* m_BlastTexture;  // "Terrain/blast.dds" (class id 19), one reference
+    // Occupant numbers met by the current damage calculation, so that each entity is hit once.
+    std::array<uint32_t, 1000> m_Occupants{};
 };
 
 template<> ZAVEX_API ZGameServer* ZSingleton<ZGameServer>::Instance;

@@ -1,6 +1,13 @@
 #include "units/ZGeneralEntity.h"
 
 #include "core/ZBoundAABB.h"
+#include "core/ZMatrix4.h"
+#include "core/ZMessagePacket.h"
+#include "render/ZParticleSystem.h"
+#include "units/ZEUnitCommandData.h"
+#include "units/ZUnitServices.h"
+#include "units/ZUnitTypes.h"
+#include "world/ZDynamicMap.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -106,8 +113,137 @@ long ZGeneralEntity::Render(ZRenderDevice* device, ZMatrix4* parent)
 
 bool ZGeneralEntity::HandleMessage(ZMessagePacket* packet)
 {
-    // Destruction and toppling (kind 20) come with the damage rules; every message is accepted.
-    return packet != nullptr;
+    if (!packet)
+        return false;
+    if (packet->Message.Type != ZUM_DESTROYED)
+        return true;
+    const uint32_t runOver = packet->Message.Param1;
+    _ZEUnitCommandData record;
+    const bool hasRecord = packet->GetData(record);
+
+    if (m_CurrentDamageState == 0 && runOver != 0 && FallEntity && FallEntity != m_StateEntity) {
+        PopFromMap();
+        StartFall();
+        if (!m_Dead)
+            PushOnMap();
+    }
+    if (!CanFall) {
+        if (runOver != 0 || Health == 0)
+            m_Dead = true;
+    } else if (!m_Fallen) {
+        if (hasRecord && record.Target && !m_Falling) {
+            if (!IsWall) {
+                if (runOver != 0) {
+                    SetLookAt(GetPosition() + record.Target->GetOrientation());
+                } else {
+                    SetLookAt(record.Position);
+                    m_FallSpeed = -m_FallSpeed;
+                }
+            }
+            m_Falling = true;
+            if (record.Target->IsFlagSet(0x20))
+                m_FallSpeed = -m_FallSpeed;
+        }
+    } else if (Health == 0) {
+        m_Dead = true;
+    }
+    return true;
+}
+
+uint32_t ZGeneralEntity::Update(float dt, ZMatrix4* parent)
+{
+    if (m_Falling && !m_Fallen) {
+        if (m_Transformation.Get(5) > 0.1f) {
+            Rotate(ZVector3(0.0f, 0.0f, -m_FallSpeed * dt));
+        } else {
+            PopFromMap();
+            m_Falling = false;
+            m_Fallen = true;
+            PushOnMap();
+            SetEffects(false);
+        }
+        if (m_StateEntity)
+            m_StateEntity->Update(dt, parent);
+        return 0;
+    }
+
+    CheckCurrentState();
+    uint32_t state = 0;
+    while (state < static_cast<uint32_t>(TransitionValueCount) &&
+           static_cast<uint32_t>(Health) < static_cast<uint32_t>(TransitionValues[state]))
+        ++state;
+    const uint32_t states = static_cast<uint32_t>(std::max(NumberOfStates, 0));
+    if (state > states)
+        state = states > 0 ? states - 1 : 0;
+
+    if (m_CurrentDamageState < state) {
+        SetEffects(false);
+        PopFromMap();
+        m_CurrentDamageState = state;
+        auto* next = state < TransitionEntities.size() ? dynamic_cast<ZEntity*>(TransitionEntities[state]) : nullptr;
+        if (next) {
+            m_StateEntity = next;
+            BulletPass = next->GetBulletPass();
+            Strength = static_cast<uint32_t>(next->GetStrength());
+        } else {
+            // Nothing left standing: no look, no cover, no obstacle.
+            m_StateEntity = nullptr;
+            BulletPass = true;
+            Strength = 0;
+        }
+        if (state > 0 && TransitionEffects.size() >= state)
+            m_LastEffect = TransitionEffects[state - 1];
+        PushOnMap();
+        if (m_LastEffect)
+            ZUnitServices::Get().FireEffect(m_LastEffect, GetPosition());
+        SetEffects(true);
+    }
+    if (m_StateEntity && !m_Fallen)
+        m_StateEntity->Update(dt, parent);
+    return 0;
+}
+
+void ZGeneralEntity::SetEffects(bool play)
+{
+    if (!m_StateEntity)
+        return;
+    for (long i = 0; i < m_StateEntity->GetChildrenSize(); ++i) {
+        auto* system = dynamic_cast<ZParticleSystem*>(m_StateEntity->GetChild(static_cast<int>(i)));
+        if (!system)
+            continue;
+        if (!play) {
+            if (system->GetState() != ZPS_STOPPED)
+                system->Stop();
+        } else if (system->GetState() != ZPS_PLAYING) {
+            system->SetPosition(system->GetPosition() + GetPosition());
+            system->Play(true);
+        }
+    }
+}
+
+void ZGeneralEntity::StartFall()
+{
+    if (m_CurrentDamageState == 0 && FallEntity && FallEntity != m_StateEntity) {
+        if (auto* fallen = dynamic_cast<ZEntity*>(FallEntity))
+            m_StateEntity = fallen;
+    }
+    if (FallEffect && FallEffect != m_LastEffect) {
+        ++m_CurrentDamageState;
+        m_LastEffect = FallEffect;
+        ZUnitServices::Get().FireEffect(FallEffect, GetPosition());
+    }
+}
+
+void ZGeneralEntity::PopFromMap()
+{
+    if (ZDynamicMap* map = ZUnitServices::Get().GetDynamicMap(false))
+        map->Pop(*this, nullptr);
+}
+
+void ZGeneralEntity::PushOnMap()
+{
+    if (ZDynamicMap* map = ZUnitServices::Get().GetDynamicMap(false))
+        map->Push(this);
 }
 
 ZVector3& ZGeneralEntity::GetOrientation()

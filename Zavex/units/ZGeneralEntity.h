@@ -24,9 +24,13 @@ public:
 
     /* 0 */ ~ZGeneralEntity() override;
     using ZEntity::Update;
+    // Topples while falling (then lies in the obstacle map in its new shape), else moves the damage state
+    // forward to what its Health reached: new state entity, footprint and effect.
+    /* 3 */ uint32_t Update(float dt, ZMatrix4* parent) override;
     // Draws the current state entity with the object's matrix; nothing without one. No health bar.
     /* 5 */ long Render(ZRenderDevice* device, ZMatrix4* parent) override;
-    // Null gives false; every message is accepted.
+    // Null gives false; every message is accepted. Destroyed (kind 20, parameter 1 when a vehicle ran into
+    // it) makes a toppling object fall and the others dead.
     /* 7 */ bool HandleMessage(ZMessagePacket* packet) override;
     // The forward axis while standing, the up axis once fallen.
     /* 21 */ ZVector3& GetOrientation() override;
@@ -45,6 +49,9 @@ public:
     ZEntity* GetStateEntity() { CheckCurrentState(); return m_StateEntity; } // borrowed
 
 protected:
+    // Plays (or stops) the particle systems of the state entity at the object's place.
+    void SetEffects(bool play);
+
     bool m_IsWater;
     int32_t NumberOfStates;
     uint32_t m_CurrentDamageState;
@@ -66,4 +73,9 @@ private:
     // Picks the first state entity on first use.
     void CheckCurrentState();
     float Extent(int axis);
+    // Shows FallEntity (from the first state) and fires FallEffect once.
+    void StartFall();
+    // Takes the object out of / puts it into the ground obstacle map.
+    void PopFromMap();
+    void PushOnMap();
 };

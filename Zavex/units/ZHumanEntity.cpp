@@ -1,6 +1,11 @@
 #include "units/ZHumanEntity.h"
 
 #include "units/ZFStateMachine.h"
+#include "units/ZUnitTypes.h"
+#include "units/ZWeaponEntity.h"
+
+#include <algorithm>
+#include <cmath>
 
 ZHumanEntity::ZHumanEntity()
 {
@@ -34,4 +39,65 @@ void ZHumanEntity::Obstacle(const ZVector3& next, const ZVector3& direction, ZEn
     if (InsertPoint(side, true, 3.0f) || InsertPoint(other, true, 3.0f) || InsertPoint(back, true, 3.0f))
         return;
     ZMovableEntity::Obstacle(next, direction, nullptr);
+}
+
+bool ZHumanEntity::Update(float dt, ZFSMState& state)
+{
+    if (state.GetStateID() == ZUS_ATTACKING) {
+        if (state.ActiveEvent() == ZFSME_RUNNING) {
+            if (m_Dead) {
+                state.ActivateEvent(ZFSME_LEAVE);
+            } else {
+                const bool hasTarget = std::any_of(m_Weapons.begin(), m_Weapons.end(),
+                                                   [](ZWeaponEntity* weapon) { return weapon->HasTarget(); });
+                if (!hasTarget)
+                    state.ActivateEvent(ZFSME_LEAVE);
+                else if (!(IsMovingFlag() && !IsWaiting()))
+                    GunFire(dt);
+            }
+        } else if (state.ActiveEvent() == ZFSME_LEAVE) {
+            for (ZWeaponEntity* weapon : m_Weapons)
+                weapon->SetTarget(nullptr, false);
+        }
+    }
+    return ZMovableEntity::Update(dt, state);
+}
+
+void ZHumanEntity::GunFire(float dt)
+{
+    ZWeaponEntity* weapon = nullptr;
+    ZVector3* target = nullptr;
+    for (ZWeaponEntity* candidate : m_Weapons) {
+        if ((target = candidate->GetTargetPos()) != nullptr) {
+            weapon = candidate;
+            break;
+        }
+    }
+    if (!weapon)
+        return;
+    ZVector3 forward = GetOrientation();
+    forward.y = 0.0f;
+    forward.Normalize();
+    ZVector3 toward = *target - GetPosition();
+    toward.y = 0.0f;
+    if (toward.x == 0.0f && toward.z == 0.0f) {
+        weapon->SetTargetLocked(true);
+        return;
+    }
+    toward.Normalize();
+    const float dot = forward.x * toward.x + forward.z * toward.z;
+    if (dot >= 0.9999f) {
+        weapon->SetTargetLocked(true);
+        return;
+    }
+    weapon->SetTargetLocked(false);
+    // The whole way round (also for a target straight behind), limited to the turn rate.
+    const float angle = std::atan2(forward.x * toward.z - forward.z * toward.x, dot);
+    const float limit = TurnRate * dt;
+    const float turn = std::clamp(angle, -limit, limit);
+    const float c = std::cos(turn);
+    const float s = std::sin(turn);
+    const ZVector3 turned(forward.x * c - forward.z * s, 0.0f, forward.z * c + forward.x * s);
+    const ZVector3 position = GetPosition();
+    SetPO(position, turned);
 }

@@ -18,9 +18,17 @@ public:
 
     /* 0 */ ~ZHumanEntity() override = default;
     // True exactly when nothing blocks: no static tile and no blocking unit.
+    // The attack state turns the soldier towards the target of its firing weapon (unless it walks) and
+    // ends when no weapon holds a target; its leave drops every target. Then the unit's own part.
+    /* 36 */ bool Update(float dt, ZFSMState& state) override;
+    using ZMovableEntity::Update;
     /* 45 */ bool IgnoreObstacle(int staticTiles, int blockingTiles, int count) override;
 
 protected:
     // Steps aside (to one side, the other, or back); when no side step is free, asks for a new path.
     /* 53 */ void Obstacle(const ZVector3& next, const ZVector3& direction, ZEntity* blocker) override;
+
+    // Turns towards the target of the first weapon that holds one, at most TurnRate x dt; the weapon is
+    // locked once the soldier faces the target.
+    void GunFire(float dt);
 };

@@ -5,6 +5,9 @@
 #include "core/ZClassFarm.h"
 #include "core/ZFloatToInt.h"
 #include "core/ZMessagePacket.h"
+#include "units/ZUnitServices.h"
+#include "world/ZDynamicMap.h"
+#include "world/ZDynamicMapTile.h"
 
 ZLandMine::ZLandMine()
     : m_TileX(0)
@@ -39,8 +42,7 @@ void ZLandMine::Init(ZLANDMINETYPE type, float x, float z)
     m_Decal = nullptr;
     m_TileX = FloatToInt(x);
     m_TileZ = FloatToInt(z);
-    ZMap* map = ZSceneManager::GetInstance().GetMap();
-    SetPosition(ZVector3(x, map ? map->GetHeight(x, z) : 0.0f, z));
+    SetPosition(ZVector3(x, ZUnitServices::Get().GetGroundHeight(x, z), z));
     SetEntityID(ENTID_LANDMINE);
     Range = ZVector3(10.0f, 0.0f, 0.0f);
     Damage = type == ZLMT_ANTIPERSONNEL ? 1000.0f : 3000.0f;
@@ -49,8 +51,16 @@ void ZLandMine::Init(ZLANDMINETYPE type, float x, float z)
 
 ZEntity* ZLandMine::TestPosition()
 {
-    // The occupant is read from the scene's ground obstacle map; without a map nothing stands there.
-    return nullptr;
+    ZDynamicMap* map = ZUnitServices::Get().GetDynamicMap(false);
+    if (!map || m_TileX < 0 || m_TileZ < 0 || m_TileX >= map->GetWidth() || m_TileZ >= map->GetHeight())
+        return nullptr;
+    const ZDynamicMapTile& tile = map->GetTile(m_TileX, m_TileZ);
+    if (ZDynamicMapTile::PlayerOf(tile.GetWord()) == 0)
+        return nullptr;
+    ZEntity* occupant = tile.GetOccupant();
+    if (occupant && m_Type == ZLMT_ANTIVEHICLE && occupant->GetEntityID() == ENTID_HUMAN)
+        return nullptr; // infantry is too light for an anti-vehicle mine
+    return occupant;
 }
 
 bool ZLandMine::HandleMessage(ZMessagePacket* packet)

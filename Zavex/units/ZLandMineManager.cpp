@@ -1,7 +1,15 @@
 #include "units/ZLandMineManager.h"
 
 #include "units/ZEntityFactory.h"
+#include "units/ZEUnitCommandData.h"
 #include "units/ZLandMine.h"
+#include "units/ZUnitServices.h"
+
+namespace
+{
+constexpr float BlinkSpeed = 0.23f;
+bool BlinkRising = true; // shared by all mines, main thread only
+} // namespace
 
 template<> ZAVEX_API ZLandMineManager* ZSingleton<ZLandMineManager>::Instance = nullptr;
 
@@ -23,17 +31,47 @@ unsigned long ZLandMineManager::AddMine(ZLANDMINETYPE type, float x, float z)
     if (!mine)
         return 0;
     mine->SetClassID(22);
-    // The neutral player's index goes into bits 9-11; the scene names none yet (0).
-    const uint32_t neutralPlayer = 0;
+    // Mines belong to the neutral player: its index goes into bits 9-11.
+    const uint32_t neutralPlayer = ZUnitServices::Get().GetNeutralPlayer();
     mine->SetObjID((static_cast<uint32_t>(m_Mines.size()) << 12) | ((neutralPlayer << 9) & 0xE00u) | 22u);
     mine->Init(type, x, z);
     m_Mines.push_back(mine);
     return 0;
 }
 
-unsigned long ZLandMineManager::Update(float)
+unsigned long ZLandMineManager::Update(float dt)
 {
-    // Blinking needs the decal manager and triggering the ground obstacle map; neither exists yet.
+    for (ZLandMine* mine : m_Mines) {
+        if (mine->IsRemoved())
+            continue;
+        if (BlinkRising) {
+            m_BlinkLevel += BlinkSpeed * dt;
+            if (m_BlinkLevel >= 1.0f) {
+                m_BlinkLevel = 1.0f;
+                BlinkRising = false;
+            }
+        } else {
+            m_BlinkLevel -= BlinkSpeed * dt;
+            if (m_BlinkLevel <= 0.5f) {
+                m_BlinkLevel = 0.5f;
+                BlinkRising = true;
+            }
+        }
+    }
+    ZUnitServices& services = ZUnitServices::Get();
+    for (size_t i = 0; i < m_Mines.size(); ++i) {
+        ZLandMine* mine = m_Mines[i];
+        if (mine->IsRemoved())
+            continue;
+        ZEntity* occupant = mine->TestPosition();
+        if (!occupant)
+            continue;
+        if (ZObject* explosion = mine->GetExplosion())
+            services.FireEffect(explosion, mine->GetPosition());
+        _ZEUnitCommandData record(occupant, mine->GetPosition());
+        services.PostHitReport(mine, GetObjID(), record, 0.0f);
+        mine->SetRemoved();
+    }
     return 0;
 }
 

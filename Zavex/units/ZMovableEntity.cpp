@@ -216,18 +216,8 @@ uint32_t ZMovableEntity::GetCommands()
     return m_Passengers.empty() ? (AvailableCommands & ~static_cast<uint32_t>(ZUC_DEPLOY)) : AvailableCommands;
 }
 
-void ZMovableEntity::FindEnemy(const float&)
-{
-}
-
 bool ZMovableEntity::FindToHelp(const float&)
 {
-    return false;
-}
-
-bool ZMovableEntity::AttackEnemy(ZMovableEntity*, bool& reach, bool)
-{
-    reach = false;
     return false;
 }
 

@@ -330,6 +330,118 @@ void ZMovableEntity::Guard()
         OrderMove(destination, ZFSMP_AUTOMATIC);
 }
 
+// ---- Enemy search and attack ----------------------------------------------------------------------------------
+
+bool ZMovableEntity::AttackEnemy(ZMovableEntity* enemy, bool& allRefused, bool ordered)
+{
+    if (!enemy) {
+        allRefused = false;
+        return false;
+    }
+    _ZEUnitCommandData record(enemy, enemy->GetPosition());
+    allRefused = true;
+    bool taken = false;
+    for (ZWeaponEntity* weapon : m_Weapons) {
+        bool refused = false;
+        if (weapon->CanAttack(enemy, refused) && weapon->SetTarget(&record, ordered))
+            taken = true;
+        if (!refused)
+            allRefused = false;
+    }
+    return taken;
+}
+
+void ZMovableEntity::FindEnemy(const float& dt)
+{
+    if (m_StateMachine->IsStateActive(ZUS_HELP) || FindToHelp(dt))
+        return;
+    ZUnitServices& services = ZUnitServices::Get();
+
+    // Keeping the current target within the firing band.
+    if (!m_StateMachine->IsStateActive(ZUS_MOVING) || m_Chasing) {
+        ZWeaponEntity* weapon = nullptr;
+        ZVector3* target = nullptr;
+        for (ZWeaponEntity* candidate : m_Weapons) {
+            if ((target = candidate->GetTargetPos()) != nullptr) {
+                weapon = candidate;
+                break;
+            }
+        }
+        if (weapon && MaxSpeed > 0.0f) {
+            const ZVector3 aim = *target;
+            const ZVector3 d = aim - GetPosition();
+            const float distance = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
+            const ZVector3& range = weapon->GetRange();
+            const bool mayMove = m_MovingMode == ZMM_LOOSE || weapon->IsTargetOrdered();
+            if ((distance < range.x || distance > range.y) && !m_Guarding && mayMove) {
+                if (distance < range.x) {
+                    RandomMove();
+                } else if (PlayerOf(this) == services.GetNeutralPlayer()) {
+                    HoldFire();
+                    return;
+                } else {
+                    ZVector3 back = GetPosition() - aim;
+                    back.Normalize();
+                    OrderMove(aim + back * (0.8f * range.y), ZFSMP_INITIATIVE);
+                }
+            } else if (!weapon->IsTargetVisible()) {
+                if (!m_Chasing && !m_Guarding && mayMove) {
+                    m_Chasing = true;
+                    m_PathRetries = 0;
+                    if (FindPath(GetPosition(), aim, true)) {
+                        m_PathPriority = ZFSMP_INITIATIVE;
+                        m_Info.EnableBits(ZTILE_SEARCHING);
+                        m_SearchCountdown = SearchUpdates;
+                    }
+                }
+            } else if (m_Chasing) {
+                m_Chasing = false;
+                m_Stopping = true;
+            }
+        }
+    }
+
+    // Searching the viewing range, only when firing at will.
+    if (m_FireMode != ZFM_FIREATWILL)
+        return;
+    const uint32_t own = PlayerOf(this);
+    const float view2 = ViewingRange * ViewingRange;
+    bool allRefused = false;
+    ZMovableEntity* lastSeen = nullptr;
+    for (long p = 0; p < services.GetPlayerCount(); ++p) {
+        ZPlayer* player = services.GetPlayerAt(p);
+        if (!player || player->GetKind() == 0 || (player->GetUniqueID() & 7u) == own)
+            continue;
+        for (long i = 0; i < player->GetObjectCount(); ++i) {
+            auto* enemy = dynamic_cast<ZMovableEntity*>(player->GetObjectAt(i));
+            if (!enemy || enemy->IsDead() || enemy->IsDisabled())
+                continue;
+            const ZVector3 d = enemy->GetPosition() - GetPosition();
+            if (d.x * d.x + d.y * d.y + d.z * d.z >= view2)
+                continue;
+            ZEntity* blocker = nullptr;
+            if (!services.IsLineFree(enemy->GetPosition(), GetPosition(), &blocker) && !(blocker && blocker->IsDead()))
+                continue;
+            lastSeen = enemy;
+            if (AttackEnemy(enemy, allRefused, false) && !m_StateMachine->IsStateActive(ZUS_ATTACKING))
+                m_StateMachine->SetState(ZUS_ATTACKING, ZFSMP_INITIATIVE);
+            if (allRefused && m_MovingMode == ZMM_LOOSE)
+                break;
+        }
+    }
+    if (lastSeen && allRefused && m_MovingMode == ZMM_LOOSE && !m_StateMachine->IsStateActive(ZUS_MOVING)) {
+        ZVector3 away = GetPosition() - lastSeen->GetPosition();
+        away.y = 0.0f;
+        away.Normalize();
+        ZVector3 to = lastSeen->GetPosition() + away * 50.0f;
+        float xMin, xMax, zMin, zMax;
+        services.GetRange(xMin, xMax, zMin, zMax);
+        to.x = std::clamp(to.x, xMin, xMax);
+        to.z = std::clamp(to.z, zMin, zMax);
+        OrderMove(to, ZFSMP_INITIATIVE);
+    }
+}
+
 // ---- Commands -------------------------------------------------------------------------------------------------
 
 void ZMovableEntity::Stop()

@@ -8,9 +8,11 @@
 #include "render/ZParticleSystem.h"
 #include "render/ZSceneManager.h"
 #include "render/ZTexture.h"
+#include "render/ZTracerManager.h"
 #include "units/ZEUnitCommandData.h"
 #include "units/ZMovableEntity.h"
 #include "units/ZPlayer.h"
+#include "units/ZUnitTypes.h"
 #include "world/ZMap.h"
 #include "world/ZPathManager.h"
 #include "world/ZTerrainPoint.h"
@@ -91,6 +93,59 @@ ZPlayer* ZSceneUnitServices::FindPlayer(uint32_t uniqueId)
             return player;
     }
     return nullptr;
+}
+
+long ZSceneUnitServices::GetPlayerCount()
+{
+    ZSceneManager* scene = ZSceneManager::GetInstancePtr();
+    return scene ? scene->GetNumPlayers() : 0;
+}
+
+ZPlayer* ZSceneUnitServices::GetPlayerAt(long index)
+{
+    ZSceneManager* scene = ZSceneManager::GetInstancePtr();
+    if (!scene || index < 0 || index >= scene->GetNumPlayers())
+        return nullptr;
+    return scene->GetPlayer(index);
+}
+
+ZObject* ZSceneUnitServices::FindObject(uint32_t objectId)
+{
+    ZSceneManager* scene = ZSceneManager::GetInstancePtr();
+    if (!scene)
+        return nullptr;
+    ZObject* object = scene->GetObjectA(objectId);
+    if (object)
+        object->Release(); // the scene keeps its own reference
+    return object;
+}
+
+void ZSceneUnitServices::PostHitReport(ZObject* sender, uint32_t weaponId, const _ZEUnitCommandData& record,
+                                       float delay)
+{
+    ZMessage message{ZUM_HITREPORT, weaponId, 0};
+    ZMessageServer::GetInstance().PostGlobalMessage(message, sender, delay, ZMP_LOW, record);
+}
+
+void ZSceneUnitServices::StartBattleMode()
+{
+    if (m_BattleModeHandler)
+        m_BattleModeHandler();
+}
+
+bool ZSceneUnitServices::IsLineFree(const ZVector3& from, const ZVector3& to, ZEntity** blocker)
+{
+    if (blocker)
+        *blocker = nullptr;
+    ZSceneManager* scene = ZSceneManager::GetInstancePtr();
+    return scene ? scene->Visible(from, to, blocker) : true;
+}
+
+void ZSceneUnitServices::AddTracer(const ZVector3& muzzle, const ZVector3& impact, float flightTime,
+                                   unsigned long colour)
+{
+    if (ZSceneManager* scene = ZSceneManager::GetInstancePtr())
+        scene->GetTracerManager()->AddTracer(muzzle, impact, flightTime, colour, 8.0f);
 }
 
 uint32_t ZSceneUnitServices::GetNeutralPlayer()

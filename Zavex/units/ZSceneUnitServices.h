@@ -16,6 +16,13 @@ public:
     void PostUnitMessage(ZObject* sender, ZObject* receiver, const ZMessage& message,
                          const _ZEUnitCommandData* data) override;
     ZPlayer* FindPlayer(uint32_t uniqueId) override;
+    long GetPlayerCount() override;
+    ZPlayer* GetPlayerAt(long index) override;
+    ZObject* FindObject(uint32_t objectId) override;
+    void PostHitReport(ZObject* sender, uint32_t weaponId, const _ZEUnitCommandData& record, float delay) override;
+    void StartBattleMode() override;
+    bool IsLineFree(const ZVector3& from, const ZVector3& to, ZEntity** blocker) override;
+    void AddTracer(const ZVector3& muzzle, const ZVector3& impact, float flightTime, unsigned long colour) override;
     uint32_t GetNeutralPlayer() override;
     uint32_t GetLocalPlayer() override;
     float GetGameTime() override { return m_GameTime; }
@@ -28,6 +35,8 @@ public:
 
     void SetGameTime(float seconds) { m_GameTime = seconds; }
     void SetTrackRender(bool on) { m_TrackRender = on; }
+    // What starting battle mode does; the game program installs its handler (none: nothing happens).
+    void SetBattleModeHandler(void (*handler)()) { m_BattleModeHandler = handler; }
 
     // The engine's instance, used when no other services are installed.
     static ZSceneUnitServices& GetDefault();
@@ -35,4 +44,5 @@ public:
 private:
     float m_GameTime = 0.0f;
     bool m_TrackRender = false;
+    void (*m_BattleModeHandler)() = nullptr;
 };

@@ -1,6 +1,5 @@
 // The virtual operations of the unit classes whose behaviour comes with their own rules.
 #include "units/ZControllEntity.h"
-#include "units/ZRocketEntity.h"
 #include "units/ZVehicleEntity.h"
 
 void ZVehicleEntity::AlignMatrix()
@@ -18,13 +17,3 @@ void ZControllEntity::RegisterProperties()
     RegisterProperty("RotationSpeed", 3, &RotationSpeed);
 }
 
-bool ZRocketEntity::Launch(ZMatrix4*)
-{
-    return false;
-}
-
-ZRocketEntity& ZRocketEntity::operator=(ZRocketEntity& other)
-{
-    ZObject::operator=(other);
-    return *this;
-}

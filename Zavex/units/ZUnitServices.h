@@ -39,6 +39,23 @@ public:
                                  const _ZEUnitCommandData* data) = 0;
     // The player whose unique id is given, or null. Borrowed.
     virtual ZPlayer* FindPlayer(uint32_t uniqueId) = 0;
+    // The players of the level, in order (index below GetPlayerCount). Borrowed.
+    virtual long GetPlayerCount() = 0;
+    virtual ZPlayer* GetPlayerAt(long index) = 0;
+    // The scene object with that object id, or null. Borrowed: valid until the scene drops it.
+    virtual ZObject* FindObject(uint32_t objectId) = 0;
+    // Reports an impact to the game server (a hit report, kind 28): the sender is the unit that fired
+    // (or the mine), the weapon is named by its object id; delivered after delay seconds.
+    virtual void PostHitReport(ZObject* sender, uint32_t weaponId, const _ZEUnitCommandData& record,
+                               float delay) = 0;
+    // A side other than the local player has fired: battle mode starts or goes on.
+    virtual void StartBattleMode() = 0;
+    // Whether the line of sight from one point to another is free; blocker (may be null) receives the
+    // first entity in the way, or null when only the terrain blocks or nothing does.
+    virtual bool IsLineFree(const ZVector3& from, const ZVector3& to, ZEntity** blocker) = 0;
+    // A tracer streak from the muzzle to the impact, flying flightTime seconds; colour is 0x00BBGGRR.
+    virtual void AddTracer(const ZVector3& muzzle, const ZVector3& impact, float flightTime,
+                           unsigned long colour) = 0;
     // Unique ids of the neutral and the local (human) player; 0 when there is none.
     virtual uint32_t GetNeutralPlayer() = 0;
     virtual uint32_t GetLocalPlayer() = 0;

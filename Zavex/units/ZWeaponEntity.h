@@ -36,6 +36,21 @@ public:
     // The position of the weapon's launched rocket of that index; false (no rocket) here.
     /* 48 */ virtual bool GetRocketPosition(unsigned long index, ZVector3& position);
 
+    // The held target's position (the target entity's present one when the order names an entity), or
+    // null while no target is held. Points into the weapon's order.
+    ZVector3* GetTargetPos();
+    // Tests the line of sight from the holder to the target; sets and returns the target-visible flag.
+    bool CheckVisibility();
+    // Scatters point in x and z by up to (1 - Accuracy) x 10 x distance / 100 each; a distance of 0 is
+    // measured from the holder. Returns the distance used.
+    float CalcTargetPos(ZVector3& point, float distance);
+    float GetElevation() const { return m_Elevation; }
+    bool IsAimed() const { return m_Aimed != 0; }
+    bool IsTargetLocked() const { return m_TargetLocked != 0; }
+    bool IsInRange() const { return m_InRange != 0; }
+    bool IsReloading() const { return m_Reloading != 0; }
+    float GetFireRate() const { return FireRate; }
+
     int32_t& GetAmmunition() { return m_Ammunition; }
     int32_t& GetMaxAmmunition() { return Ammunition; }
     float& GetDamage() { return Damage; }
@@ -56,6 +71,11 @@ public:
     const _ZEUnitCommandData& GetTargetOrder() const { return m_Target; }
 
 protected:
+    // The holder (the parent node when it is an entity), or null.
+    ZEntity* GetHolder() const;
+    // Drops the held target: no target entity, nothing held, replaceable again.
+    void DropTarget();
+
     uint8_t m_KeepDisabledTarget;
     float Accuracy;
     ZVector3 Range;

@@ -8,6 +8,7 @@
 #include "core/ZMessage.h"
 #include "core/ZMessagePacket.h"
 #include "units/ZEUnitCommandData.h"
+#include "units/ZGameServer.h"
 #include "units/ZHumanEntity.h"
 #include "units/ZPlayer.h"
 #include "units/ZUnitServices.h"
@@ -42,15 +43,17 @@ public:
     }
     ~UnitWorld() override
     {
+        ZGameServer::DeleteInstance();
         ZUnitServices::Install(nullptr);
         m_Players.clear();
         m_Paths.Clear();
     }
 
     // An infantry unit of player 1 or 2 at (x, z), stamped into the ground map. The player owns it.
-    ZHumanEntity* AddUnit(uint32_t player, float x, float z, float maxSpeed = 4.0f)
+    ZHumanEntity* AddUnit(uint32_t player, float x, float z, float maxSpeed = 4.0f, ENTID type = ENTID_ENTITY)
     {
         auto* unit = new ZHumanEntity();
+        unit->SetEntityID(type);
         unit->SetObjID(UnitID(player, ++m_Counter));
         unit->SetProperty("MaxSpeed", std::to_string(maxSpeed).c_str());
         unit->SetProperty("TurnRadius", "0");
@@ -59,6 +62,13 @@ public:
         m_Source.ground.Push(unit);
         m_Units.push_back(unit);
         return unit;
+    }
+    // A soldier (sub-type 1): it stands in the ground map, so shots and mines find it.
+    ZHumanEntity* AddSoldier(uint32_t player, float x, float z, float maxSpeed = 4.0f)
+    {
+        ZHumanEntity* soldier = AddUnit(player, x, z, maxSpeed, ENTID_HUMAN);
+        soldier->GetHitPoints() = 100;
+        return soldier;
     }
     ZPlayer& Player(uint32_t id) { return *m_Players[id - 1]; }
     const std::vector<ZMovableEntity*>& Units() const { return m_Units; }
@@ -88,23 +98,36 @@ public:
         for (auto& player : m_Players)
             player->Update(dt, nullptr);
     }
+    // Advances the game clock alone (hit reports fall due by it).
+    void Tick(float dt) { m_Time += dt; }
     void DeliverMessages()
     {
         std::vector<Posted> queue;
         queue.swap(m_Queue);
+        // Hit reports that are due go to the game server, in the order they were posted.
+        std::vector<Posted> reports;
+        for (Posted& posted : m_Reports)
+            (posted.due <= m_Time ? queue : reports).push_back(posted);
+        m_Reports.swap(reports);
         for (Posted& posted : queue) {
             ZMessagePacket packet;
             packet.Message = posted.message;
             packet.Local = 1;
             packet.SenderID = posted.sender;
-            packet.ReceiverID = posted.receiver->GetObjID();
+            packet.ReceiverID = posted.receiver ? posted.receiver->GetObjID() : ZGAMESERVER_OBJID;
             if (posted.hasData) {
                 packet.Data = reinterpret_cast<unsigned char*>(&posted.data);
                 packet.DataSize = sizeof(posted.data);
             }
-            posted.receiver->HandleMessage(&packet);
+            if (posted.receiver)
+                posted.receiver->HandleMessage(&packet);
+            else
+                ZGameServer::GetInstance().HandleMessage(&packet);
         }
     }
+
+    // Makes an object (a mine, a building) findable by its id for the game server.
+    void Register(ZObject* object) { m_Others.push_back(object); }
 
     // ZUnitServices
     ZDynamicMap* GetDynamicMap(bool air) override { return air ? &m_Source.air : &m_Source.ground; }
@@ -132,6 +155,56 @@ public:
         if (data)
             posted.data = *data;
         m_Queue.push_back(posted);
+        log.push_back({message.Type, posted.sender, receiver ? receiver->GetObjID() : 0});
+    }
+    long GetPlayerCount() override { return static_cast<long>(m_Players.size()); }
+    ZPlayer* GetPlayerAt(long index) override
+    {
+        return index >= 0 && index < GetPlayerCount() ? m_Players[static_cast<size_t>(index)].get() : nullptr;
+    }
+    ZObject* FindObject(uint32_t objectId) override
+    {
+        for (ZMovableEntity* unit : m_Units)
+            if (unit->GetObjID() == objectId)
+                return unit;
+        for (ZObject* other : m_Others)
+            if (other->GetObjID() == objectId)
+                return other;
+        return nullptr;
+    }
+    void PostHitReport(ZObject* sender, uint32_t weaponId, const _ZEUnitCommandData& record, float delay) override
+    {
+        Posted posted;
+        posted.message = ZMessage{ZUM_HITREPORT, weaponId, 0};
+        posted.sender = sender ? sender->GetObjID() : 0;
+        posted.hasData = true;
+        posted.data = record;
+        posted.due = m_Time + delay;
+        m_Reports.push_back(posted);
+        ++hitReports;
+    }
+    void StartBattleMode() override { ++battleStarts; }
+    // Walls (static tiles of the ground map) block the line; units do not.
+    bool IsLineFree(const ZVector3& from, const ZVector3& to, ZEntity** blocker) override
+    {
+        if (blocker)
+            *blocker = nullptr;
+        const float dx = to.x - from.x;
+        const float dz = to.z - from.z;
+        const int steps = static_cast<int>(std::sqrt(dx * dx + dz * dz) * 2.0f) + 1;
+        for (int i = 0; i <= steps; ++i) {
+            const float t = static_cast<float>(i) / static_cast<float>(steps);
+            const long x = static_cast<long>(std::floor(from.x + dx * t));
+            const long z = static_cast<long>(std::floor(from.z + dz * t));
+            if (x >= 0 && z >= 0 && x < m_Width && z < m_Height &&
+                ZDynamicMapTile::IsStatic(m_Source.ground.GetTile(x, z).GetWord()))
+                return false;
+        }
+        return true;
+    }
+    void AddTracer(const ZVector3&, const ZVector3&, float, unsigned long colour) override
+    {
+        tracers.push_back(colour);
     }
     ZPlayer* FindPlayer(uint32_t uniqueId) override
     {
@@ -142,12 +215,34 @@ public:
     float GetGameTime() override { return m_Time; }
     bool IsTrackRender() override { return false; }
     void Deselect(ZObject*) override {}
-    void FireEffect(ZObject*, const ZVector3&) override {}
-    void AddDecal(float, float, float, ZObject*, unsigned long, bool) override {}
+    void FireEffect(ZObject* effect, const ZVector3&) override { effects.push_back(effect); }
+    void AddDecal(float, float, float, ZObject*, unsigned long lifeMs, bool) override { decals.push_back(lifeMs); }
     void AddTrackPrint(float, float, float, float, float, ZObject*) override {}
     ZDecal* CreateSelectionDecal(float, float, float, ZObject*) override { return nullptr; }
 
+    struct Sent
+    {
+        uint32_t kind;
+        uint32_t sender;
+        uint32_t receiver;
+    };
+    // Kinds of the messages a receiver was sent, in order.
+    std::vector<uint32_t> KindsSentTo(const ZObject* receiver) const
+    {
+        std::vector<uint32_t> kinds;
+        for (const Sent& sent : log)
+            if (sent.receiver == receiver->GetObjID())
+                kinds.push_back(sent.kind);
+        return kinds;
+    }
+
     int requests = 0;
+    int hitReports = 0;
+    int battleStarts = 0;
+    std::vector<Sent> log;
+    std::vector<ZObject*> effects;
+    std::vector<unsigned long> decals;
+    std::vector<unsigned long> tracers;
 
 private:
     struct Posted
@@ -157,6 +252,7 @@ private:
         ZObject* receiver = nullptr;
         bool hasData = false;
         _ZEUnitCommandData data;
+        float due = 0.0f;
     };
 
     navtest::GridMapSource m_Source;
@@ -168,5 +264,7 @@ private:
     std::vector<std::unique_ptr<ZPlayer>> m_Players;
     std::vector<ZMovableEntity*> m_Units;
     std::vector<Posted> m_Queue;
+    std::vector<Posted> m_Reports;
+    std::vector<ZObject*> m_Others;
 };
 } // namespace unitworld

@@ -1,3 +1,4 @@
+#include "Zavex/units/UnitWorld.h"
 #include "core/ZMessagePacket.h"
 #include "units/ZLandMine.h"
 #include "units/ZLandMineManager.h"
@@ -37,4 +38,87 @@ TEST(ZLandMineManager, PlacesMinesOfTheTwoTypes)
     manager.ClearAll();
     EXPECT_EQ(manager.GetMineCount(), 0u);
     ZLandMineManager::DeleteInstance();
+}
+
+namespace
+{
+// A world whose neutral player is 3 (the mines' owner).
+struct MineWorld : unitworld::UnitWorld
+{
+    MineWorld() : UnitWorld(navtest::Open(32, 32), 32, 32) {}
+    ~MineWorld() override { ZLandMineManager::DeleteInstance(); }
+    uint32_t GetNeutralPlayer() override { return 3; }
+    // One frame of the units, then of the mines.
+    void Step(float dt = 1.0f / 30.0f)
+    {
+        Frame(dt);
+        ZLandMineManager::GetInstance().Update(dt);
+    }
+};
+} // namespace
+
+TEST(ZLandMineManager, MinesBelongToTheNeutralPlayer)
+{
+    MineWorld world;
+    ZLandMineManager& manager = ZLandMineManager::GetInstance();
+    manager.AddMine(ZLMT_ANTIPERSONNEL, 3.0f, 3.0f);
+    manager.AddMine(ZLMT_ANTIPERSONNEL, 5.0f, 3.0f);
+    EXPECT_EQ((manager.GetMineIndexed(0)->GetObjID() >> 9) & 7u, 3u);
+    EXPECT_EQ(manager.GetMineIndexed(1)->GetObjID(), (1u << 12) | (3u << 9) | 22u);
+}
+
+TEST(ZLandMineManager, UnitCrossingAMineIsHit)
+{
+    MineWorld world;
+    ZLandMineManager& manager = ZLandMineManager::GetInstance();
+    manager.AddMine(ZLMT_ANTIPERSONNEL, 16.2f, 10.7f);
+    manager.AddMine(ZLMT_ANTIVEHICLE, 16.5f, 26.5f);
+    for (unsigned long i = 0; i < manager.GetMineCount(); ++i)
+        world.Register(manager.GetMineIndexed(i));
+    auto* mine = static_cast<ZLandMine*>(manager.GetMineIndexed(0));
+    auto* heavy = static_cast<ZLandMine*>(manager.GetMineIndexed(1));
+
+    ZMovableEntity* walker = world.AddSoldier(1, 4.5f, 10.5f);
+    walker->SetEntityID(ENTID_HUMAN);
+    walker->GetHitPoints() = 100;
+    ZMovableEntity* soldier = world.AddSoldier(1, 4.5f, 26.5f);
+    soldier->SetEntityID(ENTID_HUMAN);
+    soldier->GetHitPoints() = 100;
+    world.OrderMove(walker, 28.5f, 10.5f);
+    world.OrderMove(soldier, 28.5f, 26.5f);
+    float before = manager.GetBlinkLevel();
+    for (int frame = 0; frame < 30 * 8 && !walker->IsDead(); ++frame)
+        world.Step();
+    EXPECT_NE(manager.GetBlinkLevel(), before); // the mines blink
+    EXPECT_TRUE(mine->IsRemoved());
+    EXPECT_TRUE(walker->IsDead());
+    EXPECT_EQ(walker->GetHealth(), 0);
+    EXPECT_LT(walker->GetPosition().x, 20.0f); // stopped near the mine
+    EXPECT_GE(world.battleStarts, 1);          // the neutral side's mine went off
+
+    // The soldier walks over the anti-vehicle mine unharmed.
+    for (int frame = 0; frame < 30 * 8; ++frame)
+        world.Step();
+    EXPECT_GT(soldier->GetPosition().x, 20.0f);
+    EXPECT_FALSE(heavy->IsRemoved());
+    EXPECT_EQ(soldier->GetHealth(), 100);
+}
+
+TEST(ZLandMineManager, BlinkGoesFromHalfToFullInAboutTwoSeconds)
+{
+    MineWorld world;
+    ZLandMineManager& manager = ZLandMineManager::GetInstance();
+    manager.AddMine(ZLMT_ANTIPERSONNEL, 3.0f, 3.0f);
+    // Run to a turning point at 1.0, then down to 0.5 and time the way back up.
+    int frames = 0;
+    while (manager.GetBlinkLevel() < 1.0f && frames++ < 1000)
+        manager.Update(0.01f);
+    while (manager.GetBlinkLevel() > 0.5f && frames++ < 2000)
+        manager.Update(0.01f);
+    int up = 0;
+    while (manager.GetBlinkLevel() < 1.0f && up < 1000) {
+        manager.Update(0.01f);
+        ++up;
+    }
+    EXPECT_NEAR(up * 0.01f, 0.5f / 0.23f, 0.02f);
 }
