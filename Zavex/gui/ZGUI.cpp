@@ -340,8 +340,9 @@ bool ZGUI::HandleMessage(ZMessagePacket* original)
     if (t > ZGUIM_DRAGLEAVE) {
         if (t == ZGUIM_KEYPRESSED && HandleKeyPressedMessage(packet))
             return true;
-        if (m_Focus)
-            return m_Focus->ProcessMessage(packet->Message);
+        // Keys and the messages that no device makes reach the focus control only, never the control
+        // that happens to lie under parameter 1 read as a position.
+        return m_Focus ? m_Focus->ProcessMessage(packet->Message) : false;
     }
 
     if (m_Drag.IsActive())
