@@ -65,8 +65,11 @@ bool ProgValue(ZGUIControl*)
 long ZavexPGUIInit()
 {
     ZClassFarm& farm = ZClassFarm::GetInstance();
-    farm.RegisterManagerOf(29);
-    farm.RegisterManager(&ZGUICallbackManager::GetInstance());
+    if (!farm.GetManager(29))
+        farm.RegisterManagerOf(29);
+    // Registering a manager empties it: a second start-up keeps the callbacks registered so far.
+    if (farm.GetManager(ZGUICallback::ClassID) != ZGUICallbackManager::GetInstancePtr())
+        farm.RegisterManager(ZGUICallbackManager::GetInstancePtr());
     if (ZScript::Script)
         ZGUISheetScript::Register(*ZScript::Script);
     ZGUI::SetScene(&g_scene);

@@ -15,7 +15,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -264,4 +266,78 @@ m = GUIADDCONTROL({ ControlType = 6, Title = "M", BoundRect = {0, 0, 10, 10}, ME
     // A callback name is never looked for as a file.
     std::ofstream(m_Folder / "GHOST.GCF") << "Loading_RetVal = nil";
     EXPECT_EQ(ZClassFarm::GetInstance().GetObjectA(30, "GHOST"), nullptr);
+}
+
+namespace
+{
+std::string ReadFile(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::string SpriteText(const guitest::Sprite& s)
+{
+    return s.Texture + " " + Text(s.Dest) + " " + Text(s.Source);
+}
+} // namespace
+
+TEST_F(GUISheets, DemoSheetsLoadAndDrawWhereTheyPlaceTheirControls)
+{
+    const std::filesystem::path data = std::filesystem::path(ZAVEX_TEST_SOURCE_DIR) / "Data";
+    for (const char* name : {"mainmenu", "ingame"})
+        WriteSheet(name, ReadFile(data / "GUI" / (std::string(name) + ".gui")));
+    ZClassFarm& farm = ZClassFarm::GetInstance();
+    farm.RegisterManagerOf(ZTexture::ClassID);
+    for (const char* name : {"GUI/menu.dds", "GUI/buttons.dds", "GUI/ingame.dds"}) {
+        EXPECT_TRUE(std::filesystem::exists(data / "Textures" / name)) << name;
+        auto* texture = new ZTexture(name);
+        texture->SetName(name);
+        ASSERT_TRUE(farm.ForbidenAddObject(texture));
+    }
+    for (const char* name : {"MISSION", "PROFILE", "OPTIONS", "CREDITS", "ESCAPE"})
+        ZavexRegisterPGUICallbackFunction(name, &Record<2>);
+    ZavexPGUIInit(); // the engine's command callbacks
+    guitest::FakeScene scene;
+    ZGUI::SetScene(&scene);
+    ZGUI::SetScaleFactor(0.78125f, 0.78125f); // 800 x 600
+
+    ASSERT_EQ(ZavexSetActiveGUI("mainmenu"), 0);
+    ZGUI* menu = ZGUI::GetActiveGUI();
+    guitest::SpriteDevice device;
+    menu->Render(&device, nullptr);
+    ASSERT_EQ(device.Sprites.size(), 6u);
+    EXPECT_EQ(SpriteText(device.Sprites[0]), "GUI/menu.dds 0,0,800,600 0,0,256,256");
+    EXPECT_EQ(SpriteText(device.Sprites[1]), "GUI/buttons.dds 300,219,500,256 0,0,256,32");
+    EXPECT_EQ(SpriteText(device.Sprites[5]), "GUI/buttons.dds 300,419,500,456 0,0,256,32");
+    // A click on "Quit" runs the game's "ESCAPE".
+    for (uint32_t type : {0u, 1u}) {
+        ZMessagePacket packet;
+        packet.Message = ZMessage{type, 430u << 16 | 400u, 0};
+        ZavexGUIHandleMessage(&packet);
+    }
+    EXPECT_EQ(Trace(), (Strings{"Quit:2"}));
+
+    ASSERT_EQ(ZavexSetActiveGUI("ingame"), 0);
+    ZGUI* ingame = ZGUI::GetActiveGUI();
+    device.Sprites.clear();
+    ingame->Render(&device, nullptr);
+    ASSERT_EQ(device.Sprites.size(), 10u);
+    EXPECT_EQ(SpriteText(device.Sprites[0]), "GUI/ingame.dds 0,0,800,31 0,0,256,64");
+    EXPECT_EQ(SpriteText(device.Sprites[1]), "GUI/ingame.dds 0,519,800,600 0,96,256,256");
+    EXPECT_EQ(SpriteText(device.Sprites[3]), "GUI/ingame.dds 75,535,125,585 32,64,64,96"); // attack, in the bar
+    // The attack key arms the attack; a right click in the scene gives it.
+    ZMessagePacket key;
+    key.Message = ZMessage{ZGUIM_KEYPRESSED, 0, 30u << 16};
+    EXPECT_TRUE(ZavexGUIHandleMessage(&key));
+    EXPECT_EQ(ZGUI::GetAction(), ZUC_ATTACK);
+    scene.HitPoint = ZVector3(12.0f, 0.0f, 34.0f);
+    for (uint32_t type : {6u, 7u}) {
+        ZMessagePacket packet;
+        packet.Message = ZMessage{type, 300u << 16 | 400u, 0};
+        ZavexGUIHandleMessage(&packet);
+    }
+    EXPECT_EQ(scene.Calls, (Strings{"show 0", "order 4 point 12,34"}));
+    ZGUI::SetScene(nullptr);
+    ZGUI::SetActiveGUI(nullptr);
 }
