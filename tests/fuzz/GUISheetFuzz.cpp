@@ -4,6 +4,7 @@
 // findings (run with -detect_leaks=0).
 #include "core/ZClassFarm.h"
 #include "core/ZMessagePacket.h"
+#include "core/ZObjectManager.h"
 #include "core/ZScript.h"
 #include "gui/ZGUI.h"
 #include "gui/ZGUICallback.h"
@@ -86,6 +87,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     gui->Update(0.5f, nullptr);
     gui->Render(nullptr, nullptr);
     ZGUI::SetActiveGUI(nullptr);
-    gui->Release();
+    // A sheet made as a description is held by its manager, which keeps that reference.
+    ZObjectManager* manager = ZClassFarm::GetInstance().GetManager(29);
+    if (!manager || !manager->HoldsObject(gui))
+        gui->Release();
     return 0;
 }
