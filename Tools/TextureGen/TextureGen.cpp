@@ -198,6 +198,80 @@ Image SmokePuff()
     });
 }
 
+// A bevelled tile edge: light on the top and left, dark on the bottom and right, "width" texels wide.
+int Bevel(uint32_t x, uint32_t y, uint32_t w, uint32_t h, uint32_t width)
+{
+    if (x < width || y < width)
+        return 40;
+    if (x >= w - width || y >= h - width)
+        return -50;
+    return 0;
+}
+
+// The main menu's backdrop: a dark blue-grey vertical gradient with a lighter band across the middle and a
+// darker rim.
+Image MenuBackdrop()
+{
+    return Draw(256, 256, [](uint32_t x, uint32_t y) {
+        const double dx = (x + 0.5) / 128.0 - 1.0;
+        const double dy = (y + 0.5) / 128.0 - 1.0;
+        const double vignette = 1.0 - 0.45 * (dx * dx + dy * dy);
+        const double band = std::exp(-std::pow((y - 96.0) / 18.0, 2.0)) * 40.0;
+        const int base = static_cast<int>((30.0 + y / 8.0) * vignette + band);
+        return Pack(255, base, base + 8, base + 24);
+    });
+}
+
+// Menu buttons: four 256 x 32 pictures one under the other: normal (steel), under the pointer (lighter),
+// held down (amber, bevel inverted) and disabled (dim grey); each with a bevelled rim and a stripe.
+Image MenuButtons()
+{
+    return Draw(256, 128, [](uint32_t x, uint32_t y) {
+        const uint32_t state = y / 32;
+        const uint32_t ly = y % 32;
+        static const int colours[4][3] = {{90, 100, 115}, {130, 145, 165}, {170, 120, 40}, {70, 70, 70}};
+        const int* c = colours[state];
+        int bevel = Bevel(x, ly, 256, 32, 3);
+        if (state == 2)
+            bevel = -bevel;
+        const int stripe = (ly >= 14 && ly <= 17 && x >= 24 && x < 232) ? 30 : 0;
+        const int shade = bevel + stripe - static_cast<int>(ly);
+        return Pack(255, c[0] + shade, c[1] + shade, c[2] + shade);
+    });
+}
+
+// The in-game panel: rows 0-63 a frame with a bevelled rim, rows 64-95 eight 32 x 32 command icons (one
+// shape each on a dark tile), rows 96-255 a plain panel fill.
+Image InGamePanel()
+{
+    return Draw(256, 256, [](uint32_t x, uint32_t y) {
+        if (y < 64) {
+            const int shade = 60 + Bevel(x, y, 256, 64, 4);
+            return Pack(230, shade, shade + 6, shade - 4);
+        }
+        if (y < 96) {
+            const uint32_t icon = x / 32;
+            const double cx = (x % 32) + 0.5 - 16.0;
+            const double cy = (y - 64) + 0.5 - 16.0;
+            const double r = std::sqrt(cx * cx + cy * cy);
+            bool on = false;
+            switch (icon) {
+            case 0: on = std::fabs(cx) + std::fabs(cy) < 10.0; break;              // diamond: move
+            case 1: on = std::fabs(cx - cy) < 3.0 || std::fabs(cx + cy) < 3.0; break; // cross: attack
+            case 2: on = r < 10.0 && r > 6.0; break;                                // ring: guard
+            case 3: on = std::fabs(cx) < 8.0 && std::fabs(cy) < 8.0; break;        // square: stop
+            case 4: on = std::fabs(cx) < 3.0 || std::fabs(cy) < 3.0; break;        // plus: heal
+            case 5: on = cy > -8.0 && cy < 8.0 && std::fabs(cx) < (8.0 - cy) / 2.0 + 1.0; break; // triangle
+            case 6: on = r < 9.0; break;                                            // disc: bomb
+            default: on = std::fabs(cy) < 3.0; break;                               // bar: demine
+            }
+            const int tile = 35 + Bevel(x % 32, y - 64, 32, 32, 2) / 2;
+            return on ? Pack(255, 230, 200, 80) : Pack(255, tile, tile, tile + 5);
+        }
+        return Pack(200, 45, 50, 45);
+    });
+}
+
 bool Write(const fs::path& file, const Image& image, bool alpha)
 {
     std::ofstream out(file, std::ios::binary | std::ios::trunc);
@@ -246,5 +320,9 @@ int main(int argc, char** argv)
     ok = WriteTexture(folder, "smokepuff", ".dds", SmokePuff(), true, true) && ok;
     fs::create_directories(folder / "Terrain", error);
     ok = !error && WriteTexture(folder / "Terrain", "decal", ".dds", Scorch(), true, false) && ok;
+    fs::create_directories(folder / "GUI", error);
+    ok = !error && WriteTexture(folder / "GUI", "menu", ".dds", MenuBackdrop(), false, false) && ok;
+    ok = !error && WriteTexture(folder / "GUI", "buttons", ".dds", MenuButtons(), false, false) && ok;
+    ok = !error && WriteTexture(folder / "GUI", "ingame", ".dds", InGamePanel(), true, false) && ok;
     return ok ? 0 : 1;
 }

@@ -11,6 +11,8 @@
 #include "core/ZMessage.h"
 #include "core/ZScript.h"
 #include "core/ZTPath.h"
+#include "gui/ZGUITypes.h"
+#include "units/ZUnitTypes.h"
 
 class ZNode;
 class ZObject;
@@ -21,6 +23,8 @@ class ZTexture;
 class ZMaterial;
 class ZRect;
 class ZMessagePacket;
+class ZMatrix4;
+class ZRenderDevice;
 
 // Called by the input object when a device cannot be read.
 typedef void (*ZINPUTCALLBACK)();
@@ -116,8 +120,31 @@ ZAVEX_API long ZavexGPGetActivePlayerUniqueID(unsigned long* id);
 // GUI
 // ---------------------------------------------------------------------------------------------------
 
+// Prepares the GUI: registers the managers of GUI sheets (class id 29) and GUI callbacks (30), the sheet
+// script functions "GUIADDCONTROL" and "SETACTIVEGUI", the engine's scene for the sheets, and the engine's
+// named callbacks. Call once after the engine has started, before any sheet loads. Always 0.
+ZAVEX_API long ZavexPGUIInit();
+// Registers a named GUI callback; the first registration of a name wins (a later one still gives 0).
+// E_FAIL when no callback object can be made.
+ZAVEX_API long ZavexRegisterPGUICallbackFunction(const char* name, ZGUICALLBACK function);
+// Binds the function to that message of the control with that id in the active sheet (no shortcut).
+// E_FAIL without an active sheet, else 1 (also for an id the sheet lacks).
+ZAVEX_API long ZavexRegisterFunction(unsigned long id, ZGUI_MESSAGE_TYPE message, ZGUICALLBACK function);
+// Makes the sheet of that name (found or loaded by the class farm) the active one; E_FAIL when there is no
+// such sheet (the active sheet stays).
+ZAVEX_API long ZavexSetActiveGUI(const char* name);
+// The active sheet (borrowed) or null.
+ZAVEX_API ZGUI* ZavexGetActiveGUI();
+// Forward to the active sheet: 23, E_FAIL and false when there is none.
+ZAVEX_API long ZavexGUIUpdate(float elapsed, ZMatrix4* matrix);
+ZAVEX_API long ZavexGUIRender(ZRenderDevice* device, ZMatrix4* matrix);
+ZAVEX_API bool ZavexGUIHandleMessage(ZMessagePacket* packet);
+// Arms the unit command that the next click in the scene gives. Always true.
+ZAVEX_API bool ZavexGUISetDefaultAction(ZUNITCOMMANDS command);
 // Stores the two GUI scale factors (screen size against 1024 by 768). Always true.
 ZAVEX_API bool ZavexGUISetScaleFactor(float horizontal, float vertical);
+// Stores the GUI offset (read by nothing); returns it.
+ZAVEX_API long ZavexSetGUIOffset(long offset);
 
 // ---------------------------------------------------------------------------------------------------
 // Font

@@ -1,11 +1,177 @@
-// The GUI family of the flat API.
+// The GUI family of the flat API: GUI start-up and the callback registry, the active sheet and forwarding to
+// it, the default unit action and the GUI scale factors. The engine's scene for the sheets (ZGUIScene) is
+// the facade: its cursor, its rubber band and the pick ray of its active viewport.
 #include "api/ZavexAPI.h"
 
+#include "api/Zavex.h"
+#include "core/ZClassFarm.h"
+#include "core/ZRect.h"
+#include "core/ZScript.h"
+#include "gui/ZGUI.h"
+#include "gui/ZGUICallback.h"
+#include "gui/ZGUICallbackManager.h"
+#include "gui/ZGUIScene.h"
+#include "gui/ZGUISheetScript.h"
 #include "render/ZGameState.h"
+#include "render/ZSceneManager.h"
+#include "render/ZViewport.h"
+
+namespace
+{
+long g_guiOffset = 0;
+
+class EngineGUIScene final : public ZGUIScene
+{
+public:
+    long GetCursorX() override { return static_cast<long>(Zavex::GetInstance().GetCursorPosX()); }
+    long GetCursorY() override { return static_cast<long>(Zavex::GetInstance().GetCursorPosY()); }
+    void DoubleClick(long, long) override {}
+    void ShowSelectionBox(bool show) override { Zavex::GetInstance().ShowSelectionBox(show); }
+    void SetSelectionBox(ZRect& box) override { Zavex::GetInstance().SetSelectionBox(box); }
+    void ApplySelectionBox() override { Zavex::GetInstance().ApplySelectionBox(); }
+    bool Pick(long x, long y, ZEntity*& entity, ZVector3& point) override
+    {
+        entity = nullptr;
+        ZSceneManager& scene = ZSceneManager::GetInstance();
+        if (!scene.GetMap())
+            return false;
+        ZViewport* viewport = Zavex::GetInstance().GetActiveViewport();
+        ZVector3 origin(0.0f, 0.0f, 0.0f);
+        ZVector3 direction(0.0f, 0.0f, 1.0f);
+        if (viewport)
+            viewport->Unproject(static_cast<float>(x), static_cast<float>(y), origin, direction);
+        entity = scene.CollideRay(origin, direction, point);
+        return true;
+    }
+    // Unit orders from the GUI come with the selection panel's order functions.
+    void Order(ZUNITCOMMANDS, ZEntity*, const ZVector3&) override {}
+};
+
+EngineGUIScene g_scene;
+
+// The command callbacks that arm a default action.
+template<ZUNITCOMMANDS Command>
+bool ArmCommand(ZGUIControl*)
+{
+    return ZGUI::SetDefaultAction(Command);
+}
+
+bool ProgValue(ZGUIControl*)
+{
+    return false;
+}
+} // namespace
+
+long ZavexPGUIInit()
+{
+    ZClassFarm& farm = ZClassFarm::GetInstance();
+    if (!farm.GetManager(29))
+        farm.RegisterManagerOf(29);
+    // Registering a manager empties it: a second start-up keeps the callbacks registered so far.
+    if (farm.GetManager(ZGUICallback::ClassID) != ZGUICallbackManager::GetInstancePtr())
+        farm.RegisterManager(ZGUICallbackManager::GetInstancePtr());
+    if (ZScript::Script)
+        ZGUISheetScript::Register(*ZScript::Script);
+    ZGUI::SetScene(&g_scene);
+    struct Entry
+    {
+        const char* Name;
+        ZGUICALLBACK Function;
+    };
+    static const Entry callbacks[] = {
+        {"CMDMOVE", &ArmCommand<ZUC_MOVE>},         {"CMDATTACK", &ArmCommand<ZUC_ATTACK>},
+        {"CMDGUARD", &ArmCommand<ZUC_GUARD>},       {"CMDENTER", &ArmCommand<ZUC_ENTER>},
+        {"CMDHEAL", &ArmCommand<ZUC_HEAL>},         {"CMDREPAIR", &ArmCommand<ZUC_REPAIR>},
+        {"CMDTIMEBOMB", &ArmCommand<ZUC_TIMEBOMB>}, {"CMDGRANATE", &ArmCommand<ZUC_GRENADE>},
+        {"CMDDEMINE", &ArmCommand<ZUC_DEMINE>},     {"PROG_VALUE", &ProgValue},
+    };
+    for (const Entry& entry : callbacks)
+        ZavexRegisterPGUICallbackFunction(entry.Name, entry.Function);
+    return 0;
+}
+
+long ZavexRegisterPGUICallbackFunction(const char* name, ZGUICALLBACK function)
+{
+    ZClassFarm& farm = ZClassFarm::GetInstance();
+    if (ZObject* existing = farm.GetObjectA(ZGUICallback::ClassID, name)) {
+        existing->Release();
+        return 0;
+    }
+    ZObject* object = farm.ForbidenCreateObject(ZGUICallback::ClassID, 0);
+    ZGUICallback* callback = dynamic_cast<ZGUICallback*>(object);
+    if (!callback) {
+        if (object)
+            object->Release();
+        return E_FAIL;
+    }
+    callback->SetName(name);
+    callback->SetFunction(function);
+    if (!farm.ForbidenAddObject(callback))
+        callback->Release();
+    return 0;
+}
+
+long ZavexRegisterFunction(unsigned long id, ZGUI_MESSAGE_TYPE message, ZGUICALLBACK function)
+{
+    ZGUI* gui = ZGUI::GetActiveGUI();
+    if (!gui)
+        return E_FAIL;
+    gui->RegisterFunction(static_cast<uint32_t>(id), message, function, 0);
+    return 1;
+}
+
+long ZavexSetActiveGUI(const char* name)
+{
+    ZObject* object = ZClassFarm::GetInstance().GetObjectA(29, name);
+    ZGUI* gui = dynamic_cast<ZGUI*>(object);
+    if (!gui) {
+        if (object)
+            object->Release();
+        return E_FAIL;
+    }
+    ZGUI::SetActiveGUI(gui);
+    gui->Release();
+    return 0;
+}
+
+ZGUI* ZavexGetActiveGUI()
+{
+    return ZGUI::GetActiveGUI();
+}
+
+long ZavexGUIUpdate(float elapsed, ZMatrix4* matrix)
+{
+    ZGUI* gui = ZGUI::GetActiveGUI();
+    return gui ? static_cast<long>(gui->Update(elapsed, matrix)) : 23;
+}
+
+long ZavexGUIRender(ZRenderDevice* device, ZMatrix4* matrix)
+{
+    ZGUI* gui = ZGUI::GetActiveGUI();
+    return gui ? gui->Render(device, matrix) : E_FAIL;
+}
+
+bool ZavexGUIHandleMessage(ZMessagePacket* packet)
+{
+    ZGUI* gui = ZGUI::GetActiveGUI();
+    return gui ? gui->HandleMessage(packet) : false;
+}
+
+bool ZavexGUISetDefaultAction(ZUNITCOMMANDS command)
+{
+    return ZGUI::SetDefaultAction(command);
+}
 
 bool ZavexGUISetScaleFactor(float horizontal, float vertical)
 {
     GUIScaleX = horizontal;
     GUIScaleY = vertical;
+    ZGUI::SetScaleFactor(horizontal, vertical);
     return true;
+}
+
+long ZavexSetGUIOffset(long offset)
+{
+    g_guiOffset = offset;
+    return g_guiOffset;
 }

@@ -30,6 +30,7 @@
 #include "units/ZPlayerManager.h"
 #include "core/ZPluginManager.h"
 #include "sound/ZSoundManager.h"
+#include "gui/ZGUI.h"
 #include "gui/ZGUIProgressBar.h"
 #include "render/ZDecalManager.h"
 #include "render/ZEffectManager.h"
@@ -78,6 +79,7 @@ void DropSound(ZSound*& sound)
 
 long Zavex::ClearResources()
 {
+    ZGUI::NoteEngineCleared(); // a GUI callback that got here touches nothing more of its sheet
     ZGUIProgressBar::ReleaseExternValues(); // no bar keeps pointing into the level's objects
     DropSound(LevelMusic);
     DropSound(BattleMusic);

@@ -1,5 +1,24 @@
 #include "gui/ZGUI.h"
 
+#include "core/ZGlobal.h"
+#include "core/ZLog.h"
+#include "core/ZMessagePacket.h"
+#include "core/ZVector3.h"
+#include "gui/ZGUIControl.h"
+#include "gui/ZGUIFrame.h"
+#include "gui/ZGUIGlobals.h"
+#include "gui/ZGUIPictureBox.h"
+#include "gui/ZGUIPlainFrame.h"
+#include "gui/ZGUIProgressBar.h"
+#include "gui/ZGUIScene.h"
+#include "gui/ZGUISelectionBox.h"
+#include "gui/ZGUISheetScript.h"
+#include "units/ZEntity.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+
 ZGUI* ZGUI::activeGUI = nullptr;
 ZGUIDIALOGRESULT ZGUI::DialogResult = ZGUIDR_OPEN;
 ZUNITCOMMANDS ZGUI::DefaultAction = static_cast<ZUNITCOMMANDS>(ZGUI::NoAction);
@@ -8,13 +27,52 @@ int32_t ZGUI::Pointer = 0;
 int32_t ZGUI::PointerOverride = ZGUI::NoPointerOverride;
 ZSPECIAL_OPTION ZGUI::SpecialOption = ZSPECIAL_OPTION_NONE;
 bool ZGUI::selecting = false;
+uint32_t ZGUI::SelectionStart = 0;
+ZGUIScene* ZGUI::s_Scene = nullptr;
+ZGUIFont* ZGUI::s_Font = nullptr;
+ZRenderDevice* ZGUI::s_DrawDevice = nullptr;
+float ZGUI::s_ScaleX = 0.0f;
+float ZGUI::s_ScaleY = 0.0f;
+uint32_t ZGUI::s_ClearCount = 0;
+
+namespace
+{
+int32_t PositionX(uint32_t position)
+{
+    return static_cast<int16_t>(position & 0xFFFF);
+}
+
+int32_t PositionY(uint32_t position)
+{
+    return static_cast<int16_t>(position >> 16);
+}
+
+std::vector<const ZGUI*>& LiveSheets()
+{
+    static std::vector<const ZGUI*> sheets;
+    return sheets;
+}
+
+bool IsScenery(const ZEntity* entity)
+{
+    return entity->GetEntityID() == ENTID_GENERAL;
+}
+} // namespace
 
 ZGUI::ZGUI()
     : m_Visible(true)
     , m_Animating(false)
+    , m_Drag(this)
     , m_IdCounter(0)
+    , m_Focus(nullptr)
+    , m_Capture(nullptr)
+    , m_LeftDown(false)
+    , m_RightDown(false)
+    , m_LastPosition(0)
+    , m_MovableID(0)
 {
     SetClassID(29);
+    LiveSheets().push_back(this);
     DialogResult = ZGUIDR_OPEN;
     if (!activeGUI)
         activeGUI = this;
@@ -32,25 +90,517 @@ ZGUI::~ZGUI()
     // The active sheet is borrowed: a destroyed sheet stops being the one that receives messages.
     if (activeGUI == this)
         activeGUI = nullptr;
+    ZGUISheetScript::Forget(this);
+    auto& sheets = LiveSheets();
+    sheets.erase(std::remove(sheets.begin(), sheets.end(), this), sheets.end());
+    ZGUIControl* dragged = m_Drag.IsActive() ? m_Drag.GetControl() : nullptr;
+    m_Focus = nullptr;
+    m_Capture = nullptr;
+    std::map<uint32_t, ZGUIControl*> roots;
+    roots.swap(m_RootControls);
+    for (auto& entry : roots)
+        entry.second->Release();
+    std::vector<ZGUIControl*> refused;
+    refused.swap(m_Refused);
+    for (ZGUIControl* control : refused)
+        control->Release();
+    // A dragged control is out of the tree: nobody else holds it.
+    if (dragged)
+        dragged->Release();
+    m_ChildControls.clear();
+    m_Shortcuts.clear();
 }
 
-uint32_t ZGUI::Update(float, ZMatrix4*)
+bool ZGUI::IsSheet(const void* p)
 {
+    if (!p)
+        return false;
+    const auto& sheets = LiveSheets();
+    return std::find(sheets.begin(), sheets.end(), p) != sheets.end();
+}
+
+void ZGUI::SetScaleFactor(float horizontal, float vertical)
+{
+    s_ScaleX = horizontal;
+    s_ScaleY = vertical;
+}
+
+ZGUIControl* ZGUI::CreateControl(ZGUI_CONTROL_DESC& description)
+{
+    ZGUIControl* control = nullptr;
+    switch (description.ControlType) {
+    case ZGUI_PICTUREBOX:
+        control = new (std::nothrow) ZGUIPictureBox(description);
+        break;
+    case ZGUI_FRAME:
+        control = new (std::nothrow) ZGUIFrame(description);
+        break;
+    case ZGUI_PROGRESSBAR:
+        control = new (std::nothrow) ZGUIProgressBar(description);
+        break;
+    case ZGUI_SELECTIONBOX:
+        control = new (std::nothrow) ZGUISelectionBox(description);
+        break;
+    case ZGUI_PLAINFRAME:
+        control = new (std::nothrow) ZGUIPlainFrame(description);
+        break;
+    default:
+        break;
+    }
+    if (control)
+        control->SetToolTip(description.ToolTip);
+    return control;
+}
+
+uint32_t ZGUI::AddControl(ZGUI_CONTROL_DESC& description, uint32_t parentId)
+{
+    description.MessageParent = description.MessageParentID ? FindControl(description.MessageParentID) : nullptr;
+    description.GUI = this;
+    ZGUIControl* parent = nullptr;
+    if (parentId != 0) {
+        parent = FindControl(parentId);
+        if (!parent) {
+            ZLog::ReportError("GUI sheet \"%s\": control \"%s\" names parent %u, which the sheet lacks; skipped",
+                              GetName(), description.Title, parentId);
+            return 0;
+        }
+    }
+    description.Parent = parent;
+    ZGUIControl* control = CreateControl(description);
+    if (!control) {
+        ZLog::ReportError("GUI sheet \"%s\": control \"%s\": no control of type %d (sub-kind %d); skipped", GetName(),
+                          description.Title, static_cast<int>(description.ControlType),
+                          static_cast<int>(description.Long1st));
+        return 0;
+    }
+    ++m_IdCounter;
+    const uint32_t id = MakeControlID(parent == nullptr, description.ControlType, m_IdCounter);
+    control->SetID(id);
+    if (!parent) {
+        m_RootControls[id] = control;
+    } else {
+        m_ChildControls[id] = control;
+        if (!parent->AddChild(control, &description)) {
+            // Refused: found by id but neither drawn nor routed; the sheet keeps it.
+            control->m_Parent = nullptr;
+            m_Refused.push_back(control);
+        }
+    }
+    if (description.ControlType == ZGUI_RADIOBUTTON && description.MessageParent)
+        description.MessageParent->AddChild(control, &description);
+    return id;
+}
+
+uint32_t ZGUI::AddRootControl(ZGUIControl* control)
+{
+    if (!control)
+        return 0;
+    control->m_Parent = nullptr;
+    const uint32_t id = control->GetID() | RootBit;
+    control->SetID(id);
+    m_RootControls[id] = control;
+    return id;
+}
+
+bool ZGUI::RemoveRootControl(uint32_t id)
+{
+    auto it = m_RootControls.find(id);
+    if (it == m_RootControls.end())
+        return false;
+    if (m_Capture == it->second)
+        m_Capture = nullptr;
+    m_RootControls.erase(it);
+    return true;
+}
+
+bool ZGUI::RegisterFunction(uint32_t id, ZGUI_MESSAGE_TYPE type, ZGUICALLBACK callback, uint32_t shortcut)
+{
+    ZGUIControl* control = FindControl(id);
+    if (!control)
+        return true;
+    control->RegisterFunction(type, callback);
+    if (shortcut != 0)
+        m_Shortcuts.emplace(shortcut, std::make_pair(control, type));
+    return true;
+}
+
+ZGUIControl* ZGUI::FindControl(uint32_t id) const
+{
+    const auto& map = (id & RootBit) ? m_RootControls : m_ChildControls;
+    auto it = map.find(id);
+    return it == map.end() ? nullptr : it->second;
+}
+
+ZGUIControl* ZGUI::FindControl(const char* name) const
+{
+    if (!name)
+        return nullptr;
+    for (const auto& entry : m_RootControls) {
+        if (std::strcmp(entry.second->GetTitle(), name) == 0)
+            return entry.second;
+    }
+    for (const auto& entry : m_ChildControls) {
+        if (std::strcmp(entry.second->GetName(), name) == 0)
+            return entry.second;
+    }
+    return nullptr;
+}
+
+void ZGUI::UpdateTexture()
+{
+    for (auto& entry : m_RootControls)
+        entry.second->UpdateTexture();
+}
+
+void ZGUI::TakeFocus(ZGUIControl* control)
+{
+    if (m_Focus)
+        m_Focus->ProcessMessage(ZMessage{ZGUIM_FOCUSLOST, 0, 0});
+    m_Focus = control;
+}
+
+void ZGUI::DropActive(ZGUIControl* control)
+{
+    if (m_Capture == control)
+        m_Capture = nullptr;
+}
+
+bool ZGUI::Move(long dx, long dy, float seconds)
+{
+    if (ZGUIControl* control = FindControl(m_MovableID))
+        control->Move(dx, dy, seconds);
+    return true;
+}
+
+uint32_t ZGUI::Update(float dt, ZMatrix4*)
+{
+    if (!m_Visible)
+        return 0;
+    std::vector<ZGUIControl*> roots;
+    roots.reserve(m_RootControls.size());
+    for (auto& entry : m_RootControls)
+        roots.push_back(entry.second);
+    const uint32_t clearCount = s_ClearCount;
+    for (ZGUIControl* control : roots) {
+        float elapsed = dt;
+        control->Update(elapsed);
+        if (s_ClearCount != clearCount)
+            break;
+    }
     return 0;
 }
 
-long ZGUI::Render(ZRenderDevice*, ZMatrix4*)
+long ZGUI::Render(ZRenderDevice* device, ZMatrix4*)
 {
+    if (!m_Visible)
+        return 0;
+    ZRenderDevice* const previous = s_DrawDevice;
+    s_DrawDevice = device ? device : (Global ? Global->RenderDevice : nullptr);
+    for (auto& entry : m_RootControls)
+        entry.second->Draw(0, 0);
+    if (m_Drag.IsActive() && m_Drag.GetControl())
+        m_Drag.GetControl()->Draw(0, 0);
+    s_DrawDevice = previous;
     return 0;
-}
-
-bool ZGUI::HandleMessage(ZMessagePacket*)
-{
-    // A sheet without controls takes nothing.
-    return false;
 }
 
 bool ZGUI::Save(ZFile*)
 {
     return false;
+}
+
+bool ZGUI::HandleKeyPressedMessage(ZMessagePacket* packet)
+{
+    if (!m_Visible || packet->Message.Type != ZGUIM_KEYPRESSED)
+        return false;
+    auto it = m_Shortcuts.find(packet->Message.Param2);
+    if (it == m_Shortcuts.end())
+        return false;
+    packet->Message = ZMessage{static_cast<uint32_t>(it->second.second), 0, 0};
+    it->second.first->HandleMessage(packet);
+    return true;
+}
+
+bool ZGUI::HandleMessage(ZMessagePacket* original)
+{
+    if (!original)
+        return false;
+    // Routed on a copy: a callback that clears the engine may free the packet.
+    ZMessagePacket copy = *original;
+    ZMessagePacket* packet = &copy;
+    const uint32_t clearCount = s_ClearCount;
+    const auto cleared = [clearCount] { return s_ClearCount != clearCount; };
+    uint32_t t = packet->Message.Type;
+    const uint32_t pos = packet->Message.Param1;
+    const int32_t x = PositionX(pos);
+    const int32_t y = PositionY(pos);
+
+    if (m_Focus && t == ZGUIM_CHARACTER)
+        return m_Focus->ProcessMessage(packet->Message);
+    if (t > ZGUIM_DRAGLEAVE) {
+        if (t == ZGUIM_KEYPRESSED && HandleKeyPressedMessage(packet))
+            return true;
+        // Keys and the messages that no device makes reach the focus control only, never the control
+        // that happens to lie under parameter 1 read as a position.
+        return m_Focus ? m_Focus->ProcessMessage(packet->Message) : false;
+    }
+
+    if (m_Drag.IsActive())
+        (m_Drag.GetButton() == 0 ? m_LeftDown : m_RightDown) = true;
+    if (t == ZGUIM_LEFTPRESS)
+        m_LeftDown = true;
+    else if (t == ZGUIM_RIGHTPRESS)
+        m_RightDown = true;
+    else if (t == ZGUIM_LEFTRELEASE)
+        m_LeftDown = false;
+    else if (t == ZGUIM_RIGHTRELEASE)
+        m_RightDown = false;
+
+    if (m_Drag.IsActive()) {
+        const bool left = m_Drag.GetButton() == 0;
+        if (!(left ? m_LeftDown : m_RightDown)) {
+            t = left ? ZGUIM_LEFTDROP : ZGUIM_RIGHTDROP;
+            packet->Message.Type = t;
+        } else if (t == ZGUIM_POINTERMOVED) {
+            packet->Message.Type = left ? ZGUIM_LEFTDRAG : ZGUIM_RIGHTDRAG;
+            packet->Message.Param2 = m_LastPosition;
+            if (ZGUIControl* dragged = m_Drag.GetControl())
+                dragged->HandleMessage(packet);
+            if (cleared())
+                return true;
+            packet->Message.Type = ZGUIM_POINTERMOVED;
+            packet->Message.Param1 = pos;
+            (left ? m_LeftDown : m_RightDown) = false;
+        }
+    }
+
+    if ((t == ZGUIM_POINTERMOVED || t == ZGUIM_LEFTRELEASE || t == ZGUIM_RIGHTRELEASE) && m_Capture) {
+        if (t == ZGUIM_POINTERMOVED && (m_LeftDown || m_RightDown)) {
+            packet->Message.Type = m_LeftDown ? ZGUIM_LEFTDRAG : ZGUIM_RIGHTDRAG;
+            packet->Message.Param2 = m_LastPosition;
+            const bool took = m_Capture->HandleMessage(packet);
+            if (cleared())
+                return true;
+            if (took)
+                m_Capture = nullptr;
+            m_LastPosition = pos;
+            return true;
+        }
+        ZGUIControl* capture = m_Capture;
+        if (capture->IsInside(x, y)) {
+            if (t == ZGUIM_LEFTRELEASE) {
+                packet->Message.Type = ZGUIM_LEFTCLICK;
+                capture->HandleMessage(packet);
+                if (cleared())
+                    return true;
+                if (m_Focus && m_Focus != capture) {
+                    ZRect focusRect;
+                    m_Focus->GetAbsolutePosition(focusRect);
+                    if (!focusRect.IsInside(x, y)) {
+                        ZGUIControl* focus = m_Focus;
+                        m_Focus = nullptr;
+                        focus->ProcessMessage(ZMessage{ZGUIM_FOCUSLOST, 0, 0});
+                        if (cleared())
+                            return true;
+                    }
+                }
+            } else if (t == ZGUIM_RIGHTRELEASE) {
+                packet->Message.Type = ZGUIM_RIGHTCLICK;
+                capture->HandleMessage(packet);
+                if (cleared())
+                    return true;
+            }
+            packet->Message.Type = t;
+            if (m_Capture == capture)
+                capture->HandleMessage(packet);
+            if (cleared())
+                return true;
+            m_LastPosition = pos;
+            return true;
+        }
+        packet->Message.Type = m_Drag.IsActive() ? ZGUIM_DRAGLEAVE : ZGUIM_LEAVE;
+        capture->HandleMessage(packet);
+        if (cleared())
+            return true;
+        packet->Message.Type = t;
+        m_Capture = nullptr;
+    }
+
+    bool handled = false;
+    for (auto& entry : m_RootControls) {
+        ZGUIControl* control = entry.second;
+        if (!control->IsInside(x, y))
+            continue;
+        control->HandleMessage(packet);
+        if (cleared())
+            return true;
+        m_Capture = control;
+        if (t == ZGUIM_POINTERMOVED) {
+            packet->Message.Type = m_Drag.IsActive() ? ZGUIM_DRAGENTER : ZGUIM_ENTER;
+            control->HandleMessage(packet);
+            if (cleared())
+                return true;
+            packet->Message.Type = t;
+        }
+        handled = true;
+        break;
+    }
+
+    m_LastPosition = pos;
+    if (!handled)
+        ToScene(t, pos);
+    if ((t == ZGUIM_LEFTDROP || t == ZGUIM_RIGHTDROP) && !handled)
+        m_Drag.EndDrag(true);
+    return handled;
+}
+
+void ZGUI::ToScene(uint32_t type, uint32_t pos)
+{
+    const int32_t x = PositionX(pos);
+    const int32_t y = PositionY(pos);
+    switch (type) {
+    case ZGUIM_LEFTDOUBLECLICK:
+        if (s_Scene)
+            s_Scene->DoubleClick(x, y);
+        return;
+    case ZGUIM_LEFTPRESS:
+        selecting = true;
+        SelectionStart = pos;
+        m_RubberBand = ZRect(x, y, x, y);
+        if (s_Scene) {
+            s_Scene->ShowSelectionBox(true);
+            s_Scene->SetSelectionBox(m_RubberBand);
+        }
+        return;
+    case ZGUIM_LEFTRELEASE:
+        if (s_Scene) {
+            s_Scene->ShowSelectionBox(false);
+            s_Scene->ApplySelectionBox();
+        }
+        selecting = false;
+        return;
+    case ZGUIM_RIGHTRELEASE:
+        ActionClick(x, y);
+        return;
+    default:
+        break;
+    }
+    if (selecting && type == ZGUIM_POINTERMOVED) {
+        const int32_t sx = PositionX(SelectionStart);
+        const int32_t sy = PositionY(SelectionStart);
+        m_RubberBand = ZRect(std::min(sx, x), std::min(sy, y), std::max(sx, x), std::max(sy, y));
+        if (s_Scene)
+            s_Scene->SetSelectionBox(m_RubberBand);
+    }
+}
+
+void ZGUI::ActionClick(long x, long y)
+{
+    if (s_Scene) {
+        s_Scene->ShowSelectionBox(false);
+        ZEntity* entity = nullptr;
+        ZVector3 point(0.0f, 0.0f, 0.0f);
+        if (s_Scene->Pick(x, y, entity, point) && SpecialOption == ZSPECIAL_OPTION_NONE) {
+            const ZUNITCOMMANDS action = GetAction();
+            const ZVector3 none(0.0f, 0.0f, 0.0f);
+            switch (action) {
+            case ZUC_MOVE:
+                if (entity && !IsScenery(entity))
+                    s_Scene->Order(action, nullptr, entity->GetPosition());
+                else
+                    s_Scene->Order(action, nullptr, point);
+                break;
+            case ZUC_ATTACK:
+            case ZUC_GUARD:
+                if (entity && !IsScenery(entity))
+                    s_Scene->Order(action, entity, point);
+                else
+                    s_Scene->Order(action, nullptr, point);
+                break;
+            case ZUC_ENTER:
+            case ZUC_HEAL:
+            case ZUC_REPAIR:
+                if (entity)
+                    s_Scene->Order(action, entity, point);
+                break;
+            case ZUC_TIMEBOMB:
+            case ZUC_GRENADE:
+            case ZUC_RADIOBOMB:
+            case ZUC_DEMINE:
+                s_Scene->Order(action, nullptr, point);
+                break;
+            case ZUC_DEPLOY:
+                if (!entity)
+                    s_Scene->Order(action, nullptr, point);
+                break;
+            default:
+                break;
+            }
+        }
+    }
+    ResetDefaultAction();
+}
+
+void ZGUI::SetActiveGUI(ZGUI* gui)
+{
+    activeGUI = gui;
+    if (gui) {
+        gui->UpdateTexture();
+        gui->m_Capture = nullptr;
+    }
+}
+
+bool ZGUI::SetDefaultAction(ZUNITCOMMANDS command)
+{
+    DefaultAction = command;
+    OverrideAction = command;
+    SpecialOption = ZSPECIAL_OPTION_NONE;
+    switch (static_cast<uint32_t>(command)) {
+    case ZUC_MOVE: Pointer = 0; break;
+    case ZUC_ATTACK: Pointer = 1; break;
+    case ZUC_GUARD: Pointer = 2; break;
+    case ZUC_ENTER: Pointer = 3; break;
+    case ZUC_EXIT: Pointer = 9; break;
+    case ZUC_HEAL: Pointer = 4; break;
+    case ZUC_REPAIR: Pointer = 5; break;
+    case ZUC_TIMEBOMB: Pointer = 6; break;
+    case ZUC_RADIOBOMB: Pointer = 7; break;
+    case ZUC_GRENADE: Pointer = 1; break;
+    case ZUC_DEMINE: Pointer = 8; break;
+    case ZUC_DEPLOY: Pointer = 9; break;
+    case NoAction: Pointer = 9; break;
+    default: break;
+    }
+    PointerOverride = Pointer;
+    return true;
+}
+
+bool ZGUI::ResetDefaultAction()
+{
+    if (SelectionBox && SelectionBox->GetSelectedCount(false) != 0) {
+        DefaultAction = ZUC_MOVE;
+        Pointer = 0;
+    } else {
+        DefaultAction = static_cast<ZUNITCOMMANDS>(NoAction);
+        Pointer = 9;
+    }
+    return true;
+}
+
+ZUNITCOMMANDS ZGUI::GetAction()
+{
+    if (SpecialOption != ZSPECIAL_OPTION_NONE)
+        return static_cast<ZUNITCOMMANDS>(NoAction);
+    if (OverrideAction != DefaultAction && OverrideAction != NoAction)
+        return OverrideAction;
+    return DefaultAction;
+}
+
+int32_t ZGUI::GetPointer()
+{
+    if (SpecialOption != ZSPECIAL_OPTION_NONE && PointerOverride != 9)
+        return 1;
+    if (PointerOverride != Pointer && PointerOverride != NoPointerOverride)
+        return PointerOverride;
+    return Pointer;
 }

@@ -3,13 +3,36 @@
 // sheet's descriptions and routes the GUI messages of mouse and keyboard to them. Sheets are filed in the
 // scene and updated every frame; the class also holds the GUI's engine-wide state (the active sheet, the
 // dialog result, the armed unit command, the pointer kind and the armed special option). Main thread only.
+//
+// Controls: root controls (no parent) are owned by the sheet; every other control by its parent. Control ids
+// hold the control type in bits 24-31, bit 23 for a root control and the sheet's counter (from 1) in bits
+// 0-22. Root controls are updated and drawn in ascending id order (later ones on top) but the lower id wins
+// the hit test. A control that its parent refused is kept (and deleted) by the sheet.
+//
+// Routing: a message goes to the capture control (the root control that took the last mouse message) while
+// the pointer stays inside it, else to the first root control under the pointer; characters and unclaimed
+// keys go to the focus control; a bound keyboard shortcut reaches its control as the bound message type.
+// What no control takes goes to the scene (ZGUIScene): double click, rubber band, action click.
+//
+// A callback may clear the engine (load a level, release the sheets); the routing notices it through the
+// engine's clear count (NoteEngineCleared) and then touches nothing more.
 #include "ZExport.h"
 #include "render/ZLevelOptions.h"
 #include "core/ZObject.h"
+#include "core/ZRect.h"
+#include "gui/ZGUIDragRecord.h"
 #include "gui/ZGUITypes.h"
 #include "units/ZUnitTypes.h"
 
 #include <cstdint>
+#include <map>
+#include <utility>
+#include <vector>
+
+class ZEntity;
+class ZGUIFont;
+class ZGUIScene;
+class ZRenderDevice;
 
 class ZAVEX_API ZGUI : public ZObject
 {
@@ -17,6 +40,7 @@ public:
     // "No command": the value of DefaultAction and OverrideAction when nothing is armed.
     static constexpr uint32_t NoAction = 0x800000;
     static constexpr int32_t NoPointerOverride = 256;
+    static constexpr uint32_t RootBit = 0x800000;
 
     // The sheet that is drawn and receives messages (the first sheet constructed becomes it). Borrowed.
     static ZGUI* activeGUI;
@@ -27,32 +51,120 @@ public:
     static int32_t PointerOverride;
     static ZSPECIAL_OPTION SpecialOption;
     static bool selecting;
+    // Where the rubber band began (x low, y high 16 bits).
+    static uint32_t SelectionStart;
 
-    // Visible; class id 29; the dialog result becomes "open".
+    // Visible; class id 29; the dialog result becomes "open"; the first sheet becomes the active one.
     ZGUI();
     ZGUI(const ZGUI&) = delete;
-    // The object part (ZObject::operator=): the sheet manager's clone.
+    // The object part (ZObject::operator=): the sheet manager's clone. Controls are not shared.
     ZGUI& operator=(ZGUI& other);
     using ZObject::operator=;
 
+    // Deletes every control; stops being the active sheet.
     /* 0 */ ~ZGUI() override;
-    // Updates the sheet's controls; an invisible sheet is not updated. Returns 0.
+    // Updates the root controls in id order; an invisible sheet is not updated. Returns 0.
     /* 3 */ uint32_t Update(float dt, ZMatrix4* parent) override;
-    // Draws the sheet's controls; an invisible sheet draws nothing. Returns 0.
+    // Draws the root controls in id order, then the dragged control; an invisible sheet draws nothing.
+    // A null device draws on the engine's device. Returns 0.
     /* 5 */ long Render(ZRenderDevice* device, ZMatrix4* parent) override;
-    // Routes a GUI message to the controls, else to the scene; true when something took it.
+    // Routes a GUI message to the controls, else to the scene; true when a control took it.
     /* 7 */ bool HandleMessage(ZMessagePacket* packet) override;
     // Sheets are never written back: false.
     /* 9 */ bool Save(ZFile* file) override;
 
+    // Makes a control from the description under the parent (0: a root control); its id, or 0 when no
+    // control was made (unknown type or sub-kind, unknown parent).
+    uint32_t AddControl(ZGUI_CONTROL_DESC& description, uint32_t parentId);
+    // Adds a control made elsewhere to the root controls (taking over the caller's reference); its id.
+    uint32_t AddRootControl(ZGUIControl* control);
+    // Takes a root control out of the root map without deleting it.
+    bool RemoveRootControl(uint32_t id);
+    // Binds the callback to the message type of the control with that id, with an optional keyboard
+    // shortcut (modifiers low, key code high 16 bits; 0 none; the first binding of a key stays). Always true.
+    bool RegisterFunction(uint32_t id, ZGUI_MESSAGE_TYPE type, ZGUICALLBACK callback, uint32_t shortcut);
+    // Borrowed; null when there is none. By name: the root controls' titles, then child controls' names.
+    ZGUIControl* FindControl(uint32_t id) const;
+    ZGUIControl* FindControl(const char* name) const;
+    // Every root control fetches its texture (and its children's).
+    void UpdateTexture();
+    // The focus control first gets message 20; then the control (may be null) takes the focus.
+    void TakeFocus(ZGUIControl* control);
+    ZGUIControl* GetFocus() const { return m_Focus; }
+    ZGUIControl* GetCapture() const { return m_Capture; }
+    // Forgets the capture control when it is this one.
+    void DropActive(ZGUIControl* control);
+    ZGUIDragRecord& GetDrag() { return m_Drag; }
     void Show(bool show) { m_Visible = show; }
     bool IsVisible() const { return m_Visible; }
     bool IsAnimating() const { return m_Animating; }
-    static ZGUI* GetActiveGUI() { return activeGUI; }
-    static void SetActiveGUI(ZGUI* gui) { activeGUI = gui; }
+    void SetAnimating(bool animating) { m_Animating = animating; }
+    // The control that a timed move of the sheet moves (the in-game panel) and moving it.
+    void RememberID(uint32_t id) { m_MovableID = id; }
+    bool Move(long dx, long dy, float seconds);
+    const ZRect& GetRubberBand() const { return m_RubberBand; }
 
-protected:
+    static uint32_t MakeControlID(bool root, ZGUI_CONTROL_TYPE type, uint32_t counter)
+    {
+        return static_cast<uint32_t>(type) << 24 | (root ? RootBit : 0u) | (counter & 0x7FFFFF);
+    }
+    static ZGUI_CONTROL_TYPE ControlTypeFromID(uint32_t id) { return static_cast<ZGUI_CONTROL_TYPE>(id >> 24); }
+
+    // True when p is a sheet that exists now.
+    static bool IsSheet(const void* p);
+    static ZGUI* GetActiveGUI() { return activeGUI; }
+    // Makes the sheet active; it fetches its textures and forgets its capture control.
+    static void SetActiveGUI(ZGUI* gui);
+    static bool SetDefaultAction(ZUNITCOMMANDS command);
+    static bool ResetDefaultAction();
+    static ZUNITCOMMANDS GetAction();
+    static int32_t GetPointer();
+
+    // The scene and the text output (borrowed; null: nothing reaches a scene, no text is drawn).
+    static void SetScene(ZGUIScene* scene) { s_Scene = scene; }
+    static ZGUIScene* GetScene() { return s_Scene; }
+    static void SetFont(ZGUIFont* font) { s_Font = font; }
+    static ZGUIFont* GetFont() { return s_Font; }
+    // The device that controls draw on while a sheet renders (null outside Render).
+    static ZRenderDevice* GetDrawDevice() { return s_DrawDevice; }
+    // The layout scale factors (screen size against 1024 by 768).
+    static void SetScaleFactor(float horizontal, float vertical);
+    static float GetScaleX() { return s_ScaleX; }
+    static float GetScaleY() { return s_ScaleY; }
+    // The engine calls it whenever it clears its messages and resources.
+    static void NoteEngineCleared() { ++s_ClearCount; }
+    static uint32_t GetClearCount() { return s_ClearCount; }
+
+private:
+    friend class ZGUIControl;
+    friend class ZGUIDragRecord;
+
+    ZGUIControl* CreateControl(ZGUI_CONTROL_DESC& description);
+    bool HandleKeyPressedMessage(ZMessagePacket* packet);
+    // A message that no control took, by its type.
+    void ToScene(uint32_t type, uint32_t pos);
+    void ActionClick(long x, long y);
+
     bool m_Visible;
     bool m_Animating;
+    ZGUIDragRecord m_Drag;
     uint32_t m_IdCounter;
+    std::map<uint32_t, std::pair<ZGUIControl*, ZGUI_MESSAGE_TYPE>> m_Shortcuts;
+    std::map<uint32_t, ZGUIControl*> m_RootControls;
+    std::map<uint32_t, ZGUIControl*> m_ChildControls;
+    std::vector<ZGUIControl*> m_Refused; // made but refused by their parent; owned here
+    ZGUIControl* m_Focus;
+    ZGUIControl* m_Capture;
+    ZRect m_RubberBand;
+    bool m_LeftDown;
+    bool m_RightDown;
+    uint32_t m_LastPosition;
+    uint32_t m_MovableID;
+
+    static ZGUIScene* s_Scene;
+    static ZGUIFont* s_Font;
+    static ZRenderDevice* s_DrawDevice;
+    static float s_ScaleX;
+    static float s_ScaleY;
+    static uint32_t s_ClearCount;
 };

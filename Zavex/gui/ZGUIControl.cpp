@@ -1,6 +1,14 @@
 #include "gui/ZGUIControl.h"
 
 #include "core/ZClassFarm.h"
+#include "core/ZFloatToInt.h"
+#include "core/ZLog.h"
+#include "core/ZMessagePacket.h"
+#include "gui/ZGUI.h"
+#include "gui/ZGUIFont.h"
+#include "gui/ZGUIScene.h"
+#include "render/ZRenderDevice.h"
+#include "render/ZTexture.h"
 
 #include <algorithm>
 #include <cstring>
@@ -22,6 +30,34 @@ void DropReference(ZObject*& object)
         object = nullptr;
         released->Release();
     }
+}
+
+int32_t PositionX(uint32_t position)
+{
+    return static_cast<int16_t>(position & 0xFFFF);
+}
+
+int32_t PositionY(uint32_t position)
+{
+    return static_cast<int16_t>(position >> 16);
+}
+
+// The position moved by (-dx, -dy), each 16-bit half on its own.
+uint32_t Relative(uint32_t position, int32_t dx, int32_t dy)
+{
+    const uint32_t x = static_cast<uint16_t>(PositionX(position) - dx);
+    const uint32_t y = static_cast<uint16_t>(PositionY(position) - dy);
+    return y << 16 | x;
+}
+
+bool IsDragMessage(uint32_t type)
+{
+    return type == ZGUIM_LEFTDRAG || type == ZGUIM_RIGHTDRAG;
+}
+
+bool GUIDragging(const ZGUI* gui)
+{
+    return gui && const_cast<ZGUI*>(gui)->GetDrag().IsActive();
 }
 } // namespace
 
@@ -65,14 +101,140 @@ ZGUIControl::ZGUIControl(const ZGUI_CONTROL_DESC& description)
 
 ZGUIControl::~ZGUIControl()
 {
-    for (std::vector<ZGUIControl*>* list : {&m_Children, &m_Clones}) {
-        std::vector<ZGUIControl*> controls;
-        controls.swap(*list);
-        for (ZGUIControl* control : controls)
+    // A radio button's children are the other members of its group, owned by their own parents.
+    if (GetType() != ZGUI_RADIOBUTTON) {
+        std::vector<ZGUIControl*> children;
+        children.swap(m_Children);
+        for (ZGUIControl* control : children)
             control->Release();
+        std::vector<ZGUIControl*> clones;
+        clones.swap(m_Clones);
+        for (ZGUIControl* control : clones) {
+            if (!control->m_Parent)
+                control->Release();
+        }
     }
+    m_Children.clear();
+    m_Clones.clear();
     DropReference(m_Texture);
     DropReference(m_Sound);
+}
+
+bool ZGUIControl::HandleMessage(ZMessagePacket* packet)
+{
+    if (!m_Visible || !packet)
+        return false;
+    const ZMessage incoming = packet->Message;
+    const uint32_t clearCount = ZGUI::GetClearCount();
+    const auto cleared = [clearCount] { return ZGUI::GetClearCount() != clearCount; };
+    ZMessage& message = packet->Message;
+    const auto restore = [&] {
+        message.Param1 = incoming.Param1;
+        message.Param2 = incoming.Param2;
+        message.Type = incoming.Type;
+    };
+    message.Param1 = Relative(incoming.Param1, m_Rect.MinX, m_Rect.MinY);
+    if (IsDragMessage(incoming.Type))
+        message.Param2 = Relative(incoming.Param2, m_Rect.MinX, m_Rect.MinY);
+    const int32_t x = PositionX(message.Param1);
+    const int32_t y = PositionY(message.Param1);
+    const uint32_t type = incoming.Type;
+
+    if (type == ZGUIM_LEFTCLICK || type == ZGUIM_RIGHTCLICK) {
+        ProcessMessage(incoming);
+        if (cleared())
+            return true;
+        if (m_MessageParent) {
+            m_MessageParent->ChildNotification(message, this);
+            if (cleared())
+                return true;
+        }
+        restore();
+        return true;
+    }
+
+    if (IsDragMessage(type) && m_CaptureChild) {
+        m_CaptureChild->HandleMessage(packet);
+        if (cleared())
+            return true;
+        restore();
+        return true;
+    }
+
+    if (m_CaptureChild) {
+        ZGUIControl* capture = m_CaptureChild;
+        if (capture->IsInside(x, y)) {
+            if (type == ZGUIM_LEFTRELEASE || type == ZGUIM_RIGHTRELEASE) {
+                message.Type = type == ZGUIM_LEFTRELEASE ? ZGUIM_LEFTCLICK : ZGUIM_RIGHTCLICK;
+                capture->HandleMessage(packet);
+                if (cleared())
+                    return true;
+                message.Type = type;
+            }
+            capture->HandleMessage(packet);
+            if (cleared())
+                return true;
+            restore();
+            return true;
+        }
+        message.Type = GUIDragging(m_GUI) ? ZGUIM_DRAGLEAVE : ZGUIM_LEAVE;
+        capture->HandleMessage(packet);
+        if (cleared())
+            return true;
+        message.Type = type;
+        m_CaptureChild = nullptr;
+    }
+
+    bool handled = false;
+    bool childTook = false;
+    for (size_t i = m_Children.size(); i-- > 0;) {
+        ZGUIControl* child = m_Children[i];
+        if (!child->IsVisible() || !child->IsInside(x, y))
+            continue;
+        childTook = true;
+        handled = true;
+        m_CaptureChild = child;
+        child->HandleMessage(packet);
+        if (cleared())
+            return true;
+        if (m_CaptureChild == child && type == ZGUIM_POINTERMOVED) {
+            message.Type = GUIDragging(m_GUI) ? ZGUIM_DRAGENTER : ZGUIM_ENTER;
+            child->HandleMessage(packet);
+            if (cleared())
+                return true;
+            message.Type = type;
+        } else if (m_CaptureChild != child) {
+            m_CaptureChild = nullptr;
+        }
+        break;
+    }
+
+    if (!childTook) {
+        if (type == ZGUIM_LEFTDRAG && m_MovesWhenDragged && m_GUI) {
+            m_GUI->GetDrag().BeginDrag(this, 0);
+            const int32_t dx = PositionX(message.Param1) - PositionX(message.Param2);
+            const int32_t dy = PositionY(message.Param1) - PositionY(message.Param2);
+            m_Rect.MinX += dx;
+            m_Rect.MaxX += dx;
+            m_Rect.MinY += dy;
+            m_Rect.MaxY += dy;
+            handled = true;
+        } else {
+            handled = ProcessMessage(incoming);
+            if (cleared())
+                return true;
+            if ((type == ZGUIM_LEFTDROP || type == ZGUIM_RIGHTDROP) && m_GUI)
+                m_GUI->GetDrag().EndDrag(!handled);
+        }
+    }
+
+    if (m_MessageParent) {
+        m_MessageParent->ChildNotification(message, this);
+        if (cleared())
+            return true;
+    }
+    restore();
+    return handled;
 }
 
 void ZGUIControl::Show(bool show)
@@ -126,20 +288,61 @@ void ZGUIControl::ResetTexture()
 
 ZGUIControl* ZGUIControl::Clone()
 {
-    return nullptr;
+    if (!m_GUI)
+        return nullptr;
+    ZGUI_CONTROL_DESC description = m_Desc;
+    ZGUIControl* clone = m_GUI->CreateControl(description);
+    if (!clone)
+        return nullptr;
+    clone->SetID(ZGUI::MakeControlID(false, m_Desc.ControlType, static_cast<uint32_t>(m_Clones.size())));
+    clone->m_Parent = nullptr;
+    m_Clones.push_back(clone);
+    return clone;
 }
 
 void ZGUIControl::Draw(long x, long y)
 {
     if (!m_Visible)
         return;
-    DrawChildControls(x + m_Rect.MinX, y + m_Rect.MinY);
+    const ZRect r(static_cast<int32_t>(m_Rect.MinX + x), static_cast<int32_t>(m_Rect.MinY + y),
+                  static_cast<int32_t>(m_Rect.MaxX + x), static_cast<int32_t>(m_Rect.MaxY + y));
+    ZTexture* texture = GetTexture();
+    if (GetType() == ZGUI_PICTUREBOX && m_CustomData)
+        texture = static_cast<ZTexture*>(m_CustomData);
+    ZRenderDevice* device = ZGUI::GetDrawDevice();
+    if (device && texture) {
+        ZRect source = m_CurrentTextureRect;
+        device->DrawSprite(texture, r.MinX, r.MinY, r.MaxX, r.MaxY, &source, true,
+                           m_Dragging ? m_DragOpacity : 1.0f);
+    }
+    if (m_ShowTitle && m_Title[0] && ZGUI::GetFont())
+        ZGUI::GetFont()->DrawText(m_Font, m_Title, r, ZGUIFont::AlignCenter, m_TextColour);
+    DrawChildControls(r.MinX, r.MinY);
 }
 
 void ZGUIControl::DrawChildControls(long x, long y)
 {
+    if (m_Children.empty())
+        return;
     for (ZGUIControl* child : m_Children)
         child->Draw(x, y);
+    ZGUIScene* scene = ZGUI::GetScene();
+    ZGUIFont* font = ZGUI::GetFont();
+    if (!scene || !font)
+        return;
+    const long cursorX = scene->GetCursorX();
+    const long cursorY = scene->GetCursorY();
+    for (ZGUIControl* child : m_Children) {
+        if (!child->m_ToolTip[0] || child->m_PointerX == -1 || child->m_PointerY == -1 || !child->m_Visible)
+            continue;
+        ZRect screen;
+        child->GetAbsolutePosition(screen);
+        if (!screen.IsInside(static_cast<int32_t>(cursorX), static_cast<int32_t>(cursorY)))
+            continue;
+        font->DrawToolTip(child->m_ToolTip, cursorX - child->GetWidth() + FloatToInt(32.0f * ZGUI::GetScaleX()),
+                          cursorY - child->GetHeight() + FloatToInt(32.0f * ZGUI::GetScaleY()), 0x9FAF7F1Fu,
+                          0xFFF0F0FFu);
+    }
 }
 
 bool ZGUIControl::ChildNotification(ZMessage, ZGUIControl*)
@@ -155,7 +358,8 @@ void ZGUIControl::UpdateChildControls(float& elapsed)
 
 bool ZGUIControl::AddChild(ZGUIControl* control, const ZGUI_CONTROL_DESC*)
 {
-    if (!control || control == this)
+    // A control that reports to a message parent takes no children.
+    if (!control || control == this || m_MessageParent)
         return false;
     control->m_Parent = this;
     m_Children.push_back(control);
@@ -168,8 +372,7 @@ bool ZGUIControl::RemoveChild(ZGUIControl* control)
     if (it == m_Children.end())
         return false;
     m_Children.erase(it);
-    if (m_CaptureChild == control)
-        m_CaptureChild = nullptr;
+    m_CaptureChild = nullptr;
     control->m_Parent = nullptr;
     return true;
 }
@@ -177,23 +380,43 @@ bool ZGUIControl::RemoveChild(ZGUIControl* control)
 bool ZGUIControl::ProcessMessage(ZMessage message)
 {
     if (message.Type == ZGUIM_POINTERMOVED || message.Type == ZGUIM_ENTER) {
-        m_PointerX = static_cast<int16_t>(message.Param1 & 0xFFFF);
-        m_PointerY = static_cast<int16_t>(message.Param1 >> 16);
+        m_PointerX = PositionX(message.Param1);
+        m_PointerY = PositionY(message.Param1);
     } else if (message.Type == ZGUIM_LEAVE) {
         m_PointerX = -1;
         m_PointerY = -1;
     }
-    if (message.Type >= static_cast<uint32_t>(ZGUI_MESSAGE_TYPE_COUNT) || !m_Callbacks[message.Type])
+    return RunCallback(message.Type);
+}
+
+bool ZGUIControl::RunCallback(uint32_t type)
+{
+    if (type >= static_cast<uint32_t>(ZGUI_MESSAGE_TYPE_COUNT) || !m_Callbacks[type])
         return false;
-    m_Callbacks[message.Type](this);
+    m_Callbacks[type](this);
     return true;
 }
 
 void ZGUIControl::UpdateTexture()
 {
-    if (m_Texture || !m_TextureName[0])
-        return;
-    m_Texture = ZClassFarm::GetInstance().GetObjectA(19, m_TextureName);
+    if (m_TextureName[0]) {
+        DropReference(m_Texture);
+        ZObject* object = ZClassFarm::GetInstance().GetObjectA(ZTexture::ClassID, m_TextureName);
+        if (object && object->GetClassID() == ZTexture::ClassID)
+            m_Texture = object;
+        else {
+            if (object)
+                object->Release();
+            ZLog::ReportError("GUI control \"%s\": texture \"%s\" not found", m_Title, m_TextureName);
+        }
+    }
+    for (ZGUIControl* child : m_Children)
+        child->UpdateTexture();
+}
+
+ZTexture* ZGUIControl::GetTexture() const
+{
+    return static_cast<ZTexture*>(m_Texture);
 }
 
 bool ZGUIControl::IsInside(long x, long y)
@@ -207,10 +430,118 @@ void ZGUIControl::ResetButton()
         child->ResetButton();
 }
 
+void ZGUIControl::SetDisabled(bool disabled)
+{
+    m_Disabled = disabled;
+    m_CurrentTextureRect = disabled ? m_DisabledTextureRect : m_Desc.RecTexture[0];
+}
+
 bool ZGUIControl::SetSelection(bool selected)
 {
+    const bool same = selected == m_Selected;
     m_Selected = selected;
-    return true;
+    return same;
+}
+
+void ZGUIControl::SetToolTip(const char* text)
+{
+    CopyText(m_ToolTip, sizeof(m_ToolTip), text);
+}
+
+ZGUICALLBACK ZGUIControl::GetCallback(ZGUI_MESSAGE_TYPE type) const
+{
+    return type >= 0 && type < ZGUI_MESSAGE_TYPE_COUNT ? m_Callbacks[type] : nullptr;
+}
+
+void ZGUIControl::GetAbsolutePosition(ZRect& rect) const
+{
+    rect = m_Rect;
+    if (!m_Parent)
+        return;
+    ZRect parent;
+    m_Parent->GetAbsolutePosition(parent);
+    rect = ZRect(parent.MinX + m_Rect.MinX, parent.MinY + m_Rect.MinY, parent.MinX + m_Rect.MaxX,
+                 parent.MinY + m_Rect.MaxY);
+}
+
+long ZGUIControl::GetScreenX() const
+{
+    long x = 0;
+    for (const ZGUIControl* c = this; c; c = c->m_Parent)
+        x += c->m_Rect.MinX;
+    return x;
+}
+
+long ZGUIControl::GetScreenY() const
+{
+    long y = 0;
+    for (const ZGUIControl* c = this; c; c = c->m_Parent)
+        y += c->m_Rect.MinY;
+    return y;
+}
+
+ZGUIControl* ZGUIControl::GetFirstHangingClone() const
+{
+    for (ZGUIControl* clone : m_Clones) {
+        if (!clone->m_Parent)
+            return clone;
+    }
+    return nullptr;
+}
+
+bool ZGUIControl::Move(long dx, long dy, float seconds)
+{
+    if (m_MovementState == -1 && (dx != 0 || dy != 0)) {
+        m_MovementTarget = ZRect(static_cast<int32_t>(m_Rect.MinX + dx), static_cast<int32_t>(m_Rect.MinY + dy),
+                                 static_cast<int32_t>(m_Rect.MaxX + dx), static_cast<int32_t>(m_Rect.MaxY + dy));
+        if (seconds >= 0.0f)
+            m_MovementDuration = seconds;
+        m_MovementState = 1;
+        return true;
+    }
+    if (m_MovementState == -2 && dx == 0 && dy == 0) {
+        m_MovementState = 2;
+        return true;
+    }
+    return false;
+}
+
+void ZGUIControl::AnimateMovement(float elapsed)
+{
+    if (m_MovementState != 1 && m_MovementState != 2)
+        return;
+    if (m_MovementElapsed == 0.0f) {
+        m_MovementOffsetX = m_MovementTarget.MinX - m_Rect.MinX;
+        m_MovementOffsetY = m_MovementTarget.MinY - m_Rect.MinY;
+    }
+    m_MovementElapsed += elapsed;
+    if (m_MovementElapsed < m_MovementDuration) {
+        const float f = 1.0f - m_MovementElapsed / m_MovementDuration;
+        const int32_t width = m_Rect.MaxX - m_Rect.MinX;
+        const int32_t height = m_Rect.MaxY - m_Rect.MinY;
+        m_Rect.MinX = m_MovementTarget.MinX - FloatToInt(static_cast<float>(m_MovementOffsetX) * f);
+        m_Rect.MinY = m_MovementTarget.MinY - FloatToInt(static_cast<float>(m_MovementOffsetY) * f);
+        m_Rect.MaxX = m_Rect.MinX + width;
+        m_Rect.MaxY = m_Rect.MinY + height;
+        if (m_GUI)
+            m_GUI->SetAnimating(true);
+        return;
+    }
+    m_Rect = m_MovementTarget;
+    if (m_MovementState == 1) {
+        // The target becomes the home rectangle for the way back.
+        m_MovementTarget.MinX -= m_MovementOffsetX;
+        m_MovementTarget.MaxX -= m_MovementOffsetX;
+        m_MovementTarget.MinY -= m_MovementOffsetY;
+        m_MovementTarget.MaxY -= m_MovementOffsetY;
+        m_MovementState = -2;
+    } else {
+        m_MovementState = -1;
+    }
+    m_MovementElapsed = 0.0f;
+    if (m_GUI)
+        m_GUI->SetAnimating(false);
+    ProcessMessage(ZMessage{ZGUIM_MOVEMENTFINISHED, 0, 0});
 }
 
 void ZGUIControl::RegisterFunction(ZGUI_MESSAGE_TYPE type, ZGUICALLBACK callback)

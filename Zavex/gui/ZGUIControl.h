@@ -4,6 +4,15 @@
 // disabled state, the named callbacks by message type, the children (owned: one reference each) and the
 // routing of messages among them, and a copy of the description it was made from. Its class id stays 0.
 // Slots 11 to 31 follow the eleven of ZObject, in declaration order. Main thread only.
+//
+// Coordinates: the rectangle is in the parent's coordinates (screen coordinates for a root control);
+// HandleMessage hands a message on to the children with the pointer position made relative to this control.
+// Drawing goes to the device of the sheet being rendered (ZGUI::GetDrawDevice), tooltips and titles to the
+// GUI's text output (ZGUI::GetFont).
+//
+// Timed movement: state -1 at rest at home, 1 moving out, -2 at rest out, 2 moving home; 0 never moves
+// (only frames start at -1). Move starts a movement; AnimateMovement, called by the update of movable
+// controls, runs it and sends message 22 when it ends.
 #include "ZExport.h"
 #include "core/ZMessage.h"
 #include "core/ZObject.h"
@@ -14,6 +23,8 @@
 #include <vector>
 
 class ZGUI;
+class ZGUIDragRecord;
+class ZTexture;
 
 class ZAVEX_API ZGUIControl : public ZObject
 {
@@ -30,6 +41,10 @@ public:
 
     // Releases the children, the clones, the texture and the sound.
     /* 0 */ ~ZGUIControl() override;
+    // Routes a message that reached this control: to the capture child or the child under the pointer
+    // (relative position), else to this control's own callbacks; a left drag of a control that moves when
+    // dragged drags it. True when taken. An invisible control takes nothing.
+    /* 7 */ bool HandleMessage(ZMessagePacket* packet) override;
     /* 11 */ virtual void Show(bool show);
     /* 12 */ virtual void ShowTitle(bool show);
     // Binds a variable the control shows (progress bars); nothing here.
@@ -43,7 +58,8 @@ public:
     /* 18 */ virtual ZGUIControl* GetChild(const char* title);
     // The current texture rectangle becomes the description's first one.
     /* 19 */ virtual void ResetTexture();
-    // A copy made from the stored description; null here.
+    // A copy made from the stored description through the GUI; null when none could be made. The clone is in
+    // no map of the GUI and no parent's children; it belongs to this control until placed under a parent.
     /* 20 */ virtual ZGUIControl* Clone();
     // Draws the control and its children at the parent's screen position (x, y).
     /* 21 */ virtual void Draw(long x, long y);
@@ -58,7 +74,7 @@ public:
     // Tracks the pointer (types 12 to 14) and runs the callback bound to the message's type; true when
     // one ran.
     /* 28 */ virtual bool ProcessMessage(ZMessage message);
-    // Fetches the texture of the texture name.
+    // Fetches the texture of the texture name again (a missing one is reported), then the children's.
     /* 29 */ virtual void UpdateTexture();
     // Visible and the point inside the rectangle, edges included.
     /* 30 */ virtual bool IsInside(long x, long y);
@@ -71,14 +87,35 @@ public:
     const ZRect& GetBoundRec() const { return m_Rect; }
     bool IsVisible() const { return m_Visible; }
     bool IsDisabled() const { return m_Disabled; }
-    void SetDisabled(bool disabled) { m_Disabled = disabled; }
+    // The drawn rectangle becomes the disabled picture while disabled, the first picture when enabled.
+    void SetDisabled(bool disabled);
     void MoveOnDrag(bool move) { m_MovesWhenDragged = move; }
     const char* GetTitle() const { return m_Title; }
     void SetCustomData(void* data) { m_CustomData = data; }
     void* GetCustomData() const { return m_CustomData; }
     uint32_t GetID() const { return m_ID; }
     ZGUI_CONTROL_TYPE GetType() const { return static_cast<ZGUI_CONTROL_TYPE>(m_ID >> 24); }
+    // True when the new value equals the old one.
     bool SetSelection(bool selected);
+    bool IsSelected() const { return m_Selected; }
+    // Starts a timed movement by (dx, dy) over seconds (negative: the previous duration); false when the
+    // state does not allow it (see the banner).
+    bool Move(long dx, long dy, float seconds);
+    int32_t GetMovementState() const { return m_MovementState; }
+    // The rectangle in screen coordinates.
+    void GetAbsolutePosition(ZRect& rect) const;
+    long GetScreenX() const;
+    long GetScreenY() const;
+    // The first clone that has no parent, or null. Borrowed.
+    ZGUIControl* GetFirstHangingClone() const;
+    const char* GetToolTip() const { return m_ToolTip; }
+    void SetToolTip(const char* text);
+    const char* GetTextureName() const { return m_TextureName; }
+    // The texture drawn (borrowed; null before the sheet became active or when it is missing).
+    ZTexture* GetTexture() const;
+    const ZRect& GetCurrentTextureRect() const { return m_CurrentTextureRect; }
+    bool IsDragging() const { return m_Dragging; }
+    ZGUICALLBACK GetCallback(ZGUI_MESSAGE_TYPE type) const;
     ZGUIControl* GetParentControl() const { return m_Parent; }
     ZGUI* GetGUI() const { return m_GUI; }
     unsigned long GetChildCount() const { return static_cast<unsigned long>(m_Children.size()); }
@@ -89,6 +126,10 @@ protected:
     bool IsRoot() const { return m_Parent == nullptr; }
     // Binds the callback to that message type; state-changed (19) and initialise (21) run it at once.
     void RegisterFunction(ZGUI_MESSAGE_TYPE type, ZGUICALLBACK callback);
+    // Runs the timed movement by elapsed seconds while it is moving (state 1 or 2).
+    void AnimateMovement(float elapsed);
+    // Calls the callback bound to the type, if any; true when one ran.
+    bool RunCallback(uint32_t type);
 
     char m_Title[TitleSize];
     char m_ToolTip[ToolTipSize];
@@ -125,4 +166,8 @@ protected:
     float m_MovementElapsed;
     int32_t m_MovementOffsetX;
     int32_t m_MovementOffsetY;
+
+private:
+    friend class ZGUI;
+    friend class ZGUIDragRecord;
 };

@@ -1,7 +1,9 @@
-// Frames, progress bars and the selection box: construction, the progress-bar list and the selection the
-// unit commands act on.
+// Frames, picture boxes, progress bars and the selection box: construction, the frames' timed movement, the
+// progress-bar list and the selection the unit commands act on.
 #include "gui/ZGUIFrame.h"
 #include "gui/ZGUIGlobals.h"
+#include "gui/ZGUIPictureBox.h"
+#include "gui/ZGUIPlainFrame.h"
 #include "gui/ZGUIProgressBar.h"
 #include "gui/ZGUISelectionBox.h"
 
@@ -22,6 +24,29 @@ ZGUIFrame::ZGUIFrame(const ZGUI_CONTROL_DESC& description)
 ZGUIFrame::~ZGUIFrame() = default;
 
 void ZGUIFrame::Update(float& elapsed)
+{
+    if (m_MovementState == 1 || m_MovementState == 2)
+        AnimateMovement(elapsed);
+    UpdateChildControls(elapsed);
+}
+
+// ---- ZGUIPlainFrame
+
+ZGUIPlainFrame::ZGUIPlainFrame(const ZGUI_CONTROL_DESC& description) : ZGUIFrame(description)
+{
+}
+
+ZGUIPlainFrame::~ZGUIPlainFrame() = default;
+
+// ---- ZGUIPictureBox
+
+ZGUIPictureBox::ZGUIPictureBox(const ZGUI_CONTROL_DESC& description) : ZGUIControl(description)
+{
+}
+
+ZGUIPictureBox::~ZGUIPictureBox() = default;
+
+void ZGUIPictureBox::Update(float& elapsed)
 {
     UpdateChildControls(elapsed);
 }

@@ -13,7 +13,7 @@ public:
     // The slide distance is the low 16 bits of Long1st and Long2nd, as signed numbers.
     explicit ZGUIFrame(const ZGUI_CONTROL_DESC& description);
     /* 0 */ ~ZGUIFrame() override;
-    // Updates the children.
+    // Runs a timed movement while one is under way, then updates the children.
     /* 24 */ void Update(float& elapsed) override;
 
 protected:
