@@ -6,6 +6,7 @@
 #include "IDirect3DTexture9.h"
 #include "IDirect3DVertexBuffer9.h"
 #include "ZD3DRecordingDevice.h"
+#include "ZGLDevice.h"
 #include "ZWinTypes.h"
 #include "core/ZFile.h"
 #include "core/ZLine3.h"
@@ -17,6 +18,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <iterator>
 #include <utility>
 #include <vector>
 
@@ -46,11 +48,32 @@ ZMatrix4 ShadowBias()
 } // namespace
 
 ZRenderPluginDevice::ZRenderPluginDevice(long width, long height, ZRenderCallLogPtr log)
-    : m_Raw(ZD3DRecordingDevice::Create(static_cast<UINT>(width > 0 ? width : 1), static_cast<UINT>(height > 0 ? height : 1)))
-    , m_Log(std::move(log))
+    : m_Log(std::move(log))
     , m_Viewport{0, 0, width, height}
 {
-    ZRenderDevice::Device = static_cast<IDirect3DDevice9*>(m_Raw);
+    m_Recording =
+        ZD3DRecordingDevice::Create(static_cast<UINT>(width > 0 ? width : 1), static_cast<UINT>(height > 0 ? height : 1));
+    m_Raw = m_Recording;
+    ZRenderDevice::Device = m_Raw;
+}
+
+ZRenderPluginDevice::ZRenderPluginDevice(ZGLDevice* gl, ZRenderCallLogPtr log)
+    : m_Raw(gl)
+    , m_GL(gl)
+    , m_Log(std::move(log))
+    , m_Viewport{0, 0, static_cast<long>(gl->GetWidth()), static_cast<long>(gl->GetHeight())}
+{
+    ZRenderDevice::Device = m_Raw;
+}
+
+void ZRenderPluginDevice::SetEngineVertexFormat(unsigned long vertexFormat)
+{
+    if (vertexFormat == 0x45)
+        m_Raw->SetFVF(D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_TEX1);
+    else if (vertexFormat == 0x85)
+        m_Raw->SetFVF(D3DFVF_XYZ | D3DFVF_NORMAL | (2u << 8));
+    else if (vertexFormat != 0)
+        m_Raw->SetFVF(static_cast<DWORD>(vertexFormat));
 }
 
 ZRenderPluginDevice::~ZRenderPluginDevice()
@@ -58,7 +81,7 @@ ZRenderPluginDevice::~ZRenderPluginDevice()
     DropShadowMap();
     if (ZRenderDriver::RenderDevice == this)
         ZRenderDriver::RenderDevice = nullptr;
-    if (ZRenderDevice::Device == static_cast<IDirect3DDevice9*>(m_Raw))
+    if (ZRenderDevice::Device == m_Raw)
         ZRenderDevice::Device = nullptr;
     m_Raw->Release();
 }
@@ -482,7 +505,7 @@ long ZRenderPluginDevice::DrawLines(const ZLine3* lines, const ZMatrix4* world, 
     return m_Raw->DrawPrimitiveUP(D3DPT_LINELIST, static_cast<UINT>(count), vertices.data(), sizeof(LineVertex));
 }
 
-long ZRenderPluginDevice::DrawSprite(ZTexture* /*texture*/, long left, long top, long right, long bottom,
+long ZRenderPluginDevice::DrawSprite(ZTexture* texture, long left, long top, long right, long bottom,
                                      ZRect* source, bool filter, float opacity)
 {
     if (source)
@@ -491,7 +514,66 @@ long ZRenderPluginDevice::DrawSprite(ZTexture* /*texture*/, long left, long top,
     else
         ZRenderLogCall(m_Log, "DrawSprite(%ld,%ld,%ld,%ld,src=null,%d,%g)", left, top, right, bottom, filter ? 1 : 0,
                        opacity);
-    return 0;
+    if (!m_GL)
+        return 0; // headless: the call list is the record
+    // A screen rectangle of window pixels, textured and faded by opacity, on the raw device's fixed-function
+    // path; the states it changes are put back afterwards.
+    auto* native = texture ? static_cast<IDirect3DBaseTexture9*>(texture->GetCustomData()) : nullptr;
+    float u0 = 0.0f, v0 = 0.0f, u1 = 1.0f, v1 = 1.0f;
+    if (source && texture && texture->GetWidth() > 0 && texture->GetHeight() > 0) {
+        const float w = static_cast<float>(texture->GetWidth());
+        const float h = static_cast<float>(texture->GetHeight());
+        u0 = static_cast<float>(source->MinX) / w;
+        v0 = static_cast<float>(source->MinY) / h;
+        u1 = static_cast<float>(source->MaxX) / w;
+        v1 = static_cast<float>(source->MaxY) / h;
+    }
+    struct SpriteVertex
+    {
+        float X, Y, Z, Rhw;
+        D3DCOLOR Colour;
+        float U, V;
+    };
+    const float alpha = opacity < 0.0f ? 0.0f : opacity > 1.0f ? 1.0f : opacity;
+    const D3DCOLOR colour = D3DCOLOR_ARGB(static_cast<uint32_t>(alpha * 255.0f + 0.5f), 255, 255, 255);
+    const float l = static_cast<float>(left), t = static_cast<float>(top);
+    const float r = static_cast<float>(right), b = static_cast<float>(bottom);
+    const SpriteVertex quad[4] = {
+        {l, b, 0.0f, 1.0f, colour, u0, v1},
+        {l, t, 0.0f, 1.0f, colour, u0, v0},
+        {r, b, 0.0f, 1.0f, colour, u1, v1},
+        {r, t, 0.0f, 1.0f, colour, u1, v0},
+    };
+    const D3DRENDERSTATETYPE saved[] = {D3DRS_ZENABLE, D3DRS_CULLMODE, D3DRS_ALPHABLENDENABLE, D3DRS_SRCBLEND,
+                                        D3DRS_DESTBLEND, D3DRS_ALPHATESTENABLE};
+    DWORD values[std::size(saved)] = {};
+    for (size_t i = 0; i < std::size(saved); ++i)
+        m_Raw->GetRenderState(saved[i], &values[i]);
+    m_Raw->SetRenderState(D3DRS_ZENABLE, D3DZB_FALSE);
+    m_Raw->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+    m_Raw->SetRenderState(D3DRS_ALPHATESTENABLE, 0);
+    m_Raw->SetRenderState(D3DRS_ALPHABLENDENABLE, 1);
+    m_Raw->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+    m_Raw->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+    m_Raw->SetTexture(0, native);
+    const DWORD textureFilter = filter ? D3DTEXF_LINEAR : D3DTEXF_POINT;
+    m_Raw->SetSamplerState(0, D3DSAMP_MINFILTER, textureFilter);
+    m_Raw->SetSamplerState(0, D3DSAMP_MAGFILTER, textureFilter);
+    m_Raw->SetSamplerState(0, D3DSAMP_MIPFILTER, D3DTEXF_NONE);
+    m_Raw->SetTextureStageState(0, D3DTSS_COLOROP, native ? D3DTOP_MODULATE : D3DTOP_SELECTARG1);
+    m_Raw->SetTextureStageState(0, D3DTSS_COLORARG1, native ? D3DTA_TEXTURE : D3DTA_DIFFUSE);
+    m_Raw->SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_DIFFUSE);
+    m_Raw->SetTextureStageState(0, D3DTSS_ALPHAOP, native ? D3DTOP_MODULATE : D3DTOP_SELECTARG1);
+    m_Raw->SetTextureStageState(0, D3DTSS_ALPHAARG1, native ? D3DTA_TEXTURE : D3DTA_DIFFUSE);
+    m_Raw->SetTextureStageState(0, D3DTSS_ALPHAARG2, D3DTA_DIFFUSE);
+    m_Raw->SetVertexShader(nullptr);
+    m_Raw->SetPixelShader(nullptr);
+    m_Raw->SetFVF(D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_TEX1);
+    const long result = m_Raw->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad, sizeof(SpriteVertex));
+    m_Raw->SetTexture(0, nullptr);
+    for (size_t i = 0; i < std::size(saved); ++i)
+        m_Raw->SetRenderState(saved[i], values[i]);
+    return result;
 }
 
 long ZRenderPluginDevice::DrawQuad(ZTexture* /*texture*/, const float* vertices)
@@ -507,6 +589,7 @@ long ZRenderPluginDevice::DrawPrimitive(long primitiveType, void* vertexBuffer, 
                    vertexFormat);
     if (!vertexBuffer || stride <= 0 || startVertex < 0 || primitiveCount <= 0)
         return E_FAIL;
+    SetEngineVertexFormat(vertexFormat);
     m_Raw->SetStreamSource(0, static_cast<IDirect3DVertexBuffer9*>(vertexBuffer), 0, static_cast<UINT>(stride));
     return m_Raw->DrawPrimitive(static_cast<D3DPRIMITIVETYPE>(primitiveType), static_cast<UINT>(startVertex),
                                 static_cast<UINT>(primitiveCount));
@@ -523,6 +606,7 @@ long ZRenderPluginDevice::DrawIndexedPrimitive(long primitiveType, void* vertexB
         return E_FAIL;
     m_Raw->SetStreamSource(0, static_cast<IDirect3DVertexBuffer9*>(vertexBuffer), 0, static_cast<UINT>(stride));
     m_Raw->SetIndices(static_cast<IDirect3DIndexBuffer9*>(indexBuffer));
+    SetEngineVertexFormat(vertexFormat);
     return m_Raw->DrawIndexedPrimitive(static_cast<D3DPRIMITIVETYPE>(primitiveType), static_cast<int32_t>(baseVertex),
                                        static_cast<UINT>(minIndex), static_cast<UINT>(vertexCount),
                                        static_cast<UINT>(startIndex), static_cast<UINT>(primitiveCount));
@@ -534,6 +618,7 @@ long ZRenderPluginDevice::DrawUserPrimitive(long primitiveType, long primitiveCo
     ZRenderLogCall(m_Log, "DrawUserPrimitive(%ld,%ld,%ld,0x%lx)", primitiveType, primitiveCount, stride, vertexFormat);
     if (!vertices || stride <= 0 || primitiveCount <= 0)
         return E_FAIL;
+    SetEngineVertexFormat(vertexFormat);
     return m_Raw->DrawPrimitiveUP(static_cast<D3DPRIMITIVETYPE>(primitiveType), static_cast<UINT>(primitiveCount),
                                   vertices, static_cast<UINT>(stride));
 }
@@ -547,6 +632,7 @@ long ZRenderPluginDevice::DrawIndexedPrimitiveUP(long primitiveType, long vertex
     if (!vertices || !indices || stride <= 0 || vertexCount <= 0 || primitiveCount <= 0 ||
         (indexSize != 2 && indexSize != 4))
         return E_FAIL;
+    SetEngineVertexFormat(vertexFormat);
     return m_Raw->DrawIndexedPrimitiveUP(static_cast<D3DPRIMITIVETYPE>(primitiveType), 0,
                                          static_cast<UINT>(vertexCount), static_cast<UINT>(primitiveCount), indices,
                                          indexSize == 4 ? D3DFMT_INDEX32 : D3DFMT_INDEX16, vertices,
