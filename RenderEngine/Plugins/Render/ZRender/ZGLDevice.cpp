@@ -596,7 +596,7 @@ void ZGLDevice::Impl::ApplyRenderStates()
     // Direct3D culls by the winding seen on screen: clockwise culls triangles that appear clockwise, so the
     // front faces are the counter-clockwise ones, and the other way round.
     const DWORD cullMode = rs[D3DRS_CULLMODE];
-    const int cull = cullMode == D3DCULL_CW || cullMode == D3DCULL_CCW ? 1 : 0;
+    const int cull = (cullMode == D3DCULL_CW || cullMode == D3DCULL_CCW) ? 1 : 0;
     if (cull != Cache.Cull) {
         cull ? glEnable(GL_CULL_FACE) : glDisable(GL_CULL_FACE);
         Cache.Cull = cull;
@@ -986,7 +986,12 @@ void ZGLDevice::Impl::SetFixedUniforms(const Layout& layout)
 
 bool ZGLDevice::Impl::UseProgram(const Layout& layout)
 {
-    if (ID3DXEffect* effect = ID3DXEffect::GetActivePassEffect(); effect && effect->GetOpenPass() >= 0) {
+    ID3DXEffect* effect = ID3DXEffect::GetActivePassEffect();
+    const ZFxPass* pass = effect && effect->GetOpenPass() >= 0 ? effect->GetPassDesc(static_cast<UINT>(effect->GetOpenPass()))
+                                                               : nullptr;
+    // A pass that names no vertex program (fixed-function passes, screen-space ones) draws with the
+    // built-in program under the states the pass set.
+    if (pass && !pass->VertexProgram.empty()) {
         EffectProgram* program = ProgramFor(*effect, static_cast<UINT>(effect->GetOpenPass()));
         if (!program || program->Failed)
             return false;

@@ -13,8 +13,9 @@
 //   once. A render-target texture (the shadow map) is a 32-bit float texture with a depth buffer.
 // - Programs: while an effect pass is open (ID3DXEffect::GetActivePassEffect) a draw uses that pass's GLSL
 //   programs, linked once per pair and found by the effect's serial and pass; effect values become
-//   uniforms, texture parameters go to the samplers that name them with the sampler's filters. Otherwise
-//   a built-in program does the fixed-function work the engine uses: world/view/projection transforms or
+//   uniforms, texture parameters go to the samplers that name them with the sampler's filters. A pass
+//   that names no vertex program, and any draw outside a pass,
+//   uses a built-in program that does the fixed-function work the engine uses: world/view/projection transforms or
 //   pre-transformed vertices, stage 0 colour and alpha operations (disable, select arg 1/2, modulate) on
 //   diffuse, current and texture, and the alpha test. Lighting and stages above 0 are not emulated.
 // - Render targets: the device draws into an off-screen target the size of the window and Present copies

@@ -92,7 +92,7 @@ ZTexture* ZRenderPluginDevice::MakeTexture(const char* name, IDirect3DTexture9* 
     texture->SetWidth(native->GetWidth());
     texture->SetHeight(native->GetHeight());
     texture->SetCustomData(static_cast<IDirect3DBaseTexture9*>(native));
-    if (native->GetFormat() == D3DFMT_A8R8G8B8)
+    if (native->GetFormat() == D3DFMT_A8R8G8B8 || native->GetFormat() == D3DFMT_A4R4G4B4)
         texture->SetFlag(ZTexture::FlagAlpha);
     return texture;
 }
@@ -134,17 +134,29 @@ long ZRenderPluginDevice::CreateTexture(long width, long height, ZTexture** text
     if (width <= 0 || height <= 0)
         return E_FAIL;
     IDirect3DTexture9* native = nullptr;
-    const long result = IDirect3DTexture9::Create(static_cast<UINT>(width), static_cast<UINT>(height), 1, 0,
-                                                  D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &native);
+    // Flag 1: the engine's 16-bit images (minimap, fog of war, HUD pictures), four bits per channel.
+    const D3DFORMAT format = flag == 1 ? D3DFMT_A4R4G4B4 : D3DFMT_A8R8G8B8;
+    const long result = IDirect3DTexture9::Create(static_cast<UINT>(width), static_cast<UINT>(height), 1, 0, format,
+                                                  D3DPOOL_MANAGED, &native);
     if (FAILED(result) || !native)
         return FAILED(result) ? result : E_FAIL;
     *texture = MakeTexture(nullptr, native);
     return 0;
 }
 
-long ZRenderPluginDevice::UpdateTexture(const void* /*pixels*/, ZTexture* /*texture*/, long flag)
+long ZRenderPluginDevice::UpdateTexture(const void* pixels, ZTexture* texture, long flag)
 {
     ZRenderLogCall(m_Log, "UpdateTexture(%ld)", flag);
+    auto* native = texture ? static_cast<IDirect3DTexture9*>(static_cast<IDirect3DBaseTexture9*>(texture->GetCustomData()))
+                           : nullptr;
+    if (!pixels || !native)
+        return E_FAIL;
+    // The pixels are rows of the texture's own format and width, packed, top row first.
+    D3DLOCKED_RECT locked{};
+    if (FAILED(native->LockRect(0, &locked, nullptr, 0)))
+        return E_FAIL;
+    std::memcpy(locked.pBits, pixels, native->GetLevelSize(0));
+    native->UnlockRect(0);
     return 0;
 }
 
@@ -228,10 +240,14 @@ bool ZRenderPluginDevice::CameraViewProjection(ZCamera& camera, ZMatrix4& view, 
     const ZVector3 eye = camera.GetPosition();
     ZVector3 back = eye - camera.GetLookAt();
     const float distance = back.Length();
-    const float nearClip = camera.GetClipNear();
+    float nearClip = camera.GetClipNear();
     const float farClip = camera.GetClipFar();
     const float aspect = camera.GetAspect();
-    if (!(distance > 0.0f) || !(aspect > 0.0f) || !(nearClip > 0.0f) || !(farClip > nearClip))
+    // A near clip of 0 (the frame's shadow camera): a perspective gets one a thousandth of the far clip,
+    // since its depth needs a plane in front of the eye; an orthographic view keeps 0.
+    if (nearClip == 0.0f && farClip > 0.0f && camera.PerspectiveProjection())
+        nearClip = farClip * 0.001f;
+    if (!(distance > 0.0f) || !(aspect > 0.0f) || !(nearClip >= 0.0f) || !(farClip > nearClip))
         return false;
     back = back * (1.0f / distance);
     ZVector3 right = ZVector3(0, 1, 0).Cross(back);

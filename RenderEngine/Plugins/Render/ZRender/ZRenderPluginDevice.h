@@ -82,7 +82,8 @@ public:
     // (up is +y; a camera looking straight up or down takes -z as up), turned by its roll; a perspective
     // projection from its field of view, aspect and clips, or without perspective an orthographic one whose
     // height is what the field of view covers at the look-at distance. False for a camera whose position
-    // equals its look-at point or whose clips or aspect are unusable.
+    // equals its look-at point or whose clips or aspect are unusable. A near clip of 0 is usable: a
+    // perspective then takes a thousandth of the far clip.
     static bool CameraViewProjection(ZCamera& camera, ZMatrix4& view, ZMatrix4& projection);
 
     // Publishes a camera: the view and projection (ShadowViewMatrix, ShadowProjectionMatrix when
