@@ -181,7 +181,8 @@ float ShadowTerm(vec4 shadowCoord)
     // The shadow map is an OpenGL render target: its first row is the bottom of the picture.
     vec2 uv = shadowCoord.xy / shadowCoord.w;
     uv.y = 1.0 - uv.y;
-    float depth = shadowCoord.z / shadowCoord.w - ZBias.w;
+    // A little more bias than the ground's: a mesh's own faces do not shadow themselves.
+    float depth = shadowCoord.z / shadowCoord.w - ZBias.w - 0.002;
     // What the shadow map does not cover (outside it, or past its far plane) is lit.
     if (shadowCoord.w <= 0.0 || depth >= 1.0 || any(lessThan(uv, vec2(0.0))) || any(greaterThan(uv, vec2(1.0))))
         return 1.0;
@@ -211,7 +212,8 @@ float ShadowTerm(vec4 shadowCoord)
     // The shadow map is an OpenGL render target: its first row is the bottom of the picture.
     vec2 uv = shadowCoord.xy / shadowCoord.w;
     uv.y = 1.0 - uv.y;
-    float depth = shadowCoord.z / shadowCoord.w - ZBias.w;
+    // A little more bias than the ground's: a mesh's own faces do not shadow themselves.
+    float depth = shadowCoord.z / shadowCoord.w - ZBias.w - 0.002;
     // What the shadow map does not cover (outside it, or past its far plane) is lit.
     if (shadowCoord.w <= 0.0 || depth >= 1.0 || any(lessThan(uv, vec2(0.0))) || any(greaterThan(uv, vec2(1.0))))
         return 1.0;
