@@ -1449,6 +1449,11 @@ void ZGLDevice::Present()
     }
 }
 
+void ZGLDevice::Finish()
+{
+    glFinish();
+}
+
 UINT ZGLDevice::GetWidth() const
 {
     return m_Impl->FrameWidth;

@@ -85,6 +85,8 @@ public:
     bool SetRenderTarget(IDirect3DTexture9* target);
     // Copies the frame to the window and shows it.
     void Present();
+    // Waits until the GL has done everything sent so far.
+    void Finish();
     // The frame's size; it follows the window's size at the next Present.
     UINT GetWidth() const;
     UINT GetHeight() const;
