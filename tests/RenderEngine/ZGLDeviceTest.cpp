@@ -10,6 +10,7 @@
 #include "IDirect3DVertexDeclaration9.h"
 #include "ZGLDevice.h"
 #include "ZSDLWindow.h"
+#include "ZWindowMessageQueue.h"
 
 extern "C" const char* __lsan_default_suppressions()
 {
@@ -278,4 +279,40 @@ void main() { o_Colour = Tint; }
     ExpectNear(At(10, 24), 255, 255, 0);
     ExpectNear(At(50, 24), 0, 0, 0);
     effect->Release();
+}
+
+TEST_F(ZGLDeviceTest, TheWindowsCloseFocusAndSizeEventsBecomeWindowMessagesAndReachTheListener)
+{
+    ZWindowMessageQueue& queue = ZWindowMessageQueue::Get();
+    queue.Clear();
+    int seen = 0;
+    queue.SetEventListener([](const void* event, void* context) {
+        if (event)
+            ++*static_cast<int*>(context);
+    }, &seen);
+    s_Window->InjectFocus(false);
+    s_Window->InjectResize(80, 60);
+    s_Window->InjectClose();
+    queue.RunPump(); // the window registered its pump
+    queue.SetEventListener(nullptr, nullptr);
+    EXPECT_GE(seen, 3);
+    ZWindowMessage message{};
+    ASSERT_TRUE(queue.Take(message));
+    EXPECT_EQ(message.Kind, ZWindowMessageKind::Activate);
+    EXPECT_EQ(message.Active, 0);
+    ASSERT_TRUE(queue.Take(message));
+    EXPECT_EQ(message.Kind, ZWindowMessageKind::Size);
+    EXPECT_EQ(message.Width, 80);
+    EXPECT_EQ(message.Height, 60);
+    EXPECT_EQ(s_Window->GetWidth(), 80);
+    ASSERT_TRUE(queue.Take(message));
+    EXPECT_EQ(message.Kind, ZWindowMessageKind::Quit);
+    // The quit message stays for the message loop.
+    EXPECT_TRUE(queue.HasQuit());
+    ASSERT_TRUE(queue.Take(message));
+    EXPECT_EQ(message.Kind, ZWindowMessageKind::Quit);
+    queue.Clear();
+    s_Window->InjectResize(Width, Height);
+    queue.RunPump();
+    queue.Clear();
 }

@@ -124,3 +124,32 @@ void ZSDLWindow::PumpEvents()
         }
     }
 }
+
+namespace
+{
+void PushWindowEvent(SDL_Window* window, Uint8 kind, int data1, int data2)
+{
+    SDL_Event event{};
+    event.type = SDL_WINDOWEVENT;
+    event.window.windowID = SDL_GetWindowID(window);
+    event.window.event = kind;
+    event.window.data1 = data1;
+    event.window.data2 = data2;
+    SDL_PushEvent(&event);
+}
+} // namespace
+
+void ZSDLWindow::InjectClose()
+{
+    PushWindowEvent(m_Window, SDL_WINDOWEVENT_CLOSE, 0, 0);
+}
+
+void ZSDLWindow::InjectFocus(bool gained)
+{
+    PushWindowEvent(m_Window, gained ? SDL_WINDOWEVENT_FOCUS_GAINED : SDL_WINDOWEVENT_FOCUS_LOST, 0, 0);
+}
+
+void ZSDLWindow::InjectResize(int width, int height)
+{
+    PushWindowEvent(m_Window, SDL_WINDOWEVENT_SIZE_CHANGED, width, height);
+}

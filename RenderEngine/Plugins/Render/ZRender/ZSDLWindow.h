@@ -25,6 +25,11 @@ public:
     void MakeCurrent();
     void Swap();
     void PumpEvents();
+    // The window system's events for a close request, a focus change and a new size, queued for the next
+    // PumpEvents as SDL would queue them (tests).
+    void InjectClose();
+    void InjectFocus(bool gained);
+    void InjectResize(int width, int height);
     int GetWidth() const { return m_Width; }
     int GetHeight() const { return m_Height; }
     // A number that stands for the window in the engine's window handles.
