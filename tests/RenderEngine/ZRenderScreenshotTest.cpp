@@ -70,7 +70,7 @@ protected:
 
     static void TearDownTestSuite()
     {
-        if (Zavex::GetExisting())
+        if (Zavex::FindInstance())
             ZavexEngineRelease();
         std::error_code ignored;
         std::filesystem::remove_all(s_Root, ignored);
