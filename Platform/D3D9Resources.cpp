@@ -7,6 +7,7 @@
 #include "ZLockableMemory.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cassert>
 #include <cstring>
 #include <new>
@@ -44,7 +45,21 @@ bool IsBlockFormat(D3DFORMAT format)
 
 // ---- ZD3DResource -----------------------------------------------------------------------------------------
 
-ZD3DResource::~ZD3DResource() = default;
+namespace
+{
+std::atomic<ZD3DResource::ReleaseObserver> ResourceObserver{nullptr};
+} // namespace
+
+ZD3DResource::~ZD3DResource()
+{
+    if (ReleaseObserver observer = ResourceObserver.load(std::memory_order_acquire))
+        observer(this);
+}
+
+void ZD3DResource::SetReleaseObserver(ReleaseObserver observer)
+{
+    ResourceObserver.store(observer, std::memory_order_release);
+}
 
 unsigned long ZD3DResource::AddRef()
 {
@@ -321,6 +336,7 @@ long IDirect3DTexture9::UnlockRect(UINT level)
     if (!m_Levels[level].Locked)
         return D3DERR_INVALIDCALL;
     m_Levels[level].Locked = false;
+    m_ContentVersion.fetch_add(1, std::memory_order_acq_rel);
     return D3D_OK;
 }
 

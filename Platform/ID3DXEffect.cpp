@@ -2,10 +2,12 @@
 
 #include "ID3DXBuffer.h"
 #include "IDirect3DBaseTexture9.h"
+#include "IDirect3DDevice9.h"
 #include "ZFileIO.h"
 #include "ZFxScanner.h"
 
 #include <atomic>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 
@@ -47,8 +49,16 @@ ID3DXBuffer* ID3DXBuffer::CreateText(const char* text)
 
 // ---- ID3DXEffect ------------------------------------------------------------------------------------------
 
+namespace
+{
+std::atomic<ID3DXEffect*> ActivePassEffect{nullptr};
+std::atomic<uint64_t> NextSerial{1};
+} // namespace
+
 ID3DXEffect::~ID3DXEffect()
 {
+    ID3DXEffect* self = this;
+    ActivePassEffect.compare_exchange_strong(self, nullptr);
     for (auto& entry : m_Textures) {
         if (entry.second)
             entry.second->Release();
@@ -82,7 +92,11 @@ long ID3DXEffect::Create(IDirect3DDevice9* device, const void* source, UINT leng
         return E_OUTOFMEMORY;
     made->m_Parameters = scanner.GetParameters();
     for (const ZFxTechnique& technique : scanner.GetTechniques())
-        made->m_Techniques.push_back(Technique{technique.Name, technique.Passes});
+        made->m_Techniques.push_back(Technique{technique.Name, technique.Passes, technique.PassList});
+    made->m_Samplers = scanner.GetSamplers();
+    made->m_Glsl = scanner.GetGlsl();
+    made->m_Device = device;
+    made->m_Serial = NextSerial.fetch_add(1);
     *effect = made;
     return D3D_OK;
 }
@@ -187,6 +201,22 @@ long ID3DXEffect::BeginPass(UINT pass)
     if (!m_Begun || pass >= technique.Passes)
         return Record(ZD3DXEffectCallKind::BeginPass, technique.Name, pass, nullptr, 0, nullptr, D3DERR_INVALIDCALL);
     m_OpenPass = static_cast<int>(pass);
+    if (pass < technique.PassList.size()) {
+        for (const ZFxState& state : technique.PassList[pass].States) {
+            D3DRENDERSTATETYPE type{};
+            DWORD value = 0;
+            if (!TranslateState(state, type, value))
+                continue;
+            bool saved = false;
+            for (const auto& entry : m_SavedStates)
+                saved = saved || entry.first == type;
+            DWORD old = 0;
+            if (!saved && SUCCEEDED(m_Device->GetRenderState(type, &old)))
+                m_SavedStates.emplace_back(type, old);
+            m_Device->SetRenderState(type, value);
+        }
+    }
+    ActivePassEffect.store(this);
     return Record(ZD3DXEffectCallKind::BeginPass, technique.Name, pass, nullptr, 0, nullptr, D3D_OK);
 }
 
@@ -198,6 +228,8 @@ long ID3DXEffect::EndPass()
         return Record(ZD3DXEffectCallKind::EndPass, name, 0, nullptr, 0, nullptr, D3DERR_INVALIDCALL);
     const uint32_t pass = static_cast<uint32_t>(m_OpenPass);
     m_OpenPass = -1;
+    ID3DXEffect* self = this;
+    ActivePassEffect.compare_exchange_strong(self, nullptr);
     return Record(ZD3DXEffectCallKind::EndPass, name, pass, nullptr, 0, nullptr, D3D_OK);
 }
 
@@ -209,6 +241,11 @@ long ID3DXEffect::End()
         return Record(ZD3DXEffectCallKind::End, name, 0, nullptr, 0, nullptr, D3DERR_INVALIDCALL);
     m_Begun = false;
     m_OpenPass = -1;
+    ID3DXEffect* self = this;
+    ActivePassEffect.compare_exchange_strong(self, nullptr);
+    for (auto it = m_SavedStates.rbegin(); it != m_SavedStates.rend(); ++it)
+        m_Device->SetRenderState(it->first, it->second);
+    m_SavedStates.clear();
     return Record(ZD3DXEffectCallKind::End, name, 0, nullptr, 0, nullptr, D3D_OK);
 }
 
@@ -398,4 +435,65 @@ long D3DXCreateEffectFromFileA(IDirect3DDevice9* device, const char* file, const
     }
     return D3DXCreateEffect(device, text.data(), static_cast<UINT>(length), defines, include, flags, pool, effect,
                             errors);
+}
+
+const ZFxPass* ID3DXEffect::GetPassDesc(UINT pass) const
+{
+    std::lock_guard<std::mutex> guard(m_Guard);
+    const Technique& technique = m_Techniques[m_CurrentTechnique];
+    return pass < technique.PassList.size() ? &technique.PassList[pass] : nullptr;
+}
+
+ID3DXEffect* ID3DXEffect::GetActivePassEffect()
+{
+    return ActivePassEffect.load();
+}
+
+bool ID3DXEffect::TranslateState(const ZFxState& state, D3DRENDERSTATETYPE& type, DWORD& value)
+{
+    struct Name
+    {
+        const char* Text;
+        DWORD Value;
+    };
+    static const std::pair<const char*, D3DRENDERSTATETYPE> States[] = {
+        {"ZEnable", D3DRS_ZENABLE}, {"ZWriteEnable", D3DRS_ZWRITEENABLE}, {"ZFunc", D3DRS_ZFUNC},
+        {"FillMode", D3DRS_FILLMODE}, {"CullMode", D3DRS_CULLMODE}, {"AlphaTestEnable", D3DRS_ALPHATESTENABLE},
+        {"AlphaBlendEnable", D3DRS_ALPHABLENDENABLE}, {"BlendOp", D3DRS_BLENDOP}, {"SrcBlend", D3DRS_SRCBLEND},
+        {"DestBlend", D3DRS_DESTBLEND}, {"Lighting", D3DRS_LIGHTING}, {"AlphaRef", D3DRS_ALPHAREF},
+        {"AlphaFunc", D3DRS_ALPHAFUNC},
+    };
+    static const Name Values[] = {
+        {"true", 1}, {"false", 0}, {"TRUE", 1}, {"FALSE", 0},
+        {"Never", D3DCMP_NEVER}, {"Less", D3DCMP_LESS}, {"Equal", D3DCMP_EQUAL}, {"LessEqual", D3DCMP_LESSEQUAL},
+        {"Greater", D3DCMP_GREATER}, {"NotEqual", D3DCMP_NOTEQUAL}, {"GreaterEqual", D3DCMP_GREATEREQUAL},
+        {"Always", D3DCMP_ALWAYS}, {"None", D3DCULL_NONE}, {"CW", D3DCULL_CW}, {"CCW", D3DCULL_CCW},
+        {"Point", D3DFILL_POINT}, {"Wireframe", D3DFILL_WIREFRAME}, {"Solid", D3DFILL_SOLID},
+        {"Add", D3DBLENDOP_ADD}, {"Zero", D3DBLEND_ZERO}, {"One", D3DBLEND_ONE}, {"SrcAlpha", D3DBLEND_SRCALPHA},
+        {"InvSrcAlpha", D3DBLEND_INVSRCALPHA}, {"SrcColor", D3DBLEND_SRCCOLOR}, {"InvSrcColor", D3DBLEND_INVSRCCOLOR},
+        {"DestAlpha", D3DBLEND_DESTALPHA}, {"InvDestAlpha", D3DBLEND_INVDESTALPHA},
+        {"DestColor", D3DBLEND_DESTCOLOR}, {"InvDestColor", D3DBLEND_INVDESTCOLOR},
+    };
+    bool known = false;
+    for (const auto& entry : States) {
+        if (state.Name == entry.first) {
+            type = entry.second;
+            known = true;
+        }
+    }
+    if (!known)
+        return false;
+    // Value names are those of the state kinds above; a number stands as it is.
+    for (const Name& entry : Values) {
+        if (state.Value == entry.Text) {
+            value = entry.Value;
+            return true;
+        }
+    }
+    char* end = nullptr;
+    const unsigned long number = std::strtoul(state.Value.c_str(), &end, 0);
+    if (state.Value.empty() || *end != '\0')
+        return false;
+    value = static_cast<DWORD>(number);
+    return true;
 }

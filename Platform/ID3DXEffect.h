@@ -12,10 +12,16 @@
 // BeginPass while a pass is open ends that pass first (callers written against the older single "pass"
 // call never end one); End ends any open pass. Textures set on the effect are held with a reference until
 // replaced or until the effect goes.
+//
+// Pass states: BeginPass sets the render states the pass assigns (AlphaBlendEnable, SrcBlend, ZWriteEnable,
+// ...) on the effect's device; the first time Begin..End touches a state its old value is saved, and End
+// puts the saved values back. The effect whose pass is open is published (GetActivePassEffect) so a device
+// that runs programs can draw with the pass's OpenGL programs (GetPassDesc, GetGlsl) and the values set.
 #include "D3D9Types.h"
 #include "D3DX9Math.h"
 #include "ZD3DResource.h"
 #include "ZExport.h"
+#include "ZFxScanner.h"
 
 #include <cstdint>
 #include <map>
@@ -115,11 +121,25 @@ public:
     // The open pass, or -1.
     int GetOpenPass() const;
 
+    // What the effect text gives a program-running device. The pass description of the current technique
+    // (null for a bad pass), the samplers and the OpenGL program texts; fixed at creation.
+    const ZFxPass* GetPassDesc(UINT pass) const;
+    const std::vector<ZFxSampler>& GetSamplers() const { return m_Samplers; }
+    const std::vector<ZFxGlsl>& GetGlsl() const { return m_Glsl; }
+    // A number no other effect of this process has, for caches keyed by effect.
+    uint64_t GetSerial() const { return m_Serial; }
+    // The effect whose pass was opened last and is still open, or null. Borrowed.
+    static ID3DXEffect* GetActivePassEffect();
+    // Render-state values of a pass state ("AlphaBlendEnable", "true"); false for a state the stand-in
+    // device does not have or a value it cannot read.
+    static bool TranslateState(const ZFxState& state, D3DRENDERSTATETYPE& type, DWORD& value);
+
 private:
     struct Technique
     {
         std::string Name;
         UINT Passes;
+        std::vector<ZFxPass> PassList;
     };
 
     ID3DXEffect() = default;
@@ -135,6 +155,12 @@ private:
     // Fixed at creation, so the names' storage (the handles) never moves.
     std::vector<std::string> m_Parameters;
     std::vector<Technique> m_Techniques;
+    std::vector<ZFxSampler> m_Samplers;
+    std::vector<ZFxGlsl> m_Glsl;
+    IDirect3DDevice9* m_Device = nullptr; // borrowed: the device outlives its effects
+    uint64_t m_Serial = 0;
+    // States saved since Begin, to be put back at End.
+    std::vector<std::pair<D3DRENDERSTATETYPE, DWORD>> m_SavedStates;
 
     mutable std::mutex m_Guard;
     int m_CurrentTechnique = 0;

@@ -4,7 +4,7 @@
 // the engine makes, under their Direct3D names; every call returns D3D_OK or a negative status.
 //
 // Implementations: ZD3DRecordingDevice (keeps all state, snapshots it at each draw; tests and headless
-// runs). Buffers, textures and declarations are the memory-backed objects of this folder, so they work
+// runs) and the render plug-in's OpenGL device (draws into a window). Buffers, textures and declarations are the memory-backed objects of this folder, so they work
 // with any implementation and are given back with their Release.
 #include "D3D9Types.h"
 #include "ZD3DResource.h"
@@ -59,6 +59,9 @@ public:
                                    IDirect3DIndexBuffer9** buffer, void** sharedHandle) = 0;
     virtual long CreateTexture(UINT width, UINT height, UINT levels, DWORD usage, D3DFORMAT format, D3DPOOL pool,
                                IDirect3DTexture9** texture, void** sharedHandle) = 0;
+
+    // The value a render state holds now (D3DERR_INVALIDCALL for an unknown state or a null out).
+    virtual long GetRenderState(D3DRENDERSTATETYPE state, DWORD* value) = 0;
 
     // Vertices a draw of primitiveCount primitives of this type reads (0 for an unknown type).
     static UINT VertexCountOf(D3DPRIMITIVETYPE type, UINT primitiveCount);

@@ -8,6 +8,7 @@
 #include "IDirect3DBaseTexture9.h"
 #include "ZExport.h"
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -36,6 +37,9 @@ public:
     UINT GetWidth() const { return m_Width; }
     UINT GetHeight() const { return m_Height; }
     bool IsLocked(UINT level) const;
+    // Goes up by one at each UnlockRect: a device that keeps a copy of the texels uploads again when it
+    // changed.
+    uint64_t GetContentVersion() const { return m_ContentVersion.load(std::memory_order_acquire); }
 
     // Bytes of one row of a level of this format and width (block rows for DXT); 0 for an unknown format.
     static UINT RowBytes(D3DFORMAT format, UINT width);
@@ -63,4 +67,5 @@ private:
     D3DPOOL m_Pool;
     std::vector<Level> m_Levels;
     mutable std::mutex m_LockGuard;
+    std::atomic<uint64_t> m_ContentVersion{0};
 };

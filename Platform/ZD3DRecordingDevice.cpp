@@ -43,6 +43,8 @@ ZD3DDeviceState ZD3DDeviceState::Initial(UINT width, UINT height)
     s.RenderStates[D3DRS_FILLMODE] = D3DFILL_SOLID;
     s.RenderStates[D3DRS_CULLMODE] = D3DCULL_CCW;
     s.RenderStates[D3DRS_ALPHATESTENABLE] = 0;
+    s.RenderStates[D3DRS_ALPHAREF] = 0;
+    s.RenderStates[D3DRS_ALPHAFUNC] = D3DCMP_ALWAYS;
     s.RenderStates[D3DRS_ALPHABLENDENABLE] = 0;
     s.RenderStates[D3DRS_SEPARATEALPHABLENDENABLE] = 0;
     s.RenderStates[D3DRS_BLENDOP] = D3DBLENDOP_ADD;
@@ -456,4 +458,13 @@ void ZD3DRecordingDevice::ClearRecords()
     std::lock_guard<std::mutex> guard(m_Guard);
     m_Calls.clear();
     m_Draws.clear();
+}
+
+long ZD3DRecordingDevice::GetRenderState(D3DRENDERSTATETYPE state, DWORD* value)
+{
+    if (!value || state == 0 || state >= ZD3D_RENDERSTATE_LIMIT)
+        return D3DERR_INVALIDCALL;
+    std::lock_guard<std::mutex> guard(m_Guard);
+    *value = m_State.RenderStates[state];
+    return D3D_OK;
 }

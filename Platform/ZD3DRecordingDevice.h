@@ -171,6 +171,7 @@ public:
                            void** sharedHandle) override;
     long CreateTexture(UINT width, UINT height, UINT levels, DWORD usage, D3DFORMAT format, D3DPOOL pool,
                        IDirect3DTexture9** texture, void** sharedHandle) override;
+    long GetRenderState(D3DRENDERSTATETYPE state, DWORD* value) override;
 
     // Records: copies, so they stay valid while the device goes on.
     ZD3DDeviceState GetState() const;

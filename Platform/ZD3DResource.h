@@ -18,6 +18,11 @@ public:
     // The current count, for tests and diagnostics.
     unsigned long GetRefCount() const { return m_RefCount.load(std::memory_order_acquire); }
 
+    // A function told of every object that goes (with its address, no longer usable as an object), so a
+    // device that keeps copies of objects can drop them; one at a time, null for none.
+    using ReleaseObserver = void (*)(const ZD3DResource* gone);
+    static void SetReleaseObserver(ReleaseObserver observer);
+
 protected:
     ZD3DResource() = default;
     virtual ~ZD3DResource();

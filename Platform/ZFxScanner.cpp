@@ -37,6 +37,8 @@ bool ZFxScanner::Fail(const std::string& reason, int line)
 {
     m_Parameters.clear();
     m_Techniques.clear();
+    m_Samplers.clear();
+    m_Glsl.clear();
     m_Error = "line " + std::to_string(line) + ": " + reason;
     return false;
 }
@@ -66,6 +68,7 @@ bool ZFxScanner::Tokenize(const char* text, size_t length)
         }
         if (c == '/' && i + 1 < length && text[i + 1] == '*') {
             const int startLine = line;
+            const size_t start = i;
             i += 2;
             bool closed = false;
             while (i < length && text[i] != '\0') {
@@ -80,6 +83,7 @@ bool ZFxScanner::Tokenize(const char* text, size_t length)
             }
             if (!closed)
                 return Fail("unterminated comment", startLine);
+            KeepGlsl(std::string(text + start + 2, i - start - 4));
             continue;
         }
         if (c == '#' && lineStart) {
@@ -169,23 +173,135 @@ bool ZFxScanner::ParseTechnique(size_t& i)
         return Fail("technique without a body", line);
 
     unsigned int passes = 0;
+    std::vector<ZFxPass> passList;
     int depth = 0;
+    size_t passOpen = 0;
     do {
         const std::string& text = m_Tokens[j].Text;
-        if (text == "{")
+        if (text == "{") {
             ++depth;
-        else if (text == "}")
+            if (depth == 2 && !passList.empty())
+                passOpen = j;
+        } else if (text == "}") {
+            if (depth == 2 && !passList.empty() && passOpen) {
+                for (ZFxState& state : ReadAssignments(passOpen, j)) {
+                    const bool vertex = state.Name == "VertexShader";
+                    if (vertex || state.Name == "PixelShader") {
+                        // "compile vs_2_0 Name ( )": the identifier before "(".
+                        const size_t paren = state.Value.find(" (");
+                        const std::string head = state.Value.substr(0, paren);
+                        const std::string function = head.substr(head.rfind(' ') + 1);
+                        (vertex ? passList.back().VertexProgram : passList.back().PixelProgram) = function;
+                    } else {
+                        passList.back().States.push_back(std::move(state));
+                    }
+                }
+                passOpen = 0;
+            }
             --depth;
-        else if (depth == 1 && text == "pass")
+        } else if (depth == 1 && text == "pass") {
             ++passes;
+            ZFxPass pass;
+            if (j + 1 < m_Tokens.size() && m_Tokens[j + 1].Identifier)
+                pass.Name = m_Tokens[j + 1].Text;
+            passList.push_back(std::move(pass));
+        }
         ++j;
     } while (depth > 0 && j < m_Tokens.size());
     if (depth > 0)
         return Fail("technique not closed", line);
 
-    m_Techniques.push_back(ZFxTechnique{name, passes});
+    m_Techniques.push_back(ZFxTechnique{name, passes, std::move(passList)});
     i = j;
     return true;
+}
+
+std::vector<ZFxState> ZFxScanner::ReadAssignments(size_t open, size_t close) const
+{
+    std::vector<ZFxState> states;
+    size_t k = open + 1;
+    while (k < close) {
+        size_t end = k;
+        int nesting = 0;
+        while (end < close && !(nesting == 0 && m_Tokens[end].Text == ";")) {
+            const std::string& text = m_Tokens[end].Text;
+            if (text == "{" || text == "(")
+                ++nesting;
+            else if (text == "}" || text == ")")
+                --nesting;
+            ++end;
+        }
+        if (end - k >= 3 && m_Tokens[k].Identifier && m_Tokens[k + 1].Text == "=") {
+            ZFxState state{m_Tokens[k].Text, {}};
+            for (size_t t = k + 2; t < end; ++t) {
+                if (!state.Value.empty())
+                    state.Value += ' ';
+                state.Value += m_Tokens[t].Text;
+            }
+            states.push_back(std::move(state));
+        }
+        k = end + 1;
+    }
+    return states;
+}
+
+void ZFxScanner::FindSamplers()
+{
+    for (size_t k = 0; k + 3 < m_Tokens.size(); ++k) {
+        if (m_Tokens[k + 1].Text != "=" || m_Tokens[k + 2].Text != "sampler_state" || m_Tokens[k + 3].Text != "{" ||
+            !m_Tokens[k].Identifier)
+            continue;
+        size_t close = k + 3;
+        int nesting = 0;
+        do {
+            if (m_Tokens[close].Text == "{")
+                ++nesting;
+            else if (m_Tokens[close].Text == "}")
+                --nesting;
+            ++close;
+        } while (nesting > 0 && close < m_Tokens.size());
+        ZFxSampler sampler{m_Tokens[k].Text, {}, {}};
+        for (ZFxState& state : ReadAssignments(k + 3, close - 1)) {
+            if (state.Name == "Texture") {
+                // "< Name >" or "Name"
+                std::string value = state.Value;
+                value.erase(std::remove_if(value.begin(), value.end(),
+                                           [](char c) { return c == '<' || c == '>' || c == ' ' || c == '(' || c == ')'; }),
+                            value.end());
+                sampler.Texture = value;
+            } else {
+                sampler.States.push_back(std::move(state));
+            }
+        }
+        m_Samplers.push_back(std::move(sampler));
+    }
+}
+
+void ZFxScanner::KeepGlsl(const std::string& comment)
+{
+    if (comment.compare(0, 5, "GLSL ") != 0)
+        return;
+    const size_t lineEnd = comment.find('\n');
+    const std::string head = comment.substr(5, lineEnd == std::string::npos ? std::string::npos : lineEnd - 5);
+    const std::string body = lineEnd == std::string::npos ? std::string() : comment.substr(lineEnd + 1);
+    std::vector<std::string> words;
+    size_t at = 0;
+    while (at < head.size()) {
+        while (at < head.size() && std::isspace(static_cast<unsigned char>(head[at])))
+            ++at;
+        size_t end = at;
+        while (end < head.size() && !std::isspace(static_cast<unsigned char>(head[end])))
+            ++end;
+        if (end > at)
+            words.push_back(head.substr(at, end - at));
+        at = end;
+    }
+    if (words.size() == 1 && words[0] == "common")
+        m_Glsl.push_back(ZFxGlsl{ZFxGlslKind::Common, {}, body});
+    else if (words.size() == 2 && words[0] == "vertex")
+        m_Glsl.push_back(ZFxGlsl{ZFxGlslKind::Vertex, words[1], body});
+    else if (words.size() == 2 && words[0] == "fragment")
+        m_Glsl.push_back(ZFxGlsl{ZFxGlslKind::Fragment, words[1], body});
 }
 
 bool ZFxScanner::ParseDeclaration(size_t& i)
@@ -287,11 +403,14 @@ bool ZFxScanner::Scan(const char* text, size_t length)
 {
     m_Parameters.clear();
     m_Techniques.clear();
+    m_Samplers.clear();
+    m_Glsl.clear();
     m_Error.clear();
     if (!text)
         return Fail("no text", 0);
     if (!Tokenize(text, length))
         return false;
+    FindSamplers();
 
     size_t i = 0;
     while (i < m_Tokens.size()) {

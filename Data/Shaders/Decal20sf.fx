@@ -87,6 +87,87 @@ float4 TintedPS(VS_OUTPUT input) : COLOR
     return float4(diffuse.rgb + BlinkFactor.rgb, diffuse.a);
 }
 
+// OpenGL programs of the passes below (Data/Shaders/README.md).
+/*GLSL common
+uniform mat4 WorldViewProjection;
+uniform mat4 TextureMatrix;
+uniform vec3 LightDirection;
+uniform vec3 SunColor;
+uniform vec3 Ambient;
+uniform vec4 ZBias;
+uniform vec4 ShadowOffset;
+uniform vec4 DecalColor;
+uniform vec4 BlinkFactor;
+*/
+
+/*GLSL vertex DecalVS
+layout(location = 0) in vec3 in_Position;
+layout(location = 1) in vec3 in_Normal;
+layout(location = 3) in vec2 in_Tex0;
+out vec2 v_Tex;
+out vec4 v_ShadowCoord;
+out vec2 v_FogCoord;
+out float v_Light;
+void main()
+{
+    vec4 position = vec4(in_Position, 1.0);
+    gl_Position = WorldViewProjection * position;
+    v_Tex = in_Tex0;
+    v_ShadowCoord = TextureMatrix * position;
+    v_FogCoord = in_Position.xz / 512.0;
+    v_Light = clamp(dot(in_Normal, LightDirection), 0.0, 1.0);
+}
+*/
+
+/*GLSL fragment LitPS
+uniform sampler2D DiffuseSampler;
+uniform sampler2D ShadowSampler;
+uniform sampler2D FogSampler;
+in vec2 v_Tex;
+in vec4 v_ShadowCoord;
+in vec2 v_FogCoord;
+in float v_Light;
+out vec4 o_Colour;
+float ShadowTap(vec2 uv, float depth)
+{
+    return texture(ShadowSampler, uv).r < depth ? 0.0 : 0.25;
+}
+float ShadowTerm(vec4 shadowCoord)
+{
+    // The shadow map is an OpenGL render target: its first row is the bottom of the picture.
+    vec2 uv = shadowCoord.xy / shadowCoord.w;
+    uv.y = 1.0 - uv.y;
+    float depth = shadowCoord.z / shadowCoord.w - ZBias.w;
+    // What the shadow map does not cover (outside it, or past its far plane) is lit.
+    if (shadowCoord.w <= 0.0 || depth >= 1.0 || any(lessThan(uv, vec2(0.0))) || any(greaterThan(uv, vec2(1.0))))
+        return 1.0;
+    return ShadowTap(uv + vec2(-0.5, -0.5) * ShadowOffset.xy, depth) +
+        ShadowTap(uv + vec2(0.5, -0.5) * ShadowOffset.xy, depth) +
+        ShadowTap(uv + vec2(-0.5, 0.5) * ShadowOffset.xy, depth) +
+        ShadowTap(uv + vec2(0.5, 0.5) * ShadowOffset.xy, depth);
+}
+void main()
+{
+    vec4 diffuse = texture(DiffuseSampler, v_Tex) * DecalColor;
+    vec3 lit = Ambient + SunColor * v_Light * ShadowTerm(v_ShadowCoord);
+    o_Colour = vec4(diffuse.rgb * lit * texture(FogSampler, v_FogCoord).r, diffuse.a);
+}
+*/
+
+/*GLSL fragment TintedPS
+uniform sampler2D DiffuseSampler;
+in vec2 v_Tex;
+in vec4 v_ShadowCoord;
+in vec2 v_FogCoord;
+in float v_Light;
+out vec4 o_Colour;
+void main()
+{
+    vec4 diffuse = texture(DiffuseSampler, v_Tex) * DecalColor;
+    o_Colour = vec4(diffuse.rgb + BlinkFactor.rgb, diffuse.a);
+}
+*/
+
 technique Technique0
 {
     pass P0

@@ -95,6 +95,98 @@ float4 BlendPS(VS_OUTPUT input) : COLOR
     return Shade(input, tex2D(AlphaSampler, input.Mask).a);
 }
 
+// OpenGL programs of the passes below (Data/Shaders/README.md).
+/*GLSL common
+uniform mat4 WorldViewProjection;
+uniform mat4 TextureMatrix;
+uniform vec3 LightDirection;
+uniform vec3 SunColor;
+uniform vec3 Ambient;
+uniform vec4 ZBias;
+uniform vec4 ShadowOffset;
+*/
+
+/*GLSL vertex TerrainVS
+layout(location = 0) in vec3 in_Position;
+layout(location = 1) in vec3 in_Normal;
+layout(location = 3) in vec2 in_Tex0;
+layout(location = 4) in vec2 in_Tex1;
+out vec2 v_Tex;
+out vec2 v_Mask;
+out vec4 v_ShadowCoord;
+out vec2 v_FogCoord;
+out float v_Light;
+void main()
+{
+    vec4 position = vec4(in_Position, 1.0);
+    gl_Position = WorldViewProjection * position;
+    v_Tex = in_Tex0;
+    v_Mask = in_Tex1;
+    v_ShadowCoord = TextureMatrix * position;
+    v_FogCoord = in_Position.xz / 512.0;
+    v_Light = clamp(dot(in_Normal, LightDirection), 0.0, 1.0);
+}
+*/
+
+/*GLSL fragment BasePS
+uniform sampler2D DiffuseSampler;
+uniform sampler2D ShadowSampler;
+uniform sampler2D FogSampler;
+in vec2 v_Tex;
+in vec2 v_Mask;
+in vec4 v_ShadowCoord;
+in vec2 v_FogCoord;
+in float v_Light;
+out vec4 o_Colour;
+float ShadowTerm(vec4 shadowCoord)
+{
+    // The shadow map is an OpenGL render target: its first row is the bottom of the picture.
+    vec2 uv = shadowCoord.xy / shadowCoord.w;
+    uv.y = 1.0 - uv.y;
+    float depth = shadowCoord.z / shadowCoord.w - ZBias.w;
+    // What the shadow map does not cover (outside it, or past its far plane) is lit.
+    if (shadowCoord.w <= 0.0 || depth >= 1.0 || any(lessThan(uv, vec2(0.0))) || any(greaterThan(uv, vec2(1.0))))
+        return 1.0;
+    return texture(ShadowSampler, uv).r < depth ? 0.0 : 1.0;
+}
+void main()
+{
+    vec3 lit = Ambient + SunColor * v_Light * ShadowTerm(v_ShadowCoord);
+    float fog = texture(FogSampler, v_FogCoord).r;
+    o_Colour = vec4(texture(DiffuseSampler, v_Tex).rgb * lit * fog, 1.0);
+}
+*/
+
+/*GLSL fragment BlendPS
+uniform sampler2D DiffuseSampler;
+uniform sampler2D AlphaSampler;
+uniform sampler2D ShadowSampler;
+uniform sampler2D FogSampler;
+in vec2 v_Tex;
+in vec2 v_Mask;
+in vec4 v_ShadowCoord;
+in vec2 v_FogCoord;
+in float v_Light;
+out vec4 o_Colour;
+float ShadowTerm(vec4 shadowCoord)
+{
+    // The shadow map is an OpenGL render target: its first row is the bottom of the picture.
+    vec2 uv = shadowCoord.xy / shadowCoord.w;
+    uv.y = 1.0 - uv.y;
+    float depth = shadowCoord.z / shadowCoord.w - ZBias.w;
+    // What the shadow map does not cover (outside it, or past its far plane) is lit.
+    if (shadowCoord.w <= 0.0 || depth >= 1.0 || any(lessThan(uv, vec2(0.0))) || any(greaterThan(uv, vec2(1.0))))
+        return 1.0;
+    return texture(ShadowSampler, uv).r < depth ? 0.0 : 1.0;
+}
+void main()
+{
+    vec3 lit = Ambient + SunColor * v_Light * ShadowTerm(v_ShadowCoord);
+    float fog = texture(FogSampler, v_FogCoord).r;
+    o_Colour = vec4(texture(DiffuseSampler, v_Tex).rgb * lit * fog, texture(AlphaSampler, v_Mask).a);
+}
+*/
+
 technique Technique0
 {
     pass P0

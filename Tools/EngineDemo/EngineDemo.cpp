@@ -9,7 +9,18 @@
 // 2 when the level did not load or its scripts failed.
 // With --order move every unit of the player "US" is ordered across the map (as the GUI's move does: the unit
 // to itself, priority 2) before the frames run, and the units' positions are printed before and after.
+//
+// The render plug-in makes its own window: OpenGL when a display is there or ZAVEX_RENDER_DEVICE=opengl,
+// else the headless recording device. The demo lights the level with a daylight sun (the data sets a black
+// one) and gives the device a shadow map when the configuration names none. Further options:
+//   --screenshot FILE  after the last frame, writes it as a PNG (OpenGL only)
+//   --fade F           draws the fade quad at factor F (0 none, 1 black)
+//   --moving-sun       turns the sun around the sky, one turn in 20 seconds
+//   --until-closed     draws until the window is closed (--frames then counts nothing)
+//   --shadow-map N     the shadow map's size (default 1024; 0 none)
 #include "ZD3DRecordingDevice.h"
+#include "ZRenderPluginDriver.h"
+#include "ZWindowMessageQueue.h"
 #include "api/Zavex.h"
 #include "api/ZavexAPI.h"
 #include "core/ZFileSystem.h"
@@ -18,6 +29,8 @@
 #include "render/ZCamera.h"
 #include "render/ZRenderDevice.h"
 #include "render/ZSceneManager.h"
+#include "render/ZSun.h"
+#include "render/ZSunMorpher.h"
 #include "core/ZMessage.h"
 #include "core/ZMessageServer.h"
 #include "units/ZEUnitCommandData.h"
@@ -27,6 +40,8 @@
 #include "world/ZPathManager.h"
 
 #include <cerrno>
+#include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -69,6 +84,9 @@ const char kUsage[] = "usage: EngineDemo [--level FILE] [--frames N] [--order mo
                       "  --level FILE  the level to load (default: Data/Levels/main.map under the root)\n"
                       "  --frames N    frames to draw, 0 to 100000 (default: 10)\n"
                       "  --order move  order the units of the player US across the map first\n"
+                      "  --screenshot FILE, --fade F, --moving-sun, --until-closed, --shadow-map N\n"
+                      "                over OpenGL: save the last frame, fade to black, turn the sun, draw\n"
+                      "                until the window closes, size the shadow map\n"
                       "  --help        this text\n";
 
 // A whole decimal number in [low, high], nothing else.
@@ -86,11 +104,37 @@ bool ParseCount(const char* text, long low, long high, long& value)
 }
 } // namespace
 
+namespace
+{
+// The sun's direction (towards the sun) at a time: around the sky at a fixed height.
+ZVector3 SunAt(double seconds)
+{
+    const double angle = seconds * 2.0 * 3.14159265358979 / 20.0;
+    ZVector3 direction(static_cast<float>(std::cos(angle)) * 0.6f, 0.8f, static_cast<float>(std::sin(angle)) * 0.6f);
+    direction.Normalize();
+    return direction;
+}
+
+// Daylight, set before every frame (the sun's morphing would take it back to the data's black).
+void SetDaylight()
+{
+    if (ZSun* sun = ZSunMorpher::GetSun()) {
+        sun->GetDiffusePtr()->Set(0.95f, 0.9f, 0.8f);
+        sun->GetAmbientPtr()->Set(0.45f, 0.45f, 0.5f);
+    }
+}
+} // namespace
+
 int main(int argc, char** argv)
 {
     std::string level = std::string(ZFileSystem::Root()) + "Data/Levels/main.map";
     long frames = 10;
     bool orderMove = false;
+    std::string screenshot;
+    float fade = 0.0f;
+    bool movingSun = false;
+    bool untilClosed = false;
+    long shadowMap = 1024;
     for (int i = 1; i < argc; ++i) {
         const std::string option = argv[i];
         const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
@@ -104,6 +148,22 @@ int main(int argc, char** argv)
         } else if (option == "--order" && value && std::strcmp(value, "move") == 0) {
             orderMove = true;
             ++i;
+        } else if (option == "--screenshot" && value) {
+            screenshot = value;
+            ++i;
+        } else if (option == "--fade" && value) {
+            fade = static_cast<float>(std::atof(value));
+            ++i;
+        } else if (option == "--moving-sun") {
+            movingSun = true;
+        } else if (option == "--until-closed") {
+            untilClosed = true;
+        } else if (option == "--shadow-map" && value) {
+            if (!ParseCount(value, 0, 4096, shadowMap)) {
+                std::fprintf(stderr, "EngineDemo: --shadow-map wants a whole number from 0 to 4096, not \"%s\"\n", value);
+                return 1;
+            }
+            ++i;
         } else if (option == "--frames" && value) {
             if (!ParseCount(value, 0, 100000, frames)) {
                 std::fprintf(stderr, "EngineDemo: --frames wants a whole number from 0 to 100000, not \"%s\"\n", value);
@@ -111,7 +171,8 @@ int main(int argc, char** argv)
             }
             ++i;
         } else {
-            const bool known = option == "--level" || option == "--frames" || option == "--order";
+            const bool known = option == "--level" || option == "--frames" || option == "--order" ||
+                option == "--screenshot" || option == "--fade" || option == "--shadow-map";
             std::fprintf(stderr, "EngineDemo: %s \"%s\"\n%s", known ? "missing value for" : "unknown option",
                          argv[i], kUsage);
             return 1;
@@ -125,6 +186,11 @@ int main(int argc, char** argv)
     }
     std::printf("engine started: root %s, screen %lux%lu\n", ZFileSystem::Root(), ZavexGetScreenWidth(),
                 ZavexGetScreenHeight());
+    // The render plug-in's driver is this program's own render driver class (the same code, loaded as a
+    // plug-in), so its device can be given a shadow map here.
+    if (auto* driver = static_cast<ZRenderPluginDriver*>(Global ? Global->RenderDriver : nullptr);
+        driver && driver->GetDevice() && !driver->GetDevice()->GetShadowMap() && shadowMap > 0)
+        driver->GetDevice()->CreateShadowMap(static_cast<unsigned long>(shadowMap));
     const uint32_t errorsBefore = ZLog::ErrorCount();
     ZavexEngineLoadLevel(const_cast<char*>(level.c_str()));
     ZSceneManager& scene = ZSceneManager::GetInstance();
@@ -143,7 +209,11 @@ int main(int argc, char** argv)
         OrderMove(scene);
     }
 
-    auto* raw = static_cast<ZD3DRecordingDevice*>(ZRenderDevice::Device);
+    // The recording device counts draws; the OpenGL device shows them.
+    auto* raw = dynamic_cast<ZD3DRecordingDevice*>(static_cast<IDirect3DDevice9*>(ZRenderDevice::Device));
+    std::printf("render device: %s\n", raw ? "recording (headless)" : "OpenGL");
+    ZavexSetFadeFactor(fade);
+    const auto start = std::chrono::steady_clock::now();
     if (raw) {
         raw->SetRecording(true);
         raw->ClearRecords();
@@ -151,7 +221,12 @@ int main(int argc, char** argv)
     size_t draws = 0;
     long maxVisible = 0;
     int drawn = 0;
-    for (long i = 0; i < frames; ++i) {
+    for (long i = 0; untilClosed || i < frames; ++i) {
+        SetDaylight();
+        if (movingSun && ZSunMorpher::GetSun()) {
+            const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            *ZSunMorpher::GetSun()->GetDirectionPtr() = SunAt(seconds);
+        }
         if (orderMove) {
             // The game's frame: messages, then the scene (paths handed over, units stepped), 30 per second.
             ZMessageServer::GetInstance().Update(1.0f / 30.0f);
@@ -165,9 +240,16 @@ int main(int argc, char** argv)
         }
         if (scene.VisibleNodeCount() > maxVisible)
             maxVisible = scene.VisibleNodeCount();
+        if (ZWindowMessageQueue::Get().HasQuit())
+            break;
     }
     if (raw)
         raw->SetRecording(false);
+    if (!screenshot.empty()) {
+        setenv("ZAVEX_SCREENSHOT_FILE", screenshot.c_str(), 1);
+        const long shot = ZavexEngineScreenShot();
+        std::printf("screenshot %s: %s\n", screenshot.c_str(), shot == 0 ? "written" : "not written (headless?)");
+    }
 
     if (orderMove)
         PrintUnits(scene, "after");

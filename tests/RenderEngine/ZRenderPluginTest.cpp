@@ -18,10 +18,14 @@
 
 #include <cmath>
 #include <cstring>
+#include <cstdlib>
 #include <filesystem>
 
 namespace
 {
+// These tests draw headless whatever display the process has.
+[[maybe_unused]] const bool RecordingDevice = setenv("ZAVEX_RENDER_DEVICE", "recording", 1) == 0;
+
 constexpr uint32_t ZRenderDriverClassID = 0x5A520001;
 constexpr float Pi = 3.14159265358979f;
 
@@ -359,6 +363,37 @@ TEST(ZRenderPluginDriver, FullScreenOffersAWindowToTheFacade)
         EXPECT_EQ(windowed.GetLog()->Count("CreateRenderWindow"), 0u);
     }
     Zavex::DeleteInstance();
+}
+
+TEST(ZRenderPluginDriver, TheDeviceSettingChoosesOpenGLOrRecordingAndADisplayDecidesWhenUnset)
+{
+    struct Case
+    {
+        const char* Setting;  // null: unset
+        const char* Display;  // null: no $DISPLAY
+        ZRenderPluginDriver::DeviceKind Expected;
+    };
+    using Kind = ZRenderPluginDriver::DeviceKind;
+    const Case cases[] = {
+        {"opengl", nullptr, Kind::OpenGL},   {"gl", nullptr, Kind::OpenGL},     {"recording", ":0", Kind::Recording},
+        {nullptr, nullptr, Kind::Recording}, {"auto", nullptr, Kind::Recording}, {nullptr, ":0", Kind::OpenGL},
+        {"auto", ":0", Kind::OpenGL},
+    };
+    const std::string saved = std::getenv("ZAVEX_RENDER_DEVICE") ? std::getenv("ZAVEX_RENDER_DEVICE") : "";
+    const char* savedDriver = std::getenv("SDL_VIDEODRIVER");
+    const std::string videoDriver = savedDriver ? savedDriver : "";
+    unsetenv("SDL_VIDEODRIVER");
+    unsetenv("WAYLAND_DISPLAY");
+    for (const Case& c : cases) {
+        c.Setting ? setenv("ZAVEX_RENDER_DEVICE", c.Setting, 1) : unsetenv("ZAVEX_RENDER_DEVICE");
+        c.Display ? setenv("DISPLAY", c.Display, 1) : unsetenv("DISPLAY");
+        EXPECT_EQ(ZRenderPluginDriver::DeviceKindFromSetting(), c.Expected)
+            << (c.Setting ? c.Setting : "unset") << " with display " << (c.Display ? c.Display : "none");
+    }
+    unsetenv("DISPLAY");
+    setenv("ZAVEX_RENDER_DEVICE", saved.empty() ? "recording" : saved.c_str(), 1);
+    if (savedDriver)
+        setenv("SDL_VIDEODRIVER", videoDriver.c_str(), 1);
 }
 
 TEST(ZRenderPluginDriver, TheEngineDriverRecordsNothing)

@@ -23,6 +23,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -50,6 +51,8 @@ protected:
         // The engine's root is a folder of this process whose Data is the build tree's demo data, so the
         // logs written there are this process's own while other test processes run; the plug-ins are those
         // of the runnable tree: the render module, once loaded, names the Plugins folder.
+        // The recording device, whatever display this process may have.
+        setenv("ZAVEX_RENDER_DEVICE", "recording", 1);
         s_root = std::filesystem::temp_directory_path() / ("eln-life-" + std::to_string(std::random_device{}()));
         std::filesystem::create_directories(s_root);
         std::filesystem::create_directory_symlink(BuildDir + "/Data", s_root / "Data");

@@ -28,7 +28,7 @@ public:
     }
     ZPLUGIN_TYPE PluginType() override { return ZPLUGIN_RENDER; }
     uint32_t PluginClassID() override { return DriverClassID; }
-    const char* PluginName() override { return "ZRender headless driver"; }
+    const char* PluginName() override { return "ZRender driver"; }
     const char* AuthorName() override { return "Zavex"; }
 };
 

@@ -6,6 +6,7 @@
 #include "IDirect3DTexture9.h"
 #include "IDirect3DVertexBuffer9.h"
 #include "ZD3DRecordingDevice.h"
+#include "ZGLDevice.h"
 #include "ZWinTypes.h"
 #include "core/ZFile.h"
 #include "core/ZLine3.h"
@@ -17,6 +18,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <iterator>
 #include <utility>
 #include <vector>
 
@@ -46,11 +48,32 @@ ZMatrix4 ShadowBias()
 } // namespace
 
 ZRenderPluginDevice::ZRenderPluginDevice(long width, long height, ZRenderCallLogPtr log)
-    : m_Raw(ZD3DRecordingDevice::Create(static_cast<UINT>(width > 0 ? width : 1), static_cast<UINT>(height > 0 ? height : 1)))
-    , m_Log(std::move(log))
+    : m_Log(std::move(log))
     , m_Viewport{0, 0, width, height}
 {
-    ZRenderDevice::Device = static_cast<IDirect3DDevice9*>(m_Raw);
+    m_Recording =
+        ZD3DRecordingDevice::Create(static_cast<UINT>(width > 0 ? width : 1), static_cast<UINT>(height > 0 ? height : 1));
+    m_Raw = m_Recording;
+    ZRenderDevice::Device = m_Raw;
+}
+
+ZRenderPluginDevice::ZRenderPluginDevice(ZGLDevice* gl, ZRenderCallLogPtr log)
+    : m_Raw(gl)
+    , m_GL(gl)
+    , m_Log(std::move(log))
+    , m_Viewport{0, 0, static_cast<long>(gl->GetWidth()), static_cast<long>(gl->GetHeight())}
+{
+    ZRenderDevice::Device = m_Raw;
+}
+
+void ZRenderPluginDevice::SetEngineVertexFormat(unsigned long vertexFormat)
+{
+    if (vertexFormat == 0x45)
+        m_Raw->SetFVF(D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_TEX1);
+    else if (vertexFormat == 0x85)
+        m_Raw->SetFVF(D3DFVF_XYZ | D3DFVF_NORMAL | (2u << 8));
+    else if (vertexFormat != 0)
+        m_Raw->SetFVF(static_cast<DWORD>(vertexFormat));
 }
 
 ZRenderPluginDevice::~ZRenderPluginDevice()
@@ -58,7 +81,7 @@ ZRenderPluginDevice::~ZRenderPluginDevice()
     DropShadowMap();
     if (ZRenderDriver::RenderDevice == this)
         ZRenderDriver::RenderDevice = nullptr;
-    if (ZRenderDevice::Device == static_cast<IDirect3DDevice9*>(m_Raw))
+    if (ZRenderDevice::Device == m_Raw)
         ZRenderDevice::Device = nullptr;
     m_Raw->Release();
 }
@@ -69,7 +92,7 @@ ZTexture* ZRenderPluginDevice::MakeTexture(const char* name, IDirect3DTexture9* 
     texture->SetWidth(native->GetWidth());
     texture->SetHeight(native->GetHeight());
     texture->SetCustomData(static_cast<IDirect3DBaseTexture9*>(native));
-    if (native->GetFormat() == D3DFMT_A8R8G8B8)
+    if (native->GetFormat() == D3DFMT_A8R8G8B8 || native->GetFormat() == D3DFMT_A4R4G4B4)
         texture->SetFlag(ZTexture::FlagAlpha);
     return texture;
 }
@@ -111,17 +134,29 @@ long ZRenderPluginDevice::CreateTexture(long width, long height, ZTexture** text
     if (width <= 0 || height <= 0)
         return E_FAIL;
     IDirect3DTexture9* native = nullptr;
-    const long result = IDirect3DTexture9::Create(static_cast<UINT>(width), static_cast<UINT>(height), 1, 0,
-                                                  D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &native);
+    // Flag 1: the engine's 16-bit images (minimap, fog of war, HUD pictures), four bits per channel.
+    const D3DFORMAT format = flag == 1 ? D3DFMT_A4R4G4B4 : D3DFMT_A8R8G8B8;
+    const long result = IDirect3DTexture9::Create(static_cast<UINT>(width), static_cast<UINT>(height), 1, 0, format,
+                                                  D3DPOOL_MANAGED, &native);
     if (FAILED(result) || !native)
         return FAILED(result) ? result : E_FAIL;
     *texture = MakeTexture(nullptr, native);
     return 0;
 }
 
-long ZRenderPluginDevice::UpdateTexture(const void* /*pixels*/, ZTexture* /*texture*/, long flag)
+long ZRenderPluginDevice::UpdateTexture(const void* pixels, ZTexture* texture, long flag)
 {
     ZRenderLogCall(m_Log, "UpdateTexture(%ld)", flag);
+    auto* native = texture ? static_cast<IDirect3DTexture9*>(static_cast<IDirect3DBaseTexture9*>(texture->GetCustomData()))
+                           : nullptr;
+    if (!pixels || !native)
+        return E_FAIL;
+    // The pixels are rows of the texture's own format and width, packed, top row first.
+    D3DLOCKED_RECT locked{};
+    if (FAILED(native->LockRect(0, &locked, nullptr, 0)))
+        return E_FAIL;
+    std::memcpy(locked.pBits, pixels, native->GetLevelSize(0));
+    native->UnlockRect(0);
     return 0;
 }
 
@@ -205,10 +240,14 @@ bool ZRenderPluginDevice::CameraViewProjection(ZCamera& camera, ZMatrix4& view, 
     const ZVector3 eye = camera.GetPosition();
     ZVector3 back = eye - camera.GetLookAt();
     const float distance = back.Length();
-    const float nearClip = camera.GetClipNear();
+    float nearClip = camera.GetClipNear();
     const float farClip = camera.GetClipFar();
     const float aspect = camera.GetAspect();
-    if (!(distance > 0.0f) || !(aspect > 0.0f) || !(nearClip > 0.0f) || !(farClip > nearClip))
+    // A near clip of 0 (the frame's shadow camera): a perspective gets one a thousandth of the far clip,
+    // since its depth needs a plane in front of the eye; an orthographic view keeps 0.
+    if (nearClip == 0.0f && farClip > 0.0f && camera.PerspectiveProjection())
+        nearClip = farClip * 0.001f;
+    if (!(distance > 0.0f) || !(aspect > 0.0f) || !(nearClip >= 0.0f) || !(farClip > nearClip))
         return false;
     back = back * (1.0f / distance);
     ZVector3 right = ZVector3(0, 1, 0).Cross(back);
@@ -482,7 +521,7 @@ long ZRenderPluginDevice::DrawLines(const ZLine3* lines, const ZMatrix4* world, 
     return m_Raw->DrawPrimitiveUP(D3DPT_LINELIST, static_cast<UINT>(count), vertices.data(), sizeof(LineVertex));
 }
 
-long ZRenderPluginDevice::DrawSprite(ZTexture* /*texture*/, long left, long top, long right, long bottom,
+long ZRenderPluginDevice::DrawSprite(ZTexture* texture, long left, long top, long right, long bottom,
                                      ZRect* source, bool filter, float opacity)
 {
     if (source)
@@ -491,7 +530,66 @@ long ZRenderPluginDevice::DrawSprite(ZTexture* /*texture*/, long left, long top,
     else
         ZRenderLogCall(m_Log, "DrawSprite(%ld,%ld,%ld,%ld,src=null,%d,%g)", left, top, right, bottom, filter ? 1 : 0,
                        opacity);
-    return 0;
+    if (!m_GL)
+        return 0; // headless: the call list is the record
+    // A screen rectangle of window pixels, textured and faded by opacity, on the raw device's fixed-function
+    // path; the states it changes are put back afterwards.
+    auto* native = texture ? static_cast<IDirect3DBaseTexture9*>(texture->GetCustomData()) : nullptr;
+    float u0 = 0.0f, v0 = 0.0f, u1 = 1.0f, v1 = 1.0f;
+    if (source && texture && texture->GetWidth() > 0 && texture->GetHeight() > 0) {
+        const float w = static_cast<float>(texture->GetWidth());
+        const float h = static_cast<float>(texture->GetHeight());
+        u0 = static_cast<float>(source->MinX) / w;
+        v0 = static_cast<float>(source->MinY) / h;
+        u1 = static_cast<float>(source->MaxX) / w;
+        v1 = static_cast<float>(source->MaxY) / h;
+    }
+    struct SpriteVertex
+    {
+        float X, Y, Z, Rhw;
+        D3DCOLOR Colour;
+        float U, V;
+    };
+    const float alpha = opacity < 0.0f ? 0.0f : opacity > 1.0f ? 1.0f : opacity;
+    const D3DCOLOR colour = D3DCOLOR_ARGB(static_cast<uint32_t>(alpha * 255.0f + 0.5f), 255, 255, 255);
+    const float l = static_cast<float>(left), t = static_cast<float>(top);
+    const float r = static_cast<float>(right), b = static_cast<float>(bottom);
+    const SpriteVertex quad[4] = {
+        {l, b, 0.0f, 1.0f, colour, u0, v1},
+        {l, t, 0.0f, 1.0f, colour, u0, v0},
+        {r, b, 0.0f, 1.0f, colour, u1, v1},
+        {r, t, 0.0f, 1.0f, colour, u1, v0},
+    };
+    const D3DRENDERSTATETYPE saved[] = {D3DRS_ZENABLE, D3DRS_CULLMODE, D3DRS_ALPHABLENDENABLE, D3DRS_SRCBLEND,
+                                        D3DRS_DESTBLEND, D3DRS_ALPHATESTENABLE};
+    DWORD values[std::size(saved)] = {};
+    for (size_t i = 0; i < std::size(saved); ++i)
+        m_Raw->GetRenderState(saved[i], &values[i]);
+    m_Raw->SetRenderState(D3DRS_ZENABLE, D3DZB_FALSE);
+    m_Raw->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+    m_Raw->SetRenderState(D3DRS_ALPHATESTENABLE, 0);
+    m_Raw->SetRenderState(D3DRS_ALPHABLENDENABLE, 1);
+    m_Raw->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+    m_Raw->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+    m_Raw->SetTexture(0, native);
+    const DWORD textureFilter = filter ? D3DTEXF_LINEAR : D3DTEXF_POINT;
+    m_Raw->SetSamplerState(0, D3DSAMP_MINFILTER, textureFilter);
+    m_Raw->SetSamplerState(0, D3DSAMP_MAGFILTER, textureFilter);
+    m_Raw->SetSamplerState(0, D3DSAMP_MIPFILTER, D3DTEXF_NONE);
+    m_Raw->SetTextureStageState(0, D3DTSS_COLOROP, native ? D3DTOP_MODULATE : D3DTOP_SELECTARG1);
+    m_Raw->SetTextureStageState(0, D3DTSS_COLORARG1, native ? D3DTA_TEXTURE : D3DTA_DIFFUSE);
+    m_Raw->SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_DIFFUSE);
+    m_Raw->SetTextureStageState(0, D3DTSS_ALPHAOP, native ? D3DTOP_MODULATE : D3DTOP_SELECTARG1);
+    m_Raw->SetTextureStageState(0, D3DTSS_ALPHAARG1, native ? D3DTA_TEXTURE : D3DTA_DIFFUSE);
+    m_Raw->SetTextureStageState(0, D3DTSS_ALPHAARG2, D3DTA_DIFFUSE);
+    m_Raw->SetVertexShader(nullptr);
+    m_Raw->SetPixelShader(nullptr);
+    m_Raw->SetFVF(D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_TEX1);
+    const long result = m_Raw->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad, sizeof(SpriteVertex));
+    m_Raw->SetTexture(0, nullptr);
+    for (size_t i = 0; i < std::size(saved); ++i)
+        m_Raw->SetRenderState(saved[i], values[i]);
+    return result;
 }
 
 long ZRenderPluginDevice::DrawQuad(ZTexture* /*texture*/, const float* vertices)
@@ -507,6 +605,7 @@ long ZRenderPluginDevice::DrawPrimitive(long primitiveType, void* vertexBuffer, 
                    vertexFormat);
     if (!vertexBuffer || stride <= 0 || startVertex < 0 || primitiveCount <= 0)
         return E_FAIL;
+    SetEngineVertexFormat(vertexFormat);
     m_Raw->SetStreamSource(0, static_cast<IDirect3DVertexBuffer9*>(vertexBuffer), 0, static_cast<UINT>(stride));
     return m_Raw->DrawPrimitive(static_cast<D3DPRIMITIVETYPE>(primitiveType), static_cast<UINT>(startVertex),
                                 static_cast<UINT>(primitiveCount));
@@ -523,6 +622,7 @@ long ZRenderPluginDevice::DrawIndexedPrimitive(long primitiveType, void* vertexB
         return E_FAIL;
     m_Raw->SetStreamSource(0, static_cast<IDirect3DVertexBuffer9*>(vertexBuffer), 0, static_cast<UINT>(stride));
     m_Raw->SetIndices(static_cast<IDirect3DIndexBuffer9*>(indexBuffer));
+    SetEngineVertexFormat(vertexFormat);
     return m_Raw->DrawIndexedPrimitive(static_cast<D3DPRIMITIVETYPE>(primitiveType), static_cast<int32_t>(baseVertex),
                                        static_cast<UINT>(minIndex), static_cast<UINT>(vertexCount),
                                        static_cast<UINT>(startIndex), static_cast<UINT>(primitiveCount));
@@ -534,6 +634,7 @@ long ZRenderPluginDevice::DrawUserPrimitive(long primitiveType, long primitiveCo
     ZRenderLogCall(m_Log, "DrawUserPrimitive(%ld,%ld,%ld,0x%lx)", primitiveType, primitiveCount, stride, vertexFormat);
     if (!vertices || stride <= 0 || primitiveCount <= 0)
         return E_FAIL;
+    SetEngineVertexFormat(vertexFormat);
     return m_Raw->DrawPrimitiveUP(static_cast<D3DPRIMITIVETYPE>(primitiveType), static_cast<UINT>(primitiveCount),
                                   vertices, static_cast<UINT>(stride));
 }
@@ -547,6 +648,7 @@ long ZRenderPluginDevice::DrawIndexedPrimitiveUP(long primitiveType, long vertex
     if (!vertices || !indices || stride <= 0 || vertexCount <= 0 || primitiveCount <= 0 ||
         (indexSize != 2 && indexSize != 4))
         return E_FAIL;
+    SetEngineVertexFormat(vertexFormat);
     return m_Raw->DrawIndexedPrimitiveUP(static_cast<D3DPRIMITIVETYPE>(primitiveType), 0,
                                          static_cast<UINT>(vertexCount), static_cast<UINT>(primitiveCount), indices,
                                          indexSize == 4 ? D3DFMT_INDEX32 : D3DFMT_INDEX16, vertices,

@@ -1,6 +1,6 @@
 #pragma once
-// ZRenderPluginDevice: the render stand-in's device, a headless ZRenderDevice over a ZD3DRecordingDevice (the
-// raw device it publishes in ZRenderDevice::Device). Buffers are the raw device's buffers (their handles are
+// ZRenderPluginDevice: the render plug-in's device, a ZRenderDevice over a raw Direct3D 9 shaped device (the
+// one it publishes in ZRenderDevice::Device): the recording device (headless) or the OpenGL device. Buffers are the raw device's buffers (their handles are
 // IDirect3DVertexBuffer9 and IDirect3DIndexBuffer9 pointers), effects are ID3DXEffect objects, and the draw
 // operations draw on the raw device, so their geometry and state appear among its draw snapshots.
 //
@@ -20,14 +20,18 @@
 #include <cstdint>
 #include <functional>
 
+class IDirect3DDevice9;
 class IDirect3DTexture9;
 class ZD3DRecordingDevice;
+class ZGLDevice;
 
 class ZRenderPluginDevice : public ZRenderDevice
 {
 public:
     // A back buffer of width x height; log may be null (no call list).
     ZRenderPluginDevice(long width, long height, ZRenderCallLogPtr log);
+    // Over an OpenGL device, whose reference it takes over.
+    ZRenderPluginDevice(ZGLDevice* gl, ZRenderCallLogPtr log);
     // Releases the raw device and the shadow target; clears the statics that still point at this device.
     ~ZRenderPluginDevice() override;
 
@@ -78,7 +82,8 @@ public:
     // (up is +y; a camera looking straight up or down takes -z as up), turned by its roll; a perspective
     // projection from its field of view, aspect and clips, or without perspective an orthographic one whose
     // height is what the field of view covers at the look-at distance. False for a camera whose position
-    // equals its look-at point or whose clips or aspect are unusable.
+    // equals its look-at point or whose clips or aspect are unusable. A near clip of 0 is usable: a
+    // perspective then takes a thousandth of the far clip.
     static bool CameraViewProjection(ZCamera& camera, ZMatrix4& view, ZMatrix4& projection);
 
     // Publishes a camera: the view and projection (ShadowViewMatrix, ShadowProjectionMatrix when
@@ -94,7 +99,11 @@ public:
     // The shadow map's native render target, or null.
     IDirect3DTexture9* GetShadowTarget() const;
 
-    ZD3DRecordingDevice* GetRawDevice() const { return m_Raw; }
+    // The recording device, or null over OpenGL.
+    ZD3DRecordingDevice* GetRawDevice() const { return m_Recording; }
+    // The OpenGL device, or null when recording.
+    ZGLDevice* GetGLDevice() const { return m_GL; }
+    IDirect3DDevice9* GetDevice9() const { return m_Raw; }
     void* GetCurrentEffect() const { return m_CurrentEffect; }
 
     // Seams for tests: texture creation, and a camera's matrices (when set, SetCamera asks it instead of
@@ -108,7 +117,13 @@ private:
     static ZTexture* MakeTexture(const char* name, IDirect3DTexture9* native);
     void DropShadowMap();
 
-    ZD3DRecordingDevice* m_Raw;
+    // Sets the raw device's vertex format for one of the engine's vertex-format codes (0x45: position,
+    // normal, one texture coordinate; 0x85: with a second one); other codes are Direct3D formats already.
+    void SetEngineVertexFormat(unsigned long vertexFormat);
+
+    IDirect3DDevice9* m_Raw;
+    ZD3DRecordingDevice* m_Recording = nullptr;
+    ZGLDevice* m_GL = nullptr;
     ZRenderCallLogPtr m_Log;
     long m_Viewport[4];
     void* m_CurrentEffect = nullptr;

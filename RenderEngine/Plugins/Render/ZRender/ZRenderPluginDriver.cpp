@@ -2,6 +2,8 @@
 
 #include "ID3DXEffect.h"
 #include "ZD3DRecordingDevice.h"
+#include "ZGLDevice.h"
+#include "ZSDLWindow.h"
 #include "ZWinTypes.h"
 #include "api/Zavex.h"
 #include "api/ZavexAPI.h"
@@ -9,7 +11,11 @@
 #include "render/ZRenderDevice.h"
 #include "render/ZViewport.h"
 
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <memory>
+#include <string>
 
 namespace
 {
@@ -29,7 +35,23 @@ ZRenderPluginDriver* ZRenderPluginDriver::CreateForEngine()
 {
     auto* driver = new ZRenderPluginDriver(DefaultWidth, DefaultHeight, false);
     driver->m_SizeFromConfiguration = true;
+    driver->m_Kind = DeviceKindFromSetting();
     return driver;
+}
+
+ZRenderPluginDriver::DeviceKind ZRenderPluginDriver::DeviceKindFromSetting()
+{
+    const char* setting = std::getenv("ZAVEX_RENDER_DEVICE");
+    if (setting && (std::strcmp(setting, "opengl") == 0 || std::strcmp(setting, "gl") == 0))
+        return DeviceKind::OpenGL;
+    if (setting && std::strcmp(setting, "recording") == 0)
+        return DeviceKind::Recording;
+    return ZSDLWindow::DisplayAvailable() ? DeviceKind::OpenGL : DeviceKind::Recording;
+}
+
+bool ZRenderPluginDriver::IsOpenGL() const
+{
+    return m_Device && m_Device->GetGLDevice();
 }
 
 ZRenderPluginDriver::~ZRenderPluginDriver()
@@ -68,6 +90,8 @@ long ZRenderPluginDriver::Shutdown()
         m_Device->Release();
         m_Device = nullptr;
     }
+    delete m_SDLWindow;
+    m_SDLWindow = nullptr;
     m_Window = nullptr;
     return 0;
 }
@@ -75,6 +99,21 @@ long ZRenderPluginDriver::Shutdown()
 long ZRenderPluginDriver::CreateDevice(ZRenderDevice** device)
 {
     ZRenderLogCall(m_Log, "CreateDevice");
+    if (!m_Device && m_Kind == DeviceKind::OpenGL) {
+        std::string error;
+        m_SDLWindow = ZSDLWindow::Create(static_cast<int>(m_Width), static_cast<int>(m_Height), "Ember Line", true,
+                                         &error);
+        ZGLDevice* gl = m_SDLWindow ? ZGLDevice::Create(m_SDLWindow, &error) : nullptr;
+        if (gl) {
+            m_Device = new ZRenderPluginDevice(gl, m_Log);
+            if (!m_Record)
+                ID3DXEffect::SetCallRecording(false);
+        } else {
+            std::fprintf(stderr, "ZRender: no OpenGL window (%s); drawing headless instead\n", error.c_str());
+            delete m_SDLWindow;
+            m_SDLWindow = nullptr;
+        }
+    }
     if (!m_Device) {
         m_Device = new ZRenderPluginDevice(m_Width, m_Height, m_Log);
         m_Device->GetRawDevice()->SetRecording(m_Record);
@@ -95,7 +134,7 @@ void ZRenderPluginDriver::FillEngineRecord(ZRenderDevice** deviceField)
     if (deviceField)
         *deviceField = m_Device;
     ZRenderDriver::RenderDevice = m_Device;
-    ZRenderDevice::Device = static_cast<IDirect3DDevice9*>(m_Device->GetRawDevice());
+    ZRenderDevice::Device = m_Device->GetDevice9();
     ZRenderDriver::ShaderVersion = ShaderVersionText;
     ZRenderDriver::TextureAddresMode = 1;
     ZRenderDevice::ShadowMap = m_Device->GetShadowMap();
@@ -128,13 +167,23 @@ long ZRenderPluginDriver::CreateRenderWindow(uint64_t windowHandle, ZRenderWindo
     ZRenderLogCall(m_Log, "CreateRenderWindow(%llu)", static_cast<unsigned long long>(windowHandle));
     if (!window)
         return E_FAIL;
-    *window = new ZRenderPluginWindow(windowHandle, m_Width, m_Height, m_Log);
+    if (m_SDLWindow)
+        *window = new ZRenderPluginWindow(windowHandle, m_SDLWindow->GetWidth(), m_SDLWindow->GetHeight(), m_Log);
+    else
+        *window = new ZRenderPluginWindow(windowHandle, m_Width, m_Height, m_Log);
     return 0;
 }
 
 long ZRenderPluginDriver::Clear(bool all)
 {
     ZRenderLogCall(m_Log, "Clear(%d)", all ? 1 : 0);
+    if (ZGLDevice* gl = m_Device ? m_Device->GetGLDevice() : nullptr) {
+        auto channel = [](float value) {
+            return static_cast<uint32_t>((value < 0.0f ? 0.0f : value > 1.0f ? 1.0f : value) * 255.0f + 0.5f);
+        };
+        gl->Clear(true, true, D3DCOLOR_ARGB(255, channel(BackColor[0]), channel(BackColor[1]), channel(BackColor[2])),
+                  all);
+    }
     return 0;
 }
 
@@ -188,12 +237,24 @@ long ZRenderPluginDriver::BeginShadowPass()
 {
     ZRenderLogCall(m_Log, "BeginShadowPass");
     m_InShadowPass = true;
+    ZGLDevice* gl = m_Device ? m_Device->GetGLDevice() : nullptr;
+    if (gl && m_Device->GetShadowTarget()) {
+        m_Device->GetViewport(m_SavedViewport[0], m_SavedViewport[1], m_SavedViewport[2], m_SavedViewport[3]);
+        gl->SetRenderTarget(m_Device->GetShadowTarget());
+        // Depth 1 everywhere: nothing casts a shadow until drawn.
+        gl->Clear(true, true, 0xFFFFFFFFu, true);
+    }
     return 0;
 }
 
 long ZRenderPluginDriver::EndShadowPass()
 {
     ZRenderLogCall(m_Log, "EndShadowPass");
+    ZGLDevice* gl = m_Device ? m_Device->GetGLDevice() : nullptr;
+    if (gl && m_InShadowPass && m_Device->GetShadowTarget()) {
+        gl->SetRenderTarget(nullptr);
+        m_Device->SetViewport(m_SavedViewport[0], m_SavedViewport[1], m_SavedViewport[2], m_SavedViewport[3]);
+    }
     m_InShadowPass = false;
     return 0;
 }

@@ -1,7 +1,14 @@
 #pragma once
-// ZRenderPluginDriver: the render stand-in's driver (plug-in type 1), headless. It makes one
-// ZRenderPluginDevice over the recording Direct3D 9 device and ZRenderPluginWindow objects (a size, no
-// screen).
+// ZRenderPluginDriver: the render plug-in's driver (plug-in type 1). It makes one ZRenderPluginDevice, over
+// the recording Direct3D 9 device (headless) or over the OpenGL device in an SDL2 window, and
+// ZRenderPluginWindow objects.
+//
+// Which device: the setting ZAVEX_RENDER_DEVICE (environment) says "opengl" (a window and OpenGL; when
+// they cannot be had the driver says why on standard error and records instead), "recording" (headless),
+// or "auto"/unset: OpenGL when a display is there ($DISPLAY, $WAYLAND_DISPLAY, or SDL_VIDEODRIVER set, e.g.
+// to "offscreen"), else recording. In-process drivers made by tests record unless told otherwise.
+// Over OpenGL, Clear clears the frame to the back colour, the shadow pass draws into the shadow map's
+// render target, and the windows' Present shows the frame and runs the window's event pump.
 //
 // CreateDevice makes the device once and fills the engine-wide record (FillEngineRecord): the device field
 // it is given (Global's, when the facade calls) and the render statics ZRenderDriver::RenderDevice,
@@ -29,6 +36,16 @@ public:
     // An in-process driver of width x height pixels (back buffer and new windows). With record, the driver
     // keeps a call list (GetLog) and the raw device lists its calls and draws.
     explicit ZRenderPluginDriver(long width = 1024, long height = 768, bool record = true);
+    enum class DeviceKind
+    {
+        Recording,
+        OpenGL,
+    };
+    // The kind the setting asks for (see above).
+    static DeviceKind DeviceKindFromSetting();
+    // Asks for a device of this kind at CreateDevice (before it).
+    void SetDeviceKind(DeviceKind kind) { m_Kind = kind; }
+    bool IsOpenGL() const;
     // The driver the plug-in entry hands the engine: its size is the configured screen size at Initialize
     // (1024 x 768 while none is configured), and it records nothing.
     static ZRenderPluginDriver* CreateForEngine();
@@ -78,6 +95,9 @@ private:
     bool m_SizeFromConfiguration = false;
     ZRenderCallLogPtr m_Log;
     ZRenderPluginDevice* m_Device = nullptr;
+    DeviceKind m_Kind = DeviceKind::Recording;
+    class ZSDLWindow* m_SDLWindow = nullptr;
+    long m_SavedViewport[4] = {0, 0, 0, 0};
     ZRenderWindow* m_Window = nullptr;
     uint64_t m_WindowHandle = 0;
     bool m_FullScreen = false;

@@ -1,15 +1,29 @@
 #include "ZRenderPluginWindow.h"
 
+#include "ZGLDevice.h"
+#include "ZImageFile.h"
+#include "ZRenderPluginDevice.h"
 #include "ZWinTypes.h"
+#include "ZWindowMessageQueue.h"
 #include "core/ZMatrix4.h"
 #include "core/ZVector4.h"
 #include "render/ZRenderDriver.h"
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
 #include <utility>
 
 namespace
 {
+ZGLDevice* GLDeviceOf(ZRenderDevice* device)
+{
+    auto* plugin = dynamic_cast<ZRenderPluginDevice*>(device);
+    return plugin ? plugin->GetGLDevice() : nullptr;
+}
+
 // A point of normalised device space (x, y, depth) taken back to the world; false when w vanishes.
 bool ToWorld(const ZMatrix4& inverse, float x, float y, float depth, ZVector3& out)
 {
@@ -33,10 +47,16 @@ long ZRenderPluginWindow::AttachDevice(ZRenderDevice* device)
     return 0;
 }
 
-long ZRenderPluginWindow::Present(ZRenderDevice* /*device*/)
+long ZRenderPluginWindow::Present(ZRenderDevice* device)
 {
     ++m_Presents;
     ZRenderLogCall(m_Log, "Present");
+    if (ZGLDevice* gl = GLDeviceOf(device ? device : m_Device)) {
+        gl->Present();
+        ZWindowMessageQueue::Get().RunPump();
+        m_Width = static_cast<long>(gl->GetWidth());
+        m_Height = static_cast<long>(gl->GetHeight());
+    }
     return 0;
 }
 
@@ -79,5 +99,23 @@ ZVector3 ZRenderPluginWindow::Project(ZVector3 world, ZVector3& screen)
 long ZRenderPluginWindow::ScreenShot()
 {
     ZRenderLogCall(m_Log, "ScreenShot");
-    return E_FAIL;
+    ZGLDevice* gl = GLDeviceOf(m_Device);
+    if (!gl)
+        return E_FAIL;
+    ZImage image;
+    image.Pixels = gl->ReadPixels(image.Width, image.Height);
+    for (size_t i = 3; i < image.Pixels.size(); i += 4)
+        image.Pixels[i] = 255; // the frame is opaque whatever alpha was drawn
+    std::string path;
+    if (const char* file = std::getenv("ZAVEX_SCREENSHOT_FILE"); file && *file) {
+        path = file;
+    } else {
+        for (int n = 0; n < 1000 && path.empty(); ++n) {
+            char name[32];
+            std::snprintf(name, sizeof name, "ScreenShot%03d.png", n);
+            if (!std::filesystem::exists(name))
+                path = name;
+        }
+    }
+    return !path.empty() && ZImageFile::WritePNG(path, image) ? 0 : E_FAIL;
 }

@@ -2,7 +2,10 @@
 // ZRenderPluginWindow: the render stand-in's window, headless: a size and a native handle, no screen. Project
 // and Unproject follow the render statics ZRenderDriver::ViewMatrix and ZRenderDriver::ProjectionMatrix (the
 // scene camera set last on the device) over the whole window, with clip depth -1 at the near plane as the
-// engine's projections make it. Present counts the frames shown.
+// engine's projections make it. Present counts the frames shown; over the OpenGL device it also shows the
+// frame and runs the window's event pump (ZWindowMessageQueue). ScreenShot writes the last frame as a PNG:
+// to the file the environment variable ZAVEX_SCREENSHOT_FILE names, else to "ScreenShotNNN.png" (the
+// first number not taken) in the current folder; headless there is no picture (E_FAIL).
 #include "ZRenderCallLog.h"
 #include "render/ZRenderWindow.h"
 
@@ -22,7 +25,6 @@ public:
     long Unproject(float x, float y, ZVector3& origin, ZVector3& direction) override;
     // x, y in window pixels, z the clip depth (-1 near, 1 far); zero for a point in the eye plane.
     ZVector3 Project(ZVector3 world, ZVector3& screen) override;
-    // There is no picture to save headless: logged, E_FAIL.
     long ScreenShot() override;
 
     ZRenderDevice* GetAttachedDevice() const { return m_Device; }

@@ -1,0 +1,318 @@
+// The OpenGL device on its own, in a window of SDL's offscreen driver (Mesa's llvmpipe where there is no GPU):
+// fixed-function draws, vertex layouts, textures of each format, the state cache, render targets and the
+// effect programs, checked by reading the frame back. Skipped, with the reason, when no OpenGL 3.3 context
+// can be made.
+#include "D3D9Types.h"
+#include "ID3DXEffect.h"
+#include "IDirect3DIndexBuffer9.h"
+#include "IDirect3DTexture9.h"
+#include "IDirect3DVertexBuffer9.h"
+#include "IDirect3DVertexDeclaration9.h"
+#include "ZGLDevice.h"
+#include "ZSDLWindow.h"
+#include "ZWindowMessageQueue.h"
+
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libGLX\nleak:libEGL\nleak:libGL\nleak:_dri.so\nleak:libgallium\nleak:libSDL2\nleak:libLLVM\n";
+}
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace
+{
+constexpr int Width = 64;
+constexpr int Height = 48;
+
+struct Pixel
+{
+    int R, G, B;
+};
+
+class ZGLDeviceTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        setenv("SDL_VIDEODRIVER", "offscreen", 0);
+        s_Window = ZSDLWindow::Create(Width, Height, "ZGLDeviceTest", false, &s_Error);
+    }
+    static void TearDownTestSuite()
+    {
+        delete s_Window;
+        s_Window = nullptr;
+    }
+    void SetUp() override
+    {
+        if (!s_Window)
+            GTEST_SKIP() << "no OpenGL window: " << s_Error;
+        std::string error;
+        m_Device = ZGLDevice::Create(s_Window, &error);
+        if (!m_Device)
+            GTEST_SKIP() << "no OpenGL 3.3 device: " << error;
+    }
+    void TearDown() override
+    {
+        if (m_Device)
+            m_Device->Release();
+    }
+
+    Pixel At(int x, int y)
+    {
+        UINT w = 0, h = 0;
+        const std::vector<uint8_t> pixels = m_Device->ReadPixels(w, h);
+        const uint8_t* p = pixels.data() + (static_cast<size_t>(y) * w + x) * 4;
+        return Pixel{p[0], p[1], p[2]};
+    }
+
+    // A screen rectangle of pre-transformed vertices in one colour.
+    void DrawRect(float left, float top, float right, float bottom, D3DCOLOR colour, float z = 0.0f)
+    {
+        struct V
+        {
+            float X, Y, Z, Rhw;
+            D3DCOLOR C;
+        };
+        const V quad[4] = {{left, bottom, z, 1, colour}, {left, top, z, 1, colour}, {right, bottom, z, 1, colour},
+                           {right, top, z, 1, colour}};
+        m_Device->SetFVF(D3DFVF_XYZRHW | D3DFVF_DIFFUSE);
+        ASSERT_EQ(m_Device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad, sizeof(V)), D3D_OK);
+    }
+
+    void FixedColourFromDiffuse()
+    {
+        m_Device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+        m_Device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_DIFFUSE);
+        m_Device->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);
+        m_Device->SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_DIFFUSE);
+        m_Device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+    }
+
+    static inline ZSDLWindow* s_Window = nullptr;
+    static inline std::string s_Error;
+    ZGLDevice* m_Device = nullptr;
+};
+
+void ExpectNear(const Pixel& p, int r, int g, int b, int tolerance = 3)
+{
+    EXPECT_NEAR(p.R, r, tolerance);
+    EXPECT_NEAR(p.G, g, tolerance);
+    EXPECT_NEAR(p.B, b, tolerance);
+}
+} // namespace
+
+TEST_F(ZGLDeviceTest, ClearsAndDrawsPretransformedRectanglesWhereTheyLie)
+{
+    m_Device->Clear(true, true, D3DCOLOR_ARGB(255, 0, 0, 255), true);
+    FixedColourFromDiffuse();
+    DrawRect(0, 0, 32, 24, D3DCOLOR_ARGB(255, 255, 0, 0));
+    ExpectNear(At(5, 5), 255, 0, 0);     // top left: the rectangle
+    ExpectNear(At(50, 40), 0, 0, 255);   // bottom right: the clear colour
+    ExpectNear(At(40, 5), 0, 0, 255);
+}
+
+TEST_F(ZGLDeviceTest, StageZeroModulatesTheTextureByTheDiffuseColourAndBlendsByAlpha)
+{
+    // A 2x2 X8R8G8B8 texture, all pure green, drawn modulated by white at half alpha over a red frame.
+    IDirect3DTexture9* texture = nullptr;
+    ASSERT_EQ(m_Device->CreateTexture(2, 2, 1, 0, D3DFMT_X8R8G8B8, D3DPOOL_MANAGED, &texture, nullptr), D3D_OK);
+    D3DLOCKED_RECT locked{};
+    ASSERT_EQ(texture->LockRect(0, &locked, nullptr, 0), D3D_OK);
+    for (int i = 0; i < 4; ++i)
+        static_cast<uint32_t*>(locked.pBits)[i] = 0x0000FF00u; // alpha byte 0: X8 reads as opaque
+    texture->UnlockRect(0);
+    m_Device->Clear(true, true, D3DCOLOR_ARGB(255, 255, 0, 0), true);
+    m_Device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+    m_Device->SetRenderState(D3DRS_ALPHABLENDENABLE, 1);
+    m_Device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+    m_Device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+    m_Device->SetTexture(0, texture);
+    m_Device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_MODULATE);
+    m_Device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+    m_Device->SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_DIFFUSE);
+    m_Device->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);
+    m_Device->SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_DIFFUSE);
+    struct V
+    {
+        float X, Y, Z, Rhw;
+        D3DCOLOR C;
+        float U, V;
+    };
+    const D3DCOLOR c = D3DCOLOR_ARGB(128, 255, 255, 255);
+    const V quad[4] = {{0, Height, 0, 1, c, 0, 1}, {0, 0, 0, 1, c, 0, 0}, {Width, Height, 0, 1, c, 1, 1},
+                       {Width, 0, 0, 1, c, 1, 0}};
+    m_Device->SetFVF(D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_TEX1);
+    ASSERT_EQ(m_Device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad, sizeof(V)), D3D_OK);
+    ExpectNear(At(32, 24), 127, 128, 0);
+    m_Device->SetTexture(0, nullptr);
+    texture->Release();
+}
+
+TEST_F(ZGLDeviceTest, DXT1TexturesUploadAsS3TCAndChangedTexelsUploadAgain)
+{
+    // One 4x4 DXT1 block: colour 0 as given, colour 1 black, every texel index 0.
+    IDirect3DTexture9* texture = nullptr;
+    ASSERT_EQ(m_Device->CreateTexture(4, 4, 1, 0, D3DFMT_DXT1, D3DPOOL_MANAGED, &texture, nullptr), D3D_OK);
+    auto fill = [&](uint16_t colour0) {
+        D3DLOCKED_RECT locked{};
+        ASSERT_EQ(texture->LockRect(0, &locked, nullptr, 0), D3D_OK);
+        uint8_t* block = static_cast<uint8_t*>(locked.pBits);
+        std::memset(block, 0, 8);
+        block[0] = static_cast<uint8_t>(colour0 & 0xFF);
+        block[1] = static_cast<uint8_t>(colour0 >> 8);
+        texture->UnlockRect(0);
+    };
+    fill(0x001F); // pure blue
+    m_Device->Clear(true, true, 0xFF000000u, true);
+    m_Device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+    m_Device->SetTexture(0, texture);
+    m_Device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+    m_Device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+    m_Device->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);
+    m_Device->SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_TEXTURE);
+    struct V
+    {
+        float X, Y, Z, Rhw;
+        float U, V;
+    };
+    const V quad[4] = {{0, Height, 0, 1, 0, 1}, {0, 0, 0, 1, 0, 0}, {Width, Height, 0, 1, 1, 1}, {Width, 0, 0, 1, 1, 0}};
+    m_Device->SetFVF(D3DFVF_XYZRHW | D3DFVF_TEX1);
+    ASSERT_EQ(m_Device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad, sizeof(V)), D3D_OK);
+    ExpectNear(At(10, 10), 0, 0, 255);
+    fill(0xF800); // now pure red
+    ASSERT_EQ(m_Device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad, sizeof(V)), D3D_OK);
+    ExpectNear(At(10, 10), 255, 0, 0);
+    m_Device->SetTexture(0, nullptr);
+    texture->Release();
+}
+
+TEST_F(ZGLDeviceTest, TheStateCacheSendsOnlyWhatChangedAndTheDepthTestHoldsBetweenDraws)
+{
+    m_Device->Clear(true, true, 0xFF000000u, true);
+    FixedColourFromDiffuse();
+    DrawRect(0, 0, 64, 48, D3DCOLOR_ARGB(255, 0, 255, 0), 0.2f); // near
+    const uint64_t before = m_Device->GetGLCallCount();
+    DrawRect(0, 0, 32, 48, D3DCOLOR_ARGB(255, 255, 0, 0), 0.8f); // behind: hidden by the depth test
+    const uint64_t repeated = m_Device->GetGLCallCount() - before;
+    ExpectNear(At(10, 10), 0, 255, 0);
+    m_Device->SetRenderState(D3DRS_ZFUNC, D3DCMP_ALWAYS);
+    const uint64_t beforeChange = m_Device->GetGLCallCount();
+    DrawRect(0, 0, 32, 48, D3DCOLOR_ARGB(255, 255, 0, 0), 0.8f);
+    EXPECT_EQ(m_Device->GetGLCallCount() - beforeChange, repeated + 1) << "one more call: the depth function";
+    ExpectNear(At(10, 10), 255, 0, 0);
+}
+
+TEST_F(ZGLDeviceTest, ARenderTargetKeepsWhatIsDrawnIntoItApartFromTheFrame)
+{
+    IDirect3DTexture9* target = nullptr;
+    ASSERT_EQ(m_Device->CreateTexture(16, 16, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &target,
+                                      nullptr),
+              D3D_OK);
+    m_Device->Clear(true, true, D3DCOLOR_ARGB(255, 0, 0, 255), true);
+    ASSERT_TRUE(m_Device->SetRenderTarget(target));
+    D3DVIEWPORT9 viewport{};
+    m_Device->GetViewport(&viewport);
+    EXPECT_EQ(viewport.Width, 16u);
+    m_Device->Clear(true, true, D3DCOLOR_ARGB(255, 255, 255, 255), true);
+    ASSERT_TRUE(m_Device->SetRenderTarget(nullptr));
+    m_Device->GetViewport(&viewport);
+    EXPECT_EQ(viewport.Width, static_cast<DWORD>(Width));
+    ExpectNear(At(5, 5), 0, 0, 255); // the frame kept its own colour
+    IDirect3DTexture9* plain = nullptr;
+    ASSERT_EQ(m_Device->CreateTexture(16, 16, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &plain, nullptr), D3D_OK);
+    EXPECT_FALSE(m_Device->SetRenderTarget(plain));
+    plain->Release();
+    target->Release();
+}
+
+TEST_F(ZGLDeviceTest, AnEffectPassDrawsWithItsGLSLProgramsAndValuesAndPutsItsStatesBackAtTheEnd)
+{
+    const char* text = R"(
+float4 Tint;
+technique Solid
+{
+    pass P0
+    {
+        AlphaBlendEnable = true;
+        VertexShader = compile vs_2_0 FlatVS();
+        PixelShader = compile ps_2_0 TintPS();
+    }
+}
+/*GLSL vertex FlatVS
+layout(location = 0) in vec4 in_Position;
+void main() { gl_Position = vec4(in_Position.xy, 0.0, 1.0); }
+*/
+/*GLSL fragment TintPS
+uniform vec4 Tint;
+out vec4 o_Colour;
+void main() { o_Colour = Tint; }
+*/
+)";
+    ID3DXEffect* effect = nullptr;
+    std::string errors;
+    ASSERT_EQ(ID3DXEffect::Create(m_Device, text, static_cast<UINT>(std::strlen(text)), &effect, &errors), D3D_OK)
+        << errors;
+    m_Device->Clear(true, true, 0xFF000000u, true);
+    m_Device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+    const float tint[4] = {1.0f, 1.0f, 0.0f, 1.0f};
+    effect->SetValue("Tint", tint, sizeof tint);
+    UINT passes = 0;
+    ASSERT_EQ(effect->Begin(&passes, 0), D3D_OK);
+    ASSERT_EQ(passes, 1u);
+    ASSERT_EQ(effect->BeginPass(0), D3D_OK);
+    DWORD blend = 0;
+    m_Device->GetRenderState(D3DRS_ALPHABLENDENABLE, &blend);
+    EXPECT_EQ(blend, 1u);
+    // Clip-space positions: the left half of the frame.
+    const float quad[4][3] = {{-1, -1, 0}, {-1, 1, 0}, {0, -1, 0}, {0, 1, 0}};
+    m_Device->SetFVF(D3DFVF_XYZ);
+    ASSERT_EQ(m_Device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad, sizeof quad[0]), D3D_OK);
+    effect->EndPass();
+    effect->End();
+    m_Device->GetRenderState(D3DRS_ALPHABLENDENABLE, &blend);
+    EXPECT_EQ(blend, 0u);
+    ExpectNear(At(10, 24), 255, 255, 0);
+    ExpectNear(At(50, 24), 0, 0, 0);
+    effect->Release();
+}
+
+TEST_F(ZGLDeviceTest, TheWindowsCloseFocusAndSizeEventsBecomeWindowMessagesAndReachTheListener)
+{
+    ZWindowMessageQueue& queue = ZWindowMessageQueue::Get();
+    queue.Clear();
+    int seen = 0;
+    queue.SetEventListener([](const void* event, void* context) {
+        if (event)
+            ++*static_cast<int*>(context);
+    }, &seen);
+    s_Window->InjectFocus(false);
+    s_Window->InjectResize(80, 60);
+    s_Window->InjectClose();
+    queue.RunPump(); // the window registered its pump
+    queue.SetEventListener(nullptr, nullptr);
+    EXPECT_GE(seen, 3);
+    ZWindowMessage message{};
+    ASSERT_TRUE(queue.Take(message));
+    EXPECT_EQ(message.Kind, ZWindowMessageKind::Activate);
+    EXPECT_EQ(message.Active, 0);
+    ASSERT_TRUE(queue.Take(message));
+    EXPECT_EQ(message.Kind, ZWindowMessageKind::Size);
+    EXPECT_EQ(message.Width, 80);
+    EXPECT_EQ(message.Height, 60);
+    EXPECT_EQ(s_Window->GetWidth(), 80);
+    ASSERT_TRUE(queue.Take(message));
+    EXPECT_EQ(message.Kind, ZWindowMessageKind::Quit);
+    // The quit message stays for the message loop.
+    EXPECT_TRUE(queue.HasQuit());
+    ASSERT_TRUE(queue.Take(message));
+    EXPECT_EQ(message.Kind, ZWindowMessageKind::Quit);
+    queue.Clear();
+    s_Window->InjectResize(Width, Height);
+    queue.RunPump();
+    queue.Clear();
+}
