@@ -2,6 +2,22 @@
 
 #include <SDL2/SDL.h>
 
+#include <cstdlib>
+
+namespace
+{
+// Whether a display can be asked at all: an X or Wayland display, or a video driver chosen by the caller.
+bool DisplayNamed()
+{
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}) {
+        const char* value = std::getenv(name);
+        if (value && *value)
+            return true;
+    }
+    return false;
+}
+} // namespace
+
 std::vector<ZDisplayMode> ZPlatformCommonDisplayModes()
 {
     return {
@@ -14,7 +30,7 @@ bool ZPlatformDisplayModes(std::vector<ZDisplayMode>& modes)
 {
     modes.clear();
     const bool started = SDL_WasInit(SDL_INIT_VIDEO) == 0;
-    if (started && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    if (started && (!DisplayNamed() || SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)) {
         modes = ZPlatformCommonDisplayModes();
         return false;
     }
