@@ -1,6 +1,7 @@
 #include "api/Zavex.h"
 
 #include "ZModulePath.h"
+#include "api/ZInputDevice.h"
 #include "api/ZavexAPI.h"
 #include "core/ZGlobal.h"
 #include "core/ZLog.h"
@@ -112,7 +113,7 @@ Zavex::~Zavex()
     if (m_Initialised) {
         ZPathManager::DeleteInstance();
         ZavexSoundDestroy();
-        ZavexInputDestroy();
+        ZInputDevice::Destroy();
     }
 }
 

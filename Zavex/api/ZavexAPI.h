@@ -167,6 +167,28 @@ ZAVEX_API long ZavexFontReleaseAll();
 ZAVEX_API bool ZavexInputInit(ZINPUTCALLBACK callback, uint64_t window);
 // Releases the devices and deletes the input object.
 ZAVEX_API void ZavexInputDestroy();
+// Reads both devices; once per frame. The queries below answer for the latest read (false or 0 without the
+// input object). Keys are the engine's key codes, buttons 0 left, 1 right, 2 middle.
+ZAVEX_API void ZavexInputUpdate();
+ZAVEX_API bool ZavexInputIsKey(unsigned char code);
+// The key is up now and was down at the read before: released since then.
+ZAVEX_API bool ZavexInputIsKeyUp(unsigned char code);
+ZAVEX_API bool ZavexInputIsAnyKeyDown();
+// The highest pressed key that is no modifier times 65536 plus the modifier bits (1 left Shift, 2 right
+// Shift, 4 left Ctrl, 8 right Ctrl, 16 left Alt, 32 right Alt).
+ZAVEX_API long ZavexInputGetKeyPressed();
+ZAVEX_API bool ZavexInputIsMouse(unsigned char button);
+// The button's down state differs from the read before.
+ZAVEX_API bool ZavexInputIsMButtonChanged(unsigned char button);
+ZAVEX_API bool ZavexInputIsWheel();
+ZAVEX_API bool ZavexInputIsWheelUp();
+ZAVEX_API bool ZavexInputIsWheelDown();
+// Relative movement of the latest read (the wheel counts 120 per notch).
+ZAVEX_API long ZavexInputGetMouseX();
+ZAVEX_API long ZavexInputGetMouseY();
+ZAVEX_API long ZavexInputGetMouseZ();
+// Always false.
+ZAVEX_API bool ZavexInputIsMouseAction();
 
 // ---------------------------------------------------------------------------------------------------
 // Material
@@ -316,5 +338,11 @@ ZAVEX_API unsigned long ZavexGetShadowMapSize();
 ZAVEX_API bool ZavexGetShadowMapFiltering();
 // True when the stored track-rendering value is 1.
 ZAVEX_API bool ZavexGetTrackRender();
+ZAVEX_API unsigned long ZavexGetRefreshRate();
+// 16 or 32.
+ZAVEX_API unsigned long ZavexGetBitDepth();
+ZAVEX_API bool ZavexGetForce11Shaders();
+// Overwrites the shadow-map size; returns it.
+ZAVEX_API long ZavexSetShadowMapSize(long size);
 
 } // extern "C"

@@ -34,3 +34,24 @@ bool ZavexGetTrackRender()
 {
     return DisplayConfig().TrackRender == 1;
 }
+
+unsigned long ZavexGetRefreshRate()
+{
+    return static_cast<unsigned long>(static_cast<uint32_t>(DisplayConfig().RefreshRate));
+}
+
+unsigned long ZavexGetBitDepth()
+{
+    return static_cast<unsigned long>(DisplayConfig().BitDepth);
+}
+
+bool ZavexGetForce11Shaders()
+{
+    return DisplayConfig().Force11Shaders;
+}
+
+long ZavexSetShadowMapSize(long size)
+{
+    DisplayConfig().ShadowMapSize = static_cast<int32_t>(size);
+    return size;
+}

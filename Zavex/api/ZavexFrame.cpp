@@ -1,12 +1,17 @@
-// The frame: Render begins the scene on the render driver, draws the shadow map when the driver can, draws
-// the scene through a drawing camera derived from the player's camera, lets the HUD and the active GUI draw
-// over it, adds the pause picture, ends the scene and has the active window present it.
+// The frame: Render checks the hidden key sequences (ZHiddenSequences), begins the scene on the render
+// driver, draws the shadow map when the driver can, draws the scene through a drawing camera derived from the
+// player's camera, lets the HUD and the active GUI draw over it, adds the hidden-sequence overlays and the
+// pause picture, ends the scene and has the active window present it.
 //
 // Both passes swap the record's current camera for their own and always put it back before returning; the
 // logical camera that the player moves is never changed by drawing. Every drawable decides from
 // ZRenderDevice::ShadowMappingInProgress and ZRenderDriver::RenderAlphaBlended what it draws. Main thread only.
 #include "api/Zavex.h"
 #include "api/ZavexAPI.h"
+
+#include "api/ZGameState.h"
+#include "api/ZHiddenSequences.h"
+#include "api/ZInputDevice.h"
 
 #include "IDirect3DDevice9.h"
 
@@ -31,6 +36,8 @@
 #include "units/ZLandMineManager.h"
 #include "world/ZMap.h"
 
+#include <cstring>
+
 namespace
 {
 // The camera's height limits, shared with the camera motion.
@@ -43,6 +50,47 @@ bool ShadowMappingEnabled = true;
 float FadeFactor = 0.0f;
 // Look-at point of the previous shadow pass.
 ZVector3 LastShadowLookAt;
+// The overlay and HUD fonts, made on the first frame (-1 until then).
+int32_t OverlayFont = -1;
+int32_t HUDFont = -1;
+
+void CreateFrameFonts()
+{
+    if (OverlayFont == -1)
+        OverlayFont = static_cast<int32_t>(
+            ZavexFontCreate(static_cast<int>(14.0f * GUIScaleY), 0, 700, false, "Courier New"));
+    if (HUDFont == -1)
+        HUDFont = static_cast<int32_t>(
+            ZavexFontCreate(static_cast<int>(18.0f * GUIScaleY), 8, 700, false, "Courier New"));
+}
+
+// The overlays of the hidden sequences that are shown: a picture at its own size at 23, 23, a text in opaque
+// white, or an action that runs once and clears its flag.
+void DrawHiddenOverlays()
+{
+    ZHiddenSequences& sequences = ZHiddenSequences::Get();
+    for (int i = 0; i < ZHiddenSequences::Count; ++i) {
+        if (!sequences.IsShown(i))
+            continue;
+        const ZHiddenSequences::Record& record = sequences.GetRecord(i);
+        ZRect rect(23, 23, 1024, 768);
+        if (!record.Overlay) {
+            if (record.Run) {
+                record.Run();
+                sequences.SetShown(i, false);
+            }
+        } else if (std::strstr(record.Overlay, ".dds")) {
+            if (auto* picture = static_cast<ZTexture*>(ZavexTextureLoad(record.Overlay, 0, 0))) {
+                const long width = static_cast<long>(picture->GetWidth());
+                const long height = static_cast<long>(picture->GetHeight());
+                ZavexDrawSprite(picture, 23, 23, 23 + width, 23 + height, nullptr, false, 1.0f);
+                picture->Release();
+            }
+        } else {
+            ZavexFontDrawText(static_cast<unsigned long>(OverlayFont), record.Overlay, 0, 0xFFFFFFFFu, &rect, -1);
+        }
+    }
+}
 
 // The fade to black: a full-screen quad of screen-space vertices (x, y, z, rhw, colour) drawn straight on
 // the raw device with alpha blending. The states are left as set.
@@ -100,6 +148,8 @@ private:
 
 long Zavex::Render(bool allViewports, ZRect* rect)
 {
+    CreateFrameFonts();
+    ZHiddenSequences::Get().Check(ZInputDevice::Find());
     if (allViewports) {
         long result = 0;
         const long count = m_ViewportManager ? m_ViewportManager->ViewportCount() : 0;
@@ -121,6 +171,7 @@ long Zavex::Render(bool allViewports, ZRect* rect)
     ZShaderManager::GetInstance().SetFirstRenderAll();
     RenderScene();
     RenderHUD();
+    DrawHiddenOverlays();
     if (m_PauseShown && m_PointerTextures[2]) {
         auto* pause = static_cast<ZTexture*>(m_PointerTextures[2]);
         const long width = static_cast<long>(pause->GetWidth());

@@ -100,8 +100,9 @@ TEST(ZavexApi, ServicesWithoutTheirBackendAnswerAsUninitialised)
     ZRect rect;
     EXPECT_TRUE(ZavexFontDrawText(0, "text", 4, 0xFFFFFFFF, &rect, -1));
     EXPECT_EQ(ZavexFontReleaseAll(), 0);
-    EXPECT_FALSE(ZavexInputInit(nullptr, 0));
     ZavexInputDestroy();
+    EXPECT_FALSE(ZavexInputIsAnyKeyDown());
+    EXPECT_EQ(ZavexInputGetKeyPressed(), 0);
     EXPECT_EQ(ZavexVideoStop(), 0);
     EXPECT_FLOAT_EQ(ZavexEngineGetMapHeight(10.0f, 10.0f), 0.0f);
     // No script state: files do not run, objects are empty, stack operations do nothing.
