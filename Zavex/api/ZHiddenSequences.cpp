@@ -17,7 +17,7 @@ const char* const CreditsText = "Ember Line\n\n"
 
 void SwitchPlayMode()
 {
-    if (Zavex* engine = Zavex::GetExisting())
+    if (Zavex* engine = Zavex::FindInstance())
         engine->SwitchMode();
 }
 } // namespace

@@ -1,6 +1,7 @@
 #include "api/ZInputDevice.h"
 
 #include "ZSDLInput.h"
+#include "ZWindowMessageQueue.h"
 
 #include <cstring>
 
@@ -48,6 +49,7 @@ ZInputDevice::ZInputDevice(LostCallback callback, uint64_t window) : m_LostCallb
 
 ZInputDevice::~ZInputDevice()
 {
+    ZWindowMessageQueue::Get().SetEventListener(nullptr, nullptr);
     if (m_Mouse)
         m_Mouse->UnacquireMouse();
     if (m_Keyboard)
@@ -57,6 +59,8 @@ ZInputDevice::~ZInputDevice()
 void ZInputDevice::SetUp()
 {
     m_Input = &ZSDLInput::Get();
+    // The window's event pump feeds the keyboard and the mouse.
+    ZWindowMessageQueue::Get().SetEventListener(&ZSDLInput::OnEvent, nullptr);
     m_Keyboard = m_Input;
     m_Keyboard->AcquireKeyboard();
     m_Mouse = m_Input;

@@ -9,7 +9,7 @@
 #include "api/Zavex.h"
 #include "api/ZavexAPI.h"
 
-#include "api/ZGameState.h"
+#include "render/ZGameState.h"
 #include "api/ZHiddenSequences.h"
 #include "api/ZInputDevice.h"
 

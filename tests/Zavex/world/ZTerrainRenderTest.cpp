@@ -245,12 +245,22 @@ TEST_F(TerrainRenderTest, DeviceStatesAroundTheLayersAndTheirRestore)
     rig.Raw().ClearRecords();
     Render();
 
+    // State changes only: the effect's passes set and restore states of their own, to the values the
+    // engine gave them.
     std::vector<std::string> states;
+    std::map<std::string, std::string> current;
+    auto change = [&](const std::string& state, const std::string& value) {
+        auto [at, added] = current.emplace(state, value);
+        if (!added && at->second == value)
+            return;
+        at->second = value;
+        states.push_back(state + "=" + value);
+    };
     for (const ZD3DCall& call : rig.Raw().GetCalls()) {
         if (call.Kind == ZD3DCallKind::RenderState)
-            states.push_back("rs" + std::to_string(call.A) + "=" + std::to_string(call.B));
+            change("rs" + std::to_string(call.A), std::to_string(call.B));
         else if (call.Kind == ZD3DCallKind::SamplerState)
-            states.push_back("s" + std::to_string(call.A) + "." + std::to_string(call.B) + "=" + std::to_string(call.C));
+            change("s" + std::to_string(call.A) + "." + std::to_string(call.B), std::to_string(call.C));
         else if (call.Kind == ZD3DCallKind::DrawIndexedPrimitive && (states.empty() || states.back() != "base"))
             states.push_back("base");
         else if (call.Kind == ZD3DCallKind::DrawPrimitive && (states.empty() || states.back() != "blend"))
