@@ -6,6 +6,7 @@ extern "C" {
 #include <libavutil/channel_layout.h>
 #include <libavutil/error.h>
 #include <libavutil/imgutils.h>
+#include <libavutil/log.h>
 #include <libavutil/mem.h>
 #include <libavutil/opt.h>
 #include <libswresample/swresample.h>
@@ -88,6 +89,8 @@ AVCodecContext* OpenDecoder(AVStream* stream, std::string& error)
 
 ZMovieFile* ZMovieFile::Open(const std::string& path, std::string& error)
 {
+    // FFmpeg's own messages stay quiet: failures are reported through error.
+    av_log_set_level(AV_LOG_QUIET);
     auto* movie = new ZMovieFile();
     AVDictionary* options = nullptr;
     av_dict_set(&options, "format_whitelist", Containers, 0);
@@ -112,6 +115,8 @@ ZMovieFile* ZMovieFile::Open(const std::string& path, std::string& error)
 
 ZMovieFile* ZMovieFile::OpenMemory(const uint8_t* data, size_t size, std::string& error)
 {
+    // FFmpeg's own messages stay quiet: failures are reported through error.
+    av_log_set_level(AV_LOG_QUIET);
     auto* movie = new ZMovieFile();
     movie->m_Memory = MemorySource{data, size, 0};
     auto* buffer = static_cast<uint8_t*>(av_malloc(IoBufferSize));

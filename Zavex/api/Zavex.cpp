@@ -126,6 +126,7 @@ void Zavex::ShutDown()
     ZMessageServer::DeleteInstance();
     ZGameServer::DeleteInstance();
     ZSunMorpher::DeleteInstance();
+    ZavexVideoStop();
     ZavexFontReleaseAll();
 }
 

@@ -240,8 +240,18 @@ ZAVEX_API unsigned long ZavexSoundGet3DSFXVolume();
 // Video
 // ---------------------------------------------------------------------------------------------------
 
+// Starts playing the movie file (the engine's own player, full screen); 0, or E_FAIL for a Windows Media
+// file or a movie that is missing or cannot be read (the reason goes to the error log).
+ZAVEX_API long ZavexVideoPlay(uint64_t window, const char* file);
+// Takes the newest picture and draws it over the whole screen.
+ZAVEX_API void ZavexVideoOnPaint();
+// False at once while any key is down; otherwise waits up to 23 ms for the movie to end and returns true
+// while it has not ended (false when nothing plays).
+ZAVEX_API bool ZavexVideoIsPlaying();
 // Stops the movie and tears the playback down. Always 0.
 ZAVEX_API long ZavexVideoStop();
+// Does nothing. Always 0.
+ZAVEX_API long ZavexVideoPause();
 
 // ---------------------------------------------------------------------------------------------------
 // Render
