@@ -1,6 +1,6 @@
 #include "api/ZSceneSoundEnvironment.h"
 
-#include "api/ZGameState.h"
+#include "render/ZGameState.h"
 #include "core/ZGlobal.h"
 #include "core/ZMatrix4.h"
 #include "core/ZVector3.h"

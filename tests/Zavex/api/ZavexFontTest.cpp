@@ -100,7 +100,7 @@ TEST_F(ZavexFontTest, DrawingLeavesDepthTestingOn)
 
 TEST_F(ZavexFontTest, ProfilerTextIsDrawnThroughTheFontTable)
 {
-    ZProfileManager::SetFontFunctions(nullptr, nullptr);
+    ZProfileManager::SetEngineFontFunctions(&ZavexFontCreate, &ZavexFontDrawText);
     static const char name[] = "Frame";
     ZProfileNode root("GAME", nullptr);
     root.GetSubNode(name);
