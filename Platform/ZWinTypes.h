@@ -10,6 +10,15 @@ using UINT = unsigned int;
 using BOOL = int32_t;
 using HRESULT = long;
 
+// A rectangle in pixels; right and bottom lie one past the covered area.
+struct RECT
+{
+    int32_t left;
+    int32_t top;
+    int32_t right;
+    int32_t bottom;
+};
+
 // 0x80004005 sign-extended, so `status < 0` still tests for failure on a 64-bit long.
 constexpr long E_FAIL = static_cast<long>(static_cast<int32_t>(0x80004005u));
 constexpr long E_INVALIDARG = static_cast<long>(static_cast<int32_t>(0x80070057u));

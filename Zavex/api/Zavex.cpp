@@ -127,6 +127,7 @@ void Zavex::ShutDown()
     ZMessageServer::DeleteInstance();
     ZGameServer::DeleteInstance();
     ZSunMorpher::DeleteInstance();
+    ZavexVideoStop();
     ZavexFontReleaseAll();
 }
 

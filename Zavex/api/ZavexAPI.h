@@ -22,6 +22,7 @@ class ZSample;
 class ZTexture;
 class ZMaterial;
 class ZRect;
+class ID3DXFont;
 class ZMessagePacket;
 class ZMatrix4;
 class ZRenderDevice;
@@ -156,8 +157,20 @@ ZAVEX_API unsigned long ZavexFontCreate(int height, unsigned int width, unsigned
 // Draws text into the rectangle; count -1 for a zero-terminated text. True for an id not in the table.
 ZAVEX_API bool ZavexFontDrawText(unsigned long id, const char* text, unsigned long format,
                                  unsigned long colour, ZRect* rect, int count);
+// Releases that font and removes its record; an id not in the table does nothing. Always 0.
+ZAVEX_API long ZavexFontRelease(unsigned long id);
 // Releases every font. Always 0.
 ZAVEX_API long ZavexFontReleaseAll();
+// Renders the glyphs of the text ahead of drawing: true for an id not in the table, else whether it worked.
+ZAVEX_API bool ZavexFontCacheText(unsigned long id, const char* text);
+// Measures the text with that font into the rectangle (from its left and top): 0, or 1 for an id not in
+// the table or a failure.
+ZAVEX_API long ZavexFontGetTextExtents(unsigned long id, ZRect* rect, const char* text);
+// Measures the text, trailing spaces included: 0, or 1 for a failure or an empty text (whose rectangle gets
+// its right edge at its left).
+ZAVEX_API long ZavexFontGetTextExtentsF(ID3DXFont* font, ZRect* rect, const char* text);
+// The font of that id (borrowed), or null.
+ZAVEX_API ID3DXFont* ZavexFontGetFontPtr(unsigned long id);
 
 // ---------------------------------------------------------------------------------------------------
 // Input
@@ -276,8 +289,18 @@ ZAVEX_API unsigned long ZavexSoundGet3DSFXVolume();
 // Video
 // ---------------------------------------------------------------------------------------------------
 
+// Starts playing the movie file (the engine's own player, full screen); 0, or E_FAIL for a Windows Media
+// file or a movie that is missing or cannot be read (the reason goes to the error log).
+ZAVEX_API long ZavexVideoPlay(uint64_t window, const char* file);
+// Takes the newest picture and draws it over the whole screen.
+ZAVEX_API void ZavexVideoOnPaint();
+// False at once while any key is down; otherwise waits up to 23 ms for the movie to end and returns true
+// while it has not ended (false when nothing plays).
+ZAVEX_API bool ZavexVideoIsPlaying();
 // Stops the movie and tears the playback down. Always 0.
 ZAVEX_API long ZavexVideoStop();
+// Does nothing. Always 0.
+ZAVEX_API long ZavexVideoPause();
 
 // ---------------------------------------------------------------------------------------------------
 // Render

@@ -1,19 +1,170 @@
-// The Font family of the flat API. No font renderer is attached to this build yet, so no font can be
-// created: every id is one that is not in the font table, and the functions answer as the font table
-// does for such an id.
+// The Font family of the flat API: the engine's font table. Fonts are D3DX fonts made on the raw device the
+// render plug-in publishes (ZRenderDevice::Device); each record keeps the font (one reference), its id (from
+// an engine-wide counter: the first id is 1, ids are never reused, 0 names no font) and the width of one
+// space in it, measured at creation so that measured texts can count their trailing spaces (the font's own
+// measuring leaves them out). Lookups take the first record with the id. Main thread only.
 #include "api/ZavexAPI.h"
 
-unsigned long ZavexFontCreate(int, unsigned int, unsigned int, bool, const char*)
+#include "ID3DXFont.h"
+#include "IDirect3DDevice9.h"
+
+#include "core/ZLog.h"
+#include "core/ZRect.h"
+#include "render/ZRenderDevice.h"
+
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+namespace
 {
-    return 0;
+struct FontRecord
+{
+    ID3DXFont* Font;
+    int32_t Id;
+    int32_t SpaceWidth;
+};
+
+std::vector<FontRecord> FontTable;
+int32_t FontCounter = 0;
+
+constexpr DWORD MeasureFormat = DT_CALCRECT | DT_NOCLIP; // 1280
+
+FontRecord* FindRecord(unsigned long id)
+{
+    for (FontRecord& record : FontTable) {
+        if (static_cast<unsigned long>(static_cast<uint32_t>(record.Id)) == id)
+            return &record;
+    }
+    return nullptr;
 }
 
-bool ZavexFontDrawText(unsigned long, const char*, unsigned long, unsigned long, ZRect*, int)
+// The width of a text measured from an all-zero rectangle.
+int32_t MeasureWidth(ID3DXFont* font, const char* text)
 {
-    return true;
+    RECT rect{0, 0, 0, 0};
+    font->DrawTextA(nullptr, text, -1, &rect, MeasureFormat, 0);
+    return rect.right - rect.left;
+}
+
+void SetDepthTest(DWORD enable)
+{
+    if (auto* device = static_cast<IDirect3DDevice9*>(ZRenderDevice::Device))
+        device->SetRenderState(D3DRS_ZENABLE, enable);
+}
+
+RECT ToRect(const ZRect& rect)
+{
+    return RECT{rect.MinX, rect.MinY, rect.MaxX, rect.MaxY};
+}
+
+void FromRect(const RECT& rect, ZRect& out)
+{
+    out.MinX = rect.left;
+    out.MinY = rect.top;
+    out.MaxX = rect.right;
+    out.MaxY = rect.bottom;
+}
+} // namespace
+
+unsigned long ZavexFontCreate(int height, unsigned int width, unsigned int weight, bool italic, const char* face)
+{
+    ID3DXFont* font = nullptr;
+    if (FAILED(D3DXCreateFontA(static_cast<IDirect3DDevice9*>(ZRenderDevice::Device), height, width, weight, 0,
+                               italic == true ? 1 : 0, 1, 0, 0, 0, face, &font)) ||
+        !font) {
+        ZLog::ReportError("Font \"%s\" (height %d, weight %u) could not be created: %s\n", face ? face : "(null)",
+                          height, weight, D3DXGetLastFontError());
+        return 0;
+    }
+    const int32_t id = ++FontCounter;
+    const int32_t spaceWidth = MeasureWidth(font, " .") - MeasureWidth(font, ".");
+    FontTable.push_back(FontRecord{font, id, spaceWidth});
+    return static_cast<unsigned long>(static_cast<uint32_t>(id));
+}
+
+long ZavexFontRelease(unsigned long id)
+{
+    for (auto it = FontTable.begin(); it != FontTable.end(); ++it) {
+        if (static_cast<unsigned long>(static_cast<uint32_t>(it->Id)) == id) {
+            it->Font->Release();
+            FontTable.erase(it);
+            break;
+        }
+    }
+    return 0;
 }
 
 long ZavexFontReleaseAll()
 {
+    for (FontRecord& record : FontTable)
+        record.Font->Release();
+    FontTable.clear();
     return 0;
+}
+
+bool ZavexFontDrawText(unsigned long id, const char* text, unsigned long format, unsigned long colour, ZRect* rect,
+                       int count)
+{
+    SetDepthTest(0);
+    FontRecord* record = FindRecord(id);
+    if (!record || !rect) {
+        SetDepthTest(1);
+        return true;
+    }
+    RECT area = ToRect(*rect);
+    const int32_t height = record->Font->DrawTextA(nullptr, text, count, &area, static_cast<DWORD>(format),
+                                                   static_cast<D3DCOLOR>(colour));
+    if (format & DT_CALCRECT)
+        FromRect(area, *rect);
+    SetDepthTest(1);
+    return height != 0;
+}
+
+bool ZavexFontCacheText(unsigned long id, const char* text)
+{
+    FontRecord* record = FindRecord(id);
+    if (!record)
+        return true;
+    return SUCCEEDED(record->Font->PreloadTextA(text, -1));
+}
+
+long ZavexFontGetTextExtents(unsigned long id, ZRect* rect, const char* text)
+{
+    FontRecord* record = FindRecord(id);
+    if (!record)
+        return 1;
+    return ZavexFontGetTextExtentsF(record->Font, rect, text);
+}
+
+long ZavexFontGetTextExtentsF(ID3DXFont* font, ZRect* rect, const char* text)
+{
+    if (!font || !rect)
+        return 1;
+    if (!text || !*text) {
+        rect->MaxX = rect->MinX;
+        return 1;
+    }
+    RECT area = ToRect(*rect);
+    if (font->DrawTextA(nullptr, text, -1, &area, MeasureFormat, 0) == 0)
+        return 1;
+    size_t spaces = 0;
+    for (size_t i = std::strlen(text); i > 0 && text[i - 1] == ' '; --i)
+        ++spaces;
+    if (spaces > 0) {
+        for (const FontRecord& record : FontTable) {
+            if (record.Font == font) {
+                area.right += static_cast<int32_t>(spaces) * record.SpaceWidth;
+                break;
+            }
+        }
+    }
+    FromRect(area, *rect);
+    return 0;
+}
+
+ID3DXFont* ZavexFontGetFontPtr(unsigned long id)
+{
+    FontRecord* record = FindRecord(id);
+    return record ? record->Font : nullptr;
 }

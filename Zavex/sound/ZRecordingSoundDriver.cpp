@@ -179,3 +179,29 @@ void ZRecordingSoundDriver::FinishSound(ZSound* sound)
 {
     m_Playing.erase(std::remove(m_Playing.begin(), m_Playing.end(), sound), m_Playing.end());
 }
+
+int32_t ZRecordingSoundDriver::OpenPcmStream(uint32_t sampleRate, uint32_t channels)
+{
+    if (sampleRate == 0 || channels < 1 || channels > 2)
+        return -1;
+    const auto id = static_cast<int32_t>(m_PcmStreams.size() + 1);
+    m_PcmStreams.push_back(PcmStreamRecord{id, sampleRate, channels, true, {}});
+    return id;
+}
+
+bool ZRecordingSoundDriver::QueuePcm(int32_t stream, const int16_t* samples, uint32_t frames)
+{
+    if (stream < 1 || static_cast<size_t>(stream) > m_PcmStreams.size() || !samples)
+        return false;
+    PcmStreamRecord& record = m_PcmStreams[static_cast<size_t>(stream) - 1];
+    if (!record.Open)
+        return false;
+    record.Samples.insert(record.Samples.end(), samples, samples + static_cast<size_t>(frames) * record.Channels);
+    return true;
+}
+
+void ZRecordingSoundDriver::ClosePcmStream(int32_t stream)
+{
+    if (stream >= 1 && static_cast<size_t>(stream) <= m_PcmStreams.size())
+        m_PcmStreams[static_cast<size_t>(stream) - 1].Open = false;
+}

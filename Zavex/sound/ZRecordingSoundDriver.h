@@ -69,6 +69,20 @@ public:
     void UpdateVolumes() override;
     // No channel pools: always null.
     ZSOUNDCHANNELINFO* GetFirstFreeChannel(float priority, ZFMS_TYPE kind) override;
+    // PCM streams are accepted and their samples kept (ids from 1).
+    int32_t OpenPcmStream(uint32_t sampleRate, uint32_t channels) override;
+    bool QueuePcm(int32_t stream, const int16_t* samples, uint32_t frames) override;
+    void ClosePcmStream(int32_t stream) override;
+
+    struct PcmStreamRecord
+    {
+        int32_t Id;
+        uint32_t SampleRate;
+        uint32_t Channels;
+        bool Open;
+        std::vector<int16_t> Samples;
+    };
+    const std::vector<PcmStreamRecord>& GetPcmStreams() const { return m_PcmStreams; }
 
     // Test control: the sound ends as if its sample had played out.
     void FinishSound(ZSound* sound);
@@ -120,4 +134,5 @@ private:
     int m_ContinueAllCount = 0;
     int m_UpdateCount = 0;
     int m_UpdateVolumesCount = 0;
+    std::vector<PcmStreamRecord> m_PcmStreams;
 };

@@ -48,3 +48,17 @@ void ZSoundDriver::MoveListener(ZVector3& offset, float step)
     ZVector3 position = GetListenerAbsolutePosition() + offset;
     SetListenerAbsolutePosition(position, step);
 }
+
+int32_t ZSoundDriver::OpenPcmStream(uint32_t, uint32_t)
+{
+    return -1;
+}
+
+bool ZSoundDriver::QueuePcm(int32_t, const int16_t*, uint32_t)
+{
+    return false;
+}
+
+void ZSoundDriver::ClosePcmStream(int32_t)
+{
+}

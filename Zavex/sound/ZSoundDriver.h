@@ -68,6 +68,16 @@ public:
     // A free (or the cheapest lower-priority) channel of the pool of that kind; borrowed, null if none.
     virtual ZSOUNDCHANNELINFO* GetFirstFreeChannel(float priority, ZFMS_TYPE kind) = 0; // slot 28
 
+    // Sound the engine makes itself (a movie's track): streams of interleaved signed 16-bit samples handed
+    // over piece by piece, main thread only. These slots come after the binding ones; a driver that plays
+    // no such sound keeps the base bodies.
+    // Opens a stream at that rate with 1 or 2 channels; its id, or -1 when the driver cannot (base).
+    virtual int32_t OpenPcmStream(uint32_t sampleRate, uint32_t channels);              // slot 29
+    // Appends frames (one sample per channel each) to the stream; false when it is not open (base).
+    virtual bool QueuePcm(int32_t stream, const int16_t* samples, uint32_t frames);     // slot 30
+    // Stops the stream and forgets it; an unknown id does nothing.
+    virtual void ClosePcmStream(int32_t stream);                                        // slot 31
+
     // The shared sample of that file and kind, with a reference for the caller; null without a collection.
     ZSample* GetSample(const char* file, ZFMS_TYPE kind);
     // Hands one reference of the sample back to the collection; nothing for null.
