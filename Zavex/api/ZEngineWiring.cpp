@@ -16,6 +16,7 @@
 #include "render/ZRenderDriver.h"
 #include "render/ZResourceLog.h"
 #include "render/ZSun.h"
+#include "units/ZEntity.h"
 #include "units/ZPathUnits.h"
 #include "units/ZPlayer.h"
 #include "world/IPathUnits.h"
@@ -93,12 +94,14 @@ ZEngineWiring::ZEngineWiring()
     ZSetPathUnits(&s_pathUnits);
     ZMessageServer::SetRouting(&s_messageRouting);
     ZProfileManager::SetEngineFontFunctions(&ZavexFontCreate, &ZavexFontDrawText);
+    ZEntity::SetFontFunctions(&ZavexFontCreate, &ZavexFontDrawText);
     ZPlayer::SetDestroyHook(&ZForgetActivePlayer);
 }
 
 ZEngineWiring::~ZEngineWiring()
 {
     ZPlayer::SetDestroyHook(nullptr);
+    ZEntity::SetFontFunctions(nullptr, nullptr);
     ZProfileManager::SetEngineFontFunctions(nullptr, nullptr);
     ZMessageServer::SetRouting(nullptr);
     ZSetPathUnits(nullptr);

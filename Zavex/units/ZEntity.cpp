@@ -1,11 +1,24 @@
 #include "units/ZEntity.h"
 #include "core/ZClassFarm.h"
 
+#include "IDirect3DDevice9.h"
 #include "core/ZBoundAABB.h"
+#include "core/ZFloatToInt.h"
+#include "core/ZMatrix4.h"
+#include "core/ZRect.h"
+#include "render/IGameHost.h"
+#include "render/ZGameState.h"
+#include "render/ZRenderDevice.h"
+#include "render/ZRenderDriver.h"
+#include "render/ZRenderWindow.h"
 #include "render/ZTexture.h"
+#include "render/ZViewport.h"
+#include "units/ZVERTEXBIL.h"
 #include "units/ZEntityPropertyModificator.h"
 #include "units/ZFStateMachine.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 bool ZEntity::RenderBurned = false;
@@ -18,11 +31,30 @@ ZTexture* ZEntity::Elements = nullptr;
 
 namespace
 {
+constexpr uint32_t FlagUnit = 1;
 constexpr uint32_t FlagSelected = 2;
 constexpr uint32_t FlagEntity = 128;
 constexpr uint32_t FlagSeen = 0x100;
 constexpr uint32_t FlagInSight = 0x200;
 constexpr float BlinkTime = 0.5f;
+
+// The health bar: half its width per unit of size (the size capped at 2), its top and bottom above the
+// centre, the centre's height over the ground in box heights, and the texture rows: one per health point.
+constexpr float BarHalfWidth = 0.77f;
+constexpr float BarMaxSize = 2.0f;
+constexpr float BarTop = 1.0f;
+constexpr float BarBottom = 0.87f;
+constexpr float BarRaise = 1.3f;
+constexpr float BarRow = 0.009765625f; // 10 / 1024
+// The group number: 14 points at GUI scale 1, bold, yellow, vertically centred in a 20-pixel square.
+constexpr int GroupFontHeight = 14;
+constexpr unsigned int GroupFontWeight = 700;
+constexpr unsigned long GroupTextFormat = 4;
+constexpr unsigned long GroupTextColour = 0xFFFFFF00u;
+constexpr int32_t GroupTextBox = 20;
+
+ZEntityFontCreate g_fontCreate = nullptr;
+ZEntityFontDrawText g_fontDrawText = nullptr;
 
 // The health bar's texture ("linijice.dds"), shared by every entity and fetched on first use.
 ZTexture* g_healthBarTexture = nullptr;
@@ -190,7 +222,96 @@ long ZEntity::Render(ZRenderDevice* device, ZMatrix4* parent)
         RenderBurned = false;
         BlinkFactor = 0.0f;
     }
+
+    if (!IsFlagSet(FlagUnit) || ZRenderDevice::ShadowMappingInProgress == 1)
+        return 0;
+    if (!Elements)
+        Elements = LoadTexture("gui/ingamegui.dds");
+    if (Health == 0)
+        return 0;
+    RenderHealthBar(device);
     return 0;
+}
+
+void ZEntity::SetFontFunctions(ZEntityFontCreate create, ZEntityFontDrawText draw)
+{
+    g_fontCreate = create;
+    g_fontDrawText = draw;
+}
+
+void ZEntity::RenderHealthBar(ZRenderDevice* device)
+{
+    // The bar faces the camera: its corners are offsets in camera space turned by the camera's rotation.
+    ZVector3 low;
+    ZVector3 high;
+    if (auto* box = dynamic_cast<ZBoundAABB*>(GetBoundingVolume())) {
+        low = box->CornerMin(true);
+        high = box->CornerMax(true);
+    }
+    const ZMatrix4 camera = ZRenderDriver::ViewMatrix.Inverted();
+    const float size = std::min(std::max(GetLength(), GetWidth()), BarMaxSize);
+    float height = high.y - low.y;
+    if (m_EntityID == ENTID_AIR)
+        height *= 0.5f;
+    ZVector3 centre = GetPosition();
+    centre.y += BarRaise * height;
+
+    const float v = static_cast<float>(100 - Health) * BarRow;
+    const ZVERTEXBIL corners[4] = {
+        {ZVector3(BarHalfWidth * size, BarTop, 0.0f), ZVector2(1.0f, v)},
+        {ZVector3(-BarHalfWidth * size, BarTop, 0.0f), ZVector2(0.0f, v)},
+        {ZVector3(BarHalfWidth * size, BarBottom, 0.0f), ZVector2(1.0f, v + BarRow)},
+        {ZVector3(-BarHalfWidth * size, BarBottom, 0.0f), ZVector2(0.0f, v + BarRow)},
+    };
+    ZVERTEXBIL bar[4];
+    for (int i = 0; i < 4; ++i)
+        bar[i] = ZVERTEXBIL(centre + camera * corners[i].position, corners[i].uv);
+
+    ZMatrix4 identity;
+    if (device)
+        device->SetTransform(1, &identity);
+
+    if (FONTID == -1 && g_fontCreate)
+        FONTID = static_cast<long>(
+            g_fontCreate(RoundToInt(static_cast<float>(GroupFontHeight) * GUIScaleY), 0, GroupFontWeight, false,
+                         "Arial"));
+    if (m_GroupNumber != -1 && g_fontDrawText && FONTID != -1) {
+        ZViewport* viewport = ZGetGameHost().GetActiveViewport();
+        ZRenderWindow* window = viewport ? viewport->GetRenderWindow() : nullptr;
+        if (window) {
+            ZVector3 screen;
+            window->Project(bar[1].position, screen);
+            char text[16];
+            const int length = std::snprintf(text, sizeof text, "%d", m_GroupNumber + 1);
+            const int32_t x = RoundToInt(screen.x);
+            const int32_t y = RoundToInt(screen.y);
+            ZRect rect(x, y, x + GroupTextBox, y + GroupTextBox);
+            g_fontDrawText(static_cast<unsigned long>(FONTID), text, GroupTextFormat, GroupTextColour, &rect,
+                           length);
+        }
+    }
+
+    if (!g_healthBarTexture)
+        g_healthBarTexture = LoadTexture("linijice.dds");
+    auto* raw = static_cast<IDirect3DDevice9*>(ZRenderDevice::Device);
+    if (!raw)
+        return;
+    if (g_healthBarTexture)
+        raw->SetTexture(0, static_cast<IDirect3DBaseTexture9*>(g_healthBarTexture->GetCustomData()));
+    raw->SetRenderState(D3DRS_ALPHATESTENABLE, 0);
+    raw->SetRenderState(D3DRS_ALPHABLENDENABLE, 1);
+    raw->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+    raw->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+    raw->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+    raw->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+    raw->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);
+    raw->SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_TEXTURE);
+    raw->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_DISABLE);
+    raw->SetTextureStageState(1, D3DTSS_ALPHAOP, D3DTOP_DISABLE);
+    raw->SetVertexShader(nullptr);
+    raw->SetPixelShader(nullptr);
+    raw->SetFVF(D3DFVF_XYZ | D3DFVF_TEX1);
+    raw->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, bar, sizeof(ZVERTEXBIL));
 }
 
 ZGeometryObject& ZEntity::operator=(ZGeometryObject& other)

@@ -12,6 +12,10 @@
 // 128 every entity, 0x100 seen by the local player and 0x200 in sight (both set by the minimap's
 // visibility pass and cleared by ClearUnitVisibility).
 //
+// A unit of a player (flag 1) also draws, outside the shadow pass and while it lives, a health bar above
+// itself (a camera-facing strip of "linijice.dds" whose texture row shows the health) and, when it belongs
+// to a numbered group, the group's number at the bar's top left corner in the group-number font.
+//
 // Threads: the tile information word is also read and changed by the path thread (the dynamic map and the
 // path hand-over), so it is an atomic word (ZDynamicMapTile). Everything else is main-thread only.
 #include "ZExport.h"
@@ -27,7 +31,14 @@ class ZDynamicMap;
 class ZFile;
 class ZFSMState;
 class ZFStateMachine;
+class ZRect;
 class ZTexture;
+
+// The font functions the group numbers are drawn with (the engine's font API once the library is loaded).
+using ZEntityFontCreate = unsigned long (*)(int height, unsigned int width, unsigned int weight, bool italic,
+                                            const char* face);
+using ZEntityFontDrawText = bool (*)(unsigned long font, const char* text, unsigned long format,
+                                     unsigned long colour, ZRect* rect, int count);
 
 class ZAVEX_API ZEntity : public ZGeometryObject
 {
@@ -46,6 +57,10 @@ public:
     // Font of the group numbers, created on first use; -1 until then.
     static long FONTID;
 
+    // Installs the font functions of the group numbers (null for either: no font is made and no number is
+    // drawn). Main thread only.
+    static void SetFontFunctions(ZEntityFontCreate create, ZEntityFontDrawText draw);
+
     // Health 100, Strength 100, Rasterization 2, group -1, an empty bounding box, class id 22, flag 128;
     // registers the entity's properties after "Object name" and "Origin".
     ZEntity();
@@ -57,7 +72,8 @@ public:
     // Advances the alert time while alert, then updates the children. Returns 0.
     /* 3 */ uint32_t Update(float dt, ZMatrix4* parent) override;
     // Draws the entity when the local player may see it (sub-types 0 and 139, attached, dead or seen),
-    // with the burned and blink look of the shared drawing state.
+    // with the burned and blink look of the shared drawing state; then a living unit's health bar and group
+    // number (not in the shadow pass).
     /* 5 */ long Render(ZRenderDevice* device, ZMatrix4* parent) override;
     using ZGeometryObject::operator=; // slots 8 and 31
     // The entity's assignment: the ZNode part (every registered property except the name, and the
@@ -159,4 +175,6 @@ protected:
 
 private:
     void RegisterProperties();
+    // The health bar and the group number of a unit, after its meshes.
+    void RenderHealthBar(ZRenderDevice* device);
 };
