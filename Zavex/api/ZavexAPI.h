@@ -142,6 +142,11 @@ ZAVEX_API long ZavexGUIRender(ZRenderDevice* device, ZMatrix4* matrix);
 ZAVEX_API bool ZavexGUIHandleMessage(ZMessagePacket* packet);
 // Arms the unit command that the next click in the scene gives. Always true.
 ZAVEX_API bool ZavexGUISetDefaultAction(ZUNITCOMMANDS command);
+// Runs the registered "CMDSTOP" callback with no control and gives its result; false when none is registered.
+ZAVEX_API bool ZavexGUIStopAllActions();
+// Makes the sheet "Pool" the active GUI and has its "Frame" control, a unit pool, fill itself. False when the
+// active GUI has no "Frame" control or it is not a unit pool (the sheet stays active).
+ZAVEX_API bool ZavexShowMissionPool();
 // Stores the two GUI scale factors (screen size against 1024 by 768). Always true.
 ZAVEX_API bool ZavexGUISetScaleFactor(float horizontal, float vertical);
 // Stores the GUI offset (read by nothing); returns it.

@@ -20,6 +20,7 @@
 #include "core/ZGlobal.h"
 #include "core/ZNode.h"
 #include "core/ZRect.h"
+#include "gui/ZGUI.h"
 #include "render/ZCamera.h"
 #include "render/ZDecalManager.h"
 #include "render/ZEffectManager.h"
@@ -299,7 +300,10 @@ long Zavex::RenderNodes()
 // The HUD's hook: the active GUI draws itself over the scene.
 long Zavex::RenderHUD()
 {
-    ZSceneManager::GetInstance().RenderGUI();
+    // The active GUI sheet draws itself on the engine's device; sheets filed in the scene are not drawn
+    // here (only the active one is seen).
+    if (ZGUI* gui = ZGUI::GetActiveGUI())
+        gui->Render(Global->RenderDevice, nullptr);
     return 0;
 }
 

@@ -10,6 +10,7 @@
 #include "gui/ZGUI.h"
 #include "gui/ZGUICallback.h"
 #include "gui/ZGUICallbackManager.h"
+#include "gui/ZGUIControl.h"
 #include "gui/ZGUIScene.h"
 #include "gui/ZGUISheetScript.h"
 #include "render/ZGameState.h"
@@ -160,6 +161,28 @@ bool ZavexGUIHandleMessage(ZMessagePacket* packet)
 bool ZavexGUISetDefaultAction(ZUNITCOMMANDS command)
 {
     return ZGUI::SetDefaultAction(command);
+}
+
+bool ZavexGUIStopAllActions()
+{
+    ZObject* object = ZClassFarm::GetInstance().GetObjectA(ZGUICallback::ClassID, "CMDSTOP");
+    auto* callback = dynamic_cast<ZGUICallback*>(object);
+    const ZGUICALLBACK function = callback ? callback->GetFunction() : nullptr;
+    if (object)
+        object->Release(); // the class farm keeps registered callbacks
+    return function ? function(nullptr) : false;
+}
+
+bool ZavexShowMissionPool()
+{
+    ZavexSetActiveGUI("Pool");
+    ZGUI* gui = ZGUI::GetActiveGUI();
+    ZGUIControl* frame = gui ? gui->FindControl("Frame") : nullptr;
+    if (!frame || frame->GetType() != ZGUI_POOL)
+        return false;
+    // No control of the unit-pool type can be made yet (a sheet's pool control is skipped), so a "Frame" of
+    // that type never exists and there is nothing to fill.
+    return false;
 }
 
 bool ZavexGUISetScaleFactor(float horizontal, float vertical)

@@ -13,7 +13,9 @@
 #include "gui/ZGUIScene.h"
 #include "gui/ZGUISelectionBox.h"
 #include "gui/ZGUISheetScript.h"
+#include "render/ZSceneManager.h"
 #include "units/ZEntity.h"
+#include "units/ZMovableEntity.h"
 
 #include <algorithm>
 #include <cstring>
@@ -28,6 +30,7 @@ int32_t ZGUI::PointerOverride = ZGUI::NoPointerOverride;
 ZSPECIAL_OPTION ZGUI::SpecialOption = ZSPECIAL_OPTION_NONE;
 bool ZGUI::selecting = false;
 uint32_t ZGUI::SelectionStart = 0;
+ZGUIControl* ZGUI::pActionFrame = nullptr;
 ZGUIScene* ZGUI::s_Scene = nullptr;
 ZGUIFont* ZGUI::s_Font = nullptr;
 ZRenderDevice* ZGUI::s_DrawDevice = nullptr;
@@ -603,4 +606,133 @@ int32_t ZGUI::GetPointer()
     if (PointerOverride != Pointer && PointerOverride != NoPointerOverride)
         return PointerOverride;
     return Pointer;
+}
+
+namespace
+{
+// What the hover test asks of the entity under the pointer; an absent entity has none of the qualities.
+struct Hovered
+{
+    ZEntity* Entity;
+
+    bool Alive() const { return Entity && !Entity->IsDead(); }
+    bool Is(ENTID id) const { return Entity && Entity->GetEntityID() == id; }
+    bool Wounded() const { return Entity && Entity->GetHealth() != 100; }
+    bool Disabled() const { return Entity && Entity->IsDisabled(); }
+    bool HasFreePlaces() const
+    {
+        const auto* movable = dynamic_cast<const ZMovableEntity*>(Entity);
+        return movable && movable->GetFreePlaces() != 0;
+    }
+    bool Neutral() const
+    {
+        const ZSceneManager* scene = ZSceneManager::FindInstance();
+        const uint32_t neutral = scene ? scene->GetNeutralPlayerID() : 0u;
+        return Entity && ((Entity->GetObjID() >> 9) & 7u) == neutral;
+    }
+};
+} // namespace
+
+void ZGUI::SetActionOverride(POINTEROVERRIDE kind, ZEntity* entity)
+{
+    if (kind == POINTEROVERRIDE_RESET) {
+        OverrideAction = static_cast<ZUNITCOMMANDS>(NoAction);
+        PointerOverride = 9;
+        return;
+    }
+    if (kind < POINTEROVERRIDE_GROUND || kind > POINTEROVERRIDE_OTHER)
+        return;
+    const uint32_t available =
+        pActionFrame ? static_cast<uint32_t>(reinterpret_cast<uintptr_t>(pActionFrame->GetCustomData())) : 0u;
+    const auto can = [available](ZUNITCOMMANDS command) { return (available & command) != 0; };
+    const Hovered e{entity};
+    const ZUNITCOMMANDS none = static_cast<ZUNITCOMMANDS>(NoAction);
+    bool keep = false; // the override action stays as it was
+    int32_t pointer = NoPointerOverride;
+    ZUNITCOMMANDS action = none;
+    const int column = kind - POINTEROVERRIDE_GROUND; // 0 ground, 1 own unit, 2 other side, 3 other
+    switch (Pointer) {
+    case 0: // move: what the hovered entity invites
+        if (column == 0) {
+            pointer = NoPointerOverride;
+        } else if (column == 1) {
+            pointer = 10;
+            keep = true;
+            if (can(ZUC_HEAL) && e.Alive() && e.Is(ENTID_HUMAN) && e.Wounded()) {
+                pointer = 4, action = ZUC_HEAL, keep = false;
+            } else if (can(ZUC_REPAIR) && e.Entity && !e.Is(ENTID_HUMAN) && !e.Is(ENTID_AIR) && e.Wounded() &&
+                       e.Alive()) {
+                pointer = 5, action = ZUC_REPAIR, keep = false;
+            } else if (can(ZUC_ENTER) && e.Alive() && !e.Disabled() && e.HasFreePlaces()) {
+                pointer = 3, action = ZUC_ENTER, keep = false;
+            }
+        } else if (column == 2) {
+            bool decided = false;
+            if (e.Is(ENTID_LANDMINE)) {
+                if (can(ZUC_DEMINE))
+                    pointer = 8, action = ZUC_DEMINE, decided = true;
+            } else if (e.Entity) {
+                if (can(ZUC_REPAIR) && e.Disabled() && e.Alive())
+                    pointer = 5, action = ZUC_REPAIR, decided = true;
+                else if (can(ZUC_ENTER) && e.Neutral() && e.Entity->IsFlagSet(1) && e.HasFreePlaces() &&
+                         e.Alive() && !e.Disabled())
+                    pointer = 3, action = ZUC_ENTER, decided = true;
+            }
+            if (!decided) {
+                if (e.Entity && e.Neutral())
+                    pointer = NoPointerOverride;
+                else
+                    pointer = 1, action = ZUC_ATTACK;
+            }
+        } else {
+            pointer = 11;
+        }
+        break;
+    case 1: // attack
+        pointer = NoPointerOverride;
+        break;
+    case 2: // guard
+        pointer = column == 2 ? 11 : NoPointerOverride;
+        keep = column == 2;
+        break;
+    case 3: // enter
+        pointer = column == 1 && e.HasFreePlaces() ? NoPointerOverride : 11;
+        break;
+    case 4: // heal
+        pointer = column == 1 && e.Is(ENTID_HUMAN) && e.Wounded() ? NoPointerOverride : 11;
+        keep = true;
+        break;
+    case 5: // repair
+        if (column == 1)
+            pointer = !e.Entity || e.Is(ENTID_HUMAN) || e.Is(ENTID_AIR) || !e.Wounded() ? 11 : NoPointerOverride;
+        else if (column == 2)
+            pointer = e.Disabled() ? NoPointerOverride : 11;
+        else
+            pointer = 11;
+        keep = true;
+        break;
+    case 6: // time bomb
+    case 7: // radio bomb
+        pointer = column == 1 || column == 2 ? 11 : NoPointerOverride;
+        keep = true;
+        break;
+    case 8: // demine
+        if (column == 0)
+            pointer = NoPointerOverride;
+        else if (column == 2)
+            pointer = e.Is(ENTID_LANDMINE) ? NoPointerOverride : 11;
+        else
+            pointer = 11;
+        keep = true;
+        break;
+    case 9: // normal
+        pointer = column == 1 ? 10 : NoPointerOverride;
+        keep = column != 0;
+        break;
+    default:
+        return;
+    }
+    PointerOverride = pointer;
+    if (!keep)
+        OverrideAction = action;
 }

@@ -53,6 +53,9 @@ public:
     static bool selecting;
     // Where the rubber band began (x low, y high 16 bits).
     static uint32_t SelectionStart;
+    // The action frame, whose custom data is the mask of the commands the selection can give now (null: no
+    // command is available). Borrowed.
+    static ZGUIControl* pActionFrame;
 
     // Visible; class id 29; the dialog result becomes "open"; the first sheet becomes the active one.
     ZGUI();
@@ -119,6 +122,9 @@ public:
     static bool ResetDefaultAction();
     static ZUNITCOMMANDS GetAction();
     static int32_t GetPointer();
+    // Sets the pointer override and the override action from what lies under the pointer (entity: the
+    // entity there, or null) and the armed pointer kind; kinds other than 257 to 261 change nothing.
+    static void SetActionOverride(POINTEROVERRIDE kind, ZEntity* entity);
 
     // The scene and the text output (borrowed; null: nothing reaches a scene, no text is drawn).
     static void SetScene(ZGUIScene* scene) { s_Scene = scene; }

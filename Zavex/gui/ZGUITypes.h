@@ -73,6 +73,16 @@ enum ZGUIDIALOGRESULT : int32_t
 // A named GUI callback: takes the control that fired and answers whether it handled the message.
 using ZGUICALLBACK = bool (*)(ZGUIControl* control);
 
+// What lies under the pointer, as the engine's hover test reports it to ZGUI::SetActionOverride.
+enum POINTEROVERRIDE : int32_t
+{
+    POINTEROVERRIDE_GROUND = 257, // the ground, or nothing that matters
+    POINTEROVERRIDE_OWNUNIT = 258, // one of the local player's units
+    POINTEROVERRIDE_OTHERSIDE = 259, // an entity of another side
+    POINTEROVERRIDE_OTHER = 260, // handled, never sent
+    POINTEROVERRIDE_RESET = 261, // the pointer is not over the scene
+};
+
 // The description of one control; zero-filled when made, so a key a sheet lacks leaves its field 0.
 struct ZGUI_CONTROL_DESC
 {

@@ -341,3 +341,61 @@ TEST_F(GUISheets, DemoSheetsLoadAndDrawWhereTheyPlaceTheirControls)
     ZGUI::SetScene(nullptr);
     ZGUI::SetActiveGUI(nullptr);
 }
+
+namespace
+{
+ZGUIControl* g_stopControl = reinterpret_cast<ZGUIControl*>(1);
+bool g_stopResult = true;
+bool Stop(ZGUIControl* control)
+{
+    g_stopControl = control;
+    Trace().push_back("stop");
+    return g_stopResult;
+}
+} // namespace
+
+TEST_F(GUISheets, StopAllActionsRunsTheStopCallbackWithNoControl)
+{
+    // Nothing registered under "CMDSTOP": nothing runs.
+    EXPECT_FALSE(ZavexGUIStopAllActions());
+    EXPECT_TRUE(Trace().empty());
+    ASSERT_EQ(ZavexRegisterPGUICallbackFunction("CMDSTOP", &Stop), 0);
+    for (bool result : {true, false}) {
+        g_stopResult = result;
+        g_stopControl = reinterpret_cast<ZGUIControl*>(1);
+        EXPECT_EQ(ZavexGUIStopAllActions(), result);
+        EXPECT_EQ(g_stopControl, nullptr);
+    }
+    EXPECT_EQ(Trace(), (Strings{"stop", "stop"}));
+}
+
+// The farm keeps a loaded sheet: each case runs in a fresh fixture.
+class MissionPool : public GUISheets, public ::testing::WithParamInterface<int>
+{
+};
+
+TEST_P(MissionPool, ActivatesThePoolSheetAndWantsAPoolFrame)
+{
+    struct Case
+    {
+        const char* Controls; // the "Pool" sheet's controls; null: no such sheet
+        bool PoolActive;
+    };
+    const Case cases[] = {
+        {nullptr, false},
+        {R"(GUIADDCONTROL({ ControlType = 6, Title = "Other", BoundRect = {0, 0, 10, 10} }))", true},
+        {R"(GUIADDCONTROL({ ControlType = 7, Title = "Frame", BoundRect = {0, 0, 10, 10} }))", true},
+    };
+    const Case& c = cases[GetParam()];
+    ZGUI::SetActiveGUI(nullptr);
+    if (c.Controls)
+        WriteSheet("Pool", std::string("Loading_RetVal = Z_CreateInstance(29, \"Pool\")\n"
+                                       "SETACTIVEGUI(Loading_RetVal)\n") + c.Controls + "\n");
+    EXPECT_FALSE(ZavexShowMissionPool());
+    ZGUI* active = ZGUI::GetActiveGUI();
+    EXPECT_EQ(active != nullptr && std::string(active->GetName()) == "Pool", c.PoolActive);
+    ZGUI::SetActiveGUI(nullptr);
+}
+
+// No sheet, a sheet without "Frame", a "Frame" that is no unit pool.
+INSTANTIATE_TEST_SUITE_P(Sheets, MissionPool, ::testing::Values(0, 1, 2));

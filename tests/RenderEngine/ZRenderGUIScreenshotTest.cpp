@@ -1,0 +1,318 @@
+// What a person sees of the main menu: the engine started with ZRender.zp over OpenGL in a window of SDL's
+// offscreen driver (Mesa's llvmpipe where there is no GPU), the demo sheet Data/GUI/mainmenu.gui loaded,
+// activated, one frame drawn and saved with ZavexEngineScreenShot. Every control's
+// picture must show where the sheet places it (its layout units are those of a 1024 x 768 screen, scaled to
+// the window): the frame's colours there are those of the control's texture region, decoded here from the
+// texture file. Skipped, with the reason, when no OpenGL 3.3 window can be made.
+#include "ZDDSImage.h"
+#include "ZDynamicLibrary.h"
+#include "ZImageFile.h"
+#include "ZRenderPluginDriver.h"
+#include "api/Zavex.h"
+#include "api/ZavexAPI.h"
+#include "core/ZFileSystem.h"
+#include "core/ZGlobal.h"
+#include "core/ZRect.h"
+#include "gui/ZGUI.h"
+#include "render/ZRenderWindow.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+// Mesa and SDL keep some memory for the life of the process.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libGLX\nleak:libEGL\nleak:libGL\nleak:_dri.so\nleak:libgallium\nleak:libSDL2\nleak:libLLVM\n";
+}
+
+namespace
+{
+const std::string BuildDir = ZAVEX_TEST_BUILD_DIR;
+
+struct Colour
+{
+    double R = 0, G = 0, B = 0;
+    double Distance(const Colour& other) const
+    {
+        return std::max({std::fabs(R - other.R), std::fabs(G - other.G), std::fabs(B - other.B)});
+    }
+};
+
+std::ostream& operator<<(std::ostream& out, const Colour& c)
+{
+    return out << "(" << c.R << ", " << c.G << ", " << c.B << ")";
+}
+
+// A control as the sheet lays it out: its rectangle in 1024 x 768 units, its texture and texel region.
+struct Placement
+{
+    const char* Name;
+    ZRect Layout;
+    const char* Texture;
+    ZRect Source;
+};
+
+// Data/GUI/mainmenu.gui: the backdrop and the five entries in their normal state.
+const Placement Backdrop{"backdrop", ZRect(0, 0, 1024, 768), "GUI/menu.dds", ZRect(0, 0, 256, 256)};
+const Placement Entries[] = {
+    {"Campaign", ZRect(384, 280, 640, 328), "GUI/buttons.dds", ZRect(0, 0, 256, 32)},
+    {"Profile", ZRect(384, 344, 640, 392), "GUI/buttons.dds", ZRect(0, 0, 256, 32)},
+    {"Options", ZRect(384, 408, 640, 456), "GUI/buttons.dds", ZRect(0, 0, 256, 32)},
+    {"Credits", ZRect(384, 472, 640, 520), "GUI/buttons.dds", ZRect(0, 0, 256, 32)},
+    {"Quit", ZRect(384, 536, 640, 584), "GUI/buttons.dds", ZRect(0, 0, 256, 32)},
+};
+
+bool Ignore(ZGUIControl*)
+{
+    return false;
+}
+
+class ZRenderGUIScreenshotTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        setenv("SDL_VIDEODRIVER", "offscreen", 0);
+        setenv("ZAVEX_RENDER_DEVICE", "opengl", 1);
+        s_Root = std::filesystem::temp_directory_path() / ("eln-gui-" + std::to_string(std::random_device{}()));
+        std::filesystem::create_directories(s_Root);
+        std::filesystem::create_directory_symlink(BuildDir + "/Data", s_Root / "Data");
+        ZFileSystem::SetRoot((s_Root.string() + "/").c_str());
+        static ZDynamicLibrary renderModule;
+        if (!renderModule.IsLoaded())
+            renderModule.Load((std::string(ZAVEX_TEST_PLUGIN_DIR) + "/ZRender.zp").c_str());
+        if (ZavexEngineInit(0, 1, nullptr, false) != 0) {
+            s_Skip = "the engine did not start";
+            return;
+        }
+        auto* driver = static_cast<ZRenderPluginDriver*>(Global->RenderDriver);
+        if (!driver || !driver->IsOpenGL()) {
+            s_Skip = "no OpenGL 3.3 window could be made (see the plug-in's message above)";
+            return;
+        }
+        // The level gives the frame its viewport and camera; the menu's backdrop covers all of it.
+        const std::string level = BuildDir + "/Data/Levels/main.map";
+        if (ZavexEngineLoadLevel(const_cast<char*>(level.c_str())) != 0) {
+            s_Skip = "the demo level did not load";
+            return;
+        }
+        s_Scene = Frame();
+
+        ZavexPGUIInit();
+        for (const char* name : {"MISSION", "PROFILE", "OPTIONS", "CREDITS", "ESCAPE"})
+            ZavexRegisterPGUICallbackFunction(name, &Ignore);
+        ZavexGUISetScaleFactor(static_cast<float>(ZavexGetScreenWidth()) / 1024.0f,
+                               static_cast<float>(ZavexGetScreenHeight()) / 768.0f);
+        if (ZavexSetActiveGUI("mainmenu") != 0) {
+            s_Skip = "the main menu sheet did not load";
+            return;
+        }
+        s_Menu = Frame();
+    }
+
+    static void TearDownTestSuite()
+    {
+        if (Zavex::FindInstance())
+            ZavexEngineRelease();
+        std::error_code ignored;
+        std::filesystem::remove_all(s_Root, ignored);
+        unsetenv("ZAVEX_RENDER_DEVICE");
+    }
+
+    void SetUp() override
+    {
+        if (!s_Skip.empty())
+            GTEST_SKIP() << "OpenGL screenshot tests skipped: " << s_Skip;
+    }
+
+    static ZImage Frame()
+    {
+        ZavexSetFadeFactor(0.0f);
+        for (int i = 0; i < 2; ++i)
+            ZavexEngineRender(true, nullptr);
+        const std::string path = (s_Root / "frame.png").string();
+        setenv("ZAVEX_SCREENSHOT_FILE", path.c_str(), 1);
+        ZImage image;
+        EXPECT_EQ(ZavexEngineScreenShot(), 0);
+        std::string error;
+        EXPECT_TRUE(ZImageFile::Read(path, image, &error)) << error;
+        return image;
+    }
+
+    static const ZDDSImage& Texture(const std::string& name)
+    {
+        static std::map<std::string, ZDDSImage> textures;
+        auto found = textures.find(name);
+        if (found != textures.end())
+            return found->second;
+        std::ifstream in(BuildDir + "/Data/Textures/" + name, std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        ZDDSImage& image = textures[name];
+        EXPECT_TRUE(image.Decode(bytes.data(), bytes.size())) << name << ": " << image.GetError();
+        return image;
+    }
+
+    // Where a rectangle of layout units lands in the window.
+    static ZRect OnScreen(const ZRect& layout)
+    {
+        const double sx = ZavexGetScreenWidth() / 1024.0;
+        const double sy = ZavexGetScreenHeight() / 768.0;
+        return ZRect(static_cast<int32_t>(std::lround(layout.MinX * sx)),
+                     static_cast<int32_t>(std::lround(layout.MinY * sy)),
+                     static_cast<int32_t>(std::lround(layout.MaxX * sx)),
+                     static_cast<int32_t>(std::lround(layout.MaxY * sy)));
+    }
+
+    // The mean colour of the window pixels [x0, x1) x [y0, y1) of the frame.
+    static Colour Seen(const ZImage& image, int x0, int y0, int x1, int y1)
+    {
+        Colour sum;
+        int n = 0;
+        for (int y = y0; y < y1; ++y) {
+            for (int x = x0; x < x1; ++x) {
+                const uint8_t* p = image.At(static_cast<uint32_t>(x), static_cast<uint32_t>(y));
+                sum.R += p[0];
+                sum.G += p[1];
+                sum.B += p[2];
+                ++n;
+            }
+        }
+        return n ? Colour{sum.R / n, sum.G / n, sum.B / n} : sum;
+    }
+
+    // The mean colour the control's texture puts on the same window pixels (the texel under each centre).
+    static Colour Expected(const Placement& control, int x0, int y0, int x1, int y1)
+    {
+        const ZDDSImage& texture = Texture(control.Texture);
+        const ZRect dest = OnScreen(control.Layout);
+        const ZRect& src = control.Source;
+        Colour sum;
+        int n = 0;
+        for (int y = y0; y < y1; ++y) {
+            for (int x = x0; x < x1; ++x) {
+                const double u = src.MinX + (x + 0.5 - dest.MinX) * (src.MaxX - src.MinX) / (dest.MaxX - dest.MinX);
+                const double v = src.MinY + (y + 0.5 - dest.MinY) * (src.MaxY - src.MinY) / (dest.MaxY - dest.MinY);
+                const uint32_t tx = static_cast<uint32_t>(std::clamp(u, 0.0, texture.GetWidth() - 1.0));
+                const uint32_t ty = static_cast<uint32_t>(std::clamp(v, 0.0, texture.GetHeight() - 1.0));
+                const uint32_t argb = texture.GetPixels()[ty * texture.GetWidth() + tx];
+                sum.R += (argb >> 16) & 0xff;
+                sum.G += (argb >> 8) & 0xff;
+                sum.B += argb & 0xff;
+                ++n;
+            }
+        }
+        return n ? Colour{sum.R / n, sum.G / n, sum.B / n} : sum;
+    }
+
+    static inline std::filesystem::path s_Root;
+    static inline std::string s_Skip;
+    static inline ZImage s_Scene;
+    static inline ZImage s_Menu;
+};
+
+constexpr double Tolerance = 10.0;
+} // namespace
+
+TEST_F(ZRenderGUIScreenshotTest, EachEntryShowsItsButtonPictureWhereTheSheetPlacesIt)
+{
+    ASSERT_EQ(s_Menu.Width, ZavexGetScreenWidth());
+    ASSERT_EQ(s_Menu.Height, ZavexGetScreenHeight());
+    for (const Placement& entry : Entries) {
+        const ZRect r = OnScreen(entry.Layout);
+        const int w = r.MaxX - r.MinX;
+        const int h = r.MaxY - r.MinY;
+        // The title is centred: the left and right ends of the entry show the picture alone. Each end is
+        // sampled in a top and a bottom half (the picture darkens downwards and has a bevelled rim).
+        const int xs[][2] = {{r.MinX + 3, r.MinX + w / 5}, {r.MaxX - w / 5, r.MaxX - 3}};
+        const int ys[][2] = {{r.MinY + 3, r.MinY + h / 2}, {r.MinY + h / 2, r.MaxY - 3}};
+        for (const auto& x : xs) {
+            for (const auto& y : ys) {
+                const Colour seen = Seen(s_Menu, x[0], y[0], x[1], y[1]);
+                const Colour expected = Expected(entry, x[0], y[0], x[1], y[1]);
+                EXPECT_LT(seen.Distance(expected), Tolerance)
+                    << entry.Name << " at " << x[0] << "," << y[0] << ": seen " << seen << ", texture " << expected;
+            }
+        }
+    }
+}
+
+TEST_F(ZRenderGUIScreenshotTest, EachEntrysEdgeLiesOnTheSheetsBoundaryAgainstTheBackdrop)
+{
+    // The button picture's bright rim starts at the entry's top and left edges; the backdrop lies just
+    // outside. A picture drawn a few pixels off, or not at all, fails one side.
+    for (const Placement& entry : Entries) {
+        const ZRect r = OnScreen(entry.Layout);
+        struct Edge
+        {
+            const char* Name;
+            int Inside[4];
+            int Outside[4];
+        };
+        const Edge edges[] = {
+            {"top", {r.MinX + 8, r.MinY + 1, r.MaxX - 8, r.MinY + 2}, {r.MinX + 8, r.MinY - 5, r.MaxX - 8, r.MinY - 1}},
+            {"left", {r.MinX + 1, r.MinY + 8, r.MinX + 2, r.MaxY - 8}, {r.MinX - 5, r.MinY + 8, r.MinX - 1, r.MaxY - 8}},
+        };
+        for (const Edge& e : edges) {
+            const int* in = e.Inside;
+            const int* out = e.Outside;
+            const Colour inside = Seen(s_Menu, in[0], in[1], in[2], in[3]);
+            const Colour outside = Seen(s_Menu, out[0], out[1], out[2], out[3]);
+            EXPECT_LT(inside.Distance(Expected(entry, in[0], in[1], in[2], in[3])), Tolerance)
+                << entry.Name << " " << e.Name << " inside " << inside;
+            EXPECT_LT(outside.Distance(Expected(Backdrop, out[0], out[1], out[2], out[3])), Tolerance)
+                << entry.Name << " " << e.Name << " outside " << outside;
+            EXPECT_GT(inside.Distance(outside), 3 * Tolerance)
+                << entry.Name << " " << e.Name << ": inside " << inside << ", outside " << outside;
+        }
+    }
+}
+
+TEST_F(ZRenderGUIScreenshotTest, TheBackdropFillsTheWindowOutsideTheEntries)
+{
+    const int width = static_cast<int>(s_Menu.Width);
+    const int height = static_cast<int>(s_Menu.Height);
+    const ZRect first = OnScreen(Entries[0].Layout);
+    const ZRect second = OnScreen(Entries[1].Layout);
+    const ZRect last = OnScreen(Entries[4].Layout);
+    struct Sample
+    {
+        const char* Where;
+        int X0, Y0, X1, Y1;
+    };
+    const Sample samples[] = {
+        {"top left corner", 4, 4, 40, 40},
+        {"the lighter band, left", 40, height * 96 / 256 - 4, 120, height * 96 / 256 + 4},
+        {"left of the entries", first.MinX - 60, first.MinY, first.MinX - 10, last.MaxY},
+        {"right of the entries", last.MaxX + 10, first.MinY, last.MaxX + 60, last.MaxY},
+        {"between two entries", first.MinX + 20, first.MaxY + 3, first.MaxX - 20, second.MinY - 3},
+        {"below the entries", width / 2 - 40, last.MaxY + 20, width / 2 + 40, last.MaxY + 40},
+        {"bottom right corner", width - 40, height - 40, width - 4, height - 4},
+    };
+    for (const Sample& s : samples) {
+        const Colour seen = Seen(s_Menu, s.X0, s.Y0, s.X1, s.Y1);
+        const Colour expected = Expected(Backdrop, s.X0, s.Y0, s.X1, s.Y1);
+        EXPECT_LT(seen.Distance(expected), Tolerance)
+            << s.Where << " at " << s.X0 << "," << s.Y0 << ": seen " << seen << ", texture " << expected;
+    }
+}
+
+TEST_F(ZRenderGUIScreenshotTest, TheMenuHidesTheLevelDrawnBeneathIt)
+{
+    // Without the sheet the frame shows the level's lit ground; with it, the backdrop's dark blue-grey.
+    const int x = static_cast<int>(s_Menu.Width / 2);
+    const int y = static_cast<int>(s_Menu.Height * 5 / 6);
+    const Colour scene = Seen(s_Scene, x - 40, y - 10, x + 40, y + 10);
+    const Colour menu = Seen(s_Menu, x - 40, y - 10, x + 40, y + 10);
+    EXPECT_GT(scene.Distance(menu), 3 * Tolerance) << "scene " << scene << ", menu " << menu;
+    EXPECT_LT(menu.Distance(Expected(Backdrop, x - 40, y - 10, x + 40, y + 10)), Tolerance);
+}
