@@ -37,8 +37,9 @@ ZMoviePlayer* ZMoviePlayer::Open(ZRenderDevice* device, const char* path, std::s
     if (!file)
         return nullptr;
     ZTexture* texture = nullptr;
+    // A 32-bit texture (flag 0): the flag-1 textures are 16-bit images with four bits a colour.
     if (FAILED(device->CreateTexture(static_cast<long>(file->GetWidth()), static_cast<long>(file->GetHeight()),
-                                     &texture, 1)) ||
+                                     &texture, 0)) ||
         !texture) {
         error = std::string("movie ") + path + ": its texture could not be made";
         delete file;
