@@ -8,6 +8,7 @@
 #include "render/ZTexture.h"
 #include "sound/ZRecordingSoundDriver.h"
 #include "support/FileFixtures.h"
+#include "render/ZRenderDriver.h"
 #include "support/RecordingRenderDevice.h"
 
 #include <gtest/gtest.h>
@@ -77,6 +78,10 @@ std::string WriteSmallMovie(const fixtures::TempFolder& folder, uint32_t count)
 class MoviePlayerTest : public ::testing::Test
 {
 protected:
+    // The engine's device while the test runs, as in the engine: textures give their memory back to it.
+    void SetUp() override { ZRenderDriver::RenderDevice = &device; }
+    void TearDown() override { ZRenderDriver::RenderDevice = nullptr; }
+
     RecordingRenderDevice device{640, 480, nullptr};
     ZRecordingSoundDriver sound;
 };
