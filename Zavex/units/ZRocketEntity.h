@@ -14,6 +14,7 @@
 class ZAVEX_API ZRocketEntity : public ZWeaponEntity
 {
 public:
+    using ZWeaponEntity::Move; // the node's Move(vector) stays callable beside the flight step
     ZRocketEntity();
     ZRocketEntity(const ZRocketEntity&) = delete;
     using ZWeaponEntity::operator=;
