@@ -270,7 +270,19 @@ bool ZMovieFile::ConvertSound()
     if (frame->nb_samples <= 0 || frame->sample_rate != static_cast<int>(m_SampleRate) ||
         frame->ch_layout.nb_channels <= 0)
         return false;
+    // Every plane a frame of its shape must have is there.
+    const int planes = av_sample_fmt_is_planar(static_cast<AVSampleFormat>(frame->format)) ? frame->ch_layout.nb_channels : 1;
+    if (!frame->extended_data || (planes > AV_NUM_DATA_POINTERS && frame->extended_data == frame->data))
+        return false;
+    for (int plane = 0; plane < planes; ++plane)
+        if (!frame->extended_data[plane])
+            return false;
     auto* resampler = static_cast<SwrContext*>(m_Resampler);
+    // A stream may change its channels or sample format part-way: the resampler follows.
+    if (resampler && (m_ResamplerChannels != frame->ch_layout.nb_channels || m_ResamplerFormat != frame->format)) {
+        swr_free(&resampler);
+        m_Resampler = nullptr;
+    }
     if (!resampler) {
         AVChannelLayout out{};
         av_channel_layout_default(&out, static_cast<int>(m_Channels));
@@ -282,6 +294,8 @@ bool ZMovieFile::ConvertSound()
             return false;
         }
         m_Resampler = resampler;
+        m_ResamplerChannels = frame->ch_layout.nb_channels;
+        m_ResamplerFormat = frame->format;
     }
     const int capacity = swr_get_out_samples(resampler, frame->nb_samples);
     if (capacity <= 0)

@@ -79,6 +79,8 @@ private:
     void* m_Audio = nullptr;   // AVCodecContext
     void* m_Scaler = nullptr;  // SwsContext
     void* m_Resampler = nullptr; // SwrContext
+    int m_ResamplerChannels = 0; // the input the resampler was made for: a frame of another shape remakes it
+    int m_ResamplerFormat = -1;
     void* m_Frame = nullptr;   // AVFrame
     void* m_Packet = nullptr;  // AVPacket
     MemorySource m_Memory{nullptr, 0, 0};
