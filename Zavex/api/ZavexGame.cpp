@@ -17,7 +17,7 @@ constexpr float BattleTail = 5.0f;
 
 const char* const OptionSoundNames[ZSPECIAL_OPTION_COUNT] = {
     "AirStrike", "Artillery", "LaserBomb", "SatelliteReconnaissance",
-    "Special_forces", "Reinforcement", "IntelligenceActivity", "long_range_missile",
+    "SpecialForces", "Reinforcement", "IntelligenceActivity", "long_range_missile",
 };
 
 struct SpecialOptionTimer
