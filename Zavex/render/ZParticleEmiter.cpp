@@ -80,7 +80,7 @@ ZParticleEmiter::ZParticleEmiter()
       m_Colors{ZColorRGBA(1, 1, 1, 0), ZColorRGBA(1, 1, 1, 1), ZColorRGBA(0, 1, 0, 1), ZColorRGBA(0, 1, 0, 0)},
       m_BlendMode(0), m_AnimationFrames(1), m_FrameSize(64), m_State(ZPS_STOPPED), m_Paused(false), m_LiveCount(0),
       m_EmittedCount(0), m_FireTimer(0.005f), m_PrevPosition(), m_AngleReady(false), m_Rotation(), m_PoolMade(false),
-      m_FreeHint(0), m_Head(nullptr), m_Tail(nullptr), m_Material(nullptr), m_Assigning(false), m_HoldsShared(false),
+      m_FreeHint(0), m_Head(nullptr), m_Tail(nullptr), m_Material(nullptr), m_HoldsShared(false),
       m_LifeTimeProperty(nullptr), m_PositionOffsetProperty(nullptr), m_MaxParticlesProperty(nullptr),
       m_MaterialProperty(nullptr)
 {
@@ -249,17 +249,13 @@ void ZParticleEmiter::AdoptMaterial()
 
 ZObject& ZParticleEmiter::operator=(ZObject& other)
 {
-    m_Assigning = true;
     ZObject::operator=(other);
-    m_Assigning = false;
     return *this;
 }
 
 ZParticleEmiter& ZParticleEmiter::operator=(ZParticleEmiter& other)
 {
-    m_Assigning = true;
     ZGeometryObject::operator=(other);
-    m_Assigning = false;
     ZObject* description = GetDescriptionPtr();
     if (description && description != this)
         SetName(description->GetName());

@@ -182,8 +182,7 @@ private:
     ZParticle* m_Head;
     ZParticle* m_Tail;
 
-    ZObject* m_Material; // one reference
-    bool m_Assigning;
+    ZObject* m_Material; // the material slot's object; the slot holds the reference
     bool m_HoldsShared;
     ZObjectProperty* m_LifeTimeProperty;
     ZObjectProperty* m_PositionOffsetProperty;
