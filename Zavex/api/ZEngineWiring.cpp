@@ -4,6 +4,7 @@
 #include "api/ZGameHost.h"
 #include "api/ZMessageRouting.h"
 #include "api/ZObjectManagerRows.h"
+#include "api/Zavex.h"
 #include "api/ZavexAPI.h"
 #include "core/ZBoundAABB.h"
 #include "core/ZClassFarm.h"
@@ -11,7 +12,11 @@
 #include "core/ZLog.h"
 #include "core/ZMessageServer.h"
 #include "core/ZProfileManager.h"
+#include "core/ZRect.h"
 #include "core/ZTCLSID.h"
+#include "gui/ZGUI.h"
+#include "gui/ZGUIFont.h"
+#include "render/ZGameState.h"
 #include "render/ZRenderDevice.h"
 #include "render/ZRenderDriver.h"
 #include "render/ZResourceLog.h"
@@ -21,6 +26,7 @@
 #include "units/ZPlayer.h"
 #include "world/IPathUnits.h"
 
+#include <algorithm>
 #include <new>
 
 namespace
@@ -78,6 +84,48 @@ bool ActivePlayerID(unsigned long* id)
     return ZavexGPGetActivePlayerUniqueID(id) == 0;
 }
 
+// The GUI's text output on the engine's font table: titles in the control's font (0: the GUI font,
+// "Arial Black" 16 x the vertical GUI scale, bold, made on first use), tool tips through the facade.
+class EngineGUIFont final : public ZGUIFont
+{
+public:
+    void DrawText(int32_t font, const char* text, const ZRect& rect, uint32_t format, uint32_t colour) override
+    {
+        const unsigned long id = font > 0 ? static_cast<unsigned long>(font) : DefaultFont();
+        if (!id || !text)
+            return;
+        ZRect area = rect;
+        ZavexFontDrawText(id, text, format, colour, &area, -1);
+    }
+
+    void DrawToolTip(const char* text, long x, long y, uint32_t background, uint32_t colour) override
+    {
+        if (Zavex* facade = Zavex::FindInstance())
+            facade->DrawToolTip(text, static_cast<int>(x), static_cast<int>(y), static_cast<int>(background),
+                                static_cast<int>(colour));
+    }
+
+private:
+    // The GUI font: made again after the font table was emptied; not retried on a device that refused it.
+    unsigned long DefaultFont()
+    {
+        if (m_Font && ZavexFontGetFontPtr(m_Font))
+            return m_Font;
+        m_Font = 0;
+        void* device = ZRenderDevice::Device;
+        if (!device || device == m_RefusedBy)
+            return 0;
+        const int height = std::max(1, static_cast<int>(16.0f * GUIScaleY));
+        m_Font = ZavexFontCreate(height, 0, 700, false, "Arial Black");
+        m_RefusedBy = m_Font ? nullptr : device;
+        return m_Font;
+    }
+
+    unsigned long m_Font = 0;
+    void* m_RefusedBy = nullptr;
+};
+
+EngineGUIFont s_guiFont;
 ZGameHost s_gameHost;
 ZPathUnits s_pathUnits;
 ZMessageRouting s_messageRouting;
@@ -96,10 +144,13 @@ ZEngineWiring::ZEngineWiring()
     ZProfileManager::SetEngineFontFunctions(&ZavexFontCreate, &ZavexFontDrawText);
     ZEntity::SetFontFunctions(&ZavexFontCreate, &ZavexFontDrawText);
     ZPlayer::SetDestroyHook(&ZForgetActivePlayer);
+    ZGUI::SetFont(&s_guiFont);
 }
 
 ZEngineWiring::~ZEngineWiring()
 {
+    if (ZGUI::GetFont() == &s_guiFont)
+        ZGUI::SetFont(nullptr);
     ZPlayer::SetDestroyHook(nullptr);
     ZEntity::SetFontFunctions(nullptr, nullptr);
     ZProfileManager::SetEngineFontFunctions(nullptr, nullptr);

@@ -148,6 +148,10 @@ public:
     // Draws one node into a screen rectangle through a camera that frames its bounding box, then restores
     // the device viewport and the camera. Always 0.
     long RenderModelInRect(ZRect* rect, ZNode* node);
+    // A tool tip beside the lower right of the pointer at (x, y): the text measured with the tool-tip font
+    // and grown by 1.23, kept on the screen, filled with the background, outlined and written centred in
+    // the text colour (ARGB). Always 0.
+    long DrawToolTip(const char* text, int x, int y, int background, int colour);
 
 private:
     // Loads every "*.zp" of the folder of the loaded render module ZRender.zp, else of the Plugins folder

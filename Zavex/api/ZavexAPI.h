@@ -144,6 +144,12 @@ ZAVEX_API bool ZavexGUIHandleMessage(ZMessagePacket* packet);
 ZAVEX_API bool ZavexGUISetDefaultAction(ZUNITCOMMANDS command);
 // Runs the registered "CMDSTOP" callback with no control and gives its result; false when none is registered.
 ZAVEX_API bool ZavexGUIStopAllActions();
+// Run the named mode or formation callback with no control ("MOVE_STRICT" for 8, "MOVE_LOOSE" for 16;
+// "FIRE_HOLD", "FIRE_RETURN", "FIRE_ATWILL" for 1, 2, 4; "FORMTRIANGLE" to "FORMVEE" for 0 to 4) and give
+// its result; other values do nothing and give false.
+ZAVEX_API bool ZavexSetMovingMode(int mode);
+ZAVEX_API bool ZavexSetFireMode(int mode);
+ZAVEX_API bool ZavexSetFormation(E_FORMATION_TYPE type);
 // Makes the sheet "Pool" the active GUI and has its "Frame" control, a unit pool, fill itself. False when the
 // active GUI has no "Frame" control or it is not a unit pool (the sheet stays active).
 ZAVEX_API bool ZavexShowMissionPool();
@@ -322,6 +328,8 @@ ZAVEX_API long ZavexDrawSprite(ZTexture* texture, long left, long top, long righ
                                bool flag, float opacity);
 // Stores the fade to black drawn over the frame (0 none, 1 black). Always 0.
 ZAVEX_API long ZavexSetFadeFactor(float factor);
+// Draws a tool tip beside the pointer at (x, y) (Zavex::DrawToolTip). Always 0.
+ZAVEX_API long ZavexDrawToolTip(char* text, int x, int y, int background, int colour);
 // The shadow-drawing switch (on at start): while off the shadow pass begins and ends but draws nothing.
 ZAVEX_API bool ZavexGameIsShadowMappingEnabled();
 // Sets the shadow-drawing switch; returns the value.

@@ -93,27 +93,24 @@ void DrawHiddenOverlays()
     }
 }
 
-// The fade to black: a full-screen quad of screen-space vertices (x, y, z, rhw, colour) drawn straight on
-// the raw device with alpha blending. The states are left as set.
-void DrawFadeQuad(float factor)
+// A screen rectangle filled with one colour: a quad of screen-space vertices (x, y, z, rhw, colour) drawn
+// straight on the raw device with alpha blending. The states are left as set.
+void DrawScreenQuad(float left, float top, float right, float bottom, uint32_t colour)
 {
     auto* device = static_cast<IDirect3DDevice9*>(ZRenderDevice::Device);
     if (!device)
         return;
-    struct FadeVertex
+    struct QuadVertex
     {
         float X, Y, Z, Rhw;
         uint32_t Colour;
     };
-    static_assert(sizeof(FadeVertex) == 20, "the fade quad's vertex stride is 20 bytes");
-    const uint32_t colour = static_cast<uint32_t>(static_cast<int32_t>(factor * 255.0f)) << 24;
-    const float right = static_cast<float>(ZavexGetScreenWidth());
-    const float bottom = static_cast<float>(ZavexGetScreenHeight());
-    const FadeVertex quad[4] = {
-        {0.0f, bottom, 0.0f, 1.0f, colour},
-        {0.0f, 0.0f, 0.0f, 1.0f, colour},
+    static_assert(sizeof(QuadVertex) == 20, "the quad's vertex stride is 20 bytes");
+    const QuadVertex quad[4] = {
+        {left, bottom, 0.0f, 1.0f, colour},
+        {left, top, 0.0f, 1.0f, colour},
         {right, bottom, 0.0f, 1.0f, colour},
-        {right, 0.0f, 0.0f, 1.0f, colour},
+        {right, top, 0.0f, 1.0f, colour},
     };
     device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
     device->SetRenderState(D3DRS_ALPHATESTENABLE, 0);
@@ -130,7 +127,34 @@ void DrawFadeQuad(float factor)
     device->SetVertexShader(nullptr);
     device->SetPixelShader(nullptr);
     device->SetFVF(D3DFVF_XYZRHW | D3DFVF_DIFFUSE);
-    device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad, sizeof(FadeVertex));
+    device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad, sizeof(QuadVertex));
+}
+
+// The fade to black over the whole screen.
+void DrawFadeQuad(float factor)
+{
+    const uint32_t colour = static_cast<uint32_t>(static_cast<int32_t>(factor * 255.0f)) << 24;
+    DrawScreenQuad(0.0f, 0.0f, static_cast<float>(ZavexGetScreenWidth()), static_cast<float>(ZavexGetScreenHeight()),
+                   colour);
+}
+
+// The tool-tip font ("Verdana", 12 x the vertical GUI scale, bold), made on first use; 0 while it cannot be
+// made. A font table emptied by a shut-down makes it again.
+unsigned long ToolTipFont()
+{
+    static unsigned long font = 0;
+    if (font && ZavexFontGetFontPtr(font))
+        return font;
+    font = 0;
+    if (ZRenderDevice::Device)
+        font = ZavexFontCreate(static_cast<int>(12.0f * GUIScaleY), 0, 700, false, "Verdana");
+    return font;
+}
+
+// A whole number of x + 0.5, truncated.
+long Half(float x)
+{
+    return static_cast<long>(x + 0.5f);
 }
 
 // Puts the record's current camera back when a pass ends, however it ends.
@@ -305,6 +329,47 @@ long Zavex::RenderHUD()
     if (ZGUI* gui = ZGUI::GetActiveGUI())
         gui->Render(Global->RenderDevice, nullptr);
     return 0;
+}
+
+long Zavex::DrawToolTip(const char* text, int x, int y, int background, int colour)
+{
+    const unsigned long font = ToolTipFont();
+    if (!font || !text)
+        return 0;
+    ZRect rect(0, 0, 0, 0);
+    ZavexFontGetTextExtents(font, &rect, text);
+    rect.Scale(1.23f, 1.23f);
+    rect.Move(static_cast<int32_t>(x + Half(32.0f * GUIScaleX)), static_cast<int32_t>(y + Half(32.0f * GUIScaleY)));
+    const int32_t width = static_cast<int32_t>(ZavexGetScreenWidth());
+    const int32_t height = static_cast<int32_t>(ZavexGetScreenHeight());
+    if (rect.MaxX > width)
+        rect.Move(width - rect.MaxX, 0);
+    if (rect.MinX < 0)
+        rect.Move(-rect.MinX, 0);
+    if (rect.MaxY > height)
+        rect.Move(0, height - rect.MaxY);
+    if (rect.MinY < 0)
+        rect.Move(0, -rect.MinY);
+    const float left = static_cast<float>(rect.MinX);
+    const float top = static_cast<float>(rect.MinY);
+    const float right = static_cast<float>(rect.MaxX);
+    const float bottom = static_cast<float>(rect.MaxY);
+    const auto line = static_cast<uint32_t>(colour);
+    DrawScreenQuad(left, top, right, bottom, static_cast<uint32_t>(background));
+    // The outline: one-pixel bands along the four edges.
+    DrawScreenQuad(left, top, right, top + 1.0f, line);
+    DrawScreenQuad(left, bottom - 1.0f, right, bottom, line);
+    DrawScreenQuad(left, top, left + 1.0f, bottom, line);
+    DrawScreenQuad(right - 1.0f, top, right, bottom, line);
+    ZavexFontDrawText(font, text, 5, line, &rect, -1);
+    if (auto* device = static_cast<IDirect3DDevice9*>(ZRenderDevice::Device))
+        device->SetRenderState(D3DRS_CULLMODE, D3DCULL_CW);
+    return 0;
+}
+
+long ZavexDrawToolTip(char* text, int x, int y, int background, int colour)
+{
+    return Zavex::GetInstance().DrawToolTip(text, x, y, background, colour);
 }
 
 long Zavex::RenderModelInRect(ZRect* rect, ZNode* node)

@@ -5,6 +5,7 @@
 
 #include "api/Zavex.h"
 #include "core/ZClassFarm.h"
+#include "core/ZLog.h"
 #include "core/ZRect.h"
 #include "core/ZScript.h"
 #include "gui/ZGUI.h"
@@ -12,10 +13,13 @@
 #include "gui/ZGUICallbackManager.h"
 #include "gui/ZGUIControl.h"
 #include "gui/ZGUIScene.h"
+#include "gui/ZGUISelectionBox.h"
 #include "gui/ZGUISheetScript.h"
 #include "render/ZGameState.h"
 #include "render/ZSceneManager.h"
 #include "render/ZViewport.h"
+
+#include <iterator>
 
 namespace
 {
@@ -57,10 +61,150 @@ bool ArmCommand(ZGUIControl*)
     return ZGUI::SetDefaultAction(Command);
 }
 
-bool ProgValue(ZGUIControl*)
+// Callbacks whose action needs what this build does not have: the selection box's views ("STEPBACK"), the
+// check boxes and radio buttons of the options and mission screens, the unit pool and the special options'
+// aiming. A sheet may bind them; firing one is reported and does nothing.
+constexpr const char* WaitingNames[] = {"STEPBACK",    "SINGLE_TOGGLE", "MUSICTOGGLE", "MASTERTOGGLE",
+                                        "SFX2DTOGGLE", "SFX3DTOGGLE",   "VOICETOGGLE", "SWITCHUPGRADEVIEW",
+                                        "SO_AIRST",    "SO_LONGR",      "SO_INTEL",    "SO_REINF",
+                                        "SO_SPECF",    "SO_SATEL",      "SO_LASER",    "SO_ARTIL"};
+
+template<size_t Index>
+bool Waiting(ZGUIControl*)
 {
+    ZLog::ReportError("GUI callback \"%s\" has no action in this build; nothing done", WaitingNames[Index]);
     return false;
 }
+
+struct CallbackEntry
+{
+    const char* Name;
+    ZGUICALLBACK Function;
+};
+
+// The engine's named callbacks in registration order.
+const CallbackEntry EngineCallbacks[] = {
+    {"FIRE_HOLD", &ZGUISelectionBox::FireHoldSelected},
+    {"FIRE_RETURN", &ZGUISelectionBox::FireReturnSelected},
+    {"FIRE_ATWILL", &ZGUISelectionBox::FireAtWillSelected},
+    {"MOVE_LOOSE", &ZGUISelectionBox::MoveLooseSelected},
+    {"MOVE_STRICT", &ZGUISelectionBox::MoveStrictSelected},
+    {"FORMCOLUMN", &ZGUISelectionBox::FormColumnSelected},
+    {"FORMLINE", &ZGUISelectionBox::FormLineSelected},
+    {"FORMVEE", &ZGUISelectionBox::FormVeeSelected},
+    {"FORMCIRCLE", &ZGUISelectionBox::FormCircleSelected},
+    {"FORMTRIANGLE", &ZGUISelectionBox::FormTriangleSelected},
+    {"STEPBACK", &Waiting<0>},
+    {"INITCOMPASS", &ZGUI::InitCompassButtons},
+    {"INITCOMPASS2", &ZGUI::InitCompassButtons2},
+    {"SETDLGRESULT_YES", &ZGUI::DlgResult_Yes},
+    {"SETDLGRESULT_NO", &ZGUI::DlgResult_No},
+    {"SETDLGRESULT_DELETE", &ZGUI::DlgResult_Delete},
+    {"SETDLGRESULT_LOAD", &ZGUI::DlgResult_Load},
+    {"SETDLGRESULT_CREATE", &ZGUI::DlgResult_Create},
+    {"INITMAINMENU", &ZGUI::INITMAINMENU},
+    {"INITPROFILEEDIT", &ZGUI::ProfileEditBox},
+    {"INITCREATEBUTTON", &ZGUI::ProfileCreateButton},
+    {"INITDELETEBUTTON", &ZGUI::ProfileDeleteButton},
+    {"INITBACKBUTTON", &ZGUI::ProfileBackButton},
+    {"INITLOADBUTTON", &ZGUI::ProfileLoadButton},
+    {"VOICEFRAME", &ZGUI::VOICEFRAME},
+    {"MISSIONDFRAME", &ZGUI::MISSIONDFRAME},
+    {"CMDMOVE", &ArmCommand<ZUC_MOVE>},
+    {"CMDATTACK", &ArmCommand<ZUC_ATTACK>},
+    {"CMDSTOP", &ZGUISelectionBox::StopSelected},
+    {"CMDGUARD", &ArmCommand<ZUC_GUARD>},
+    {"CMDENTER", &ArmCommand<ZUC_ENTER>},
+    {"CMDEXIT", &ZGUISelectionBox::ExitSelected},
+    {"CMDHEAL", &ArmCommand<ZUC_HEAL>},
+    {"CMDREPAIR", &ArmCommand<ZUC_REPAIR>},
+    {"CMDTIMEBOMB", &ArmCommand<ZUC_TIMEBOMB>},
+    {"CMDRADIOBOMB", &ZGUISelectionBox::RadioBombSelected},
+    {"CMDGRANATE", &ArmCommand<ZUC_GRENADE>},
+    {"CMDDEMINE", &ArmCommand<ZUC_DEMINE>},
+    {"CMDDEPLOY", &ZGUISelectionBox::DeploySelected},
+    {"CMDSWITCH", &ZGUISelectionBox::SwitchSelected},
+    {"CMDSTAND", &ZGUISelectionBox::StandSelected},
+    {"CMDKNEEL", &ZGUISelectionBox::KneelSelected},
+    {"CMDLAY", &ZGUISelectionBox::LaySelected},
+    {"INITACTION", &ZGUI::InitActionButtons},
+    {"INITSPECOP", &ZGUI::InitSpecialOptions},
+    {"INITPLAYERNAME", &ZGUI::InitPlayerName},
+    {"INITPLAYERNAME2", &ZGUI::InitPlayerName2},
+    {"INITPROFILE", &ZGUI::InitProfileFrame},
+    {"INITCAMPAIGN", &ZGUI::InitCampaign},
+    {"INITSINGLE", &ZGUI::InitSingle},
+    {"SINGLE_TOGGLE", &Waiting<1>},
+    {"INITM_01", &ZGUI::INITM_01},
+    {"INITM_02", &ZGUI::INITM_02},
+    {"INITM_03", &ZGUI::INITM_03},
+    {"INITM_04", &ZGUI::INITM_04},
+    {"INITM_05", &ZGUI::INITM_05},
+    {"INITM_06", &ZGUI::INITM_06},
+    {"INITM_07", &ZGUI::INITM_07},
+    {"INITM_08", &ZGUI::INITM_08},
+    {"INITM_09", &ZGUI::INITM_09},
+    {"INITM_10", &ZGUI::INITM_10},
+    {"INITM_11", &ZGUI::INITM_11},
+    {"INITM_12", &ZGUI::INITM_12},
+    {"INITM_13", &ZGUI::INITM_13},
+    {"INITM_14", &ZGUI::INITM_14},
+    {"INITM_15", &ZGUI::INITM_15},
+    {"INITM_16", &ZGUI::INITM_16},
+    {"MissionClick", &ZGUI::MissionClick},
+    {"MISSIONPICTURE", &ZGUI::MISSIONPICTURE},
+    {"MISSIONTEXT", &ZGUI::MISSIONTEXT},
+    {"PROF1", &ZGUI::PROF1},
+    {"PROF2", &ZGUI::PROF2},
+    {"PROF3", &ZGUI::PROF3},
+    {"PROF4", &ZGUI::PROF4},
+    {"PROF5", &ZGUI::PROF5},
+    {"PROF6", &ZGUI::PROF6},
+    {"PROF7", &ZGUI::PROF7},
+    {"PROF8", &ZGUI::PROF8},
+    {"PROF1t", &ZGUI::PROF1Text},
+    {"PROF2t", &ZGUI::PROF2Text},
+    {"PROF3t", &ZGUI::PROF3Text},
+    {"PROF4t", &ZGUI::PROF4Text},
+    {"PROF5t", &ZGUI::PROF5Text},
+    {"PROF6t", &ZGUI::PROF6Text},
+    {"PROF7t", &ZGUI::PROF7Text},
+    {"PROF8t", &ZGUI::PROF8Text},
+    {"PROG_MASTER", &ZGUI::Master_P},
+    {"PROG_MUSIC", &ZGUI::Music_P},
+    {"PROG_SFX2D", &ZGUI::Sfx2D_P},
+    {"PROG_SFX3D", &ZGUI::Sfx3D_P},
+    {"PROG_CLICK", &ZGUI::VolumeProgressClick},
+    {"MUSICPLUS", &ZGUI::MUSICPLUS},
+    {"MUSICMINUS", &ZGUI::MUSICMINUS},
+    {"MUSICTOGGLE", &Waiting<2>},
+    {"MASTERPLUS", &ZGUI::MASTERPLUS},
+    {"MASTERMINUS", &ZGUI::MASTERMINUS},
+    {"MASTERTOGGLE", &Waiting<3>},
+    {"SFX2DPLUS", &ZGUI::SFX2DPLUS},
+    {"SFX2DMINUS", &ZGUI::SFX2DMINUS},
+    {"SFX2DTOGGLE", &Waiting<4>},
+    {"SFX3DPLUS", &ZGUI::SFX3DPLUS},
+    {"SFX3DMINUS", &ZGUI::SFX3DMINUS},
+    {"SFX3DTOGGLE", &Waiting<5>},
+    {"PROG_VALUE", &ZGUI::PROG_VALUE},
+    {"VOICETOGGLE", &Waiting<6>},
+    {"VOICETOGGLEBUTTON", &ZGUI::VOICETOGGLEBUTTON},
+    {"MASTERTOGGLEBUTTON", &ZGUI::MASTERTOGGLEBUTTON},
+    {"MUSICTOGGLEBUTTON", &ZGUI::MUSICTOGGLEBUTTON},
+    {"SFX3DTOGGLEBUTTON", &ZGUI::SFX3DTOGGLEBUTTON},
+    {"SFX2DTOGGLEBUTTON", &ZGUI::SFX2DTOGGLEBUTTON},
+    {"SWITCHUPGRADEVIEW", &Waiting<7>},
+    {"SO_AIRST", &Waiting<8>},
+    {"SO_LONGR", &Waiting<9>},
+    {"SO_INTEL", &Waiting<10>},
+    {"SO_REINF", &Waiting<11>},
+    {"SO_SPECF", &Waiting<12>},
+    {"SO_SATEL", &Waiting<13>},
+    {"SO_LASER", &Waiting<14>},
+    {"SO_ARTIL", &Waiting<15>},
+};
+static_assert(std::size(EngineCallbacks) == 119, "the engine registers 119 named callbacks");
 } // namespace
 
 long ZavexPGUIInit()
@@ -74,19 +218,7 @@ long ZavexPGUIInit()
     if (ZScript::Script)
         ZGUISheetScript::Register(*ZScript::Script);
     ZGUI::SetScene(&g_scene);
-    struct Entry
-    {
-        const char* Name;
-        ZGUICALLBACK Function;
-    };
-    static const Entry callbacks[] = {
-        {"CMDMOVE", &ArmCommand<ZUC_MOVE>},         {"CMDATTACK", &ArmCommand<ZUC_ATTACK>},
-        {"CMDGUARD", &ArmCommand<ZUC_GUARD>},       {"CMDENTER", &ArmCommand<ZUC_ENTER>},
-        {"CMDHEAL", &ArmCommand<ZUC_HEAL>},         {"CMDREPAIR", &ArmCommand<ZUC_REPAIR>},
-        {"CMDTIMEBOMB", &ArmCommand<ZUC_TIMEBOMB>}, {"CMDGRANATE", &ArmCommand<ZUC_GRENADE>},
-        {"CMDDEMINE", &ArmCommand<ZUC_DEMINE>},     {"PROG_VALUE", &ProgValue},
-    };
-    for (const Entry& entry : callbacks)
+    for (const CallbackEntry& entry : EngineCallbacks)
         ZavexRegisterPGUICallbackFunction(entry.Name, entry.Function);
     return 0;
 }
@@ -163,14 +295,57 @@ bool ZavexGUISetDefaultAction(ZUNITCOMMANDS command)
     return ZGUI::SetDefaultAction(command);
 }
 
-bool ZavexGUIStopAllActions()
+namespace
 {
-    ZObject* object = ZClassFarm::GetInstance().GetObjectA(ZGUICallback::ClassID, "CMDSTOP");
+// Runs the callback registered under the name with no control; false when none is registered.
+bool RunNamedCallback(const char* name)
+{
+    ZObject* object = ZClassFarm::GetInstance().GetObjectA(ZGUICallback::ClassID, name);
     auto* callback = dynamic_cast<ZGUICallback*>(object);
     const ZGUICALLBACK function = callback ? callback->GetFunction() : nullptr;
     if (object)
         object->Release(); // the class farm keeps registered callbacks
     return function ? function(nullptr) : false;
+}
+} // namespace
+
+bool ZavexGUIStopAllActions()
+{
+    return RunNamedCallback("CMDSTOP");
+}
+
+bool ZavexSetMovingMode(int mode)
+{
+    switch (mode) {
+    case ZMM_STRICT:
+        return RunNamedCallback("MOVE_STRICT");
+    case ZMM_LOOSE:
+        return RunNamedCallback("MOVE_LOOSE");
+    default:
+        return false;
+    }
+}
+
+bool ZavexSetFireMode(int mode)
+{
+    switch (mode) {
+    case ZFM_HOLDFIRE:
+        return RunNamedCallback("FIRE_HOLD");
+    case ZFM_RETURNFIRE:
+        return RunNamedCallback("FIRE_RETURN");
+    case ZFM_FIREATWILL:
+        return RunNamedCallback("FIRE_ATWILL");
+    default:
+        return false;
+    }
+}
+
+bool ZavexSetFormation(E_FORMATION_TYPE type)
+{
+    static const char* const names[] = {"FORMTRIANGLE", "FORMCIRCLE", "FORMLINE", "FORMCOLUMN", "FORMVEE"};
+    if (type < 0 || type >= static_cast<int>(std::size(names)))
+        return false;
+    return RunNamedCallback(names[type]);
 }
 
 bool ZavexShowMissionPool()
@@ -178,10 +353,13 @@ bool ZavexShowMissionPool()
     ZavexSetActiveGUI("Pool");
     ZGUI* gui = ZGUI::GetActiveGUI();
     ZGUIControl* frame = gui ? gui->FindControl("Frame") : nullptr;
-    if (!frame || frame->GetType() != ZGUI_POOL)
+    if (!frame || frame->GetType() != ZGUI_POOL) {
+        ZLog::ReportError("Mission pool: the active GUI sheet \"%s\" has no unit pool control \"Frame\"",
+                          gui ? gui->GetName() : "(none)");
         return false;
-    // No control of the unit-pool type can be made yet (a sheet's pool control is skipped), so a "Frame" of
-    // that type never exists and there is nothing to fill.
+    }
+    // Sheets make no unit pool control (type 15 is refused), so no "Frame" of that type reaches this point;
+    // the pool's filling goes here with the pool control.
     return false;
 }
 

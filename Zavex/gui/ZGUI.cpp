@@ -18,6 +18,7 @@
 #include "units/ZMovableEntity.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <new>
 
@@ -735,4 +736,56 @@ void ZGUI::SetActionOverride(POINTEROVERRIDE kind, ZEntity* entity)
     PointerOverride = pointer;
     if (!keep)
         OverrideAction = action;
+}
+
+namespace
+{
+// The running offsets of the two debug text box overloads.
+long s_DebugFloatOffset = 0;
+long s_DebugLongOffset = 0;
+
+ZGUIControl* AddDebugTextBox([[maybe_unused]] void* value, bool isFloat, const char* title, int colour)
+{
+    long& offset = isFloat ? s_DebugFloatOffset : s_DebugLongOffset;
+    const long y = offset;
+    offset += 23;
+    ZGUI_CONTROL_DESC description;
+    description.ControlType = ZGUI_TEXTBOX;
+    description.Long1st = isFloat ? 5 : 3;
+    description.BoundRect = isFloat ? ZRect(45, static_cast<int32_t>(y + 60), 150, static_cast<int32_t>(y + 82))
+                                    : ZRect(155, static_cast<int32_t>(y + 32), 160, static_cast<int32_t>(y + 54));
+    description.RecTexture[0] = ZRect(577, 472, 578, 473);
+    description.RecTexture[1] = ZRect(75, 12, 76, 13);
+    description.FontHeight = 13;
+    description.FontWidth = 8;
+    description.FontColor = static_cast<uint32_t>(colour);
+    std::snprintf(description.Texture, sizeof(description.Texture), "%s", "GUI/ingamegui.dds");
+    std::snprintf(description.Title, sizeof(description.Title), "%s", title ? title : "");
+    ZGUI* gui = ZGUI::GetActiveGUI();
+    if (!gui) {
+        ZLog::ReportError("Debug text box \"%s\": there is no active GUI sheet", description.Title);
+        return nullptr;
+    }
+    ZGUIControl* control = gui->FindControl(gui->AddControl(description, 0));
+    if (!control) {
+        ZLog::ReportError("Debug text box \"%s\": no text box control could be made on sheet \"%s\"",
+                          description.Title, gui->GetName());
+        return nullptr;
+    }
+    // The sheet makes no text box control yet (it refuses type 5), so no control reaches this point; the
+    // text box's value binding, background and auto-size belong here with it.
+    control->MoveOnDrag(!isFloat);
+    control->ShowTitle(true);
+    return control;
+}
+} // namespace
+
+ZGUIControl* ZGUI::AddDebugTextBox(float* value, const char* title, int colour)
+{
+    return ::AddDebugTextBox(value, true, title, colour);
+}
+
+ZGUIControl* ZGUI::AddDebugTextBox(long* value, const char* title, int colour)
+{
+    return ::AddDebugTextBox(value, false, title, colour);
 }

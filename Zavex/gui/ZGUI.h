@@ -31,6 +31,7 @@
 
 class ZEntity;
 class ZGUIFont;
+class ZGUIProgressBar;
 class ZGUIScene;
 class ZRenderDevice;
 
@@ -75,6 +76,139 @@ public:
     /* 7 */ bool HandleMessage(ZMessagePacket* packet) override;
     // Sheets are never written back: false.
     /* 9 */ bool Save(ZFile* file) override;
+
+    // ---- Game screens. The controls that the sheets' initialisers store, for the screens' handlers and
+    // the game program (borrowed; null until a sheet registers one, and again once that control is
+    // destroyed). Buttons, check boxes, radio buttons and text boxes are kept as plain controls.
+    static ZGUIControl* pProfileFrame;
+    static ZGUIControl* ProfileEdit;
+    static ZGUIControl* ProfileCreate;
+    static ZGUIControl* ProfileLoad;
+    static ZGUIControl* ProfileBack;
+    static ZGUIControl* ProfileDelete;
+    static ZGUIControl* Reinforcement;
+    static ZGUIControl* SpecForces;
+    static ZGUIControl* pSpecOpFrame;
+    static ZGUIControl* pPlayerName;
+    static ZGUIControl* pPlayerName2;
+    static ZGUIControl* pCompassRadio;
+    static ZGUIControl* pCompassRadio2;
+    static ZGUIControl* VolumeToggle;
+    static ZGUIControl* MasterToggle;
+    static ZGUIControl* MusicToggle;
+    static ZGUIControl* Sfx2DToggle;
+    static ZGUIControl* Sfx3DToggle;
+    static ZGUIProgressBar* MasterProgress;
+    static ZGUIProgressBar* MusicProgress;
+    static ZGUIProgressBar* Sfx2DProgress;
+    static ZGUIProgressBar* Sfx3DProgress;
+    static ZGUIControl* pVOICEFRAME;
+    static ZGUIControl* pMISSIONDFRAME;
+    static ZGUIControl* ProfileButtons[8];
+    static ZGUIControl* pProfileText[8];
+    static ZGUIControl* Mission[16];
+    static ZGUIControl* MissionPicture;
+    static ZGUIControl* MissionText;
+    static ZGUIControl* pCampaign;
+    static ZGUIControl* pSingle;
+    static ZGUIControl* MainMenu;
+    // The callback of the open dialog (null when none).
+    static ZGUICALLBACK AreYouSureCallBack;
+
+    // Initialisers (bound to the initialise message): true when the control has the type the field wants
+    // and was stored; false otherwise (a null control included).
+    static bool InitActionButtons(ZGUIControl* control);
+    static bool InitProfileFrame(ZGUIControl* control);
+    static bool ProfileEditBox(ZGUIControl* control);
+    static bool ProfileCreateButton(ZGUIControl* control);
+    static bool ProfileLoadButton(ZGUIControl* control);
+    static bool ProfileBackButton(ZGUIControl* control);
+    static bool ProfileDeleteButton(ZGUIControl* control);
+    // A button goes to Reinforcement (tooltip "Reinforcement") or SpecForces and is disabled; a frame to
+    // pSpecOpFrame.
+    static bool InitSpecialOptions(ZGUIControl* control);
+    static bool InitPlayerName(ZGUIControl* control);
+    static bool InitPlayerName2(ZGUIControl* control);
+    static bool InitCompassButtons(ZGUIControl* control);
+    static bool InitCompassButtons2(ZGUIControl* control);
+    static bool VOICETOGGLEBUTTON(ZGUIControl* control);
+    static bool MASTERTOGGLEBUTTON(ZGUIControl* control);
+    static bool MUSICTOGGLEBUTTON(ZGUIControl* control);
+    static bool SFX2DTOGGLEBUTTON(ZGUIControl* control);
+    static bool SFX3DTOGGLEBUTTON(ZGUIControl* control);
+    // The volume bars get the range 0 to 255.
+    static bool Master_P(ZGUIControl* control);
+    static bool Music_P(ZGUIControl* control);
+    static bool Sfx2D_P(ZGUIControl* control);
+    static bool Sfx3D_P(ZGUIControl* control);
+    static bool VOICEFRAME(ZGUIControl* control);
+    static bool MISSIONDFRAME(ZGUIControl* control);
+    static bool PROF1(ZGUIControl* control);
+    static bool PROF2(ZGUIControl* control);
+    static bool PROF3(ZGUIControl* control);
+    static bool PROF4(ZGUIControl* control);
+    static bool PROF5(ZGUIControl* control);
+    static bool PROF6(ZGUIControl* control);
+    static bool PROF7(ZGUIControl* control);
+    static bool PROF8(ZGUIControl* control);
+    static bool PROF1Text(ZGUIControl* control);
+    static bool PROF2Text(ZGUIControl* control);
+    static bool PROF3Text(ZGUIControl* control);
+    static bool PROF4Text(ZGUIControl* control);
+    static bool PROF5Text(ZGUIControl* control);
+    static bool PROF6Text(ZGUIControl* control);
+    static bool PROF7Text(ZGUIControl* control);
+    static bool PROF8Text(ZGUIControl* control);
+    static bool INITM_01(ZGUIControl* control);
+    static bool INITM_02(ZGUIControl* control);
+    static bool INITM_03(ZGUIControl* control);
+    static bool INITM_04(ZGUIControl* control);
+    static bool INITM_05(ZGUIControl* control);
+    static bool INITM_06(ZGUIControl* control);
+    static bool INITM_07(ZGUIControl* control);
+    static bool INITM_08(ZGUIControl* control);
+    static bool INITM_09(ZGUIControl* control);
+    static bool INITM_10(ZGUIControl* control);
+    static bool INITM_11(ZGUIControl* control);
+    static bool INITM_12(ZGUIControl* control);
+    static bool INITM_13(ZGUIControl* control);
+    static bool INITM_14(ZGUIControl* control);
+    static bool INITM_15(ZGUIControl* control);
+    static bool INITM_16(ZGUIControl* control);
+    static bool MISSIONPICTURE(ZGUIControl* control);
+    static bool MISSIONTEXT(ZGUIControl* control);
+    static bool InitCampaign(ZGUIControl* control);
+    // The single-mission button starts hidden.
+    static bool InitSingle(ZGUIControl* control);
+    static bool INITMAINMENU(ZGUIControl* control);
+
+    // Dialog results: the result is set, the open dialog's callback runs with the control, and the result
+    // goes back to "open". True.
+    static bool DlgResult_Yes(ZGUIControl* control);
+    static bool DlgResult_No(ZGUIControl* control);
+    static bool DlgResult_Load(ZGUIControl* control);
+    static bool DlgResult_Create(ZGUIControl* control);
+    static bool DlgResult_Delete(ZGUIControl* control);
+
+    // Volume steps on the stored bars: plus 10 up to 255, minus 10 down to 0. False.
+    static bool MASTERPLUS(ZGUIControl* control);
+    static bool MUSICPLUS(ZGUIControl* control);
+    static bool SFX2DPLUS(ZGUIControl* control);
+    static bool SFX3DPLUS(ZGUIControl* control);
+    static bool MASTERMINUS(ZGUIControl* control);
+    static bool MUSICMINUS(ZGUIControl* control);
+    static bool SFX2DMINUS(ZGUIControl* control);
+    static bool SFX3DMINUS(ZGUIControl* control);
+    // A click on a volume bar sets it from the cursor's offset into the bar's screen rectangle: true when
+    // the cursor lies within the bar's width.
+    static bool VolumeProgressClick(ZGUIControl* control);
+    // Does nothing: false.
+    static bool PROG_VALUE(ZGUIControl* control);
+    // A mission button sets LevelIndex and shows the mission's text and picture; any other control clears
+    // both pictures. True.
+    static bool MissionClick(ZGUIControl* control);
+    // Clears every field of the game screens that holds the control (it is being destroyed).
+    static void ForgetControl(const ZGUIControl* control);
 
     // Makes a control from the description under the parent (0: a root control); its id, or 0 when no
     // control was made (unknown type or sub-kind, unknown parent).
@@ -125,6 +259,12 @@ public:
     // Sets the pointer override and the override action from what lies under the pointer (entity: the
     // entity there, or null) and the armed pointer kind; kinds other than 257 to 261 change nothing.
     static void SetActionOverride(POINTEROVERRIDE kind, ZEntity* entity);
+
+    // A text box on the active sheet that watches the value (long or float) under the title, in the colour,
+    // each overload stacking its boxes 23 units apart. The control (borrowed), or null when none was made
+    // (no active sheet, or no text box control; the error log says so).
+    static ZGUIControl* AddDebugTextBox(float* value, const char* title, int colour);
+    static ZGUIControl* AddDebugTextBox(long* value, const char* title, int colour);
 
     // The scene and the text output (borrowed; null: nothing reaches a scene, no text is drawn).
     static void SetScene(ZGUIScene* scene) { s_Scene = scene; }

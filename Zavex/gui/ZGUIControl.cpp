@@ -101,6 +101,7 @@ ZGUIControl::ZGUIControl(const ZGUI_CONTROL_DESC& description)
 
 ZGUIControl::~ZGUIControl()
 {
+    ZGUI::ForgetControl(this);
     // A radio button's children are the other members of its group, owned by their own parents.
     if (GetType() != ZGUI_RADIOBUTTON) {
         std::vector<ZGUIControl*> children;

@@ -5,6 +5,7 @@
 // most recently constructed box is the global SelectionBox.
 #include "ZExport.h"
 #include "gui/ZGUIFrame.h"
+#include "units/ZUnitTypes.h"
 
 #include <cstdint>
 #include <map>
@@ -29,6 +30,35 @@ public:
     // number of selected units.
     long GetSelectedCount(bool all) const;
     int32_t GetViewMode() const { return m_ViewMode; }
+
+    // The unit commands of the command buttons (named GUI callbacks, also called by the voice commands).
+    // Each acts on the units of the global SelectionBox (nothing without one), takes the pressed control
+    // (may be null) and returns true. Direct commands: ProcessCommand with the command's bit on each unit.
+    static bool ExitSelected(ZGUIControl* control);
+    static bool DeploySelected(ZGUIControl* control);
+    static bool SwitchSelected(ZGUIControl* control);
+    static bool StandSelected(ZGUIControl* control);
+    static bool KneelSelected(ZGUIControl* control);
+    static bool LaySelected(ZGUIControl* control);
+    // Soldiers with a placed radio bomb set it off; when one soldier has none placed, the next click places.
+    static bool RadioBombSelected(ZGUIControl* control);
+    // The stop order (kind 19) to each unit from the sheet that holds the box; the armed command is reset
+    // even when nothing is selected.
+    static bool StopSelected(ZGUIControl* control);
+    // Fire and moving modes: set on each unit at once.
+    static bool FireHoldSelected(ZGUIControl* control);
+    static bool FireReturnSelected(ZGUIControl* control);
+    static bool FireAtWillSelected(ZGUIControl* control);
+    static bool MoveStrictSelected(ZGUIControl* control);
+    static bool MoveLooseSelected(ZGUIControl* control);
+    // Formations: the selection's player lays out and moves its selected units, then the armed command is
+    // reset.
+    static bool FormTriangleSelected(ZGUIControl* control);
+    static bool FormCircleSelected(ZGUIControl* control);
+    static bool FormLineSelected(ZGUIControl* control);
+    static bool FormColumnSelected(ZGUIControl* control);
+    static bool FormVeeSelected(ZGUIControl* control);
+    static void FormationSelected(E_FORMATION_TYPE type);
 
 protected:
     // The units of the group (run of equal keys) and the index within it; null when there is none.

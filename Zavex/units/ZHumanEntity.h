@@ -24,6 +24,9 @@ public:
     using ZMovableEntity::Update;
     /* 45 */ bool IgnoreObstacle(int staticTiles, int blockingTiles, int count) override;
 
+    // 1 while a radio bomb this soldier placed waits for detonation, else 0.
+    int IsRadioBombPlaced() const { return m_RadioBombPlaced ? 1 : 0; }
+
 protected:
     // Steps aside (to one side, the other, or back); when no side step is free, asks for a new path.
     /* 53 */ void Obstacle(const ZVector3& next, const ZVector3& direction, ZEntity* blocker) override;
@@ -31,4 +34,6 @@ protected:
     // Turns towards the target of the first weapon that holds one, at most TurnRate x dt; the weapon is
     // locked once the soldier faces the target.
     void GunFire(float dt);
+
+    bool m_RadioBombPlaced = false;
 };

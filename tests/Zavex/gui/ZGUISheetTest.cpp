@@ -392,6 +392,7 @@ TEST_P(MissionPool, ActivatesThePoolSheetAndWantsAPoolFrame)
         WriteSheet("Pool", std::string("Loading_RetVal = Z_CreateInstance(29, \"Pool\")\n"
                                        "SETACTIVEGUI(Loading_RetVal)\n") + c.Controls + "\n");
     EXPECT_FALSE(ZavexShowMissionPool());
+    EXPECT_TRUE(Reported("has no unit pool control \"Frame\""));
     ZGUI* active = ZGUI::GetActiveGUI();
     EXPECT_EQ(active != nullptr && std::string(active->GetName()) == "Pool", c.PoolActive);
     ZGUI::SetActiveGUI(nullptr);
