@@ -12,8 +12,10 @@
 #include "api/ZavexAPI.h"
 #include "core/ZFileSystem.h"
 #include "core/ZGlobal.h"
+#include "core/ZMessagePacket.h"
 #include "core/ZRect.h"
 #include "gui/ZGUI.h"
+#include "gui/ZGUIControl.h"
 #include "render/ZRenderWindow.h"
 
 #include <gtest/gtest.h>
@@ -315,4 +317,93 @@ TEST_F(ZRenderGUIScreenshotTest, TheMenuHidesTheLevelDrawnBeneathIt)
     const Colour menu = Seen(s_Menu, x - 40, y - 10, x + 40, y + 10);
     EXPECT_GT(scene.Distance(menu), 3 * Tolerance) << "scene " << scene << ", menu " << menu;
     EXPECT_LT(menu.Distance(Expected(Backdrop, x - 40, y - 10, x + 40, y + 10)), Tolerance);
+}
+
+namespace
+{
+// Window pixels of the rectangle whose colour lies far from the colour the texture (or the plain frame)
+// puts there: the pixels some text or overlay changed.
+int ChangedPixels(const ZImage& image, const ZImage& plain, const ZRect& r)
+{
+    int changed = 0;
+    for (int y = r.MinY; y < r.MaxY; ++y) {
+        for (int x = r.MinX; x < r.MaxX; ++x) {
+            const uint8_t* p = image.At(static_cast<uint32_t>(x), static_cast<uint32_t>(y));
+            const uint8_t* q = plain.At(static_cast<uint32_t>(x), static_cast<uint32_t>(y));
+            const int d = std::max({std::abs(p[0] - q[0]), std::abs(p[1] - q[1]), std::abs(p[2] - q[2])});
+            changed += d > 3 * Tolerance ? 1 : 0;
+        }
+    }
+    return changed;
+}
+
+// Window pixels of the rectangle that are near white (text in 0xFFFFFFFF or 0xFFF0F0FF).
+int LightPixels(const ZImage& image, const ZRect& r)
+{
+    int light = 0;
+    for (int y = r.MinY; y < r.MaxY; ++y) {
+        for (int x = r.MinX; x < r.MaxX; ++x) {
+            const uint8_t* p = image.At(static_cast<uint32_t>(x), static_cast<uint32_t>(y));
+            light += p[0] > 200 && p[1] > 200 && p[2] > 200 ? 1 : 0;
+        }
+    }
+    return light;
+}
+} // namespace
+
+TEST_F(ZRenderGUIScreenshotTest, AShownTitleIsWrittenInWhiteAcrossTheEntrysMiddle)
+{
+    ZGUIControl* menu = ZGUI::GetActiveGUI()->FindControl("MainMenu");
+    ASSERT_NE(menu, nullptr);
+    ZGUIControl* campaign = menu->GetChild("Campaign");
+    ASSERT_NE(campaign, nullptr);
+    campaign->ShowTitle(true);
+    const ZImage titled = Frame();
+    campaign->ShowTitle(false);
+    const ZRect r = OnScreen(Entries[0].Layout);
+    const int w = r.MaxX - r.MinX;
+    // The middle third holds the centred word: many of its pixels turn near white; the ends stay the picture.
+    const ZRect middle(r.MinX + w / 3, r.MinY + 2, r.MaxX - w / 3, r.MaxY - 2);
+    EXPECT_GT(LightPixels(titled, middle), 20) << "no title pixels in the entry's middle";
+    EXPECT_EQ(LightPixels(s_Menu, middle), 0);
+    EXPECT_GT(ChangedPixels(titled, s_Menu, middle), 20);
+    const ZRect left(r.MinX + 3, r.MinY + 3, r.MinX + w / 8, r.MaxY - 3);
+    EXPECT_EQ(ChangedPixels(titled, s_Menu, left), 0);
+    // The other entries keep no title.
+    EXPECT_EQ(ChangedPixels(titled, s_Menu, OnScreen(Entries[1].Layout)), 0);
+}
+
+TEST_F(ZRenderGUIScreenshotTest, AToolTipShowsBesideThePointerOverAnEntry)
+{
+    // The pointer rests in the middle of "Profile": the entry notes it, and the tip's box is drawn below
+    // right of the pointer in its translucent orange with the tip's text.
+    const ZRect r = OnScreen(Entries[1].Layout);
+    const long x = (r.MinX + r.MaxX) / 2;
+    const long y = (r.MinY + r.MaxY) / 2;
+    Zavex::GetInstance().SetCursorPos(static_cast<unsigned long>(x), static_cast<unsigned long>(y));
+    ZMessagePacket moved;
+    moved.Message = ZMessage{ZGUIM_POINTERMOVED, static_cast<uint32_t>(y) << 16 | static_cast<uint32_t>(x), 0};
+    ZavexGUIHandleMessage(&moved);
+    const ZImage tipped = Frame();
+    ZMessagePacket left;
+    left.Message = ZMessage{ZGUIM_POINTERMOVED, 5u << 16 | 5u, 0};
+    ZavexGUIHandleMessage(&left);
+
+    const double sx = ZavexGetScreenWidth() / 1024.0;
+    const double sy = ZavexGetScreenHeight() / 768.0;
+    const long tipLeft = x - (r.MaxX - r.MinX) + 2 * std::lround(32.0 * sx);
+    const long tipTop = y - (r.MaxY - r.MinY) + 2 * std::lround(32.0 * sy);
+    // Inside the box, clear of its outline and its centred text: the background over the picture.
+    const int x0 = static_cast<int>(tipLeft + 3), y0 = static_cast<int>(tipTop + 2);
+    const Colour under = Seen(s_Menu, x0, y0, x0 + 3, y0 + 1);
+    const Colour seen = Seen(tipped, x0, y0, x0 + 3, y0 + 1);
+    const double a = 0x9F / 255.0;
+    const Colour expected{a * 0xAF + (1 - a) * under.R, a * 0x7F + (1 - a) * under.G, a * 0x1F + (1 - a) * under.B};
+    EXPECT_LT(seen.Distance(expected), 2 * Tolerance) << "seen " << seen << ", expected " << expected;
+    // The tip's text: light pixels inside the box, none there without the tip.
+    const ZRect box(static_cast<int32_t>(tipLeft), static_cast<int32_t>(tipTop), static_cast<int32_t>(tipLeft + 120),
+                    static_cast<int32_t>(tipTop + 16));
+    EXPECT_GT(ChangedPixels(tipped, s_Menu, box), 100);
+    EXPECT_GT(LightPixels(tipped, box), 5);
+    EXPECT_EQ(LightPixels(s_Menu, box), 0);
 }
