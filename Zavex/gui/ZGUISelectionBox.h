@@ -11,7 +11,9 @@
 #include <map>
 #include <string>
 
+class ZEntity;
 class ZMovableEntity;
+class ZVector3;
 
 class ZAVEX_API ZGUISelectionBox : public ZGUIFrame
 {
@@ -59,6 +61,23 @@ public:
     static bool FormColumnSelected(ZGUIControl* control);
     static bool FormVeeSelected(ZGUIControl* control);
     static void FormationSelected(E_FORMATION_TYPE type);
+
+    // Orders at a ground point or at an entity (its position), posted to each unit with order priority 2
+    // from the sheet that holds the box. A move is sent by each unit to itself so that it searches its path
+    // at once: a click well inside the group gathers it on the point, any other keeps the group's shape;
+    // targets are kept within the camera's range on the ground.
+    static void MoveSelected(const ZVector3& point);
+    static void AttackPointSelected(const ZVector3& point);
+    static void AttackUnitSelected(ZEntity* entity);
+    static void GuardPointSelected(const ZVector3& point);
+    static void GuardUnitSelected(ZEntity* entity);
+    static void EnterSelected(ZEntity* entity);
+    static void HealSelected(ZEntity* entity);
+    static void RepairSelected(ZEntity* entity);
+    static void RadioBombPointSelected(const ZVector3& point);
+    static void BombPointSelected(const ZVector3& point);
+    static void DeminePointSelected(const ZVector3& point);
+    static void DeployPointSelected(const ZVector3& point);
 
 protected:
     // The units of the group (run of equal keys) and the index within it; null when there is none.

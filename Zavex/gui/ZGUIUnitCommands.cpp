@@ -1,5 +1,5 @@
-// The unit commands of the command buttons: direct commands, modes, the stop order and formations, on the
-// units that the selection box yields.
+// The unit commands of the command buttons (direct commands, modes, the stop order and formations) and the
+// orders at a point or an entity, on the units that the selection box yields.
 #include "gui/ZGUISelectionBox.h"
 
 #include "core/ZGlobal.h"
@@ -10,9 +10,13 @@
 #include "gui/ZGUIGlobals.h"
 #include "render/ZCamera.h"
 #include "render/ZSceneManager.h"
+#include "units/ZEUnitCommandData.h"
 #include "units/ZHumanEntity.h"
 #include "units/ZMovableEntity.h"
 #include "units/ZPlayer.h"
+
+#include <algorithm>
+#include <cmath>
 
 namespace
 {
@@ -61,6 +65,23 @@ bool FireModeSelected(ZFIREMODE mode)
 bool MovingModeSelected(ZMOVINGMODE mode)
 {
     return ForEachCounted([mode](ZMovableEntity* unit) { unit->SetMovingMode(mode); });
+}
+
+// One order message (kind, parameter) with its record to each unit, from the sheet that holds the box.
+void OrderSelected(uint32_t kind, uint32_t parameter, ZEntity* target, const ZVector3& position)
+{
+    ZObject* sender = SelectionBox ? SelectionBox->GetGUI() : nullptr;
+    const _ZEUnitCommandData data(target, position);
+    ForEachSelected([&](ZMovableEntity* unit) {
+        ZMessage message{kind, parameter, PlayerOrder};
+        ZMessageServer::GetInstance().PostLocalMessage(message, sender, unit, 0.0f, ZMP_LOW, data);
+    });
+}
+
+void OrderAtEntity(uint32_t kind, ZEntity* entity)
+{
+    if (entity)
+        OrderSelected(kind, 0, entity, entity->GetPosition());
 }
 
 bool FormAndReset(E_FORMATION_TYPE type)
@@ -198,4 +219,87 @@ void ZGUISelectionBox::FormationSelected(E_FORMATION_TYPE type)
         if (player && player->GetUniqueID() == side)
             player->MoveInFormation(type, 3.0f, facing);
     }
+}
+
+void ZGUISelectionBox::MoveSelected(const ZVector3& point)
+{
+    float minX = 1000.0f, minZ = 1000.0f, maxX = 0.0f, maxZ = 0.0f;
+    ForEachSelected([&](ZMovableEntity* unit) {
+        unit->SetSearchingPath();
+        const ZVector3& position = unit->GetPosition();
+        minX = std::min(minX, position.x);
+        minZ = std::min(minZ, position.z);
+        maxX = std::max(maxX, position.x);
+        maxZ = std::max(maxZ, position.z);
+    });
+    const float centreX = (minX + maxX) / 2.0f;
+    const float centreZ = (minZ + maxZ) / 2.0f;
+    const float diagonal = std::hypot(maxX - minX, maxZ - minZ);
+    const float distance = std::hypot(point.x - centreX, point.z - centreZ);
+    const bool gather = 0.4f * diagonal > distance + 1.0f;
+    ForEachSelected([&](ZMovableEntity* unit) {
+        const ZVector3& position = unit->GetPosition();
+        float x = gather ? point.x : position.x - centreX + point.x;
+        float z = gather ? point.z : position.z - centreZ + point.z;
+        x = std::clamp(x, ZCamera::RangeXMin, ZCamera::RangeXMax);
+        z = std::clamp(z, ZCamera::RangeZMin, ZCamera::RangeZMax);
+        ZMessage message{ZUM_MOVE, 0, PlayerOrder};
+        const _ZEUnitCommandData data(nullptr, ZVector3(x, 0.0f, z));
+        ZMessageServer::GetInstance().PostLocalMessage(message, unit, unit, 0.0f, ZMP_LOW, data);
+    });
+}
+
+void ZGUISelectionBox::AttackPointSelected(const ZVector3& point)
+{
+    OrderSelected(ZUM_ATTACK, 0, nullptr, point);
+}
+
+void ZGUISelectionBox::AttackUnitSelected(ZEntity* entity)
+{
+    OrderAtEntity(ZUM_ATTACK, entity);
+}
+
+void ZGUISelectionBox::GuardPointSelected(const ZVector3& point)
+{
+    OrderSelected(ZUM_GUARD, 0, nullptr, point);
+}
+
+void ZGUISelectionBox::GuardUnitSelected(ZEntity* entity)
+{
+    OrderAtEntity(ZUM_GUARD, entity);
+}
+
+void ZGUISelectionBox::EnterSelected(ZEntity* entity)
+{
+    OrderAtEntity(ZUM_ENTER, entity);
+}
+
+void ZGUISelectionBox::HealSelected(ZEntity* entity)
+{
+    OrderAtEntity(ZUM_HELP, entity);
+}
+
+void ZGUISelectionBox::RepairSelected(ZEntity* entity)
+{
+    OrderAtEntity(ZUM_HELP, entity);
+}
+
+void ZGUISelectionBox::RadioBombPointSelected(const ZVector3& point)
+{
+    OrderSelected(ZUM_BOMB, 1, nullptr, point);
+}
+
+void ZGUISelectionBox::BombPointSelected(const ZVector3& point)
+{
+    OrderSelected(ZUM_BOMB, 0, nullptr, point);
+}
+
+void ZGUISelectionBox::DeminePointSelected(const ZVector3& point)
+{
+    OrderSelected(ZUM_DEMINE, 0, nullptr, point);
+}
+
+void ZGUISelectionBox::DeployPointSelected(const ZVector3& point)
+{
+    OrderSelected(ZUM_DEPLOY, 0, nullptr, point);
 }

@@ -18,11 +18,13 @@
 #include "render/ZSceneManager.h"
 #include "render/ZTexture.h"
 #include "support/ObjectFileFixture.h"
+#include "units/ZEUnitCommandData.h"
 #include "units/ZHumanEntity.h"
 #include "units/ZPlayer.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <map>
 #include <string>
 #include <vector>
@@ -32,7 +34,7 @@ namespace
 using Strings = std::vector<std::string>;
 
 // A unit that records the commands and orders it gets: "cmd <bit>" and "msg <kind> <param> <priority>
-// from <sender id>".
+// from <sender id>", followed by " at <x>,<z>" and " on <target name>" for an order record.
 class RecordingUnit : public ZHumanEntity
 {
 public:
@@ -49,8 +51,18 @@ public:
     }
     bool HandleMessage(ZMessagePacket* packet) override
     {
-        Calls.push_back("msg " + std::to_string(packet->Message.Type) + " " + std::to_string(packet->Message.Param1) +
-                        " " + std::to_string(packet->Message.Param2) + " from " + std::to_string(packet->SenderID));
+        std::string call = "msg " + std::to_string(packet->Message.Type) + " " +
+                           std::to_string(packet->Message.Param1) + " " + std::to_string(packet->Message.Param2) +
+                           " from " + std::to_string(packet->SenderID);
+        _ZEUnitCommandData data;
+        if (packet->GetData(data)) {
+            char at[64];
+            std::snprintf(at, sizeof(at), " at %g,%g", data.Position.x, data.Position.z);
+            call += at;
+            if (data.Target)
+                call += std::string(" on ") + data.Target->GetName();
+        }
+        Calls.push_back(call);
         return true;
     }
     void PlaceRadioBomb() { m_RadioBombPlaced = true; }
@@ -129,6 +141,7 @@ protected:
         EngineObjectsTest::SetUp();
         ZClassFarm::GetInstance().RegisterManager(&ZGUICallbackManager::GetInstance());
         ZavexPGUIInit();
+        m_EngineScene = ZGUI::GetScene();
         ZGUI::SetScene(&m_Scene);
         ZGUI::ResetDefaultAction();
         ZMessageServer::GetInstance().ResetMessages();
@@ -188,6 +201,7 @@ protected:
     }
 
     guitest::FakeScene m_Scene;
+    ZGUIScene* m_EngineScene = nullptr; // the engine's scene, which gives the orders of a click
     UnitRouting m_Routing;
     ZGUI* m_Sheet = nullptr;
     TestSelectionBox* m_Box = nullptr;
@@ -606,4 +620,67 @@ TEST_F(EngineCallbacks, DebugTextBoxesWaitForTheTextBoxControl)
     EXPECT_TRUE(Reported("\"Frames\""));
     EXPECT_EQ(m_Sheet->FindControl("FPS"), nullptr);
     ZGUI::SetActiveGUI(nullptr);
+}
+
+TEST_F(EngineCallbacks, AClickInTheSceneOrdersEverySelectedUnit)
+{
+    ASSERT_NE(m_EngineScene, nullptr);
+    auto* enemy = new RecordingUnit("Enemy", 0x2016u, ENTID_TANK);
+    enemy->SetPosition(ZVector3(30.0f, 0.0f, 40.0f));
+    const ZVector3 point(10.0f, 2.0f, 20.0f);
+    struct Case
+    {
+        ZUNITCOMMANDS Command;
+        bool AtEnemy;
+        std::string Expected; // what every unit records; empty: nothing
+    };
+    const Case cases[] = {
+        {ZUC_ATTACK, false, "msg 13 0 2 from 23808 at 10,20"},
+        {ZUC_ATTACK, true, "msg 13 0 2 from 23808 at 30,40 on Enemy"},
+        {ZUC_GUARD, false, "msg 18 0 2 from 23808 at 10,20"},
+        {ZUC_GUARD, true, "msg 18 0 2 from 23808 at 30,40 on Enemy"},
+        {ZUC_ENTER, true, "msg 22 0 2 from 23808 at 30,40 on Enemy"},
+        {ZUC_ENTER, false, ""},
+        {ZUC_HEAL, true, "msg 16 0 2 from 23808 at 30,40 on Enemy"},
+        {ZUC_REPAIR, true, "msg 16 0 2 from 23808 at 30,40 on Enemy"},
+        {ZUC_TIMEBOMB, false, "msg 15 0 2 from 23808 at 10,20"},
+        {ZUC_GRENADE, false, "msg 15 0 2 from 23808 at 10,20"},
+        {ZUC_RADIOBOMB, false, "msg 15 1 2 from 23808 at 10,20"},
+        {ZUC_DEMINE, false, "msg 17 0 2 from 23808 at 10,20"},
+        {ZUC_DEPLOY, false, "msg 21 0 2 from 23808 at 10,20"},
+        {ZUC_EXIT, false, ""},
+    };
+    for (const Case& c : cases) {
+        m_EngineScene->Order(c.Command, c.AtEnemy ? enemy : nullptr, point);
+        const Strings each = c.Expected.empty() ? Strings{} : Strings{c.Expected};
+        EXPECT_EQ(Calls(), (std::vector<Strings>(3, each))) << c.Command;
+    }
+    EXPECT_TRUE(enemy->Calls.empty());
+    enemy->Release();
+}
+
+TEST_F(EngineCallbacks, AMoveGathersTheGroupOnANearPointAndKeepsItsShapeFarAway)
+{
+    const float positions[3][2] = {{100, 100}, {120, 100}, {110, 130}};
+    for (size_t i = 0; i < 3; ++i)
+        m_Units[i]->SetPosition(ZVector3(positions[i][0], 0.0f, positions[i][1]));
+    auto moveFrom = [this](size_t i, const char* at) {
+        return Strings{"msg 12 0 2 from " + std::to_string(m_Units[i]->GetObjID()) + " at " + at};
+    };
+    // Inside the group (centre 110,115, diagonal 36): all gather on the point.
+    m_EngineScene->Order(ZUC_MOVE, nullptr, ZVector3(112.0f, 5.0f, 117.0f));
+    for (RecordingUnit* unit : m_Units)
+        EXPECT_TRUE(unit->IsSearchingPath());
+    EXPECT_EQ(Calls(), (std::vector<Strings>{moveFrom(0, "112,117"), moveFrom(1, "112,117"), moveFrom(2, "112,117")}));
+    // Far away: each keeps its place in the group, kept within the camera's range.
+    m_EngineScene->Order(ZUC_MOVE, nullptr, ZVector3(300.0f, 0.0f, 300.0f));
+    EXPECT_EQ(Calls(), (std::vector<Strings>{moveFrom(0, "290,285"), moveFrom(1, "310,285"), moveFrom(2, "300,315")}));
+    m_EngineScene->Order(ZUC_MOVE, nullptr, ZVector3(505.0f, 0.0f, 3.0f));
+    EXPECT_EQ(Calls(), (std::vector<Strings>{moveFrom(0, "495,0"), moveFrom(1, "511,0"), moveFrom(2, "505,18")}));
+    // One unit goes exactly to the point.
+    m_Box->Release();
+    m_Box = new TestSelectionBox(ZGUI_CONTROL_DESC());
+    m_Box->Select(m_Units[0]);
+    m_EngineScene->Order(ZUC_MOVE, nullptr, ZVector3(600.0f, 0.0f, 250.5f));
+    EXPECT_EQ(Calls(), (std::vector<Strings>{moveFrom(0, "511,250.5"), {}, {}}));
 }
