@@ -14,6 +14,7 @@
 #include "gui/ZGUIControl.h"
 #include "gui/ZGUIProgressBar.h"
 #include "gui/ZGUISelectionBox.h"
+#include "gui/ZGUISheetScript.h"
 #include "render/ZGameState.h"
 #include "render/ZSceneManager.h"
 #include "render/ZTexture.h"
@@ -25,6 +26,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <string>
 #include <vector>
@@ -174,6 +177,7 @@ protected:
         ZGUI::ResetDefaultAction();
         EngineObjectsTest::TearDown();
         ZGUICallbackManager::DeleteInstance();
+        ZGUISheetScript::SetGUIUnderConstruction(nullptr);
     }
 
     // Runs the callback registered under the name with the control, as its bound message would.
@@ -683,4 +687,74 @@ TEST_F(EngineCallbacks, AMoveGathersTheGroupOnANearPointAndKeepsItsShapeFarAway)
     m_Box->Select(m_Units[0]);
     m_EngineScene->Order(ZUC_MOVE, nullptr, ZVector3(600.0f, 0.0f, 250.5f));
     EXPECT_EQ(Calls(), (std::vector<Strings>{moveFrom(0, "511,250.5"), {}, {}}));
+}
+
+namespace
+{
+// A sheet whose controls are bound to engine callbacks: initialisers run as it loads, clicks run the rest.
+const char* const CommandSheet = R"lua(
+Loading_RetVal = Z_CreateInstance(29, "commands")
+SETACTIVEGUI(Loading_RetVal)
+action = GUIADDCONTROL({ ControlType = 7, Title = "Action", BoundRect = {0, 0, 400, 100},
+  MESSAGE_MAP = { {21, "INITACTION"} } })
+music = GUIADDCONTROL({ Parent = action, ControlType = 9, Title = "Music", BoundRect = {0, 80, 100, 90},
+  MESSAGE_MAP = { {21, "PROG_MUSIC"} } })
+function Button(title, left, callback)
+  return GUIADDCONTROL({ Parent = action, ControlType = 6, Title = title, BoundRect = {left, 0, left + 40, 40},
+    MESSAGE_MAP = { {2, callback} } })
+end
+Button("Exit", 0, "CMDEXIT")
+Button("Hold", 50, "FIRE_HOLD")
+Button("Stop", 100, "CMDSTOP")
+Button("Attack", 150, "CMDATTACK")
+Button("Louder", 200, "MUSICPLUS")
+Button("Kneel", 250, "CMDKNEEL")
+)lua";
+} // namespace
+
+TEST_F(EngineCallbacks, ClicksOnASheetsControlsRunTheEngineCallbacksBoundToThem)
+{
+    ZGUISheetScript::Register(*m_Script);
+    const std::filesystem::path folder = AddFolder(ZFSP_GUI);
+    std::ofstream(folder / "commands.gui") << CommandSheet;
+    ZGUI::SetScaleFactor(1.0f, 1.0f);
+    ASSERT_EQ(ZavexSetActiveGUI("commands"), 0);
+    // The initialisers ran as the sheet bound them.
+    ASSERT_NE(ZGUI::pActionFrame, nullptr);
+    EXPECT_STREQ(ZGUI::pActionFrame->GetTitle(), "Action");
+    ASSERT_NE(ZGUI::MusicProgress, nullptr);
+    ZGUI::MusicProgress->SetValue(240.0f);
+
+    struct Case
+    {
+        long X; // the click's x; every button spans y 0 to 40
+        Strings EachUnit;
+        uint32_t Action;
+    };
+    const Case cases[] = {
+        {20, {"cmd 32"}, ZUC_MOVE},
+        {70, {}, ZUC_MOVE},
+        {120, {"msg 19 0 2 from 23808"}, ZUC_MOVE}, // from the sheet holding the box
+        {170, {}, ZUC_ATTACK},
+        {220, {}, ZUC_MOVE},
+        {270, {"cmd 65536"}, ZUC_MOVE},
+        {350, {}, ZUC_MOVE}, // the frame itself: nothing bound to a click
+    };
+    for (const Case& c : cases) {
+        ZGUI::ResetDefaultAction();
+        for (uint32_t type : {static_cast<uint32_t>(ZGUIM_LEFTPRESS), static_cast<uint32_t>(ZGUIM_LEFTRELEASE)}) {
+            ZMessagePacket packet;
+            packet.Message = ZMessage{type, 20u << 16 | static_cast<uint32_t>(c.X), 0};
+            ZavexGUIHandleMessage(&packet);
+        }
+        EXPECT_EQ(Calls(), (std::vector<Strings>(3, c.EachUnit))) << c.X;
+        EXPECT_EQ(ZGUI::DefaultAction, c.Action) << c.X;
+    }
+    for (RecordingUnit* unit : m_Units)
+        EXPECT_EQ(unit->GetFireMode(), 1u);
+    EXPECT_FLOAT_EQ(ZGUI::MusicProgress->GetValue(), 250.0f);
+    ZGUI::SetActiveGUI(nullptr);
+    ZClassFarm::GetInstance().GetManager(29)->UnloadAll();
+    EXPECT_EQ(ZGUI::pActionFrame, nullptr); // the sheet's controls are gone, and so are the fields
+    EXPECT_EQ(ZGUI::MusicProgress, nullptr);
 }
