@@ -5,6 +5,7 @@
 #include "api/ZMessageRouting.h"
 #include "api/ZObjectManagerRows.h"
 #include "api/ZavexAPI.h"
+#include "gui/ZSceneGUI.h"
 #include "core/ZBoundAABB.h"
 #include "core/ZClassFarm.h"
 #include "core/ZGlobal.h"
@@ -15,11 +16,16 @@
 #include "render/ZRenderDevice.h"
 #include "render/ZRenderDriver.h"
 #include "render/ZResourceLog.h"
+#include "render/ISceneGUI.h"
+#include "render/ISceneUnits.h"
+#include "render/ISceneWorld.h"
 #include "render/ZSun.h"
 #include "units/ZEntity.h"
 #include "units/ZPathUnits.h"
 #include "units/ZPlayer.h"
+#include "units/ZSceneUnits.h"
 #include "world/IPathUnits.h"
+#include "world/ZSceneWorld.h"
 
 #include <new>
 
@@ -80,6 +86,9 @@ bool ActivePlayerID(unsigned long* id)
 
 ZGameHost s_gameHost;
 ZPathUnits s_pathUnits;
+ZSceneUnits s_sceneUnits;
+ZSceneWorld s_sceneWorld;
+ZSceneGUI s_sceneGUI;
 ZMessageRouting s_messageRouting;
 ZEngineWiring s_wiring;
 } // namespace
@@ -92,6 +101,9 @@ ZEngineWiring::ZEngineWiring()
     ZGlobal::SetStartup(this);
     ZSetGameHost(&s_gameHost);
     ZSetPathUnits(&s_pathUnits);
+    ZSetSceneUnits(&s_sceneUnits);
+    ZSetSceneWorld(&s_sceneWorld);
+    ZSetSceneGUI(&s_sceneGUI);
     ZMessageServer::SetRouting(&s_messageRouting);
     ZProfileManager::SetEngineFontFunctions(&ZavexFontCreate, &ZavexFontDrawText);
     ZEntity::SetFontFunctions(&ZavexFontCreate, &ZavexFontDrawText);
@@ -104,6 +116,9 @@ ZEngineWiring::~ZEngineWiring()
     ZEntity::SetFontFunctions(nullptr, nullptr);
     ZProfileManager::SetEngineFontFunctions(nullptr, nullptr);
     ZMessageServer::SetRouting(nullptr);
+    ZSetSceneGUI(nullptr);
+    ZSetSceneWorld(nullptr);
+    ZSetSceneUnits(nullptr);
     ZSetPathUnits(nullptr);
     ZSetGameHost(nullptr);
     ZGlobal::SetStartup(nullptr);
