@@ -6,6 +6,7 @@
 #include "api/ZObjectManagerRows.h"
 #include "api/Zavex.h"
 #include "api/ZavexAPI.h"
+#include "gui/ZSceneGUI.h"
 #include "core/ZBoundAABB.h"
 #include "core/ZClassFarm.h"
 #include "core/ZGlobal.h"
@@ -20,11 +21,16 @@
 #include "render/ZRenderDevice.h"
 #include "render/ZRenderDriver.h"
 #include "render/ZResourceLog.h"
+#include "render/ISceneGUI.h"
+#include "render/ISceneUnits.h"
+#include "render/ISceneWorld.h"
 #include "render/ZSun.h"
 #include "units/ZEntity.h"
 #include "units/ZPathUnits.h"
 #include "units/ZPlayer.h"
+#include "units/ZSceneUnits.h"
 #include "world/IPathUnits.h"
+#include "world/ZSceneWorld.h"
 
 #include <algorithm>
 #include <new>
@@ -128,6 +134,9 @@ private:
 EngineGUIFont s_guiFont;
 ZGameHost s_gameHost;
 ZPathUnits s_pathUnits;
+ZSceneUnits s_sceneUnits;
+ZSceneWorld s_sceneWorld;
+ZSceneGUI s_sceneGUI;
 ZMessageRouting s_messageRouting;
 ZEngineWiring s_wiring;
 } // namespace
@@ -140,6 +149,9 @@ ZEngineWiring::ZEngineWiring()
     ZGlobal::SetStartup(this);
     ZSetGameHost(&s_gameHost);
     ZSetPathUnits(&s_pathUnits);
+    ZSetSceneUnits(&s_sceneUnits);
+    ZSetSceneWorld(&s_sceneWorld);
+    ZSetSceneGUI(&s_sceneGUI);
     ZMessageServer::SetRouting(&s_messageRouting);
     ZProfileManager::SetEngineFontFunctions(&ZavexFontCreate, &ZavexFontDrawText);
     ZEntity::SetFontFunctions(&ZavexFontCreate, &ZavexFontDrawText);
@@ -155,6 +167,9 @@ ZEngineWiring::~ZEngineWiring()
     ZEntity::SetFontFunctions(nullptr, nullptr);
     ZProfileManager::SetEngineFontFunctions(nullptr, nullptr);
     ZMessageServer::SetRouting(nullptr);
+    ZSetSceneGUI(nullptr);
+    ZSetSceneWorld(nullptr);
+    ZSetSceneUnits(nullptr);
     ZSetPathUnits(nullptr);
     ZSetGameHost(nullptr);
     ZGlobal::SetStartup(nullptr);

@@ -3,7 +3,8 @@
 // static ZEngineWiring installs everything a lower folder calls back into a higher one through: the class
 // farm's manager rows and active-player source, the bounding box's line drawer, the engine-wide record's
 // start-up steps (IEngineStartup, this class), the game host (IGameHost), path finding's unit questions
-// (IPathUnits), the message server's routing (IMessageRouting), the profiler's font functions and the
+// (IPathUnits), the scene's view of the units, the map and the GUI (ISceneUnits, ISceneWorld, ISceneGUI), the
+// message server's routing (IMessageRouting), the profiler's font functions and the
 // player destroy hook. Its destructor, at unload, takes them all back. Nothing else creates one.
 #include "core/IEngineStartup.h"
 

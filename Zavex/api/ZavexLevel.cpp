@@ -52,6 +52,7 @@
 #include "world/ZDynamicMap.h"
 #include "world/ZMap.h"
 #include "world/ZPathManager.h"
+#include "world/ZSceneObstacleSource.h"
 
 namespace
 {
@@ -199,10 +200,11 @@ long ZavexEngineLoadLevel(char* levelFile)
 
     ZSceneManager& scene = ZSceneManager::GetInstance();
     if (ZMap* map = scene.GetMap()) {
+        ZSceneObstacleSource source(scene);
         if (ZDynamicMap* ground = map->GetDynamicMap())
-            ground->Populate(scene, false);
+            ground->Populate(source, false);
         if (ZDynamicMap* air = map->GetAirDynamicMap())
-            air->Populate(scene, true);
+            air->Populate(source, true);
     }
     if (LevelMusic)
         ZavexSoundPlaySound(LevelMusic, false);

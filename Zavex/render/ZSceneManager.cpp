@@ -1,14 +1,18 @@
 #include "render/ZSceneManager.h"
 #include "render/IGameHost.h"
+#include "render/ISceneGUI.h"
+#include "render/ISceneUnits.h"
+#include "render/ISceneWorld.h"
 #include "sound/ZSoundDriver.h"
 
 #include "render/ZGameState.h"
 #include "sound/ZSound.h"
 #include "core/ZFloatToInt.h"
 #include "core/ZGlobal.h"
+#include "core/ZNode.h"
 #include "core/ZObject.h"
 #include "core/ZRect.h"
-#include "gui/ZGUIGlobals.h"
+#include "core/ZVector3.h"
 #include "render/ZCamera.h"
 #include "render/ZDecalManager.h"
 #include "render/ZEffectManager.h"
@@ -16,16 +20,6 @@
 #include "render/ZSpatialGrid.h"
 #include "render/ZSunMorpher.h"
 #include "render/ZViewFrustum.h"
-#include "render/ZWater.h"
-#include "units/ZEntity.h"
-#include "units/ZGeneralEntity.h"
-#include "units/ZLandMineManager.h"
-#include "units/ZMovableEntity.h"
-#include "units/ZPlayer.h"
-#include "units/ZUnitTypes.h"
-#include "world/ZMap.h"
-#include "world/ZMapScriptEntity.h"
-#include "world/ZPathManager.h"
 
 #include <algorithm>
 #include <cctype>
@@ -153,6 +147,7 @@ ZSceneManager::ZSceneManager()
     , m_SelectionChanged(0)
     , m_SelectionChangePending(true)
     , m_Map(nullptr)
+    , m_MapObject(nullptr)
     , m_VisibleNodes(MaxVisibleNodes, nullptr)
     , m_SelectionVoice(nullptr)
     , m_ActivePlayerID(1)
@@ -182,7 +177,8 @@ long ZSceneManager::AddObject(ZObject* object)
         return 0;
     }
     object->AddRef();
-    ZDynamicMap* groundMap = m_Map ? m_Map->GetDynamicMap() : nullptr;
+    ISceneUnits& units = ZGetSceneUnits();
+    ZDynamicMap* groundMap = ZGetSceneWorld().GetGroundMap(m_Map);
     switch (object->GetClassID()) {
     case TriggerClass:
         m_Triggers.push_back(object);
@@ -195,34 +191,35 @@ long ZSceneManager::AddObject(ZObject* object)
         if (object->IsFlagSet(FlagPlayerUnit)) {
             // The player takes over the reference; without its player the unit stays filed nowhere.
             const uint32_t owner = PlayerOfID(object->GetObjID());
-            for (ZPlayer* player : m_Players) {
-                if (player->GetUniqueID() == owner) {
-                    player->AddObject(object);
+            for (ZObject* player : m_Players) {
+                if (units.GetUniqueID(player) == owner) {
+                    units.AddUnit(player, object);
                     break;
                 }
             }
         } else {
-            auto* entity = dynamic_cast<ZEntity*>(object);
-            if (!entity || entity->GetEntityID() == ENTID_ENTITY) {
+            if (units.IsScenery(object)) {
                 m_PlainEntities.push_back(object);
             } else {
-                entity->FlagEnable(FlagUpdatable);
-                entity->ApplyModificator(ZEM_ENTERSCENE);
+                object->FlagEnable(FlagUpdatable);
+                units.EnterScene(object);
                 m_UpdatableEntities.push_back(object);
             }
             m_Grid->Insert(object, groundMap);
         }
         break;
     case MapClass:
-        if (auto* map = dynamic_cast<ZMap*>(object))
+        if (ZMap* map = ZGetSceneWorld().AsMap(object)) {
             m_Map = map;
+            m_MapObject = object;
+        }
         break;
     case GUIClass:
         m_GUIs.push_back(object);
         break;
     case PlayerClass:
-        if (auto* player = dynamic_cast<ZPlayer*>(object))
-            m_Players.push_back(player);
+        if (units.AsPlayer(object))
+            m_Players.push_back(object);
         break;
     default:
         break;
@@ -244,6 +241,7 @@ ZObject* ZSceneManager::CachedObject(uint32_t id) const
     if (m_Cache.Source == CacheSource::None || m_Cache.ID != id || m_Cache.Index < 0)
         return nullptr;
     const auto index = static_cast<size_t>(m_Cache.Index);
+    ISceneUnits& units = ZGetSceneUnits();
     ZObject* live = nullptr;
     switch (m_Cache.Source) {
     case CacheSource::Player:
@@ -251,9 +249,9 @@ ZObject* ZSceneManager::CachedObject(uint32_t id) const
         break;
     case CacheSource::PlayerUnit:
         if (m_Cache.List >= 0 && static_cast<size_t>(m_Cache.List) < m_Players.size()) {
-            ZPlayer* player = m_Players[static_cast<size_t>(m_Cache.List)];
-            if (m_Cache.Index < player->GetObjectCount())
-                live = player->GetObjectAt(m_Cache.Index);
+            ZObject* player = m_Players[static_cast<size_t>(m_Cache.List)];
+            if (m_Cache.Index < units.GetUnitCount(player))
+                live = units.GetUnit(player, m_Cache.Index);
         }
         break;
     case CacheSource::Updatable:
@@ -263,10 +261,7 @@ ZObject* ZSceneManager::CachedObject(uint32_t id) const
         live = index < m_PlainEntities.size() ? m_PlainEntities[index] : nullptr;
         break;
     case CacheSource::LandMine:
-        if (ZLandMineManager* mines = ZLandMineManager::FindInstance()) {
-            if (index < mines->GetMineCount())
-                live = mines->GetMineIndexed(index);
-        }
+        live = units.GetMine(index);
         break;
     case CacheSource::None:
         break;
@@ -290,18 +285,19 @@ ZObject* ZSceneManager::GetObjectA(uint32_t id)
         }
         return nullptr;
     case EntityClass: {
+        ISceneUnits& units = ZGetSceneUnits();
         for (size_t p = 0; p < m_Players.size(); ++p) {
-            ZPlayer* player = m_Players[p];
-            ZObject* unit = player->GetObjectByID(id); // with a reference for the caller
+            ZObject* player = m_Players[p];
+            ZObject* unit = units.FindUnit(player, id);
             if (!unit)
                 continue;
-            for (long i = 0; i < player->GetObjectCount(); ++i) {
-                if (static_cast<ZObject*>(player->GetObjectAt(i)) == unit) {
+            for (long i = 0; i < units.GetUnitCount(player); ++i) {
+                if (static_cast<ZObject*>(units.GetUnit(player, i)) == unit) {
                     StoreCache(id, unit, CacheSource::PlayerUnit, static_cast<long>(p), i);
                     break;
                 }
             }
-            return unit;
+            return WithReference(unit);
         }
         if (ZObject* entity = FindByID(m_UpdatableEntities, id, &index)) {
             StoreCache(id, entity, CacheSource::Updatable, 0, index);
@@ -311,19 +307,17 @@ ZObject* ZSceneManager::GetObjectA(uint32_t id)
             StoreCache(id, entity, CacheSource::Plain, 0, index);
             return WithReference(entity);
         }
-        if (ZLandMineManager* mines = ZLandMineManager::FindInstance()) {
-            for (unsigned long i = 0; i < mines->GetMineCount(); ++i) {
-                ZEntity* mine = mines->GetMineIndexed(i);
-                if (mine && mine->GetObjID() == id) {
-                    StoreCache(id, mine, CacheSource::LandMine, 0, static_cast<long>(i));
-                    return WithReference(mine);
-                }
+        for (unsigned long i = 0; i < units.GetMineCount(); ++i) {
+            ZNode* mine = units.GetMine(i);
+            if (mine && mine->GetObjID() == id) {
+                StoreCache(id, mine, CacheSource::LandMine, 0, static_cast<long>(i));
+                return WithReference(mine);
             }
         }
         return WithReference(FindByID(m_SpecialOptionEntities, id, nullptr));
     }
     case MapClass:
-        return WithReference(m_Map);
+        return WithReference(m_MapObject);
     case GUIClass:
         return WithReference(FindByID(m_GUIs, id, nullptr));
     case TriggerClass:
@@ -341,15 +335,15 @@ ZObject* ZSceneManager::GetObjectA(ZTCLSID classId, const char* name)
     case TriggerClass:
         return WithReference(FindByName(m_Triggers, name));
     case EntityClass:
-        for (ZPlayer* player : m_Players) {
-            if (ZObject* unit = player->GetObjectByName(name)) // with a reference for the caller
-                return unit;
+        for (ZObject* player : m_Players) {
+            if (ZObject* unit = ZGetSceneUnits().FindUnitByName(player, name))
+                return WithReference(unit);
         }
         if (ZObject* entity = FindByName(m_UpdatableEntities, name))
             return WithReference(entity);
         return WithReference(FindByName(m_PlainEntities, name));
     case MapClass:
-        return WithReference(m_Map);
+        return WithReference(m_MapObject);
     case GUIClass:
         return WithReference(FindByName(m_GUIs, name));
     case PlayerClass:
@@ -361,7 +355,7 @@ ZObject* ZSceneManager::GetObjectA(ZTCLSID classId, const char* name)
 
 void ZSceneManager::Clear()
 {
-    LastAddedEntity = nullptr;
+    ZGetSceneWorld().ForgetScriptEntity();
     DeSelect(nullptr);
     m_MissionPoints = 0;
     ClearMissionGoals();
@@ -383,9 +377,10 @@ void ZSceneManager::Clear()
     ReleaseAll(m_PlainEntities);
     // The level's decals go with it; the next use makes an empty manager with its clock at 0.
     ZDecalManager::DeleteInstance();
-    if (m_Map) {
-        ZMap* map = m_Map;
+    if (m_MapObject) {
+        ZObject* map = m_MapObject;
         m_Map = nullptr;
+        m_MapObject = nullptr;
         delete map;
     }
     ResetCache();
@@ -395,7 +390,7 @@ void ZSceneManager::ObjectKilled(ZObject* object, bool remove)
 {
     if (!object || !remove || object->GetClassID() != EntityClass)
         return;
-    m_Grid->Remove(object, m_Map ? m_Map->GetDynamicMap() : nullptr);
+    m_Grid->Remove(object, ZGetSceneWorld().GetGroundMap(m_Map));
     // Not drawn by a pass that follows before the next cull either.
     auto visibleEnd = m_VisibleNodes.begin() + m_VisibleCount;
     auto kept = std::remove(m_VisibleNodes.begin(), visibleEnd, object);
@@ -441,11 +436,10 @@ unsigned long ZSceneManager::Update(float dt)
         ZDecalManager::GetInstance().Update(dt);
         if (ZSunMorpher* sun = ZSunMorpher::GetInstancePtr())
             sun->Calculate(dt);
-        if (ZLandMineManager* mines = ZLandMineManager::FindInstance())
-            mines->Update(dt);
+        ZGetSceneUnits().UpdateMines(dt);
 
         // Paths found by the path thread reach their units here, on the main thread, before the units move.
-        ZPathManager::GetInstance().DeliverPaths();
+        ZGetSceneWorld().DeliverPaths();
 
         // Index loops: an update may file new objects (and a Clear may empty the lists).
         for (size_t i = 0; i < m_Players.size(); ++i)
@@ -457,7 +451,7 @@ unsigned long ZSceneManager::Update(float dt)
         // The engine's current camera: the engine-wide record's.
         if (Global)
             UpdateObject(Global->ActiveCamera, dt);
-        UpdateObject(m_Map, dt);
+        UpdateObject(m_MapObject, dt);
         if (ZGetGameHost().GetWeather() & ZWEATHER_RAIN)
             m_Rain.Update(dt, ZGetGameHost().GetActiveViewport(), m_Map);
         m_TracerManager.Update(dt);
@@ -486,8 +480,7 @@ void ZSceneManager::CullGeometry(const ZViewFrustum& frustum)
     m_VisibleCount = m_Grid->Cull(frustum, m_VisibleNodes.data(), MaxVisibleNodes);
     for (int32_t i = m_VisibleCount; i < previous; ++i)
         m_VisibleNodes[static_cast<size_t>(i)] = nullptr;
-    ZMap::FrustumMin = frustum.GetMin();
-    ZMap::FrustumMax = frustum.GetMax();
+    ZGetSceneWorld().SetViewBounds(frustum.GetMin(), frustum.GetMax());
 }
 
 void ZSceneManager::RenderNodes()
@@ -500,22 +493,25 @@ void ZSceneManager::RenderNodes()
         }
     }
 
-    const ZRect view(SaturatingTruncate(ZMap::FrustumMin.x), SaturatingTruncate(ZMap::FrustumMin.z),
-                     SaturatingTruncate(ZMap::FrustumMax.x), SaturatingTruncate(ZMap::FrustumMax.z));
+    ZVector3 viewMin;
+    ZVector3 viewMax;
+    ZGetSceneWorld().GetViewBounds(viewMin, viewMax);
+    const ZRect view(SaturatingTruncate(viewMin.x), SaturatingTruncate(viewMin.z), SaturatingTruncate(viewMax.x),
+                     SaturatingTruncate(viewMax.z));
     const bool menu = ZGetGameHost().IsMenuActive();
+    ISceneUnits& units = ZGetSceneUnits();
     long drawn = 0;
     for (size_t p = 0; p < m_Players.size(); ++p) {
-        ZPlayer* player = m_Players[p];
-        if (!player->IsActive())
+        ZObject* player = m_Players[p];
+        if (!units.IsActive(player))
             continue;
-        for (long i = 0; i < player->GetObjectCount(); ++i) {
-            ZEntity* unit = player->GetObjectAt(i);
+        for (long i = 0; i < units.GetUnitCount(player); ++i) {
+            ZNode* unit = units.GetUnit(player, i);
             if (!unit)
                 continue;
             const ZVector3& position = unit->GetPosition();
-            auto* movable = dynamic_cast<ZMovableEntity*>(unit);
             const bool draw = view.IsInside(SaturatingRound(position.x), SaturatingRound(position.z)) ||
-                              (movable && movable->IsRocketLaunched()) || unit->IsDead() || unit->IsDisabled() ||
+                              units.IsRocketLaunched(unit) || units.IsDead(unit) || units.IsDisabled(unit) ||
                               unit->IsFlagSet(FlagInSight) || menu;
             if (draw) {
                 unit->Render(device, nullptr);
@@ -524,7 +520,7 @@ void ZSceneManager::RenderNodes()
         }
     }
     for (size_t i = 0; i < m_SpecialOptionEntities.size(); ++i) {
-        if (ZEntity* entity = m_SpecialOptionEntities[i])
+        if (ZObject* entity = m_SpecialOptionEntities[i])
             entity->Render(device, nullptr);
     }
     if (drawn > 0)
@@ -564,7 +560,7 @@ void ZSceneManager::DeSelect(ZObject* object)
         m_Selection.clear();
     }
     m_SelectionChangePending = true;
-    SelectionBoxRefresh = 1;
+    ZGetSceneGUI().RefreshSelectionBox();
 }
 
 void ZSceneManager::SelectionChange()
@@ -575,9 +571,14 @@ void ZSceneManager::SelectionChange()
 
 // ---- Accessors ---------------------------------------------------------------------------------------------
 
-ZEntity* ZSceneManager::GetUpdEnt(long index)
+ZPlayer* ZSceneManager::GetPlayer(long index) const
 {
-    return dynamic_cast<ZEntity*>(m_UpdatableEntities[static_cast<size_t>(index)]);
+    return ZGetSceneUnits().AsPlayer(m_Players[static_cast<size_t>(index)]);
+}
+
+ZEntity* ZSceneManager::GetUpdEnt(long index) const
+{
+    return ZGetSceneUnits().AsEntity(m_UpdatableEntities[static_cast<size_t>(index)]);
 }
 
 void ZSceneManager::SetConcatenateMatrix(const float* elements)
@@ -588,23 +589,18 @@ void ZSceneManager::SetConcatenateMatrix(const float* elements)
         m_ConcatenateMatrix[i] = elements[i];
 }
 
-long ZSceneManager::GetPlayerUnitCount(long player)
+long ZSceneManager::GetPlayerUnitCount(long player) const
 {
-    return m_Players[static_cast<size_t>(player)]->GetObjectCount();
+    return ZGetSceneUnits().GetUnitCount(m_Players[static_cast<size_t>(player)]);
 }
 
-ZEntity* ZSceneManager::GetPlayerUnit(long player, long index)
+ZEntity* ZSceneManager::GetPlayerUnit(long player, long index) const
 {
-    return m_Players[static_cast<size_t>(player)]->GetObjectAt(index);
+    ISceneUnits& units = ZGetSceneUnits();
+    return units.AsEntity(units.GetUnit(m_Players[static_cast<size_t>(player)], index));
 }
 
 bool ZSceneManager::PushWater(ZEntity* entity)
 {
-    // Water records its own footprint on the ground map; it is never pushed as an ordinary obstacle.
-    auto* general = dynamic_cast<ZGeneralEntity*>(entity);
-    if (!general || general->IsWater() == 0)
-        return false;
-    if (auto* water = dynamic_cast<ZWater*>(general))
-        water->Push();
-    return true;
+    return ZGetSceneUnits().PushWater(entity);
 }

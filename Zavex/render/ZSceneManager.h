@@ -19,7 +19,11 @@
 // and hands it out only while that place still holds that very object with that id, so an object that left
 // the scene by any road (a unit removed by its player, a mine cleared) is never returned.
 //
-// The scene also serves the dynamic obstacle maps when they are filled at level load (ZDynamicMapScene).
+// The scene reaches what stands above it only through the interfaces the facade installs at start-up: the
+// players, units and land mines through ISceneUnits, the terrain map, its obstacle map, path delivery and the
+// map script's last entity through ISceneWorld, the selection panel and the GUI sheets through ISceneGUI.
+// It files players, units and mines as plain objects and nodes and calls their ZObject and ZNode members
+// directly. The obstacle maps read it through ZSceneObstacleSource when they are filled at level load.
 #include "ZExport.h"
 #include "core/ZMatrix4.h"
 #include "core/ZSingleton.h"
@@ -28,8 +32,6 @@
 #include "render/ZRain.h"
 #include "render/ZRangeDecal.h"
 #include "render/ZTracerManager.h"
-#include "units/ZUnitTypes.h"
-#include "world/ZDynamicMapScene.h"
 
 #include <array>
 #include <cstdint>
@@ -39,6 +41,7 @@ class ZCamera;
 class ZEntity;
 class ZMap;
 class ZMovableEntity;
+class ZNode;
 class ZObject;
 class ZPlayer;
 class ZRect;
@@ -46,8 +49,9 @@ class ZSound;
 class ZSpatialGrid;
 class ZViewFrustum;
 class ZVector3;
+enum ENTID : int32_t;
 
-class ZAVEX_API ZSceneManager : public ZSingleton<ZSceneManager>, public ZDynamicMapScene
+class ZAVEX_API ZSceneManager : public ZSingleton<ZSceneManager>
 {
 public:
     static constexpr int MaxVisibleNodes = 5000;
@@ -68,7 +72,7 @@ public:
     ZSceneManager(const ZSceneManager&) = delete;
     ZSceneManager& operator=(const ZSceneManager&) = delete;
     // Clear, then releases every GUI sheet.
-    ~ZSceneManager() override;
+    ~ZSceneManager();
 
     // ---- Registry ---------------------------------------------------------------------------------------
     // Files object by its class id (see the banner) with one reference of its own; null, or an object whose
@@ -210,11 +214,11 @@ public:
 
     // ---- Accessors (index accessors do not check their index) -------------------------------------------
     ZMap* GetMap() const { return m_Map; } // borrowed
-    long GetNumPlayers() override { return static_cast<long>(m_Players.size()); }
-    ZPlayer* GetPlayer(long index) const { return m_Players[static_cast<size_t>(index)]; } // borrowed
-    long GetNumUpdEnt() override { return static_cast<long>(m_UpdatableEntities.size()); }
+    long GetNumPlayers() const { return static_cast<long>(m_Players.size()); }
+    ZPlayer* GetPlayer(long index) const; // borrowed
+    long GetNumUpdEnt() const { return static_cast<long>(m_UpdatableEntities.size()); }
     // Updatable entity i as an entity; null for a particle system. Borrowed.
-    ZEntity* GetUpdEnt(long index) override;
+    ZEntity* GetUpdEnt(long index) const;
     long GetNumGUIs() const { return static_cast<long>(m_GUIs.size()); }
     ZObject* GetGUI(long index) const { return m_GUIs[static_cast<size_t>(index)]; } // borrowed
     // Visible node i of the last cull (borrowed) and their count.
@@ -238,11 +242,15 @@ public:
     uint32_t GetNeutralPlayerID() const { return m_NeutralPlayerID; }
     void SetNeutralPlayerID(uint32_t id) { m_NeutralPlayerID = id; }
 
-    // ---- Obstacle-map source (ZDynamicMapScene) -----------------------------------------------------------
-    long GetPlayerUnitCount(long player) override;
-    ZEntity* GetPlayerUnit(long player, long index) override;
-    bool PushWater(ZEntity* entity) override;
-    uint32_t GetLocalPlayerIndex() override { return m_ActivePlayerID & 7u; }
+    // ---- What the obstacle maps read at level load (ZSceneObstacleSource) ---------------------------------
+    // The units of player i in the player's order (borrowed).
+    long GetPlayerUnitCount(long player) const;
+    ZEntity* GetPlayerUnit(long player, long index) const;
+    // Hands destructible scenery that is water to the water's own recording on the ground map: true; false
+    // for any other entity.
+    bool PushWater(ZEntity* entity);
+    // Player index (object id bits 9-11) of the local human player.
+    uint32_t GetLocalPlayerIndex() const { return m_ActivePlayerID & 7u; }
 
 protected:
     // Where the cached object was found.
@@ -279,13 +287,14 @@ protected:
     ZSpatialGrid* m_Grid; // owned
     int32_t m_SelectionChanged;
     bool m_SelectionChangePending;
-    ZMap* m_Map; // one reference; deleted by Clear
+    ZMap* m_Map;          // m_MapObject as the terrain map; borrowed
+    ZObject* m_MapObject; // one reference; deleted by Clear
     std::vector<ZObject*> m_VisibleNodes; // MaxVisibleNodes entries; borrowed
     std::vector<ZObject*> m_PlainEntities;
     std::vector<ZObject*> m_UpdatableEntities;
     std::vector<ZObject*> m_Triggers;
     std::vector<ZObject*> m_GUIs;
-    std::vector<ZPlayer*> m_Players;
+    std::vector<ZObject*> m_Players; // players (ISceneUnits::AsPlayer); one reference each
     ZSound* m_SelectionVoice; // borrowed
     std::vector<ZObject*> m_Selection; // borrowed
     uint32_t m_ActivePlayerID;
@@ -293,10 +302,10 @@ protected:
     ZMatrix4 m_ConcatenateMatrix;
     int32_t m_VisibleCount;
     std::array<std::vector<ZObject*>, GroupCount> m_Groups; // borrowed
-    std::vector<ZEntity*> m_SpecialOptionEntities;          // one reference each; entries may be null
+    std::vector<ZObject*> m_SpecialOptionEntities;          // entities; one reference each; entries may be null
     std::vector<ZMISSIONGOAL> m_SuccessGoals;               // each target holds one reference
     std::vector<ZMISSIONGOAL> m_FailureGoals;               // each target holds one reference
-    std::vector<ZMovableEntity*> m_Reinforcements;          // one reference each
+    std::vector<ZNode*> m_Reinforcements;                   // movable units; one reference each
     uint32_t m_SuccessCombiner = 0;
     uint32_t m_FailureCombiner = 0;
     int32_t m_MissionPoints;

@@ -3,20 +3,13 @@
 // registers and the facade calls in, the weapon-range ring's placement, and hiding the GUI sheets.
 #include "render/ZSceneManager.h"
 #include "render/IGameHost.h"
-#include "core/ZMessageServer.h"
+#include "render/ISceneGUI.h"
+#include "render/ISceneUnits.h"
+#include "render/ISceneWorld.h"
 
 #include "core/ZClassFarm.h"
-#include "core/ZMessage.h"
-#include "gui/ZGUI.h"
-#include "gui/ZGUIGlobals.h"
-#include "gui/ZGUISelectionBox.h"
-#include "units/ZEUnitCommandData.h"
-#include "units/ZEntity.h"
-#include "units/ZMovableEntity.h"
-#include "units/ZPlayer.h"
-#include "units/ZWeaponEntity.h"
-#include "world/ZDynamicMap.h"
-#include "world/ZMap.h"
+#include "core/ZNode.h"
+#include "core/ZVector3.h"
 
 namespace
 {
@@ -47,7 +40,6 @@ constexpr float WeatherFactor = 0.66f;
 // Where reinforcements face (and gather) when they are given no target: the middle of the map.
 const ZVector3 MapCentre(256.0f, 0.0f, 256.0f);
 constexpr uint32_t EntityIdClass = 22;
-constexpr uint32_t MoveOrderPriority = 2;
 } // namespace
 
 // ---- Special options ---------------------------------------------------------------------------------------
@@ -56,19 +48,21 @@ ZEntity* ZSceneManager::GetSpecialOption(int option)
 {
     if (m_SpecialOptionEntities.empty()) {
         ZClassFarm& farm = ZClassFarm::GetInstance();
+        ISceneUnits& units = ZGetSceneUnits();
         for (const char* name : SpecialOptionNames) {
             // An entry the farm cannot provide stays null; the update, the draw and the lookups skip it.
             ZObject* object = farm.GetObjectA(EntityClass, name);
-            auto* entity = dynamic_cast<ZEntity*>(object);
-            if (object && !entity)
+            if (object && !units.AsEntity(object)) {
                 object->Release();
-            m_SpecialOptionEntities.push_back(entity);
+                object = nullptr;
+            }
+            m_SpecialOptionEntities.push_back(object);
         }
     }
     const int index = SpecialOptionIndex(option);
     if (index < 0 || static_cast<size_t>(index) >= m_SpecialOptionEntities.size())
         return nullptr;
-    return m_SpecialOptionEntities[static_cast<size_t>(index)];
+    return ZGetSceneUnits().AsEntity(m_SpecialOptionEntities[static_cast<size_t>(index)]);
 }
 
 // ---- Weather -----------------------------------------------------------------------------------------------
@@ -85,32 +79,24 @@ void ZSceneManager::AdjustUnitParamsForWeather(ZMovableEntity* unit)
         factor *= WeatherFactor;
     if (!(factor < 1.0f))
         return;
-    float viewingRange = factor * unit->GetViewingRange();
-    unit->SetProperty("ViewingRange", &viewingRange);
-    float maxSpeed = factor * unit->GetMaxSpeed();
-    unit->SetProperty("MaxSpeed", &maxSpeed);
-    for (long i = 0; i < unit->GetWeaponsCount(); ++i) {
-        ZWeaponEntity* weapon = unit->GetWeapon(i);
-        if (!weapon)
-            continue;
-        float accuracy = factor * weapon->GetAccuracy();
-        weapon->SetProperty("Accuracy", &accuracy);
-    }
+    ZGetSceneUnits().ScaleForWeather(unit, factor);
 }
 
 // ---- Reinforcements ----------------------------------------------------------------------------------------
 
 void ZSceneManager::AddReinforcement(ZMovableEntity* unit)
 {
-    if (unit)
-        m_Reinforcements.push_back(unit);
+    if (ZNode* node = unit ? ZGetSceneUnits().AsNode(unit) : nullptr)
+        m_Reinforcements.push_back(node);
 }
 
 void ZSceneManager::CallReinforcement(float x, float z)
 {
-    ZPlayer* active = nullptr;
-    for (ZPlayer* player : m_Players) {
-        if (player->GetUniqueID() == m_ActivePlayerID) {
+    ISceneUnits& units = ZGetSceneUnits();
+    ISceneWorld& world = ZGetSceneWorld();
+    ZObject* active = nullptr;
+    for (ZObject* player : m_Players) {
+        if (units.GetUniqueID(player) == m_ActivePlayerID) {
             active = player;
             break;
         }
@@ -120,18 +106,15 @@ void ZSceneManager::CallReinforcement(float x, float z)
         return;
 
     const bool hasTarget = x != 0.0f && z != 0.0f;
-    _ZEUnitCommandData order(nullptr, MapCentre);
-    ZMessage move = {ZUM_MOVE, 0, MoveOrderPriority};
-    if (hasTarget)
-        order.Position = ZVector3(x, m_Map ? m_Map->GetHeight(x, z) : 0.0f, z);
-    ZDynamicMap* ground = m_Map ? m_Map->GetDynamicMap() : nullptr;
+    const ZVector3 target = hasTarget ? ZVector3(x, world.GetHeight(m_Map, x, z), z) : MapCentre;
+    ZDynamicMap* ground = world.GetGroundMap(m_Map);
 
-    std::vector<ZMovableEntity*> arriving;
+    std::vector<ZNode*> arriving;
     arriving.swap(m_Reinforcements);
-    for (ZMovableEntity* unit : arriving) {
+    for (ZNode* unit : arriving) {
         // The next number of the player's sequence that no object in the scene carries yet: a number already
         // taken would leave the unit filed nowhere while orders went to the other object.
-        uint32_t counter = static_cast<uint32_t>(active->GetObjectCount());
+        uint32_t counter = static_cast<uint32_t>(units.GetUnitCount(active));
         uint32_t id = 0;
         for (;;) {
             id = (counter << 12) | ((m_ActivePlayerID << 9) & 0xE00u) | EntityIdClass;
@@ -143,7 +126,7 @@ void ZSceneManager::CallReinforcement(float x, float z)
         }
         unit->SetObjID(id);
 
-        const ZVector3 facing = order.Position - unit->GetPosition();
+        const ZVector3 facing = target - unit->GetPosition();
         if (facing.LengthSquared() > 0.0f)
             unit->SetOrientation(facing.Normalized());
 
@@ -154,10 +137,9 @@ void ZSceneManager::CallReinforcement(float x, float z)
             filed->Release();
         if (inScene) {
             if (ground)
-                ground->Push(unit);
+                world.PushObstacle(ground, units.AsEntity(unit));
             if (hasTarget)
-                ZMessageServer::GetInstance().PostLocalMessage(
-                    move, unit, unit, 0.0f, ZMP_LOW, reinterpret_cast<const unsigned char*>(&order), sizeof(order));
+                units.PostMoveOrder(unit, target);
         }
         unit->Release();
     }
@@ -172,12 +154,11 @@ void ZSceneManager::SetRangeDecal(float x, float z, float radius)
 
 void ZSceneManager::RenderRangeDecals()
 {
-    ZMovableEntity* unit = nullptr;
-    if (SelectionBox && SelectionBox->GetSelectedCount(true) == 1)
-        unit = SelectionBox->GetSelected(0);
-    if (unit) {
-        const ZVector3& position = unit->GetPosition();
-        SetRangeDecal(position.x, position.z, unit->GetMinMaxWeaponRange().y);
+    ZMovableEntity* unit = ZGetSceneGUI().GetLoneSelectedUnit();
+    ZNode* node = unit ? ZGetSceneUnits().AsNode(unit) : nullptr;
+    if (node) {
+        const ZVector3& position = node->GetPosition();
+        SetRangeDecal(position.x, position.z, ZGetSceneUnits().GetLongestWeaponRange(unit));
     } else {
         SetRangeDecal(0.0f, 0.0f, 0.0f);
     }
@@ -186,8 +167,6 @@ void ZSceneManager::RenderRangeDecals()
 
 void ZSceneManager::HideAllGUIs()
 {
-    for (ZObject* sheet : m_GUIs) {
-        if (auto* gui = dynamic_cast<ZGUI*>(sheet))
-            gui->Show(false);
-    }
+    for (ZObject* sheet : m_GUIs)
+        ZGetSceneGUI().HideSheet(sheet);
 }

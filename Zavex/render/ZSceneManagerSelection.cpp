@@ -5,22 +5,19 @@
 // Selection entries and group members are borrowed pointers; Clear empties both with the level.
 #include "render/ZSceneManager.h"
 #include "render/IGameHost.h"
+#include "render/ISceneGUI.h"
+#include "render/ISceneUnits.h"
+#include "render/ISceneWorld.h"
 #include "sound/ZSoundDriver.h"
 
 #include "ZRand.h"
 #include "sound/ZSound.h"
 #include "core/ZBoundVolume.h"
 #include "core/ZFloatToInt.h"
+#include "core/ZNode.h"
+#include "core/ZObjectArray.h"
 #include "core/ZVector3.h"
-#include "gui/ZGUIGlobals.h"
 #include "render/ZViewport.h"
-#include "units/ZEntity.h"
-#include "units/ZLandMine.h"
-#include "units/ZLandMineManager.h"
-#include "units/ZMovableEntity.h"
-#include "units/ZPlayer.h"
-#include "world/ZDynamicMap.h"
-#include "world/ZMap.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -52,7 +49,7 @@ size_t RandomIndex(size_t count)
     return static_cast<size_t>(ZRand()) % count;
 }
 
-bool SameObject(const ZEntity* a, const ZEntity* b)
+bool SameObject(const ZObject* a, const ZObject* b)
 {
     return a->GetObjID() == b->GetObjID();
 }
@@ -62,39 +59,39 @@ bool SameObject(const ZEntity* a, const ZEntity* b)
 
 void ZSceneManager::Select(ZObject* object, bool voice)
 {
+    ISceneUnits& units = ZGetSceneUnits();
     if (!object) {
         m_SelectionChangePending = true;
         // Every previous entry loses flag 2, so that no unit outside the selection stays marked selected.
         for (ZObject* selected : m_Selection)
             selected->FlagDisable(FlagSelected);
         m_Selection.clear();
-        for (ZPlayer* player : m_Players) {
-            if (player->GetUniqueID() != m_ActivePlayerID)
+        for (ZObject* player : m_Players) {
+            if (units.GetUniqueID(player) != m_ActivePlayerID)
                 continue;
-            for (long i = 0; i < player->GetObjectCount(); ++i) {
-                ZEntity* unit = player->GetObjectAt(i);
-                if (!unit || unit->IsDead() || unit->IsDisabled())
+            for (long i = 0; i < units.GetUnitCount(player); ++i) {
+                ZNode* unit = units.GetUnit(player, i);
+                if (!unit || units.IsDead(unit) || units.IsDisabled(unit))
                     continue;
                 unit->FlagEnable(FlagSelected);
                 m_Selection.push_back(unit);
             }
             break;
         }
-        SelectionBoxRefresh = 1;
+        ZGetSceneGUI().RefreshSelectionBox();
         return;
     }
 
-    auto* unit = dynamic_cast<ZEntity*>(object);
-    if (!unit || unit->IsDead() || unit->IsDisabled())
+    ZObject* unit = units.AsEntity(object) ? object : nullptr;
+    if (!unit || units.IsDead(unit) || units.IsDisabled(unit))
         return;
 
     if (m_SelectionVoice && !(SoundDriver && SoundDriver->IsObjectPlaying(m_SelectionVoice)))
         m_SelectionVoice = nullptr;
-    auto* movable = dynamic_cast<ZMovableEntity*>(unit);
-    if (voice && !m_SelectionVoice && movable) {
-        const ZObjectArray& voices = movable->GetVoices(SelectionVoiceKind);
-        if (!voices.empty()) {
-            if (auto* sound = dynamic_cast<ZSound*>(voices[RandomIndex(voices.size())])) {
+    const ZObjectArray* voices = units.GetVoices(unit, SelectionVoiceKind);
+    if (voice && !m_SelectionVoice && voices) {
+        if (!voices->empty()) {
+            if (auto* sound = dynamic_cast<ZSound*>((*voices)[RandomIndex(voices->size())])) {
                 m_SelectionVoice = sound;
                 if (SoundDriver)
                     SoundDriver->PlaySoundA(sound, false);
@@ -108,12 +105,12 @@ void ZSceneManager::Select(ZObject* object, bool voice)
     unit->FlagEnable(FlagSelected);
     m_Selection.push_back(unit);
     // Passengers ride along without flag 2; one already in the selection is not listed twice.
-    for (long i = 0; movable && i < movable->GetPassengersCount(); ++i) {
-        ZMovableEntity* passenger = movable->GetPassenger(i);
+    for (long i = 0; i < units.GetPassengerCount(unit); ++i) {
+        ZObject* passenger = units.GetPassenger(unit, i);
         if (passenger && std::find(m_Selection.begin(), m_Selection.end(), passenger) == m_Selection.end())
             m_Selection.push_back(passenger);
     }
-    SelectionBoxRefresh = 1;
+    ZGetSceneGUI().RefreshSelectionBox();
 }
 
 void ZSceneManager::Select(const ZRect&)
@@ -133,13 +130,14 @@ ZObject* ZSceneManager::GetSelectedObject(long index) const
 
 void ZSceneManager::SelectByEntID(ENTID kind)
 {
+    ISceneUnits& units = ZGetSceneUnits();
     for (size_t p = 0; p < m_Players.size(); ++p) {
-        ZPlayer* player = m_Players[p];
-        if (player->GetUniqueID() != m_ActivePlayerID)
+        ZObject* player = m_Players[p];
+        if (units.GetUniqueID(player) != m_ActivePlayerID)
             continue;
-        for (long i = 0; i < player->GetObjectCount(); ++i) {
-            ZEntity* unit = player->GetObjectAt(i);
-            if (unit && !unit->IsDead() && unit->GetEntityID() == kind)
+        for (long i = 0; i < units.GetUnitCount(player); ++i) {
+            ZNode* unit = units.GetUnit(player, i);
+            if (unit && !units.IsDead(unit) && units.IsKind(unit, kind))
                 Select(unit, true);
         }
     }
@@ -148,13 +146,14 @@ void ZSceneManager::SelectByEntID(ENTID kind)
 
 int ZSceneManager::CountSelectByEntID(ENTID kind) const
 {
+    ISceneUnits& units = ZGetSceneUnits();
     int count = 0;
-    for (ZPlayer* player : m_Players) {
-        if (player->GetUniqueID() != m_ActivePlayerID)
+    for (ZObject* player : m_Players) {
+        if (units.GetUniqueID(player) != m_ActivePlayerID)
             continue;
-        for (long i = 0; i < player->GetObjectCount(); ++i) {
-            ZEntity* unit = player->GetObjectAt(i);
-            if (unit && !unit->IsDead() && unit->GetEntityID() == kind)
+        for (long i = 0; i < units.GetUnitCount(player); ++i) {
+            ZNode* unit = units.GetUnit(player, i);
+            if (unit && !units.IsDead(unit) && units.IsKind(unit, kind))
                 ++count;
         }
     }
@@ -163,7 +162,7 @@ int ZSceneManager::CountSelectByEntID(ENTID kind) const
 
 namespace
 {
-bool HasSubType(const ZEntity* unit, const char* name)
+bool HasSubType(const ZObject* unit, const char* name)
 {
     const ZObject* description = unit->GetDescriptionPtr();
     return description && std::strcmp(description->GetName(), name) == 0;
@@ -174,13 +173,14 @@ void ZSceneManager::SelectBySubType(const char* name, bool exclusive)
 {
     if (!name)
         return;
+    ISceneUnits& units = ZGetSceneUnits();
     for (size_t p = 0; p < m_Players.size(); ++p) {
-        ZPlayer* player = m_Players[p];
-        if (player->GetUniqueID() != m_ActivePlayerID)
+        ZObject* player = m_Players[p];
+        if (units.GetUniqueID(player) != m_ActivePlayerID)
             continue;
-        for (long i = 0; i < player->GetObjectCount(); ++i) {
-            ZEntity* unit = player->GetObjectAt(i);
-            if (!unit || unit->IsDead())
+        for (long i = 0; i < units.GetUnitCount(player); ++i) {
+            ZNode* unit = units.GetUnit(player, i);
+            if (!unit || units.IsDead(unit))
                 continue;
             if (HasSubType(unit, name))
                 Select(unit, true);
@@ -195,12 +195,13 @@ bool ZSceneManager::IsSelectableBySubType(const char* name) const
 {
     if (!name)
         return false;
-    for (ZPlayer* player : m_Players) {
-        if (player->GetUniqueID() != m_ActivePlayerID)
+    ISceneUnits& units = ZGetSceneUnits();
+    for (ZObject* player : m_Players) {
+        if (units.GetUniqueID(player) != m_ActivePlayerID)
             continue;
-        for (long i = 0; i < player->GetObjectCount(); ++i) {
-            ZEntity* unit = player->GetObjectAt(i);
-            if (unit && !unit->IsDead() && HasSubType(unit, name))
+        for (long i = 0; i < units.GetUnitCount(player); ++i) {
+            ZNode* unit = units.GetUnit(player, i);
+            if (unit && !units.IsDead(unit) && HasSubType(unit, name))
                 return true;
         }
     }
@@ -213,8 +214,7 @@ namespace
 {
 void SetGroupNumber(ZObject* object, int32_t group)
 {
-    if (auto* entity = dynamic_cast<ZEntity*>(object))
-        entity->SetGroupNumber(group);
+    ZGetSceneUnits().SetGroupNumber(object, group);
 }
 } // namespace
 
@@ -297,11 +297,13 @@ ZEntity* ZSceneManager::CollideRay(int x, int y)
 
 ZEntity* ZSceneManager::CollideRay(ZVector3& origin, ZVector3& direction, ZVector3& hit)
 {
-    ZEntity* best = nullptr;
+    ISceneUnits& units = ZGetSceneUnits();
+    ISceneWorld& world = ZGetSceneWorld();
+    ZNode* best = nullptr;
     float bestDistance = NoHitDistance;
-    for (ZPlayer* player : m_Players) {
-        for (long i = 0; i < player->GetObjectCount(); ++i) {
-            ZEntity* unit = player->GetObjectAt(i);
+    for (ZObject* player : m_Players) {
+        for (long i = 0; i < units.GetUnitCount(player); ++i) {
+            ZNode* unit = units.GetUnit(player, i);
             if (!unit || !unit->IsFlagSet(FlagInSight))
                 continue;
             ZBoundVolume* volume = unit->GetBoundingVolume();
@@ -320,35 +322,26 @@ ZEntity* ZSceneManager::CollideRay(ZVector3& origin, ZVector3& direction, ZVecto
         }
     }
     if (!m_Map)
-        return best;
+        return units.AsEntity(best);
 
     // A ray that meets no terrain picks only what its boxes met: the fallback tile (0, 0) is no place.
     const ZVector3 boxPoint = hit;
     long tileX = 0;
     long tileZ = 0;
-    if (!m_Map->IntersectRayTile(origin, direction, tileX, tileZ, hit, 1)) {
+    if (!world.IntersectRayTile(m_Map, origin, direction, tileX, tileZ, hit)) {
         hit = boxPoint;
-        return best;
+        return units.AsEntity(best);
     }
     ZEntity* occupant = nullptr;
-    if (ZDynamicMap* ground = m_Map->GetDynamicMap()) {
-        if (ground->GetObstacle(tileX, tileZ, &occupant) && occupant)
+    if (ZDynamicMap* ground = world.GetGroundMap(m_Map)) {
+        if (world.GetObstacle(ground, tileX, tileZ, &occupant) && occupant)
             return occupant;
     }
     if (!best) {
-        ZLandMineManager& mines = ZLandMineManager::GetInstance();
-        const float mineX = static_cast<float>(tileX + 1);
-        const float mineZ = static_cast<float>(tileZ + 1);
-        for (unsigned long i = 0; i < mines.GetMineCount(); ++i) {
-            auto* mine = dynamic_cast<ZLandMine*>(mines.GetMineIndexed(i));
-            if (!mine || mine->IsRemoved() || !mine->IsVisible())
-                continue;
-            const ZVector3& position = mine->GetPosition();
-            if (position.x == mineX && position.z == mineZ)
-                return mine;
-        }
+        if (ZNode* mine = units.FindShownMineAt(static_cast<float>(tileX + 1), static_cast<float>(tileZ + 1)))
+            return units.AsEntity(mine);
     }
-    return best;
+    return units.AsEntity(best);
 }
 
 // ---- Line of sight -----------------------------------------------------------------------------------------
@@ -365,20 +358,25 @@ bool ZSceneManager::Visible(ZVector3 from, ZVector3 to, ZEntity** blocker)
         return false;
     if (!m_Map)
         return false;
-    const int64_t width = m_Map->GetMapWidth();
-    const int64_t height = m_Map->GetMapHeight();
+    ISceneUnits& units = ZGetSceneUnits();
+    ISceneWorld& world = ZGetSceneWorld();
+    const int64_t width = world.GetMapWidth(m_Map);
+    const int64_t height = world.GetMapHeight(m_Map);
     if (x0 < 0 || x0 >= width || x1 < 0 || x1 >= width || z0 < 0 || z0 >= height || z1 < 0 || z1 >= height)
         return false;
 
-    ZDynamicMap* ground = m_Map->GetDynamicMap();
+    ZDynamicMap* ground = world.GetGroundMap(m_Map);
     ZEntity* start = nullptr;
     ZEntity* end = nullptr;
     if (ground) {
-        if (!ground->GetObstacle(x0, z0, &start))
+        if (!world.GetObstacle(ground, x0, z0, &start))
             start = nullptr;
-        if (!ground->GetObstacle(x1, z1, &end))
+        if (!world.GetObstacle(ground, x1, z1, &end))
             end = nullptr;
     }
+    // The obstacles as nodes, for their ids and whether bullets pass them.
+    ZNode* startNode = start ? units.AsNode(start) : nullptr;
+    ZNode* endNode = end ? units.AsNode(end) : nullptr;
 
     // Walk the major axis (z when both differ equally) between the two end tiles, which are not tested.
     const int32_t dx = x1 - x0;
@@ -398,16 +396,16 @@ bool ZSceneManager::Visible(ZVector3 from, ZVector3 to, ZEntity** blocker)
         const int32_t minorTile = FloatToInt(minor);
         const long tileX = xMajor ? major : minorTile;
         const long tileZ = xMajor ? minorTile : major;
-        const float tileTop = static_cast<float>(
-            RoundToInt(static_cast<float>(m_Map->GetTileHeight(tileX, tileZ)) * ZMap::HeightScale));
+        const float tileTop = static_cast<float>(RoundToInt(world.GetTileTop(m_Map, tileX, tileZ)));
         if (lineHeight + SightClearance <= tileTop)
             return false;
         ZEntity* occupant = nullptr;
-        if (!ground || !ground->GetObstacle(tileX, tileZ, &occupant) || !occupant)
+        if (!ground || !world.GetObstacle(ground, tileX, tileZ, &occupant) || !occupant)
             continue;
-        if (occupant->GetBulletPass() || !start || SameObject(occupant, start))
+        ZNode* occupantNode = units.AsNode(occupant);
+        if (!occupantNode || units.GetBulletPass(occupantNode) || !startNode || SameObject(occupantNode, startNode))
             continue;
-        if ((!end || !SameObject(occupant, end)) && lineHeight <= tileTop + BlockerHeight) {
+        if ((!endNode || !SameObject(occupantNode, endNode)) && lineHeight <= tileTop + BlockerHeight) {
             if (blocker)
                 *blocker = occupant;
             return false;
