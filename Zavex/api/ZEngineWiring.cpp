@@ -12,14 +12,24 @@
 #include "core/ZMessageServer.h"
 #include "core/ZProfileManager.h"
 #include "core/ZTCLSID.h"
+#include "render/IMapGround.h"
+#include "render/IRenderUnits.h"
 #include "render/ZRenderDevice.h"
 #include "render/ZRenderDriver.h"
 #include "render/ZResourceLog.h"
 #include "render/ZSun.h"
 #include "units/ZEntity.h"
+#include "units/ZMapOccupants.h"
+#include "units/ZMapScript.h"
+#include "units/ZMiniMapUnits.h"
 #include "units/ZPathUnits.h"
 #include "units/ZPlayer.h"
+#include "units/ZRenderUnits.h"
+#include "world/IMapOccupants.h"
+#include "world/IMapScript.h"
+#include "world/IMiniMapUnits.h"
 #include "world/IPathUnits.h"
+#include "world/ZMapGround.h"
 
 #include <new>
 
@@ -78,7 +88,23 @@ bool ActivePlayerID(unsigned long* id)
     return ZavexGPGetActivePlayerUniqueID(id) == 0;
 }
 
+// The level's map script, as the terrain map runs it while it loads.
+class MapScript final : public IMapScript
+{
+public:
+    void RegisterFunctions() override { ZMapScript::RegisterFunctions(); }
+    long Run(const char* scriptName, ProgressSink sink, void* context) override
+    {
+        return ZMapScript::Run(scriptName, sink, context);
+    }
+};
+
 ZGameHost s_gameHost;
+ZMapGround s_mapGround;
+ZMapOccupants s_mapOccupants;
+ZMiniMapUnits s_miniMapUnits;
+ZRenderUnits s_renderUnits;
+MapScript s_mapScript;
 ZPathUnits s_pathUnits;
 ZMessageRouting s_messageRouting;
 ZEngineWiring s_wiring;
@@ -92,6 +118,11 @@ ZEngineWiring::ZEngineWiring()
     ZGlobal::SetStartup(this);
     ZSetGameHost(&s_gameHost);
     ZSetPathUnits(&s_pathUnits);
+    ZSetMapGround(&s_mapGround);
+    ZSetMapOccupants(&s_mapOccupants);
+    ZSetMiniMapUnits(&s_miniMapUnits);
+    ZSetRenderUnits(&s_renderUnits);
+    ZSetMapScript(&s_mapScript);
     ZMessageServer::SetRouting(&s_messageRouting);
     ZProfileManager::SetEngineFontFunctions(&ZavexFontCreate, &ZavexFontDrawText);
     ZEntity::SetFontFunctions(&ZavexFontCreate, &ZavexFontDrawText);
@@ -104,6 +135,11 @@ ZEngineWiring::~ZEngineWiring()
     ZEntity::SetFontFunctions(nullptr, nullptr);
     ZProfileManager::SetEngineFontFunctions(nullptr, nullptr);
     ZMessageServer::SetRouting(nullptr);
+    ZSetMapScript(nullptr);
+    ZSetRenderUnits(nullptr);
+    ZSetMiniMapUnits(nullptr);
+    ZSetMapOccupants(nullptr);
+    ZSetMapGround(nullptr);
     ZSetPathUnits(nullptr);
     ZSetGameHost(nullptr);
     ZGlobal::SetStartup(nullptr);

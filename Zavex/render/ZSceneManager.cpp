@@ -1,5 +1,6 @@
 #include "render/ZSceneManager.h"
 #include "render/IGameHost.h"
+#include "render/IRenderUnits.h"
 #include "sound/ZSoundDriver.h"
 
 #include "render/ZGameState.h"
@@ -16,7 +17,6 @@
 #include "render/ZSpatialGrid.h"
 #include "render/ZSunMorpher.h"
 #include "render/ZViewFrustum.h"
-#include "render/ZWater.h"
 #include "units/ZEntity.h"
 #include "units/ZGeneralEntity.h"
 #include "units/ZLandMineManager.h"
@@ -604,7 +604,6 @@ bool ZSceneManager::PushWater(ZEntity* entity)
     auto* general = dynamic_cast<ZGeneralEntity*>(entity);
     if (!general || general->IsWater() == 0)
         return false;
-    if (auto* water = dynamic_cast<ZWater*>(general))
-        water->Push();
+    ZGetRenderUnits().PushWater(general);
     return true;
 }
