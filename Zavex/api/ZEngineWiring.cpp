@@ -6,7 +6,6 @@
 #include "api/ZObjectManagerRows.h"
 #include "api/Zavex.h"
 #include "api/ZavexAPI.h"
-#include "gui/ZSceneGUI.h"
 #include "core/ZBoundAABB.h"
 #include "core/ZClassFarm.h"
 #include "core/ZGlobal.h"
@@ -17,19 +16,30 @@
 #include "core/ZTCLSID.h"
 #include "gui/ZGUI.h"
 #include "gui/ZGUIFont.h"
+#include "gui/ZSceneGUI.h"
+#include "render/IMapGround.h"
+#include "render/IRenderUnits.h"
+#include "render/ISceneGUI.h"
+#include "render/ISceneUnits.h"
+#include "render/ISceneWorld.h"
 #include "render/ZGameState.h"
 #include "render/ZRenderDevice.h"
 #include "render/ZRenderDriver.h"
 #include "render/ZResourceLog.h"
-#include "render/ISceneGUI.h"
-#include "render/ISceneUnits.h"
-#include "render/ISceneWorld.h"
 #include "render/ZSun.h"
 #include "units/ZEntity.h"
+#include "units/ZMapOccupants.h"
+#include "units/ZMapScript.h"
+#include "units/ZMiniMapUnits.h"
 #include "units/ZPathUnits.h"
 #include "units/ZPlayer.h"
+#include "units/ZRenderUnits.h"
 #include "units/ZSceneUnits.h"
+#include "world/IMapOccupants.h"
+#include "world/IMapScript.h"
+#include "world/IMiniMapUnits.h"
 #include "world/IPathUnits.h"
+#include "world/ZMapGround.h"
 #include "world/ZSceneWorld.h"
 
 #include <algorithm>
@@ -132,7 +142,23 @@ private:
 };
 
 EngineGUIFont s_guiFont;
+// The level's map script, as the terrain map runs it while it loads.
+class MapScript final : public IMapScript
+{
+public:
+    void RegisterFunctions() override { ZMapScript::RegisterFunctions(); }
+    long Run(const char* scriptName, ProgressSink sink, void* context) override
+    {
+        return ZMapScript::Run(scriptName, sink, context);
+    }
+};
+
 ZGameHost s_gameHost;
+ZMapGround s_mapGround;
+ZMapOccupants s_mapOccupants;
+ZMiniMapUnits s_miniMapUnits;
+ZRenderUnits s_renderUnits;
+MapScript s_mapScript;
 ZPathUnits s_pathUnits;
 ZSceneUnits s_sceneUnits;
 ZSceneWorld s_sceneWorld;
@@ -152,6 +178,11 @@ ZEngineWiring::ZEngineWiring()
     ZSetSceneUnits(&s_sceneUnits);
     ZSetSceneWorld(&s_sceneWorld);
     ZSetSceneGUI(&s_sceneGUI);
+    ZSetMapGround(&s_mapGround);
+    ZSetMapOccupants(&s_mapOccupants);
+    ZSetMiniMapUnits(&s_miniMapUnits);
+    ZSetRenderUnits(&s_renderUnits);
+    ZSetMapScript(&s_mapScript);
     ZMessageServer::SetRouting(&s_messageRouting);
     ZProfileManager::SetEngineFontFunctions(&ZavexFontCreate, &ZavexFontDrawText);
     ZEntity::SetFontFunctions(&ZavexFontCreate, &ZavexFontDrawText);
@@ -170,6 +201,11 @@ ZEngineWiring::~ZEngineWiring()
     ZSetSceneGUI(nullptr);
     ZSetSceneWorld(nullptr);
     ZSetSceneUnits(nullptr);
+    ZSetMapScript(nullptr);
+    ZSetRenderUnits(nullptr);
+    ZSetMiniMapUnits(nullptr);
+    ZSetMapOccupants(nullptr);
+    ZSetMapGround(nullptr);
     ZSetPathUnits(nullptr);
     ZSetGameHost(nullptr);
     ZGlobal::SetStartup(nullptr);

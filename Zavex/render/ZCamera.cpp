@@ -1,8 +1,8 @@
 #include "render/ZCamera.h"
+#include "render/IRenderUnits.h"
 #include "sound/ZSoundDriver.h"
 
 #include "ZRand.h"
-#include "units/ZMovableEntity.h"
 
 #include <chrono>
 #include <cmath>
@@ -126,11 +126,12 @@ ZCamera::~ZCamera()
 uint32_t ZCamera::Update(float dt, ZMatrix4* parent)
 {
     if (m_AttachedUnit) {
-        if (m_AttachedUnit->IsDead()) {
+        IRenderUnits& units = ZGetRenderUnits();
+        if (units.IsDead(m_AttachedUnit)) {
             SetAttachedUnit(nullptr);
         } else {
-            m_Position = m_AttachedUnit->GetPosition();
-            m_LookAt = m_Position + m_AttachedUnit->GetOrientation() * FollowDistance;
+            m_Position = units.GetPosition(m_AttachedUnit);
+            m_LookAt = m_Position + units.GetOrientation(m_AttachedUnit) * FollowDistance;
             m_LookAt.y -= FollowLookDown;
             m_Position.y += FollowHeight;
             m_OldLookAt = m_LookAt;
@@ -374,10 +375,9 @@ void ZCamera::SetAttachedUnit(ZMovableEntity* unit)
 {
     if (unit == m_AttachedUnit)
         return;
-    if (unit)
-        unit->AddRef();
+    IRenderUnits& units = ZGetRenderUnits();
+    units.AddRef(unit);
     ZMovableEntity* previous = m_AttachedUnit;
     m_AttachedUnit = unit;
-    if (previous)
-        previous->Release();
+    units.Release(previous);
 }

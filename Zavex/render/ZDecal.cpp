@@ -6,6 +6,7 @@
 #include "core/ZClassFarm.h"
 #include "core/ZGlobal.h"
 #include "core/ZVector3.h"
+#include "render/IMapGround.h"
 #include "render/ZDecalManager.h"
 #include "render/ZDecalStates.h"
 #include "render/ZMesh.h"
@@ -16,7 +17,6 @@
 #include "render/ZSun.h"
 #include "render/ZSunMorpher.h"
 #include "render/ZTexture.h"
-#include "world/ZMap.h"
 
 #include <algorithm>
 #include <cmath>
@@ -35,15 +35,11 @@ ZMap* SceneMap()
     return scene ? scene->GetMap() : nullptr;
 }
 
-// The fog-of-war texture of the scene's map: the first field of its minimap, as the minimap publishes it.
+// The fog-of-war texture of the scene's map: that of its minimap.
 void* FogOfWarNative()
 {
-    ZMap* map = SceneMap();
-    const ZMiniMap* miniMap = map ? map->GetMiniMap() : nullptr;
-    if (!miniMap)
-        return nullptr;
-    ZTexture* fog = nullptr;
-    std::memcpy(&fog, static_cast<const void*>(miniMap), sizeof fog);
+    const ZMap* map = SceneMap();
+    ZTexture* fog = map ? ZGetMapGround().GetFogTexture(*map) : nullptr;
     return fog ? fog->GetCustomData() : nullptr;
 }
 
@@ -196,16 +192,14 @@ bool ZDecal::AllocateGrid(int32_t verticesPerRow, int32_t rows)
 void ZDecal::SetGridVertex(ZVERTEXDECAL& vertex, int32_t i, int32_t j, float u, float v) const
 {
     const ZMap* map = SceneMap();
-    const ZVERTEXMAP* ground = nullptr;
-    if (map && map->GetMapWidth() > 0 && map->GetMapHeight() > 0) {
-        const long cx = std::clamp<long>(i, 0, static_cast<long>(map->GetMapWidth()) - 1);
-        const long cz = std::clamp<long>(j, 0, static_cast<long>(map->GetMapHeight()) - 1);
-        ground = map->GetTileVertex(cx, cz);
+    const IMapGround& ground = ZGetMapGround();
+    bool onGround = false;
+    if (map && ground.GetMapWidth(*map) > 0 && ground.GetMapHeight(*map) > 0) {
+        const long cx = std::clamp<long>(i, 0, static_cast<long>(ground.GetMapWidth(*map)) - 1);
+        const long cz = std::clamp<long>(j, 0, static_cast<long>(ground.GetMapHeight(*map)) - 1);
+        onGround = ground.GetTileVertex(*map, cx, cz, vertex.position, vertex.normal);
     }
-    if (ground) {
-        vertex.position = ground->position;
-        vertex.normal = ground->normal;
-    } else {
+    if (!onGround) {
         vertex.position = ZVector3(0.0f, 0.0f, 0.0f);
         vertex.normal = ZVector3(0.0f, 1.0f, 0.0f);
     }

@@ -12,7 +12,7 @@
 #include "render/ZParticleSystem.h"
 #include "render/ZRenderDevice.h"
 #include "render/ZRenderDriver.h"
-#include "world/ZMap.h"
+#include "render/ZViewFrustum.h"
 
 template<> ZAVEX_API ZEffectManager* ZSingleton<ZEffectManager>::Instance = nullptr;
 
@@ -97,8 +97,9 @@ void ZEffectManager::Render(ZRenderDevice* device)
     for (int k = 0; k < 4; ++k)
         ZParticleEmiter::BillboardCorners[k] = ZRenderDriver::ViewIT * corners[k];
 
-    const ZRect view(FloatToInt(ZMap::FrustumMin.x), FloatToInt(ZMap::FrustumMin.z), FloatToInt(ZMap::FrustumMax.x),
-                     FloatToInt(ZMap::FrustumMax.z));
+    const ZVector3& min = ZViewFrustum::LastMin;
+    const ZVector3& max = ZViewFrustum::LastMax;
+    const ZRect view(FloatToInt(min.x), FloatToInt(min.z), FloatToInt(max.x), FloatToInt(max.z));
     for (size_t i = 0; i < m_Effects.size(); ++i) {
         ZParticleSystem* effect = m_Effects[i];
         const ZVector3& position = effect->GetPosition();

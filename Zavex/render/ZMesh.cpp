@@ -1,5 +1,6 @@
 #include "render/ZMesh.h"
 #include "render/IGameHost.h"
+#include "render/IMapGround.h"
 
 #include "D3DX9Math.h"
 #include "ZWinTypes.h"
@@ -13,15 +14,17 @@
 #include "render/ZSun.h"
 #include "render/ZSunMorpher.h"
 #include "render/ZTexture.h"
-#include "units/ZEntity.h"
-#include "world/ZMap.h"
-#include "world/ZMiniMap.h"
 
 #include <algorithm>
 #include <array>
 #include <cstring>
 #include <new>
 #include <unordered_map>
+
+bool ZMesh::RenderBurned = false;
+ZTexture* ZMesh::BurnedTexture = nullptr;
+float ZMesh::BurnLevel = 0.5f;
+float ZMesh::BlinkFactor = 0.0f;
 
 namespace
 {
@@ -53,9 +56,8 @@ void ReleaseMaterial(ZMaterial*& material)
 ZTexture* FogOfWarTexture()
 {
     ZSceneManager* scene = ZSceneManager::GetInstancePtr();
-    ZMap* map = scene ? scene->GetMap() : nullptr;
-    const ZMiniMap* miniMap = map ? map->GetMiniMap() : nullptr;
-    return miniMap ? miniMap->GetFogTexture() : nullptr;
+    const ZMap* map = scene ? scene->GetMap() : nullptr;
+    return map ? ZGetMapGround().GetFogTexture(*map) : nullptr;
 }
 
 void* NativeTexture(const ZTexture* texture)
@@ -444,11 +446,11 @@ long ZMesh::Render(ZRenderDevice* device, ZMatrix4* parent)
     }
 
     int technique = alpha ? 2 : 0;
-    if (ZEntity::RenderBurned) {
+    if (RenderBurned) {
         technique = 4;
-        if (ZEntity::BurnedTexture)
-            shader->SetValue(ZSH_BURNEDTEXTURE, ZEntity::BurnedTexture->GetCustomData(), 0);
-        const float burn[4] = {ZEntity::BurnLevel, ZEntity::BurnLevel, ZEntity::BurnLevel, ZEntity::BurnLevel};
+        if (BurnedTexture)
+            shader->SetValue(ZSH_BURNEDTEXTURE, BurnedTexture->GetCustomData(), 0);
+        const float burn[4] = {BurnLevel, BurnLevel, BurnLevel, BurnLevel};
         shader->SetValue(ZSH_BURNFACTOR, burn, sizeof burn);
     }
     if (ZRenderDevice::ShadowMappingInProgress == 1)
@@ -456,7 +458,7 @@ long ZMesh::Render(ZRenderDevice* device, ZMatrix4* parent)
     device->SetTechnique(effect, shader->GetTechnique(static_cast<unsigned long>(technique)));
 
     const ZMatrix4 world = parent ? *parent * m_Transformation : m_Transformation;
-    const float blink[4] = {ZEntity::BlinkFactor, ZEntity::BlinkFactor, ZEntity::BlinkFactor, ZEntity::BlinkFactor};
+    const float blink[4] = {BlinkFactor, BlinkFactor, BlinkFactor, BlinkFactor};
     shader->SetValue(ZSH_BLINKFACTOR, blink, sizeof blink);
     const ZMatrix4 worldViewProjection = ZRenderDriver::ProjectionView * world;
     const ZMatrix4 shadowViewProjection = ZRenderDriver::ShadowProjectionView * world;

@@ -32,6 +32,7 @@
 
 class ZMaterial;
 class ZRenderDriver;
+class ZTexture;
 
 // Width of the indices handed to AddTriangles.
 enum ZIDXSIZE : int32_t
@@ -50,6 +51,14 @@ public:
     static constexpr uint32_t MaxVertices = 65536;
     // Largest triangle count (keeps every byte count of the arrays and buffers inside 32 bits).
     static constexpr uint32_t MaxTriangles = 0x01000000;
+
+    // The look of the meshes drawn now, set by the entity that draws them (ZEntity::RenderBurned,
+    // BurnedTexture, BurnLevel and BlinkFactor name these same values): burned, with this burn texture
+    // (borrowed) and burn factor, and the selection blink strength.
+    static bool RenderBurned;
+    static ZTexture* BurnedTexture;
+    static float BurnLevel;
+    static float BlinkFactor;
 
     // Class id 15, no vertices, no triangles, no buffers, no material, no bounding box.
     ZMesh();

@@ -2,11 +2,11 @@
 
 #include "ZRand.h"
 #include "core/ZLog.h"
+#include "render/IMapGround.h"
 #include "render/ZCamera.h"
 #include "render/ZSceneEffectView.h"
 #include "render/ZSceneManager.h"
 #include "render/ZViewport.h"
-#include "world/ZMap.h"
 
 #include <algorithm>
 #include <cmath>
@@ -71,7 +71,7 @@ bool ZRain::Update(float dt, const ZViewport* viewport, ZMap* map)
         ground = [map](const ZVector3& origin, const ZVector3& direction, ZVector3& point) {
             long tileX = 0;
             long tileY = 0;
-            return map->IntersectRayTile(origin, direction, tileX, tileY, point, 1);
+            return ZGetMapGround().IntersectRayTile(*map, origin, direction, tileX, tileY, point, 1);
         };
     }
     return Update(dt, viewport, ground);

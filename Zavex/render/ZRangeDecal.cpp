@@ -1,7 +1,7 @@
 #include "render/ZRangeDecal.h"
 
 #include "render/ZSceneEffectView.h"
-#include "world/ZMap.h"
+#include "render/IMapGround.h"
 
 #include <cmath>
 
@@ -42,11 +42,12 @@ void ZRangeDecal::Render(const ZVector3& eye, const ZMap* map)
     if (!m_Strip.Begin(Segments * ZEffectStrip::QuadVertexBytes, (Segments + 1) * ZEffectStrip::QuadIndexBytes))
         return;
     const float halfWidth = m_Strip.HalfWidth(WidthFactor);
+    const IMapGround& ground = ZGetMapGround();
     for (int32_t i = 0; i < Segments; ++i) {
         const float angle = static_cast<float>(i) * 6.283185f / static_cast<float>(Segments);
         const float x = std::sin(angle) * m_Radius + m_X;
         const float z = std::cos(angle) * m_Radius + m_Z;
-        RingPoints[i] = ZVector3(x, map->GetHeight(x, z) + HeightAboveGround, z);
+        RingPoints[i] = ZVector3(x, ground.GetHeight(*map, x, z) + HeightAboveGround, z);
     }
     for (int32_t i = 0; i < Segments; ++i)
         m_Strip.AddQuad(eye, RingPoints[i], RingPoints[(i + 1) % Segments], halfWidth, Colour, Colour);

@@ -4,9 +4,8 @@
 #include "core/ZFloatToInt.h"
 #include "core/ZNode.h"
 #include "core/ZVector3.h"
+#include "render/IRenderUnits.h"
 #include "render/ZViewFrustum.h"
-#include "units/ZEntity.h"
-#include "world/ZDynamicMap.h"
 
 #include <algorithm>
 #include <cmath>
@@ -89,10 +88,8 @@ void ZSpatialGrid::Insert(ZObject* object, ZDynamicMap* groundMap)
     ZVector3 max;
     if (!object || !Footprint(object, min, max))
         return;
-    if (groundMap && object->IsFlagSet(1)) {
-        if (auto* entity = dynamic_cast<ZEntity*>(object))
-            groundMap->Push(entity);
-    }
+    if (groundMap && object->IsFlagSet(1))
+        ZGetRenderUnits().PushObstacle(*groundMap, object);
     int x1, z1, x2, z2;
     BoxToCells(min, max, x1, z1, x2, z2);
     for (int x = x1; x <= x2; ++x)
@@ -104,10 +101,8 @@ void ZSpatialGrid::Remove(ZObject* object, ZDynamicMap* groundMap)
 {
     if (!object)
         return;
-    if (groundMap && object->GetClassID() == 22) {
-        if (auto* entity = dynamic_cast<ZEntity*>(object))
-            groundMap->Pop(*entity, nullptr);
-    }
+    if (groundMap && object->GetClassID() == 22)
+        ZGetRenderUnits().PopObstacle(*groundMap, object);
     ZVector3 min;
     ZVector3 max;
     if (!Footprint(object, min, max))

@@ -1,14 +1,17 @@
 #include "render/ZViewFrustum.h"
 #include "render/IGameHost.h"
+#include "render/IMapGround.h"
 
 #include "render/ZGameState.h"
 #include "core/ZFloatToInt.h"
 #include "render/ZRenderDevice.h"
 #include "render/ZSceneManager.h"
 #include "render/ZViewport.h"
-#include "world/ZMap.h"
 
 #include <algorithm>
+
+ZVector3 ZViewFrustum::LastMin;
+ZVector3 ZViewFrustum::LastMax;
 
 ZViewFrustum::ZViewFrustum()
     : m_MinX(0.0f)
@@ -62,7 +65,7 @@ bool ZViewFrustum::Build()
         ground = [map](const ZVector3& origin, const ZVector3& direction, ZVector3& point) {
             long tileX = 0;
             long tileY = 0;
-            return map->IntersectRayTile(origin, direction, tileX, tileY, point, 2);
+            return ZGetMapGround().IntersectRayTile(*map, origin, direction, tileX, tileY, point, 2);
         };
     }
     return Build(width, height, marginX, marginZ, screenRay, ground);

@@ -51,6 +51,11 @@ public:
     // Places corner i directly (an outline made by hand).
     void SetCorner(int i, const ZVector3& corner) { m_Corners[i] = corner; }
 
+    // The ground bounds of the last view cull, (x, 0, z), kept by the scene's cull for the terrain and the
+    // effects drawn over it; ZMap::FrustumMin and ZMap::FrustumMax name these same vectors.
+    static ZVector3 LastMin;
+    static ZVector3 LastMax;
+
 private:
     ZVector3 m_Corners[CornerCount];
     float m_MinX;

@@ -8,6 +8,7 @@
 #include "core/ZRect.h"
 #include "render/IGameHost.h"
 #include "render/ZGameState.h"
+#include "render/ZMesh.h"
 #include "render/ZRenderDevice.h"
 #include "render/ZRenderDriver.h"
 #include "render/ZRenderWindow.h"
@@ -21,11 +22,11 @@
 #include <cstdio>
 #include <cstring>
 
-bool ZEntity::RenderBurned = false;
-ZTexture* ZEntity::BurnedTexture = nullptr;
-float ZEntity::BurnLevel = 0.5f;
+bool& ZEntity::RenderBurned = ZMesh::RenderBurned;
+ZTexture*& ZEntity::BurnedTexture = ZMesh::BurnedTexture;
+float& ZEntity::BurnLevel = ZMesh::BurnLevel;
 bool ZEntity::Blink = false;
-float ZEntity::BlinkFactor = 0.0f;
+float& ZEntity::BlinkFactor = ZMesh::BlinkFactor;
 long ZEntity::FONTID = -1;
 ZTexture* ZEntity::Elements = nullptr;
 

@@ -46,14 +46,15 @@ public:
     static constexpr int UnitNameSize = 64;
 
     // Shared drawing state, set by an entity while its own meshes draw and read by the mesh renderer:
-    // the meshes drawn now belong to a damaged entity, with this burn texture and burn factor.
-    static bool RenderBurned;
-    static ZTexture* BurnedTexture;
-    static float BurnLevel;
+    // the meshes drawn now belong to a damaged entity, with this burn texture and burn factor. The values
+    // live with the mesh renderer (ZMesh's statics of the same names); these name them.
+    static bool& RenderBurned;
+    static ZTexture*& BurnedTexture;
+    static float& BurnLevel;
     // Set when a selection blink starts; nothing reads it.
     static bool Blink;
     // Selection blink strength, 1 fading to 0.
-    static float BlinkFactor;
+    static float& BlinkFactor;
     // Font of the group numbers, created on first use; -1 until then.
     static long FONTID;
 

@@ -1,6 +1,5 @@
 #include "units/ZEntityFactory.h"
 
-#include "render/ZWater.h"
 #include "units/ZAirEntity.h"
 #include "units/ZCarEntity.h"
 #include "units/ZControllEntity.h"
@@ -11,6 +10,7 @@
 #include "units/ZLandMine.h"
 #include "units/ZRocketLauncher.h"
 #include "units/ZTankEntity.h"
+#include "units/ZWater.h"
 
 #include <cstdint>
 #include <cstdio>

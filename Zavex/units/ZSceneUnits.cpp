@@ -4,7 +4,7 @@
 #include "core/ZMessageServer.h"
 #include "core/ZVector2.h"
 #include "core/ZVector3.h"
-#include "render/ZWater.h"
+#include "units/ZWater.h"
 #include "units/ZEUnitCommandData.h"
 #include "units/ZEntity.h"
 #include "units/ZGeneralEntity.h"

@@ -3,7 +3,7 @@
 #include "core/ZBoundAABB.h"
 #include "core/ZFloatToInt.h"
 #include "core/ZVector3.h"
-#include "units/ZEntity.h"
+#include "world/IMapOccupants.h"
 #include "world/ZDynamicMapScene.h"
 
 #include <algorithm>
@@ -100,6 +100,7 @@ ZDynamicMapTile& ZDynamicMap::operator[](long index)
 
 void ZDynamicMap::Populate(ZDynamicMapScene& scene, bool air)
 {
+    const IMapOccupants& occupants = ZGetMapOccupants();
     SetLocalPlayer(scene.GetLocalPlayerIndex());
     const long players = scene.GetNumPlayers();
     for (long p = 0; p < players; ++p)
@@ -108,7 +109,7 @@ void ZDynamicMap::Populate(ZDynamicMapScene& scene, bool air)
         for (long i = 0; i < units; ++i)
         {
             ZEntity* unit = scene.GetPlayerUnit(p, i);
-            if (unit && (unit->GetEntityID() == ENTID_AIR) == air)
+            if (unit && occupants.IsAircraft(*unit) == air)
                 Push(unit);
         }
     }
@@ -121,13 +122,13 @@ void ZDynamicMap::Populate(ZDynamicMapScene& scene, bool air)
         if (air)
         {
             // Tall objects obstruct aircraft.
-            const ZBoundAABB* box = dynamic_cast<const ZBoundAABB*>(entity->GetBoundingVolume());
+            const ZBoundAABB* box = dynamic_cast<const ZBoundAABB*>(occupants.GetBoundingVolume(*entity));
             if (box && box->CornerMax(true).y > AirObstacleTop)
                 Push(entity);
         }
         else
         {
-            if (entity->GetEntityID() == ENTID_GENERAL && scene.PushWater(entity))
+            if (occupants.IsScenery(*entity) && scene.PushWater(entity))
                 continue;
             Push(entity);
         }
@@ -218,17 +219,18 @@ bool Drawable(const ZVector3& pos, const ZVector3& dir, float width, float lengt
 
 void ZDynamicMap::Write(ZEntity& entity, uint32_t word, ZEntity* occupant)
 {
-    const float width = entity.GetWidth();
-    const float length = entity.GetLength();
+    const IMapOccupants& occupants = ZGetMapOccupants();
+    const float width = occupants.GetWidth(entity);
+    const float length = occupants.GetLength(entity);
     if (!(width > 0.0f) || !(length > 0.0f))
         return;
-    const ZVector3 pos = entity.GetPosition();
-    const ZVector3 dir = entity.GetOrientation();
+    const ZVector3 pos = occupants.GetPosition(entity);
+    const ZVector3 dir = occupants.GetOrientation(entity);
     Footprint fp;
     if (!Drawable(pos, dir, width, length) || !MakeFootprint(pos, dir, width, length, fp))
         return;
 
-    const uint32_t owner = ZDynamicMapTile::OwnerOf(entity.GetObjID());
+    const uint32_t owner = ZDynamicMapTile::OwnerOf(occupants.GetObjID(entity));
     auto writeTile = [&](long x, long y) {
         if (!InMap(x, y))
             return;
@@ -269,17 +271,18 @@ void ZDynamicMap::Write(ZEntity& entity, uint32_t word, ZEntity* occupant)
 
 void ZDynamicMap::Push(ZEntity* entity)
 {
-    if (!entity || entity->GetEntityID() == ENTID_ENTITY)
+    const IMapOccupants& occupants = ZGetMapOccupants();
+    if (!entity || occupants.IsPlain(*entity))
         return;
-    const uint32_t info = entity->GetInfo().GetWord();
+    const uint32_t info = occupants.GetInfoWord(*entity);
     const uint32_t word = (info & ZDynamicMapTile::UnitBits & ~ZDynamicMapTile::StaticObstacle) |
-                          ZDynamicMapTile::OwnerOf(entity->GetObjID());
+                          ZDynamicMapTile::OwnerOf(occupants.GetObjID(*entity));
     Write(*entity, word, entity);
 }
 
 void ZDynamicMap::Pop(ZEntity& entity, ZVector3* /*position*/)
 {
-    if (entity.GetEntityID() == ENTID_ENTITY)
+    if (ZGetMapOccupants().IsPlain(entity))
         return;
     Write(entity, 0, nullptr);
 }
@@ -323,7 +326,8 @@ int ZDynamicMap::IsObstacle(ZVector3& pos, ZVector3& dir, int strength, const fl
         return finish(0);
     }
 
-    const uint32_t moverOwner = mover ? ZDynamicMapTile::OwnerOf(mover->GetObjID()) : 0;
+    const IMapOccupants& occupants = ZGetMapOccupants();
+    const uint32_t moverOwner = mover ? ZDynamicMapTile::OwnerOf(occupants.GetObjID(*mover)) : 0;
     const int64_t moverStrength = strength;
 
     if (fp.single)
@@ -362,7 +366,7 @@ int ZDynamicMap::IsObstacle(ZVector3& pos, ZVector3& dir, int strength, const fl
         if (ZDynamicMapTile::PlayerOf(word) == 0 || (word & ZDynamicMapTile::OwnerMask) == moverOwner)
             return;
         ZEntity* occupant = tile.GetOccupant();
-        const int64_t occupantStrength = occupant ? static_cast<int64_t>(occupant->GetStrength()) : 0;
+        const int64_t occupantStrength = occupant ? static_cast<int64_t>(occupants.GetStrength(*occupant)) : 0;
         const bool local = ZDynamicMapTile::PlayerOf(word) == m_LocalPlayer;
         const bool weaker = moverStrength < occupantStrength;
         if (weaker && local)
@@ -406,12 +410,13 @@ int ZDynamicMap::IsObstacle(ZEntity* entity, int* blocked, int* others)
 {
     if (!entity)
         return 0;
-    ZVector3 pos = entity->GetPosition();
-    ZVector3 dir = entity->GetOrientation();
-    const float width = entity->GetWidth();
-    const float length = entity->GetLength();
+    const IMapOccupants& occupants = ZGetMapOccupants();
+    ZVector3 pos = occupants.GetPosition(*entity);
+    ZVector3 dir = occupants.GetOrientation(*entity);
+    const float width = occupants.GetWidth(*entity);
+    const float length = occupants.GetLength(*entity);
     bool passable = true;
-    return IsObstacle(pos, dir, static_cast<int>(entity->GetStrength()), width, length, blocked, others, &passable,
+    return IsObstacle(pos, dir, static_cast<int>(occupants.GetStrength(*entity)), width, length, blocked, others, &passable,
                       entity, nullptr);
 }
 
@@ -427,24 +432,25 @@ bool ZDynamicMap::CantGoThere(long x, long y, const unsigned long& moverId, int 
         return false;
     if (ZDynamicMapTile::IsPassing(word))
         return false;
+    const IMapOccupants& occupants = ZGetMapOccupants();
     ZEntity* occupant = tile.GetOccupant();
-    const bool scenery = occupant && occupant->GetEntityID() == ENTID_GENERAL;
+    const bool scenery = occupant && occupants.IsScenery(*occupant);
     // A unit waiting for its own path does not block others' searches.
-    if (occupant && !scenery && (occupant->GetInfo().GetWord() & ZDynamicMapTile::Searching))
+    if (occupant && !scenery && (occupants.GetInfoWord(*occupant) & ZDynamicMapTile::Searching))
         return false;
     if ((word & ZDynamicMapTile::OwnerMask) == ZDynamicMapTile::OwnerOf(static_cast<uint32_t>(moverId)))
         return false;
     if (!occupant)
         return false;
     const int64_t occupantStrength =
-        ZDynamicMapTile::CounterOf(word) != 0 ? static_cast<int64_t>(occupant->GetStrength()) : 0;
+        ZDynamicMapTile::CounterOf(word) != 0 ? static_cast<int64_t>(occupants.GetStrength(*occupant)) : 0;
     if (!scenery)
     {
         if (occupantStrength > 0 || strength == 0)
             return true;
         return ZDynamicMapTile::PlayerOf(word) == ((static_cast<uint32_t>(moverId) >> 9) & 0x7u);
     }
-    return static_cast<int64_t>(strength) < static_cast<int64_t>(occupant->GetStrength());
+    return static_cast<int64_t>(strength) < static_cast<int64_t>(occupants.GetStrength(*occupant));
 }
 
 bool ZDynamicMap::IsEnabled(long x, long y)
@@ -463,7 +469,7 @@ bool ZDynamicMap::BreakableObstacle(long x, long y)
     if (ZDynamicMapTile::CounterOf(tile.GetWord()) == 0)
         return false;
     ZEntity* occupant = tile.GetOccupant();
-    return occupant && occupant->GetEntityID() == ENTID_GENERAL;
+    return occupant && ZGetMapOccupants().IsScenery(*occupant);
 }
 
 int ZDynamicMap::GetObjectStrength(long x, long y)
@@ -474,7 +480,7 @@ int ZDynamicMap::GetObjectStrength(long x, long y)
     if (ZDynamicMapTile::CounterOf(tile.GetWord()) == 0)
         return 0;
     ZEntity* occupant = tile.GetOccupant();
-    return occupant ? static_cast<int>(occupant->GetStrength()) : 0;
+    return occupant ? static_cast<int>(ZGetMapOccupants().GetStrength(*occupant)) : 0;
 }
 
 bool ZDynamicMap::GetObstacle(long x, long y, ZEntity** out)

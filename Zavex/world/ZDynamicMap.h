@@ -12,6 +12,9 @@
 // thread reads through CantGoThere, IsEnabled, GetObstacle, BreakableObstacle and GetObjectStrength; tile
 // words are atomics, so a search sees each tile from before or after a unit's move, never half of it. The
 // occupants the path thread dereferences must live until the path thread is joined.
+//
+// What the map reads of an entity (its kind, footprint, owner, tile information and strength) it asks the
+// installed IMapOccupants; the entities themselves are opaque here.
 #include "ZExport.h"
 #include "world/ZDynamicMapTile.h"
 

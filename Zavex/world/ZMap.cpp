@@ -10,6 +10,7 @@
 #include "render/ZMaterial.h"
 #include "render/ZSceneManager.h"
 #include "render/ZTexture.h"
+#include "render/ZViewFrustum.h"
 #include "world/ZDynamicMap.h"
 
 #include <cstdio>
@@ -22,8 +23,8 @@ ZTexture* ZMap::AlphaTextures[ZMap::MaxTerrainTypes] = {};
 int ZMap::CurrentType = -1;
 int ZMap::CurrentTexture = 0;
 bool ZMap::RegisteredMethods = false;
-ZVector3 ZMap::FrustumMin;
-ZVector3 ZMap::FrustumMax;
+ZVector3& ZMap::FrustumMin = ZViewFrustum::LastMin;
+ZVector3& ZMap::FrustumMax = ZViewFrustum::LastMax;
 
 namespace
 {

@@ -113,8 +113,8 @@ public:
     static int CurrentType;                          // last declared terrain type, -1 before the first
     static int CurrentTexture;                       // textures declared for the current type
     static bool RegisteredMethods;                   // the map-script functions are registered
-    static ZVector3 FrustumMin;                      // ground bounds of the last view cull (x, 0, z)
-    static ZVector3 FrustumMax;
+    static ZVector3& FrustumMin;                     // ground bounds of the last view cull (x, 0, z): the
+    static ZVector3& FrustumMax;                     // render folder's ZViewFrustum::LastMin and LastMax
 
 private:
     struct TerrainData;

@@ -7,8 +7,8 @@
 #include "core/ZGlobal.h"
 #include "render/ZMaterial.h"
 #include "render/ZSun.h"
+#include "world/IMapScript.h"
 #include "world/ZLoadingScreen.h"
-#include "world/ZMapScript.h"
 #include "world/ZMiniMap.h"
 #include "world/ZTerrainRender.h"
 
@@ -60,7 +60,8 @@ void ZMap::DestroyMiniMap()
 // Map script: registers the map-script functions with the current script state.
 void ZMap::RegisterScriptFunctions()
 {
-    ZMapScript::RegisterFunctions();
+    if (IMapScript* script = ZGetMapScript())
+        script->RegisterFunctions();
 }
 
 // Map script: counts the script's line feeds for the progress bar, resets its line counter and percentage,
@@ -68,7 +69,10 @@ void ZMap::RegisterScriptFunctions()
 void ZMap::RunMapScript(const char* scriptName)
 {
     // The script's progress goes to this map's loading screen as (percentage, 0).
-    ZMapScript::Run(
+    IMapScript* script = ZGetMapScript();
+    if (!script)
+        return;
+    script->Run(
         scriptName,
         [](void* map, long first, long second) { static_cast<ZMap*>(map)->ShowLoadingProgress(first, second); },
         this);

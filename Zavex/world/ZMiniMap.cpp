@@ -7,16 +7,12 @@
 #include "render/ZRenderDevice.h"
 #include "render/ZSceneManager.h"
 #include "render/ZTexture.h"
-#include "units/ZEntity.h"
-#include "units/ZLandMine.h"
-#include "units/ZLandMineManager.h"
-#include "units/ZMovableEntity.h"
-#include "units/ZPlayer.h"
-#include "units/ZWeaponEntity.h"
+#include "world/IMiniMapUnits.h"
 
 #include <algorithm>
 #include <cstddef>
 #include <type_traits>
+#include <vector>
 
 int32_t ZMiniMap::FogMinX = 0;
 int32_t ZMiniMap::FogMaxX = 511;
@@ -39,20 +35,6 @@ constexpr float PingDuration = 0.8f;
 constexpr float PingGrowth = 21.25f;
 constexpr float AttackForgetTime = 3.0f;
 constexpr int SatelliteRadius = 100;
-
-// Viewing range of a unit; entities that are no movable units keep theirs in the entity part.
-float ViewingRange(ZEntity& unit)
-{
-    if (auto* movable = dynamic_cast<ZMovableEntity*>(&unit))
-        return movable->GetViewingRange();
-    return unit.GetViewingRangeRef();
-}
-
-bool InVehicle(ZEntity& unit)
-{
-    auto* movable = dynamic_cast<ZMovableEntity*>(&unit);
-    return movable && movable->InVehicle();
-}
 
 int Clamp(int value, int low, int high)
 {
@@ -240,39 +222,33 @@ void ZMiniMap::UpdateMiniMap()
 
     const int s = static_cast<int>(m_Size);
     ZSceneManager* scene = ZSceneManager::GetInstancePtr();
-    const long players = scene ? scene->GetNumPlayers() : 0;
     const uint32_t humanId = scene ? scene->GetActivePlayerID() : 0;
     const uint32_t neutralId = scene ? scene->GetNeutralPlayerID() : 0;
 
-    auto eachUnit = [&](auto&& visit) {
-        for (long p = 0; p < players; ++p) {
-            ZPlayer* player = scene->GetPlayer(p);
-            if (!player)
-                continue;
-            for (long i = 0; i < player->GetObjectCount(); ++i)
-                if (ZEntity* unit = player->GetObjectAt(i))
-                    visit(*player, *unit);
-        }
-    };
+    const IMiniMapUnits& units = ZGetMiniMapUnits();
+    std::vector<IMiniMapUnits::Unit> all;
+    if (scene)
+        units.GetUnits(*scene, all);
 
     // Sight is decided anew on every update.
-    eachUnit([](ZPlayer&, ZEntity& unit) { unit.ClearUnitVisibility(); });
+    for (const IMiniMapUnits::Unit& unit : all)
+        units.ClearUnitVisibility(*unit.entity);
 
     // The human side's sight circles.
-    eachUnit([&](ZPlayer& player, ZEntity& unit) {
-        if (player.GetUniqueID() != humanId || !player.IsActive() || InVehicle(unit) || unit.IsDead() ||
-            !unit.IsFlagSet(FlagPlayerUnit))
-            return;
-        if (!unit.IsDisabled()) {
-            const ZVector3& at = unit.GetPosition();
-            const int r = FloatToInt(ViewingRange(unit));
+    for (const IMiniMapUnits::Unit& unit : all) {
+        if (unit.player != humanId || !unit.playerActive || unit.inVehicle || unit.dead ||
+            !units.IsFlagSet(*unit.entity, FlagPlayerUnit))
+            continue;
+        if (!unit.disabled) {
+            const ZVector3& at = unit.position;
+            const int r = FloatToInt(unit.viewingRange);
             DrawCircle16(FloatToInt(at.x), FloatToInt(at.z), r, static_cast<short>(Clear),
                          static_cast<short>(FogSeenBefore), true);
             DrawCircle32(CircleColumn(at.x), CircleColumn(at.z), (r * s) >> 9, static_cast<short>(SmallSeenNow),
                          static_cast<short>(SmallSeenBefore), true);
         }
-        unit.FlagEnable(FlagsVisible);
-    });
+        units.FlagEnable(*unit.entity, FlagsVisible);
+    }
 
     // Special options that widen the view.
     float remaining = 0.0f;
@@ -288,16 +264,16 @@ void ZMiniMap::UpdateMiniMap()
     }
 
     // Other sides: in sight where the human side sees now.
-    eachUnit([&](ZPlayer& player, ZEntity& unit) {
-        if (player.GetUniqueID() == humanId || unit.IsDead() || !unit.IsFlagSet(FlagPlayerUnit))
-            return;
-        const ZVector3& at = unit.GetPosition();
+    for (const IMiniMapUnits::Unit& unit : all) {
+        if (unit.player == humanId || unit.dead || !units.IsFlagSet(*unit.entity, FlagPlayerUnit))
+            continue;
+        const ZVector3& at = unit.position;
         const uint16_t seen = SmallPixel(DotColumn(at.x), DotColumn(at.z));
         if (seen == SmallSeenNow || seen == SelectedDot)
-            unit.FlagEnable(FlagsVisible);
+            units.FlagEnable(*unit.entity, FlagsVisible);
         if (intelligence)
-            unit.FlagEnable(FlagInSight);
-    });
+            units.FlagEnable(*unit.entity, FlagInSight);
+    }
 
     // Mission-goal areas.
     if (scene) {
@@ -318,43 +294,38 @@ void ZMiniMap::UpdateMiniMap()
     }
 
     // Pings of the human side's units under attack.
-    eachUnit([&](ZPlayer& player, ZEntity& unit) {
-        if (player.GetUniqueID() != humanId || unit.IsDead() || !unit.IsFlagSet(FlagPlayerUnit))
-            return;
-        const float time = unit.GetAlertTime();
-        if (unit.IsAlert() && time < PingDuration) {
-            const ZVector3& at = unit.GetPosition();
+    for (const IMiniMapUnits::Unit& unit : all) {
+        if (unit.player != humanId || unit.dead || !units.IsFlagSet(*unit.entity, FlagPlayerUnit))
+            continue;
+        const float time = unit.alertTime;
+        if (unit.alert && time < PingDuration) {
+            const ZVector3& at = unit.position;
             DrawCircle32(CircleColumn(at.x), CircleColumn(at.z), FloatToInt(time * PingGrowth),
                          static_cast<short>(PingColour), 0, false);
         } else if (time > AttackForgetTime) {
-            unit.SetAlert(false);
-        }
-    });
-
-    // Dots of every active side.
-    eachUnit([&](ZPlayer& player, ZEntity& unit) {
-        if (!player.IsActive() || unit.IsDead() || !unit.IsFlagSet(FlagPlayerUnit | FlagInSight))
-            return;
-        const uint32_t id = player.GetUniqueID();
-        uint16_t colour = id == humanId ? HumanDot : id == neutralId ? NeutralDot : EnemyDot;
-        if (unit.IsDisabled())
-            colour = DisabledDot;
-        else if (unit.IsFlagSet(FlagSelected))
-            colour = SelectedDot;
-        const ZVector3& at = unit.GetPosition();
-        Dot(DotColumn(at.x), DotColumn(at.z), colour);
-    });
-
-    // Land mines.
-    if (ZLandMineManager* mines = ZLandMineManager::FindInstance()) {
-        for (unsigned long i = 0; i < mines->GetMineCount(); ++i) {
-            auto* mine = dynamic_cast<ZLandMine*>(mines->GetMineIndexed(i));
-            if (!mine || mine->IsRemoved() || !(mine->IsVisible() || intelligence))
-                continue;
-            const ZVector3& at = mine->GetPosition();
-            Dot(AreaColumn(at.x), AreaColumn(at.z), MineDot);
+            units.SetAlert(*unit.entity, false);
         }
     }
+
+    // Dots of every active side.
+    for (const IMiniMapUnits::Unit& unit : all) {
+        if (!unit.playerActive || unit.dead || !units.IsFlagSet(*unit.entity, FlagPlayerUnit | FlagInSight))
+            continue;
+        const uint32_t id = unit.player;
+        uint16_t colour = id == humanId ? HumanDot : id == neutralId ? NeutralDot : EnemyDot;
+        if (unit.disabled)
+            colour = DisabledDot;
+        else if (units.IsFlagSet(*unit.entity, FlagSelected))
+            colour = SelectedDot;
+        const ZVector3& at = unit.position;
+        Dot(DotColumn(at.x), DotColumn(at.z), colour);
+    }
+
+    // Land mines.
+    std::vector<ZVector3> mines;
+    units.GetMines(intelligence, mines);
+    for (const ZVector3& at : mines)
+        Dot(AreaColumn(at.x), AreaColumn(at.z), MineDot);
 
     // Targets of the strikes in flight.
     if (scene) {
@@ -363,13 +334,9 @@ void ZMiniMap::UpdateMiniMap()
             ZEntity* entity = scene->GetSpecialOption(option);
             if (!entity)
                 continue;
-            ZVector3 at = entity->GetPosition();
-            if (option != AirStrike) {
-                auto* carrier = dynamic_cast<ZMovableEntity*>(entity);
-                ZWeaponEntity* weapon = carrier ? carrier->GetWeapon(0) : nullptr;
-                if (!weapon || !weapon->GetRocketPosition(0, at))
-                    continue;
-            }
+            ZVector3 at;
+            if (!units.GetStrikeTarget(*entity, option != AirStrike, at))
+                continue;
             const int column = AreaColumn(at.x);
             const int row = AreaColumn(at.z);
             if (column >= 0 && row >= 0 && column <= s - 1 && row <= s - 1)

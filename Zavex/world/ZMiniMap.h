@@ -16,7 +16,8 @@
 // range beyond the map never makes a circle write outside its image. Dots and goal pixels are written only
 // inside the image.
 //
-// Layout: the fog texture is the first field; drawers of other modules read it there (ZMap::GetMiniMap).
+// Layout: the fog texture is the first field; drawers of other modules get it through IMapGround.
+// The units, their flags and alerts, the mines and the strike targets are read through IMiniMapUnits.
 // Main thread only.
 #include "ZExport.h"
 

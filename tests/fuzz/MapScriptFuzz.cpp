@@ -15,10 +15,10 @@
 #include "render/ZTexture.h"
 #include "units/ZEntityManager.h"
 #include "units/ZLandMineManager.h"
+#include "units/ZMapScript.h"
 #include "units/ZPlayerManager.h"
 #include "units/ZUnitTypes.h"
 #include "world/ZMap.h"
-#include "world/ZMapScript.h"
 #include "world/ZRegion.h"
 #include "world/ZRegionManager.h"
 

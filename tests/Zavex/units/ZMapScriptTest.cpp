@@ -1,7 +1,7 @@
 // The map-script functions run from small scripts written by each test: a level's script loaded with its
 // terrain places textures, entities, regions, goals, camera limits, weather and music; bad arguments are
 // refused; the current entity (LastAddedEntity) carries from one call to the next.
-#include "world/ZMapScript.h"
+#include "units/ZMapScript.h"
 
 #include "api/Zavex.h"
 #include "api/ZavexAPI.h"

@@ -1,4 +1,4 @@
-#include "world/ZMapScript.h"
+#include "units/ZMapScript.h"
 #include "render/IGameHost.h"
 
 #include "ZWinTypes.h"
@@ -20,11 +20,11 @@
 #include "render/ZSceneManager.h"
 #include "render/ZSunMorpher.h"
 #include "render/ZTexture.h"
-#include "render/ZWater.h"
 #include "units/ZEntity.h"
 #include "units/ZLandMineManager.h"
 #include "units/ZMovableEntity.h"
 #include "units/ZPlayer.h"
+#include "units/ZWater.h"
 #include "units/ZWeaponEntity.h"
 #include "world/ZMap.h"
 #include "world/ZMapScriptEntity.h"

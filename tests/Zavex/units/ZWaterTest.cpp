@@ -1,4 +1,4 @@
-#include "render/ZWater.h"
+#include "units/ZWater.h"
 
 #include "D3DX9Math.h"
 #include "ID3DXEffect.h"

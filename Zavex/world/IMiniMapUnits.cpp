@@ -1,0 +1,51 @@
+#include "world/IMiniMapUnits.h"
+
+namespace
+{
+IMiniMapUnits* s_units = nullptr;
+} // namespace
+
+IMiniMapUnits::~IMiniMapUnits() = default;
+
+void IMiniMapUnits::GetUnits(ZSceneManager&, std::vector<Unit>& out) const
+{
+    out.clear();
+}
+
+bool IMiniMapUnits::IsFlagSet(const ZEntity&, uint32_t) const
+{
+    return false;
+}
+
+void IMiniMapUnits::FlagEnable(ZEntity&, uint32_t) const
+{
+}
+
+void IMiniMapUnits::ClearUnitVisibility(ZEntity&) const
+{
+}
+
+void IMiniMapUnits::SetAlert(ZEntity&, bool) const
+{
+}
+
+void IMiniMapUnits::GetMines(bool, std::vector<ZVector3>& out) const
+{
+    out.clear();
+}
+
+bool IMiniMapUnits::GetStrikeTarget(ZEntity&, bool, ZVector3&) const
+{
+    return false;
+}
+
+void ZSetMiniMapUnits(IMiniMapUnits* units)
+{
+    s_units = units;
+}
+
+const IMiniMapUnits& ZGetMiniMapUnits()
+{
+    static const IMiniMapUnits none;
+    return s_units ? *s_units : none;
+}
