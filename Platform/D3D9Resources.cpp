@@ -9,7 +9,9 @@
 #include <algorithm>
 #include <atomic>
 #include <cassert>
+#include <mutex>
 #include <cstring>
+#include <functional>
 #include <new>
 #include <utility>
 
@@ -338,6 +340,17 @@ long IDirect3DTexture9::UnlockRect(UINT level)
     m_Levels[level].Locked = false;
     m_ContentVersion.fetch_add(1, std::memory_order_acq_rel);
     return D3D_OK;
+}
+
+bool IDirect3DTexture9::ReadUnlocked(const std::function<void()>& read) const
+{
+    std::lock_guard<std::mutex> guard(m_LockGuard);
+    for (const Level& level : m_Levels) {
+        if (level.Locked)
+            return false;
+    }
+    read();
+    return true;
 }
 
 const uint8_t* IDirect3DTexture9::GetLevelData(UINT level) const

@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -37,6 +38,10 @@ public:
     UINT GetWidth() const { return m_Width; }
     UINT GetHeight() const { return m_Height; }
     bool IsLocked(UINT level) const;
+    // Runs read while no level is locked and keeps every level from being locked until it returns, so a
+    // device can copy the texels while another thread may fill them. False, without running read, while a
+    // level is locked.
+    bool ReadUnlocked(const std::function<void()>& read) const;
     // Goes up by one at each UnlockRect: a device that keeps a copy of the texels uploads again when it
     // changed.
     uint64_t GetContentVersion() const { return m_ContentVersion.load(std::memory_order_acquire); }

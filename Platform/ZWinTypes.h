@@ -24,6 +24,8 @@ constexpr long E_FAIL = static_cast<long>(static_cast<int32_t>(0x80004005u));
 constexpr long E_INVALIDARG = static_cast<long>(static_cast<int32_t>(0x80070057u));
 constexpr long E_OUTOFMEMORY = static_cast<long>(static_cast<int32_t>(0x8007000Eu));
 constexpr long E_NOTIMPL = static_cast<long>(static_cast<int32_t>(0x80004001u));
+constexpr long E_POINTER = static_cast<long>(static_cast<int32_t>(0x80004003u));
+constexpr long E_UNEXPECTED = static_cast<long>(static_cast<int32_t>(0x8000FFFFu));
 constexpr long S_OK = 0;
 constexpr long S_FALSE = 1;
 

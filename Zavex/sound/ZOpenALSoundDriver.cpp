@@ -59,6 +59,33 @@ struct ZOpenALSoundDriver::Channel
     float Pitch = 1.0f;
 };
 
+struct ZOpenALSoundDriver::PcmStream
+{
+    int32_t Id = 0;
+    int Rate = 0;
+    int Channels = 0;
+    std::vector<std::unique_ptr<ZAudioBuffer>> Buffers; // every buffer made for the stream
+    std::vector<ZAudioBuffer*> Free;                    // played and taken back
+    ZAudioSource Source;
+
+    ~PcmStream() { Source.Reset(); } // the buffers go after the source has let them go
+
+    // Takes back the buffers the source has played.
+    void Reclaim()
+    {
+        uint32_t played[64];
+        int count = 0;
+        while ((count = Source.Unqueue(played, 64)) > 0) {
+            for (int i = 0; i < count; ++i) {
+                for (auto& buffer : Buffers) {
+                    if (buffer->GetId() == played[i])
+                        Free.push_back(buffer.get());
+                }
+            }
+        }
+    }
+};
+
 ZOpenALSoundDriver::ZOpenALSoundDriver(Output output, int loopbackRate)
     : m_Output(output)
     , m_LoopbackRate(loopbackRate)
@@ -77,6 +104,7 @@ ZOpenALSoundDriver::~ZOpenALSoundDriver()
     Update();
     DeleteSampleCollection();
     m_Handles.clear(); // samples still referenced elsewhere lose their audio with the device
+    m_PcmStreams.clear();
     m_Channels.clear();
     m_Table2D.clear();
     m_Table3D.clear();
@@ -433,16 +461,22 @@ void ZOpenALSoundDriver::PauseAll()
 {
     for (auto& channel : m_Channels)
         channel->Source.Pause();
+    for (auto& stream : m_PcmStreams)
+        stream->Source.Pause();
 }
 
 void ZOpenALSoundDriver::ContinueAll()
 {
     for (auto& channel : m_Channels)
         channel->Source.Resume();
+    for (auto& stream : m_PcmStreams)
+        stream->Source.Resume();
 }
 
 void ZOpenALSoundDriver::Update()
 {
+    for (auto& stream : m_PcmStreams)
+        stream->Reclaim();
     for (auto& channel : m_Channels) {
         Handle* handle = channel->Playing;
         if (handle && handle->Kind == ZFMS_STREAM && handle->Stream.GetSource() == &channel->Source &&
@@ -581,6 +615,73 @@ void ZOpenALSoundDriver::UpdateVolumes()
                 SetObjectVolume(entry.Sound);
         }
     }
+}
+
+int32_t ZOpenALSoundDriver::OpenPcmStream(uint32_t sampleRate, uint32_t channels)
+{
+    if (!m_Device->IsOpen() || sampleRate == 0 || sampleRate > 0x7FFFFFFFu || channels < 1 || channels > 2)
+        return -1;
+    auto stream = std::make_unique<PcmStream>();
+    if (!stream->Source.Create()) {
+        ZLog::ReportError("Error : no sound voice left for a sound stream; it stays silent\n");
+        return -1;
+    }
+    stream->Id = m_NextPcmStream++;
+    stream->Rate = static_cast<int>(sampleRate);
+    stream->Channels = static_cast<int>(channels);
+    m_PcmStreams.push_back(std::move(stream));
+    return m_PcmStreams.back()->Id;
+}
+
+ZOpenALSoundDriver::PcmStream* ZOpenALSoundDriver::FindPcmStream(int32_t stream) const
+{
+    for (const auto& entry : m_PcmStreams) {
+        if (entry->Id == stream)
+            return entry.get();
+    }
+    return nullptr;
+}
+
+bool ZOpenALSoundDriver::QueuePcm(int32_t stream, const int16_t* samples, uint32_t frames)
+{
+    PcmStream* entry = FindPcmStream(stream);
+    if (!entry || !samples)
+        return false;
+    if (frames == 0)
+        return true;
+    entry->Reclaim();
+    if (entry->Source.GetQueued() >= MaxPcmPieces)
+        return false;
+    ZAudioBuffer* buffer = nullptr;
+    if (!entry->Free.empty()) {
+        buffer = entry->Free.back();
+        entry->Free.pop_back();
+    } else {
+        entry->Buffers.push_back(std::make_unique<ZAudioBuffer>());
+        buffer = entry->Buffers.back().get();
+    }
+    if (!buffer->Fill(samples, frames, entry->Channels, entry->Rate)) {
+        entry->Free.push_back(buffer);
+        return false;
+    }
+    entry->Source.Queue(buffer->GetId());
+    if (entry->Source.IsStopped())
+        entry->Source.Play(); // first piece, or the source ran dry before this one came
+    return true;
+}
+
+void ZOpenALSoundDriver::ClosePcmStream(int32_t stream)
+{
+    auto it = std::find_if(m_PcmStreams.begin(), m_PcmStreams.end(),
+                           [stream](const std::unique_ptr<PcmStream>& entry) { return entry->Id == stream; });
+    if (it != m_PcmStreams.end())
+        m_PcmStreams.erase(it);
+}
+
+bool ZOpenALSoundDriver::IsPcmStreamPlaying(int32_t stream) const
+{
+    const PcmStream* entry = FindPcmStream(stream);
+    return entry && entry->Source.IsPlaying() && !entry->Source.IsPaused();
 }
 
 bool ZOpenALSoundDriver::RenderMix(float* out, int frames)

@@ -73,6 +73,16 @@ public:
     bool IsObjectPlaying(ZSound* sound) override;
     void UpdateVolumes() override;
     ZSOUNDCHANNELINFO* GetFirstFreeChannel(float priority, ZFMS_TYPE kind) override;
+    // PCM streams (a movie's sound) play on sources of their own, outside the channel pools, at the listener
+    // and at full volume under the master volume. Each QueuePcm piece becomes one buffer queued on the
+    // stream's source, which starts (or goes on, after running dry) as soon as something is queued; played
+    // buffers are taken back at the next QueuePcm or Update. A stream holds at most MaxPcmPieces pieces
+    // not yet played: a further piece is dropped (false). PauseAll and ContinueAll hold and go on with them
+    // too. -1 without a device, for a rate of 0 or a channel count other than 1 or 2.
+    static constexpr int MaxPcmPieces = 256;
+    int32_t OpenPcmStream(uint32_t sampleRate, uint32_t channels) override;
+    bool QueuePcm(int32_t stream, const int16_t* samples, uint32_t frames) override;
+    void ClosePcmStream(int32_t stream) override;
 
     // Loopback output only: mixes frames stereo frames (interleaved left, right) into out. False otherwise.
     bool RenderMix(float* out, int frames);
@@ -90,8 +100,14 @@ public:
 
     struct Handle; // one loaded sample or stream
 
+    // Whether the PCM stream's source is playing (not paused, stopped or run dry); false for an unknown id.
+    bool IsPcmStreamPlaying(int32_t stream) const;
+
 private:
     struct Channel;
+    struct PcmStream;
+
+    PcmStream* FindPcmStream(int32_t stream) const;
 
     Handle* FindHandle(void* handle) const;
     Channel* FindChannel(int32_t channel);
@@ -114,5 +130,7 @@ private:
     std::unique_ptr<ZAudioDevice> m_Device;
     std::vector<std::unique_ptr<Channel>> m_Channels; // by channel number
     std::unordered_map<void*, std::unique_ptr<Handle>> m_Handles;
+    std::vector<std::unique_ptr<PcmStream>> m_PcmStreams;
+    int32_t m_NextPcmStream = 1;
     ZVector3 m_ListenerPosition;
 };

@@ -316,3 +316,89 @@ TEST_F(ZGLDeviceTest, TheWindowsCloseFocusAndSizeEventsBecomeWindowMessagesAndRe
     queue.RunPump();
     queue.Clear();
 }
+
+TEST_F(ZGLDeviceTest, TexelsFilledByLockingShowAtTheNextDrawInEveryFormatAndALockedTextureKeepsItsLastCopy)
+{
+    // Each format's texels of opaque pure red, then of pure blue, filled into a 4x4 texture by locking.
+    auto encode16 = [](D3DFORMAT format, bool red) -> uint16_t {
+        switch (format) {
+        case D3DFMT_R5G6B5:
+            return red ? 0xF800 : 0x001F;
+        case D3DFMT_A4R4G4B4:
+            return red ? 0xFF00 : 0xF00F;
+        default: // X1R5G5B5, A1R5G5B5
+            return red ? 0xFC00 : 0x801F;
+        }
+    };
+    auto fill = [&](IDirect3DTexture9* texture, bool red) {
+        D3DLOCKED_RECT locked{};
+        ASSERT_EQ(texture->LockRect(0, &locked, nullptr, 0), D3D_OK);
+        auto* bits = static_cast<uint8_t*>(locked.pBits);
+        const D3DFORMAT format = texture->GetFormat();
+        const uint16_t colour565 = red ? 0xF800 : 0x001F;
+        if (format == D3DFMT_A8R8G8B8 || format == D3DFMT_X8R8G8B8) {
+            for (int y = 0; y < 4; ++y)
+                for (int x = 0; x < 4; ++x)
+                    reinterpret_cast<uint32_t*>(bits + y * locked.Pitch)[x] = red ? 0xFFFF0000u : 0xFF0000FFu;
+        } else if (format == D3DFMT_DXT1 || format == D3DFMT_DXT3 || format == D3DFMT_DXT5) {
+            // One block: DXT3's explicit alpha all 15, DXT5's two alpha ends 255; colour 0, every index 0.
+            uint8_t* colour = bits;
+            if (format != D3DFMT_DXT1) {
+                std::memset(bits, format == D3DFMT_DXT3 ? 0xFF : 0, 8);
+                bits[0] = bits[1] = 0xFF;
+                colour = bits + 8;
+            }
+            std::memset(colour, 0, 8);
+            colour[0] = static_cast<uint8_t>(colour565 & 0xFF);
+            colour[1] = static_cast<uint8_t>(colour565 >> 8);
+        } else {
+            for (int y = 0; y < 4; ++y)
+                for (int x = 0; x < 4; ++x)
+                    reinterpret_cast<uint16_t*>(bits + y * locked.Pitch)[x] = encode16(format, red);
+        }
+        texture->UnlockRect(0);
+    };
+    struct V
+    {
+        float X, Y, Z, Rhw;
+        float U, V;
+    };
+    const V quad[4] = {{0, Height, 0, 1, 0, 1}, {0, 0, 0, 1, 0, 0}, {Width, Height, 0, 1, 1, 1}, {Width, 0, 0, 1, 1, 0}};
+    m_Device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+    m_Device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+    m_Device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+    m_Device->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);
+    m_Device->SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_TEXTURE);
+    m_Device->SetFVF(D3DFVF_XYZRHW | D3DFVF_TEX1);
+    const D3DFORMAT formats[] = {D3DFMT_A8R8G8B8, D3DFMT_X8R8G8B8, D3DFMT_R5G6B5, D3DFMT_X1R5G5B5, D3DFMT_A1R5G5B5,
+                                 D3DFMT_A4R4G4B4, D3DFMT_DXT1,     D3DFMT_DXT3,   D3DFMT_DXT5};
+    for (D3DFORMAT format : formats) {
+        SCOPED_TRACE(static_cast<int>(format));
+        IDirect3DTexture9* texture = nullptr;
+        ASSERT_EQ(m_Device->CreateTexture(4, 4, 1, 0, format, D3DPOOL_MANAGED, &texture, nullptr), D3D_OK);
+        m_Device->SetTexture(0, texture);
+        fill(texture, true);
+        m_Device->Clear(true, true, 0xFF000000u, true);
+        ASSERT_EQ(m_Device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad, sizeof(V)), D3D_OK);
+        ExpectNear(At(20, 20), 255, 0, 0);
+        fill(texture, false);
+        ASSERT_EQ(m_Device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad, sizeof(V)), D3D_OK);
+        ExpectNear(At(20, 20), 0, 0, 255);
+
+        // While the level is locked (as by a filling thread) the draw shows the last copy; after the unlock,
+        // what was written.
+        if (format == D3DFMT_A8R8G8B8) {
+            D3DLOCKED_RECT locked{};
+            ASSERT_EQ(texture->LockRect(0, &locked, nullptr, 0), D3D_OK);
+            for (int i = 0; i < 16; ++i)
+                static_cast<uint32_t*>(locked.pBits)[i] = 0xFF00FF00u;
+            ASSERT_EQ(m_Device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad, sizeof(V)), D3D_OK);
+            ExpectNear(At(20, 20), 0, 0, 255);
+            texture->UnlockRect(0);
+            ASSERT_EQ(m_Device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad, sizeof(V)), D3D_OK);
+            ExpectNear(At(20, 20), 0, 255, 0);
+        }
+        m_Device->SetTexture(0, nullptr);
+        texture->Release();
+    }
+}

@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -330,6 +331,73 @@ TEST_F(OpenALDriverTest, StreamsPlayLoopAndStop)
     }
 }
 
+namespace
+{
+// Seconds of a 440 Hz sine at amplitude 0.5 (in 16 bits), interleaved; with two channels only the left one
+// sounds.
+std::vector<int16_t> PcmTone(double seconds, int rate, int channels)
+{
+    const size_t frames = static_cast<size_t>(seconds * rate);
+    std::vector<int16_t> pcm(frames * static_cast<size_t>(channels), 0);
+    for (size_t i = 0; i < frames; ++i)
+        pcm[i * static_cast<size_t>(channels)] =
+            static_cast<int16_t>(16384.0 * std::sin(2.0 * 3.14159265358979 * 440.0 * static_cast<double>(i) / rate));
+    return pcm;
+}
+} // namespace
+
+TEST_F(OpenALDriverTest, QueuedPcmIsHeardUntilTheStreamIsClosed)
+{
+    EXPECT_EQ(Driver().OpenPcmStream(0, 1), -1);
+    EXPECT_EQ(Driver().OpenPcmStream(22050, 3), -1);
+    EXPECT_FALSE(Driver().QueuePcm(99, PcmTone(0.1, 22050, 1).data(), 100));
+    Driver().ClosePcmStream(99); // an unknown id does nothing
+
+    // Mono pieces of 1/50 s, one per frame update as a movie hands them over (one piece ahead of the mix):
+    // heard on both sides.
+    const int32_t mono = Driver().OpenPcmStream(22050, 1);
+    ASSERT_GE(mono, 1);
+    EXPECT_EQ(fixtures::Peak(Mix(0.05)), 0.0) << "nothing queued yet";
+    const std::vector<int16_t> tone = PcmTone(0.4, 22050, 1);
+    std::vector<float> heard;
+    ASSERT_TRUE(Driver().QueuePcm(mono, tone.data(), 441));
+    for (size_t at = 441; at + 441 <= tone.size(); at += 441) {
+        ASSERT_TRUE(Driver().QueuePcm(mono, tone.data() + at, 441));
+        const std::vector<float> piece = Mix(0.02);
+        heard.insert(heard.end(), piece.begin(), piece.end());
+    }
+    EXPECT_TRUE(Driver().IsPcmStreamPlaying(mono));
+    const std::vector<float> late(heard.begin() + static_cast<long>(heard.size() / 2), heard.end());
+    EXPECT_GT(fixtures::ChannelRms(late, 0), 0.1);
+    EXPECT_GT(fixtures::ChannelRms(late, 1), 0.1);
+
+    // Closing stops it at once; the id is gone.
+    Driver().ClosePcmStream(mono);
+    EXPECT_EQ(fixtures::Peak(Mix(0.1)), 0.0);
+    EXPECT_FALSE(Driver().QueuePcm(mono, tone.data(), 441));
+    EXPECT_FALSE(Driver().IsPcmStreamPlaying(mono));
+
+    // A stereo stream keeps its sides; after running dry it plays again when more comes; pause holds it.
+    const int32_t stereo = Driver().OpenPcmStream(44100, 2);
+    ASSERT_GE(stereo, 1);
+    EXPECT_NE(stereo, mono);
+    const std::vector<int16_t> left = PcmTone(0.1, 44100, 2);
+    ASSERT_TRUE(Driver().QueuePcm(stereo, left.data(), static_cast<uint32_t>(left.size() / 2)));
+    const std::vector<float> first = Mix(0.08);
+    EXPECT_GT(fixtures::ChannelRms(first, 0), 0.1);
+    EXPECT_LT(fixtures::ChannelRms(first, 1), 0.01);
+    Mix(0.1);
+    EXPECT_FALSE(Driver().IsPcmStreamPlaying(stereo)) << "ran dry";
+    EXPECT_EQ(fixtures::Peak(Mix(0.05)), 0.0);
+    ASSERT_TRUE(Driver().QueuePcm(stereo, left.data(), static_cast<uint32_t>(left.size() / 2)));
+    EXPECT_GT(fixtures::ChannelRms(Mix(0.05), 0), 0.1);
+    ZavexSoundPauseAll();
+    EXPECT_EQ(fixtures::Peak(Mix(0.05)), 0.0);
+    ZavexSoundContinueAll();
+    EXPECT_GT(fixtures::Peak(Mix(0.03)), 0.1);
+    Driver().ClosePcmStream(stereo);
+}
+
 TEST_F(OpenALDriverTest, TheAmbientMusicHasItsOwnStreamChannel)
 {
     struct Ambient : ZSoundEnvironment
@@ -423,4 +491,5 @@ TEST(OpenALDriverWithoutOutput, PlaysNothingAndSaysWhy)
     EXPECT_EQ(driver.GetFirstFreeChannel(5.0f, ZFMS_3D), nullptr);
     float out[2];
     EXPECT_FALSE(driver.RenderMix(out, 1));
+    EXPECT_EQ(driver.OpenPcmStream(22050, 1), -1);
 }

@@ -65,6 +65,7 @@ struct TextureCopy
 {
     GLuint Name = 0;
     uint64_t Version = ~0ull;
+    bool Defined = false; // the levels' storage was made by a first upload
     bool RenderTarget = false;
     GLuint Depth = 0;      // render targets: depth-stencil renderbuffer
     GLuint Framebuffer = 0;
@@ -460,6 +461,9 @@ struct ZGLDevice::Impl
     void ApplyRenderStates();
     void BindTexture(int unit, GLuint name, const SamplerSettings& settings);
     GLuint TextureName(IDirect3DBaseTexture9* base);
+    // Sends every level of the texture to the texture bound on unit 0: define makes the levels' storage,
+    // otherwise the texels are replaced in place.
+    void UploadLevels(const IDirect3DTexture9& texture, bool define);
     GLuint BufferName(GLenum target, const void* key, const uint8_t* data, size_t size, unsigned long lockCount);
     Layout* CurrentLayout();
     void PointAttributes(Layout& layout, GLuint buffer, GLintptr base, GLsizei stride);
@@ -673,7 +677,6 @@ GLuint ZGLDevice::Impl::TextureName(IDirect3DBaseTexture9* base)
     const bool first = copy.Name == 0;
     if (first)
         glGenTextures(1, &copy.Name);
-    copy.Version = version;
     copy.Width = texture->GetWidth();
     copy.Height = texture->GetHeight();
     // Uploads go through unit 0's binding, which the cache then forgets.
@@ -685,9 +688,9 @@ GLuint ZGLDevice::Impl::TextureName(IDirect3DBaseTexture9* base)
     Cache.Textures[0] = copy.Name;
     D3DSURFACE_DESC desc{};
     texture->GetLevelDesc(0, &desc);
-    const UINT levels = texture->GetLevelCount();
     if (desc.Usage & D3DUSAGE_RENDERTARGET) {
         copy.RenderTarget = true;
+        copy.Version = version;
         if (first) {
             glTexImage2D(GL_TEXTURE_2D, 0, GL_R32F, static_cast<GLsizei>(copy.Width), static_cast<GLsizei>(copy.Height), 0,
                          GL_RED, GL_FLOAT, nullptr);
@@ -708,51 +711,88 @@ GLuint ZGLDevice::Impl::TextureName(IDirect3DBaseTexture9* base)
         }
         return copy.Name;
     }
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, static_cast<GLint>(levels > 0 ? levels - 1 : 0));
-    const D3DFORMAT format = texture->GetFormat();
+    // The texels are copied while no level is locked (a texture may be filled on another thread); a texture
+    // locked just now keeps its last upload and is uploaded at a later draw. The first upload defines each
+    // level; later ones replace the texels in place.
+    const bool uploaded = texture->ReadUnlocked([&] {
+        copy.Version = texture->GetContentVersion();
+        UploadLevels(*texture, !copy.Defined);
+    });
+    if (uploaded)
+        copy.Defined = true;
+    else
+        copy.Version = ~0ull;
+    return copy.Name;
+}
+
+void ZGLDevice::Impl::UploadLevels(const IDirect3DTexture9& texture, bool define)
+{
+    const UINT levels = texture.GetLevelCount();
+    const D3DFORMAT format = texture.GetFormat();
+    if (define)
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, static_cast<GLint>(levels > 0 ? levels - 1 : 0));
     GLint swizzleAlpha = GL_ALPHA;
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     for (UINT level = 0; level < levels; ++level) {
         D3DSURFACE_DESC ld{};
-        texture->GetLevelDesc(level, &ld);
+        texture.GetLevelDesc(level, &ld);
         const GLsizei w = static_cast<GLsizei>(ld.Width);
         const GLsizei h = static_cast<GLsizei>(ld.Height);
-        const uint8_t* data = texture->GetLevelData(level);
-        const GLsizei size = static_cast<GLsizei>(texture->GetLevelSize(level));
+        const uint8_t* data = texture.GetLevelData(level);
+        const GLsizei size = static_cast<GLsizei>(texture.GetLevelSize(level));
         const GLint lv = static_cast<GLint>(level);
-        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        // Internal format, then the client layout of the texels (compressed formats: the block format).
+        GLenum internal = GL_RGBA8, layout = GL_BGRA, type = GL_UNSIGNED_BYTE;
+        bool compressed = false;
         switch (format) {
         case D3DFMT_DXT1:
-            glCompressedTexImage2D(GL_TEXTURE_2D, lv, GL_COMPRESSED_RGBA_S3TC_DXT1_EXT, w, h, 0, size, data);
+            internal = GL_COMPRESSED_RGBA_S3TC_DXT1_EXT;
+            compressed = true;
             break;
         case D3DFMT_DXT2:
         case D3DFMT_DXT3:
-            glCompressedTexImage2D(GL_TEXTURE_2D, lv, GL_COMPRESSED_RGBA_S3TC_DXT3_EXT, w, h, 0, size, data);
+            internal = GL_COMPRESSED_RGBA_S3TC_DXT3_EXT;
+            compressed = true;
             break;
         case D3DFMT_DXT4:
         case D3DFMT_DXT5:
-            glCompressedTexImage2D(GL_TEXTURE_2D, lv, GL_COMPRESSED_RGBA_S3TC_DXT5_EXT, w, h, 0, size, data);
+            internal = GL_COMPRESSED_RGBA_S3TC_DXT5_EXT;
+            compressed = true;
             break;
         case D3DFMT_R5G6B5:
-            glTexImage2D(GL_TEXTURE_2D, lv, GL_RGB8, w, h, 0, GL_RGB, GL_UNSIGNED_SHORT_5_6_5, data);
+            internal = GL_RGB8;
+            layout = GL_RGB;
+            type = GL_UNSIGNED_SHORT_5_6_5;
             break;
         case D3DFMT_X1R5G5B5:
         case D3DFMT_A1R5G5B5:
-            glTexImage2D(GL_TEXTURE_2D, lv, GL_RGB5_A1, w, h, 0, GL_BGRA, GL_UNSIGNED_SHORT_1_5_5_5_REV, data);
+            internal = GL_RGB5_A1;
+            type = GL_UNSIGNED_SHORT_1_5_5_5_REV;
             swizzleAlpha = format == D3DFMT_X1R5G5B5 ? GL_ONE : GL_ALPHA;
             break;
         case D3DFMT_A4R4G4B4:
-            glTexImage2D(GL_TEXTURE_2D, lv, GL_RGBA4, w, h, 0, GL_BGRA, GL_UNSIGNED_SHORT_4_4_4_4_REV, data);
+            internal = GL_RGBA4;
+            type = GL_UNSIGNED_SHORT_4_4_4_4_REV;
             break;
         default: // A8R8G8B8, X8R8G8B8: bytes blue, green, red, alpha
-            glTexImage2D(GL_TEXTURE_2D, lv, GL_RGBA8, w, h, 0, GL_BGRA, GL_UNSIGNED_BYTE, data);
             swizzleAlpha = format == D3DFMT_X8R8G8B8 ? GL_ONE : GL_ALPHA;
             break;
         }
+        if (compressed && define)
+            glCompressedTexImage2D(GL_TEXTURE_2D, lv, internal, w, h, 0, size, data);
+        else if (compressed)
+            glCompressedTexSubImage2D(GL_TEXTURE_2D, lv, 0, 0, w, h, internal, size, data);
+        else if (define)
+            glTexImage2D(GL_TEXTURE_2D, lv, static_cast<GLint>(internal), w, h, 0, layout, type, data);
+        else
+            glTexSubImage2D(GL_TEXTURE_2D, lv, 0, 0, w, h, layout, type, data);
         Count();
     }
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_A, swizzleAlpha);
-    Count(3);
-    return copy.Name;
+    if (define) {
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_A, swizzleAlpha);
+        Count(2);
+    }
+    Count();
 }
 
 GLuint ZGLDevice::Impl::BufferName(GLenum target, const void* key, const uint8_t* data, size_t size,
