@@ -7,16 +7,29 @@
 #include "ZRenderPluginDriver.h"
 #include "api/Zavex.h"
 #include "api/ZavexAPI.h"
+#include "core/ZBoundAABB.h"
+#include "core/ZBoundVolume.h"
+#include "core/ZClassFarm.h"
 #include "core/ZFileSystem.h"
 #include "core/ZGlobal.h"
+#include "core/ZMatrix4.h"
+#include "core/ZObject.h"
+#include "core/ZTCLSID.h"
+#include "render/ZMesh.h"
+#include "render/ZSceneManager.h"
 #include "render/ZRenderWindow.h"
 #include "render/ZSun.h"
 #include "render/ZSunMorpher.h"
+#include "units/ZEntity.h"
+#include "units/ZUnitTypes.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <ostream>
 #include <random>
 #include <string>
 
@@ -150,6 +163,41 @@ protected:
 const ZVector3 BarrelTop(31.0f, 8.9f, 30.0f);
 // Grass lies left of the barrels on the screen.
 constexpr int GrassLeft = 100;
+
+// The pixels where two frames clearly differ: their count and bounding box.
+struct Silhouette
+{
+    int Count = 0;
+    int Left = 0, Top = 0, Right = -1, Bottom = -1;
+    int Height() const { return Bottom - Top + 1; }
+    bool Contains(int x, int y) const { return x >= Left && x <= Right && y >= Top && y <= Bottom; }
+};
+
+Silhouette Difference(const ZImage& background, const ZImage& frame)
+{
+    Silhouette s;
+    s.Left = static_cast<int>(frame.Width);
+    s.Top = static_cast<int>(frame.Height);
+    for (uint32_t y = 0; y < frame.Height; ++y) {
+        for (uint32_t x = 0; x < frame.Width; ++x) {
+            const uint8_t* a = background.At(x, y);
+            const uint8_t* b = frame.At(x, y);
+            if (std::abs(a[0] - b[0]) + std::abs(a[1] - b[1]) + std::abs(a[2] - b[2]) <= 48)
+                continue;
+            ++s.Count;
+            s.Left = std::min(s.Left, static_cast<int>(x));
+            s.Right = std::max(s.Right, static_cast<int>(x));
+            s.Top = std::min(s.Top, static_cast<int>(y));
+            s.Bottom = std::max(s.Bottom, static_cast<int>(y));
+        }
+    }
+    return s;
+}
+
+std::ostream& operator<<(std::ostream& out, const Silhouette& s)
+{
+    return out << s.Count << " pixels in x " << s.Left << ".." << s.Right << ", y " << s.Top << ".." << s.Bottom;
+}
 } // namespace
 
 TEST_F(ZRenderScreenshotTest, TheTerrainFillsTheLowerPartOfTheView)
@@ -229,4 +277,78 @@ TEST_F(ZRenderScreenshotTest, TheShadowDarkensTheGroundBesideABarrelAndNowhereEl
     EXPECT_GT(darkened(bx, by, 90), 300) << "a shadow beside the barrel at " << bx << "," << by;
     // Open grass away from every mesh stays as it was.
     EXPECT_LT(darkened(bx - 150, by + 200, 40), 20);
+}
+
+// The demo soldier (Data/Meshes/soldier.x, about 1.9 m tall, drawn by XAnimLoader.zp with the MultiAnimation
+// effect) stands on the grass left of the barrels, turned side-on to the camera; it is compared with the
+// same frame without it. Standing (idle), its pixels reach from where the camera projects its feet to where
+// it projects its head; at the end of its death it lies on the ground, a much lower silhouette.
+TEST_F(ZRenderScreenshotTest, TheSoldierStandsWhereTheCameraProjectsItAndLiesLowAfterItsDeath)
+{
+    const ZImage background = Frame(0.0f, false);
+
+    constexpr ZTCLSID MeshClassID = 15;
+    constexpr ZTCLSID EntityClassID = 22;
+    ZClassFarm& farm = ZClassFarm::GetInstance();
+    ZObject* created = farm.ForbidenCreateObject(EntityClassID, ENTID_ANIMATED);
+    auto* entity = dynamic_cast<ZEntity*>(created);
+    ASSERT_NE(entity, nullptr);
+    ZObject* meshObject = farm.GetObjectA(MeshClassID, "soldier.x");
+    auto* mesh = dynamic_cast<ZMesh*>(meshObject);
+    if (!mesh) {
+        if (meshObject)
+            meshObject->Release();
+        entity->Release();
+        FAIL() << "soldier.x did not load as a mesh (is XAnimLoader.zp in the plug-ins?)";
+    }
+    entity->AddChildren(mesh);
+    meshObject->Release();
+    const ZBoundAABB* box = dynamic_cast<ZBoundAABB*>(mesh->GetBoundingVolume());
+    if (ZBoundVolume* volume = entity->GetBoundingVolume(); box && volume) {
+        ZVector3 corners[] = {box->CornerMin(true), box->CornerMax(true)};
+        volume->AddPoint(corners[0]);
+        volume->AddPoint(corners[1]);
+    }
+    const ZVector3 feet(27.0f, ZavexEngineGetMapHeight(27.0f, 31.0f), 31.0f);
+    ZMatrix4 place;
+    place.SetRotateY(1.5707963f);
+    place.SetOnlyTranslation(feet);
+    entity->SetTransformation(place);
+    ZSceneManager::GetInstance().AddObject(entity);
+    // The game's update places the entity's bounding volume in the world; this test runs no game.
+    entity->Update(0.0f, nullptr);
+    entity->Release();
+
+    // Plays a set from its start for the given seconds of animation and draws the frame.
+    auto pose = [&](const char* set, float seconds) {
+        const int index = mesh->GetAnimIndex(set);
+        EXPECT_GE(index, 0) << set;
+        mesh->TransAnimate(index);
+        ZavexEnginePlayingStatus(true);
+        mesh->Update(seconds / 0.66f, &place);
+        const ZImage image = Frame(0.0f, false);
+        ZavexEnginePlayingStatus(false);
+        return Difference(background, image);
+    };
+    const Silhouette standing = pose("Idle01_Rifleman_Stand", 0.5f);
+    const Silhouette lying = pose("Death01_Bullet_Stand", 2.0f);
+    // Out of the way of the other tests: far off the map, outside the view.
+    place.SetOnlyTranslation(-1000.0f, -1000.0f, -1000.0f);
+    entity->SetTransformation(place);
+
+    int fx = 0, fy = 0, hx = 0, hy = 0, cx = 0, cy = 0;
+    Project(feet, fx, fy);
+    Project(feet + ZVector3(0.0f, 1.87f, 0.0f), hx, hy);
+    Project(feet + ZVector3(0.0f, 1.0f, 0.0f), cx, cy);
+    const int tall = fy - hy;
+
+    ASSERT_GT(tall, 20) << "the soldier's projected height in pixels";
+    EXPECT_GT(standing.Count, tall * 4) << standing;
+    EXPECT_TRUE(standing.Contains(cx, cy)) << standing << "; hips projected at " << cx << "," << cy;
+    EXPECT_NEAR(standing.Top, hy, tall / 8 + 2) << standing;
+    EXPECT_NEAR(standing.Bottom, fy, tall / 8 + 2) << standing;
+    // Fallen: a body on the ground, under half the standing height, around where the feet were.
+    EXPECT_GT(lying.Count, tall) << lying;
+    EXPECT_LT(lying.Height(), standing.Height() / 2) << lying << " against " << standing;
+    EXPECT_NEAR(lying.Bottom, fy, tall / 4 + 2) << lying;
 }
