@@ -6,8 +6,11 @@
 #include "core/ZMessage.h"
 #include "core/ZMessagePacket.h"
 #include "core/ZObjectProperty.h"
+#include "render/IGameHost.h"
 #include "render/ZDecal.h"
 #include "render/ZGameState.h"
+#include "render/ZLevelOptions.h"
+#include "render/ZPSTATE.h"
 #include "render/ZParticleSystem.h"
 #include "render/ZRenderDevice.h"
 #include "render/ZRenderDriver.h"
@@ -42,6 +45,17 @@ uint32_t PlayerOf(const ZObject* object)
     return (object->GetObjID() >> 9) & 7u;
 }
 
+// Places a unit's own sound (may be null or another object) at the unit and plays it, unless it plays.
+void PlayOwnSound(ZObject* object, const ZVector3& at)
+{
+    auto* sound = dynamic_cast<ZSound*>(object);
+    if (!sound || !SoundDriver || SoundDriver->IsObjectPlaying(sound))
+        return;
+    ZVector3 position = at;
+    sound->SetPosition(position, 0.0f);
+    SoundDriver->PlaySoundA(sound, false);
+}
+
 float FlatDistance2(const ZVector3& a, const ZVector3& b)
 {
     return (a.x - b.x) * (a.x - b.x) + (a.z - b.z) * (a.z - b.z);
@@ -68,6 +82,17 @@ void ZMovableEntity::PropertyChanged(ZObjectProperty* property)
         Expirience = static_cast<int32_t>(roll * static_cast<double>(LevelIndex) / 3.0 + 0.5);
     }
     ZEntity::PropertyChanged(property);
+    // The dust of a moving unit is kept up to date by the scene, except in the rain; the effect of a
+    // unit at work always.
+    if (property && property->GetPropertyValue() == &MovingEffect) {
+        auto* effect = dynamic_cast<ZParticleSystem*>(MovingEffect);
+        if (effect && !(ZGetGameHost().GetWeather() & ZWEATHER_RAIN))
+            effect->Updatable();
+    }
+    if (property && property->GetPropertyValue() == &OperateEffect) {
+        if (auto* effect = dynamic_cast<ZParticleSystem*>(OperateEffect))
+            effect->Updatable();
+    }
     m_FreePlaces = Capacity > m_Passengers.size() ? Capacity - static_cast<uint32_t>(m_Passengers.size()) : 0;
 }
 
@@ -124,6 +149,7 @@ bool ZMovableEntity::Update(float dt, ZFSMState& state)
         case ZFSME_ENTER:
             state.SetPriority(ZFSMP_AUTOMATIC);
             state.ActivateEvent(ZFSME_RUNNING);
+            PlayOwnSound(IdleSound, GetPosition());
             return true;
         case ZFSME_RUNNING:
             if (IsSearchingPath())
@@ -147,6 +173,10 @@ bool ZMovableEntity::Update(float dt, ZFSMState& state)
             m_BrakingDistance = 0.0f;
             m_LastDistance = 10000.0f;
             state.ActivateEvent(ZFSME_RUNNING);
+            PlayOwnSound(StartMoveSound, GetPosition());
+            if (auto* effect = dynamic_cast<ZParticleSystem*>(MovingEffect);
+                effect && effect->GetState() != ZPS_PLAYING)
+                effect->Play(true);
             Move(dt);
             return true;
         case ZFSME_RUNNING:

@@ -24,6 +24,12 @@ class TestUnit : public ZHumanEntity
 public:
     void SetTransportEffect(ZObject* effect) { TransportEffect = effect; }
     void SetFormerOwner(uint32_t player) { m_FormerOwner = player; }
+    // Takes over one reference on each.
+    void SetOwnSounds(ZObject* idle, ZObject* startMove)
+    {
+        IdleSound = idle;
+        StartMoveSound = startMove;
+    }
     void Mend(ZMovableEntity* target)
     {
         m_HelpTarget = target;
@@ -318,4 +324,43 @@ TEST(ZMovableEntityExperience, SettingExperienceDrawsItFromZeroToAThirdOfTheLeve
         EXPECT_EQ(drawn.size(), static_cast<size_t>(c.highest + 1)) << "level " << c.levelIndex;
     }
     LevelIndex = savedLevel;
+}
+
+TEST_F(VoiceTest, TheIdleAndStartMoveSoundsPlayAtTheUnitWhenThoseStatesBeginAndNotOverThemselves)
+{
+    UnitWorld world(navtest::Open(16, 16), 16, 16);
+    TestUnit* unit = AddTestUnit(world, 1, 4.5f, 4.5f, 1);
+    auto* idle = new ZSound();
+    auto* start = new ZSound();
+    unit->SetOwnSounds(idle, start);
+    auto plays = [&](ZSound* sound) {
+        int n = 0;
+        for (const auto& record : m_Driver->GetPlayed())
+            n += record.Sound == sound ? 1 : 0;
+        return n;
+    };
+
+    world.Frame();
+    EXPECT_EQ(plays(idle), 1);
+    EXPECT_EQ(plays(start), 0);
+    EXPECT_FLOAT_EQ(idle->GetPosition().x, 4.5f);
+
+    // Each move runs to its end, so that the next one begins the moving state again.
+    auto moveTo = [&](float x, float z) {
+        world.OrderMove(unit, x, z);
+        world.Frame();
+        for (int frame = 0; frame < 600 && !(unit->IsArrived() && !unit->IsSearchingPath()); ++frame)
+            world.Frame();
+        EXPECT_TRUE(unit->IsArrived());
+    };
+    moveTo(12.5f, 4.5f);
+    EXPECT_EQ(plays(start), 1);
+    EXPECT_FLOAT_EQ(start->GetPosition().z, 4.5f);
+    // The start sound still plays: the next move starts silently; once it has ended, the one after that
+    // is heard again.
+    moveTo(12.5f, 10.5f);
+    EXPECT_EQ(plays(start), 1);
+    m_Driver->FinishSound(start);
+    moveTo(4.5f, 10.5f);
+    EXPECT_EQ(plays(start), 2);
 }
