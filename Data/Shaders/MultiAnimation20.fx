@@ -7,7 +7,7 @@ float4x4 ShadowViewProjection;
 float4x4 TextureMatrix;
 float4x4 WorldMatrix;
 float4x4 ViewIT;
-float3 LightDirection;   // world space
+float3 LightDirection;   // world space, towards the sun
 float3 SunColor;
 float3 Ambient;
 float4 ZBias;            // w: depth bias of the shadow test
@@ -58,7 +58,7 @@ VS_OUTPUT AnimVS(VS_INPUT input)
     output.Tex = input.Tex;
     output.ShadowCoord = mul(input.Position, TextureMatrix);
     float3 normal = normalize(mul(input.Normal, (float3x3)WorldMatrix));
-    output.Light = saturate(dot(normal, -LightDirection));
+    output.Light = saturate(dot(normal, LightDirection));
     return output;
 }
 
@@ -85,6 +85,83 @@ float4 AnimShadowPS(SHADOW_OUTPUT input) : COLOR
 {
     return float4(input.Depth, input.Depth, input.Depth, 1.0f);
 }
+
+/*GLSL common
+uniform mat4 ViewProjection;
+uniform mat4 ShadowViewProjection;
+uniform mat4 TextureMatrix;
+uniform mat4 WorldMatrix;
+uniform vec3 LightDirection;
+uniform vec3 SunColor;
+uniform vec3 Ambient;
+uniform vec4 ZBias;
+uniform vec4 BlinkFactor;
+*/
+
+/*GLSL vertex AnimVS
+layout(location = 0) in vec3 in_Position;
+layout(location = 1) in vec3 in_Normal;
+layout(location = 3) in vec2 in_Tex0;
+out vec2 v_Tex;
+out vec4 v_ShadowCoord;
+out float v_Light;
+void main()
+{
+    vec4 position = vec4(in_Position, 1.0);
+    gl_Position = ViewProjection * (WorldMatrix * position);
+    v_Tex = in_Tex0;
+    v_ShadowCoord = TextureMatrix * position;
+    vec3 normal = normalize(mat3(WorldMatrix) * in_Normal);
+    v_Light = clamp(dot(normal, LightDirection), 0.0, 1.0);
+}
+*/
+
+/*GLSL vertex AnimShadowVS
+layout(location = 0) in vec3 in_Position;
+out float v_Depth;
+void main()
+{
+    gl_Position = ShadowViewProjection * vec4(in_Position, 1.0);
+    v_Depth = gl_Position.z / gl_Position.w;
+}
+*/
+
+/*GLSL fragment AnimPS
+uniform sampler2D DiffuseSampler;
+uniform sampler2D ShadowSampler;
+in vec2 v_Tex;
+in vec4 v_ShadowCoord;
+in float v_Light;
+out vec4 o_Colour;
+float ShadowTerm(vec4 shadowCoord)
+{
+    // The shadow map is an OpenGL render target: its first row is the bottom of the picture.
+    vec2 uv = shadowCoord.xy / shadowCoord.w;
+    uv.y = 1.0 - uv.y;
+    // A little more bias than the ground's: a mesh's own faces do not shadow themselves.
+    float depth = shadowCoord.z / shadowCoord.w - ZBias.w - 0.002;
+    // What the shadow map does not cover (outside it, or past its far plane) is lit.
+    if (shadowCoord.w <= 0.0 || depth >= 1.0 || any(lessThan(uv, vec2(0.0))) || any(greaterThan(uv, vec2(1.0))))
+        return 1.0;
+    return texture(ShadowSampler, uv).r < depth ? 0.0 : 1.0;
+}
+void main()
+{
+    vec4 colour = texture(DiffuseSampler, v_Tex);
+    colour.rgb *= Ambient + SunColor * v_Light * ShadowTerm(v_ShadowCoord);
+    colour.rgb += BlinkFactor.rgb;
+    o_Colour = colour;
+}
+*/
+
+/*GLSL fragment AnimShadowPS
+in float v_Depth;
+out vec4 o_Colour;
+void main()
+{
+    o_Colour = vec4(v_Depth, v_Depth, v_Depth, 1.0);
+}
+*/
 
 technique Technique0 { pass P0 { VertexShader = compile vs_2_0 AnimVS(); PixelShader = compile ps_2_0 AnimPS(); } }
 technique Technique1 { pass P0 { VertexShader = compile vs_2_0 AnimVS(); PixelShader = compile ps_2_0 AnimPS(); } }

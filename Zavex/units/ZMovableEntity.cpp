@@ -1,6 +1,7 @@
 #include "units/ZMovableEntity.h"
 
 #include "core/ZClassFarm.h"
+#include "sound/ZSound.h"
 #include "units/ZFStateMachine.h"
 #include "units/ZWeaponEntity.h"
 #include "world/ZPath.h"
@@ -141,6 +142,16 @@ ZMovableEntity::~ZMovableEntity()
     UnlockPath();
     delete m_PatrolPath;
     m_PatrolPath = nullptr;
+    // A shared slot never keeps one of this unit's sounds past the unit.
+    ZSound** const slots[] = {&SelectionSound, &MoveSound, &AttackSound, &GuardSound, &NegativeSound, &DyingSound};
+    for (const ZObjectArray& voices : m_Voices) {
+        for (ZObject* sound : voices) {
+            for (ZSound** slot : slots) {
+                if (sound && static_cast<ZObject*>(*slot) == sound)
+                    *slot = nullptr;
+            }
+        }
+    }
     for (ZObjectArray& voices : m_Voices) {
         ZObjectArray sounds;
         sounds.swap(voices);

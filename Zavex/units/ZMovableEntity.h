@@ -38,7 +38,8 @@ public:
     // The blockers the obstacle test found last (shared by all units, main thread only).
     static ZEntity* Obstacles[MaxObstacles];
     // The shared voice slots, one per voice kind (under fire shares AttackSound): while a slot's sound
-    // plays no unit starts another voice of that kind. Borrowed pointers.
+    // plays no unit starts another voice of that kind. Borrowed pointers to the units' own sounds: a unit
+    // empties every slot that holds one of its sounds when it is destroyed.
     static ZSound* SelectionSound;
     static ZSound* MoveSound;
     static ZSound* AttackSound;
@@ -133,11 +134,23 @@ public:
     ZVector3 GetRandomPoint(float size);
     // Sets its passengers down (at once when forced, else once within 3 of the deploy point).
     bool Deploy(bool force);
+    // Boards a passenger (the transport effect starts).
     void ShipMe(ZMovableEntity* passenger);
+    // Lets a passenger out; a transport whose last passenger leaves stops its effect, and one taken from
+    // the neutral player goes back to it.
     void UnShipMe(ZMovableEntity* passenger);
+    // The unit changes sides to the player with that unique id (nothing happens when there is none): it
+    // leaves the old player's list and the obstacle map, takes the next object id of the new player that
+    // no other object carries, joins the new player and the map again, moves loosely and fires at will,
+    // forgets its patrol and holds fire. The old player is remembered as its former owner.
+    void Captured(uint32_t playerId);
+    // The unique id of the player that owned the unit before its last capture; 0 when never captured.
+    uint32_t GetFormerOwner() const { return m_FormerOwner; }
     // Renews the selection ring (none while not selected).
     void CreateDecal();
-    // Remembers the voice kind asked for (the sound itself belongs to the game's voice layer).
+    // Speaks an acknowledgement of that kind (0 to 6): one of the unit's sounds of the kind, chosen at
+    // random but never the one it played last, at the unit's position, unless the kind's shared slot
+    // still plays another unit's voice. Under fire is spoken once per unit.
     void PlayVoice(_ZVOICES kind);
 
     // Movement state, for the game and for tests.
@@ -281,7 +294,7 @@ protected:
     ZVector3 m_LastTrackDirection;
     int32_t m_PathRetries;
     float m_LastDistance;
-    int32_t m_FormerOwner;
+    uint32_t m_FormerOwner; // unique id of a player, 0 for none
     int m_LastVoiceKind = -1;
 
 private:

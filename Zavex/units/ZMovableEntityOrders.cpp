@@ -5,9 +5,17 @@
 #include "Platform/ZRand.h"
 #include "core/ZMessage.h"
 #include "core/ZMessagePacket.h"
+#include "core/ZObjectProperty.h"
+#include "render/IGameHost.h"
 #include "render/ZDecal.h"
+#include "render/ZGameState.h"
+#include "render/ZLevelOptions.h"
+#include "render/ZPSTATE.h"
+#include "render/ZParticleSystem.h"
 #include "render/ZRenderDevice.h"
 #include "render/ZRenderDriver.h"
+#include "sound/ZSound.h"
+#include "sound/ZSoundDriver.h"
 #include "units/ZEUnitCommandData.h"
 #include "units/ZFStateMachine.h"
 #include "units/ZPlayer.h"
@@ -37,6 +45,17 @@ uint32_t PlayerOf(const ZObject* object)
     return (object->GetObjID() >> 9) & 7u;
 }
 
+// Places a unit's own sound (may be null or another object) at the unit and plays it, unless it plays.
+void PlayOwnSound(ZObject* object, const ZVector3& at)
+{
+    auto* sound = dynamic_cast<ZSound*>(object);
+    if (!sound || !SoundDriver || SoundDriver->IsObjectPlaying(sound))
+        return;
+    ZVector3 position = at;
+    sound->SetPosition(position, 0.0f);
+    SoundDriver->PlaySoundA(sound, false);
+}
+
 float FlatDistance2(const ZVector3& a, const ZVector3& b)
 {
     return (a.x - b.x) * (a.x - b.x) + (a.z - b.z) * (a.z - b.z);
@@ -57,7 +76,23 @@ void ZMovableEntity::OrderMove(const ZVector3& to, _ZFSMPRIORITY priority)
 
 void ZMovableEntity::PropertyChanged(ZObjectProperty* property)
 {
+    // Experience is never taken as given: it is drawn from 0 to a third of the level index, rounded.
+    if (property && property->GetPropertyValue() == &Expirience) {
+        const double roll = static_cast<double>(ZRand()) / static_cast<double>(ZRAND_MAX);
+        Expirience = static_cast<int32_t>(roll * static_cast<double>(LevelIndex) / 3.0 + 0.5);
+    }
     ZEntity::PropertyChanged(property);
+    // The dust of a moving unit is kept up to date by the scene, except in the rain; the effect of a
+    // unit at work always.
+    if (property && property->GetPropertyValue() == &MovingEffect) {
+        auto* effect = dynamic_cast<ZParticleSystem*>(MovingEffect);
+        if (effect && !(ZGetGameHost().GetWeather() & ZWEATHER_RAIN))
+            effect->Updatable();
+    }
+    if (property && property->GetPropertyValue() == &OperateEffect) {
+        if (auto* effect = dynamic_cast<ZParticleSystem*>(OperateEffect))
+            effect->Updatable();
+    }
     m_FreePlaces = Capacity > m_Passengers.size() ? Capacity - static_cast<uint32_t>(m_Passengers.size()) : 0;
 }
 
@@ -114,6 +149,7 @@ bool ZMovableEntity::Update(float dt, ZFSMState& state)
         case ZFSME_ENTER:
             state.SetPriority(ZFSMP_AUTOMATIC);
             state.ActivateEvent(ZFSME_RUNNING);
+            PlayOwnSound(IdleSound, GetPosition());
             return true;
         case ZFSME_RUNNING:
             if (IsSearchingPath())
@@ -137,6 +173,10 @@ bool ZMovableEntity::Update(float dt, ZFSMState& state)
             m_BrakingDistance = 0.0f;
             m_LastDistance = 10000.0f;
             state.ActivateEvent(ZFSME_RUNNING);
+            PlayOwnSound(StartMoveSound, GetPosition());
+            if (auto* effect = dynamic_cast<ZParticleSystem*>(MovingEffect);
+                effect && effect->GetState() != ZPS_PLAYING)
+                effect->Play(true);
             Move(dt);
             return true;
         case ZFSME_RUNNING:
@@ -243,6 +283,9 @@ bool ZMovableEntity::Update(float dt, ZFSMState& state)
                     if (target->GetHealth() >= 100) {
                         target->SetHealth(100);
                         state.ActivateEvent(ZFSME_LEAVE);
+                        // A unit of another side that has been mended joins the side that mended it.
+                        if (PlayerOf(target) != PlayerOf(this))
+                            target->Captured(PlayerOf(this));
                     }
                 }
                 m_HelpTimer += dt;
@@ -518,6 +561,8 @@ void ZMovableEntity::ShipMe(ZMovableEntity* passenger)
     passenger->SetPosition(GetPosition());
     if (m_FreePlaces > 0)
         --m_FreePlaces;
+    if (auto* effect = dynamic_cast<ZParticleSystem*>(TransportEffect))
+        effect->Play(true);
 }
 
 void ZMovableEntity::UnShipMe(ZMovableEntity* passenger)
@@ -527,8 +572,55 @@ void ZMovableEntity::UnShipMe(ZMovableEntity* passenger)
         return;
     m_Passengers.erase(it);
     ++m_FreePlaces;
+    ZUnitServices& services = ZUnitServices::Get();
     if (IsFlagSet(SelectedFlag))
-        ZUnitServices::Get().Deselect(passenger);
+        services.Deselect(passenger);
+    if (!TransportEffect || !m_Passengers.empty())
+        return;
+    if (auto* effect = dynamic_cast<ZParticleSystem*>(TransportEffect))
+        effect->Stop();
+    // Only a transport that was taken from the neutral player goes back to it.
+    const uint32_t neutral = services.GetNeutralPlayer();
+    if (neutral != 0 && m_FormerOwner == neutral)
+        Captured(neutral);
+}
+
+void ZMovableEntity::Captured(uint32_t playerId)
+{
+    ZUnitServices& services = ZUnitServices::Get();
+    ZPlayer* newPlayer = services.FindPlayer(playerId);
+    if (!newPlayer)
+        return;
+    const uint32_t oldId = PlayerOf(this);
+    ZPlayer* oldPlayer = services.FindPlayer(oldId);
+    PopFromMap();
+    m_FormerOwner = oldId;
+    // The old player's reference goes over to the new player.
+    bool listed = false;
+    for (long i = 0; oldPlayer && !listed && i < oldPlayer->GetObjectCount(); ++i)
+        listed = oldPlayer->GetObjectAt(i) == this;
+    if (listed)
+        oldPlayer->RemoveObject(this);
+    else
+        AddRef();
+    // The next number of the new player's sequence that no other object carries: a number already taken
+    // would send orders, hits and obstacle-map entries meant for one unit to the other.
+    uint32_t counter = static_cast<uint32_t>(newPlayer->GetObjectCount());
+    uint32_t id = 0;
+    for (;; ++counter) {
+        id = (counter << 12) | ((playerId << 9) & 0xE00u) | 22u;
+        ZObject* present = services.FindObject(id);
+        if (!present || present == this)
+            break;
+    }
+    SetObjID(id);
+    newPlayer->AddObject(this);
+    PushOnMap();
+    m_MovingMode = 16;
+    m_FireMode = 4;
+    delete m_PatrolPath;
+    m_PatrolPath = nullptr;
+    HoldFire();
 }
 
 void ZMovableEntity::CreateDecal()
@@ -552,6 +644,37 @@ void ZMovableEntity::PlayVoice(_ZVOICES kind)
         m_UnderFireVoice = false;
     }
     m_LastVoiceKind = kind;
+
+    static ZSound** const slots[VoiceKinds] = {&SelectionSound, &MoveSound,   &AttackSound, &GuardSound,
+                                               &NegativeSound,  &AttackSound, &DyingSound};
+    ZSound*& slot = *slots[kind];
+    m_VoiceSlot = &slot;
+    if (slot && !(SoundDriver && SoundDriver->IsObjectPlaying(slot)))
+        slot = nullptr;
+    if (slot)
+        return;
+    const ZObjectArray& voices = m_Voices[kind];
+    const size_t count = voices.size();
+    if (count == 0)
+        return;
+    size_t i = static_cast<size_t>(ZRand()) % count;
+    if (i == m_LastVoice[kind] && count >= 2) {
+        i = count - 1 - i;
+        // The middle of an odd list mirrors onto itself: take its neighbour.
+        if (i == m_LastVoice[kind])
+            i = (i + 1) % count;
+    }
+    auto* sound = dynamic_cast<ZSound*>(voices[i]);
+    if (!sound)
+        return;
+    slot = sound;
+    m_LastVoice[kind] = static_cast<uint8_t>(i);
+    ZVector3 at = GetPosition();
+    sound->SetPosition(at, 0.0f);
+    if (SoundDriver) {
+        SoundDriver->PlaySoundA(sound, false);
+        SoundDriver->SetObjectPosition(sound, 0.0f);
+    }
 }
 
 long ZMovableEntity::Render(ZRenderDevice* device, ZMatrix4* parent)

@@ -7,18 +7,34 @@
 #include "ZRenderPluginDriver.h"
 #include "api/Zavex.h"
 #include "api/ZavexAPI.h"
+#include "core/ZBoundAABB.h"
+#include "core/ZBoundVolume.h"
+#include "core/ZClassFarm.h"
 #include "core/ZFileSystem.h"
 #include "core/ZGlobal.h"
+#include "core/ZMatrix4.h"
+#include "core/ZObject.h"
+#include "core/ZTCLSID.h"
+#include "render/ZCamera.h"
+#include "render/ZMesh.h"
+#include "render/ZSceneManager.h"
 #include "render/ZRenderWindow.h"
 #include "render/ZSun.h"
 #include "render/ZSunMorpher.h"
+#include "units/ZEntity.h"
+#include "units/ZUnitTypes.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <ostream>
 #include <random>
 #include <string>
+#include <utility>
+#include <vector>
 
 // Mesa and SDL keep some memory for the life of the process.
 extern "C" const char* __lsan_default_suppressions()
@@ -150,6 +166,62 @@ protected:
 const ZVector3 BarrelTop(31.0f, 8.9f, 30.0f);
 // Grass lies left of the barrels on the screen.
 constexpr int GrassLeft = 100;
+
+// The pixels where two frames clearly differ: their count, bounding box and the pixels themselves.
+struct Silhouette
+{
+    int Count = 0;
+    int Left = 0, Top = 0, Right = -1, Bottom = -1;
+    std::vector<std::pair<int, int>> Pixels;
+
+    bool Contains(int x, int y) const { return x >= Left && x <= Right && y >= Top && y <= Bottom; }
+    // Whether (x, y) lies in the bounding box grown by margin pixels on every side.
+    bool Near(int x, int y, int margin) const
+    {
+        return x >= Left - margin && x <= Right + margin && y >= Top - margin && y <= Bottom + margin;
+    }
+    // How far the pixels reach along the screen direction (dx, dy), in pixels.
+    double Extent(double dx, double dy) const
+    {
+        const double length = std::hypot(dx, dy);
+        if (Pixels.empty() || length == 0.0)
+            return 0.0;
+        double low = 1e9, high = -1e9;
+        for (const auto& [x, y] : Pixels) {
+            const double along = (x * dx + y * dy) / length;
+            low = std::min(low, along);
+            high = std::max(high, along);
+        }
+        return high - low;
+    }
+};
+
+Silhouette Difference(const ZImage& background, const ZImage& frame)
+{
+    Silhouette s;
+    s.Left = static_cast<int>(frame.Width);
+    s.Top = static_cast<int>(frame.Height);
+    for (uint32_t y = 0; y < frame.Height; ++y) {
+        for (uint32_t x = 0; x < frame.Width; ++x) {
+            const uint8_t* a = background.At(x, y);
+            const uint8_t* b = frame.At(x, y);
+            if (std::abs(a[0] - b[0]) + std::abs(a[1] - b[1]) + std::abs(a[2] - b[2]) <= 48)
+                continue;
+            ++s.Count;
+            s.Pixels.emplace_back(static_cast<int>(x), static_cast<int>(y));
+            s.Left = std::min(s.Left, static_cast<int>(x));
+            s.Right = std::max(s.Right, static_cast<int>(x));
+            s.Top = std::min(s.Top, static_cast<int>(y));
+            s.Bottom = std::max(s.Bottom, static_cast<int>(y));
+        }
+    }
+    return s;
+}
+
+std::ostream& operator<<(std::ostream& out, const Silhouette& s)
+{
+    return out << s.Count << " pixels in x " << s.Left << ".." << s.Right << ", y " << s.Top << ".." << s.Bottom;
+}
 } // namespace
 
 TEST_F(ZRenderScreenshotTest, TheTerrainFillsTheLowerPartOfTheView)
@@ -229,4 +301,105 @@ TEST_F(ZRenderScreenshotTest, TheShadowDarkensTheGroundBesideABarrelAndNowhereEl
     EXPECT_GT(darkened(bx, by, 90), 300) << "a shadow beside the barrel at " << bx << "," << by;
     // Open grass away from every mesh stays as it was.
     EXPECT_LT(darkened(bx - 150, by + 200, 40), 20);
+}
+
+// The demo soldier (Data/Meshes/soldier.x, about 1.9 m tall, drawn by XAnimLoader.zp with the MultiAnimation
+// effect's OpenGL programs) stands on the grass before the barrels, turned half away from the camera; each
+// pose is compared with the same frame without it. The camera looks at it from behind and above, as in a
+// game (the level's own camera sits so low that the drawing camera, moved forward near the ground, looks
+// almost straight down): standing, its pixels reach from where the camera projects its feet to where it
+// projects its head; at the end of its death it lies on the ground, a much lower silhouette.
+TEST_F(ZRenderScreenshotTest, TheSoldierStandsWhereTheCameraProjectsItAndLiesLowAfterItsDeath)
+{
+    ZCamera* camera = Global->ActiveCamera;
+    ASSERT_NE(camera, nullptr);
+    // The level's view comes back whatever happens below.
+    struct CameraRestore
+    {
+        ZCamera* Camera;
+        ZVector3 Position, LookAt;
+        ~CameraRestore()
+        {
+            Camera->SetPosition(Position);
+            Camera->SetLookAt(LookAt);
+        }
+    } restore{camera, camera->GetPosition(), camera->GetLookAt()};
+    camera->SetPosition(ZVector3(30.0f, 30.0f, 75.0f));
+    camera->SetLookAt(ZVector3(30.0f, 8.0f, 32.0f));
+
+    const ZImage background = Frame(0.0f, false);
+
+    constexpr ZTCLSID MeshClassID = 15;
+    constexpr ZTCLSID EntityClassID = 22;
+    ZClassFarm& farm = ZClassFarm::GetInstance();
+    ZObject* created = farm.ForbidenCreateObject(EntityClassID, ENTID_ANIMATED);
+    auto* entity = dynamic_cast<ZEntity*>(created);
+    ASSERT_NE(entity, nullptr);
+    ZObject* meshObject = farm.GetObjectA(MeshClassID, "soldier.x");
+    auto* mesh = dynamic_cast<ZMesh*>(meshObject);
+    if (!mesh) {
+        if (meshObject)
+            meshObject->Release();
+        entity->Release();
+        FAIL() << "soldier.x did not load as a mesh (is XAnimLoader.zp in the plug-ins?)";
+    }
+    entity->AddChildren(mesh);
+    meshObject->Release();
+    const ZBoundAABB* box = dynamic_cast<ZBoundAABB*>(mesh->GetBoundingVolume());
+    if (ZBoundVolume* volume = entity->GetBoundingVolume(); box && volume) {
+        ZVector3 corners[] = {box->CornerMin(true), box->CornerMax(true)};
+        volume->AddPoint(corners[0]);
+        volume->AddPoint(corners[1]);
+    }
+    // On open grass, in view.
+    const ZVector3 feet(30.0f, ZavexEngineGetMapHeight(30.0f, 32.0f), 32.0f);
+    ZMatrix4 place;
+    place.SetRotateY(0.7853982f);
+    place.SetOnlyTranslation(feet);
+    entity->SetTransformation(place);
+    ZSceneManager::GetInstance().AddObject(entity);
+    // The game's update places the entity's bounding volume in the world; this test runs no game.
+    entity->Update(0.0f, nullptr);
+    entity->Release();
+
+    // Plays a set from its start for the given seconds of animation and draws the frame.
+    auto pose = [&](const char* set, float seconds) {
+        const int index = mesh->GetAnimIndex(set);
+        EXPECT_GE(index, 0) << set;
+        mesh->TransAnimate(index);
+        ZavexEnginePlayingStatus(true);
+        mesh->Update(seconds / 0.66f, &place);
+        const ZImage image = Frame(0.0f, false);
+        ZavexEnginePlayingStatus(false);
+        return std::make_pair(image, Difference(background, image));
+    };
+    const auto [standingFrame, standing] = pose("Idle01_Rifleman_Stand", 0.5f);
+    const auto [lyingFrame, lying] = pose("Death01_Bullet_Stand", 2.0f);
+    // Out of the way of the other tests: far off the map, outside the view.
+    place.SetOnlyTranslation(-1000.0f, -1000.0f, -1000.0f);
+    entity->SetTransformation(place);
+    entity->Update(0.0f, nullptr);
+
+    int fx = 0, fy = 0, hx = 0, hy = 0, cx = 0, cy = 0;
+    Project(feet, fx, fy);
+    Project(feet + ZVector3(0.0f, 1.87f, 0.0f), hx, hy);
+    Project(feet + ZVector3(0.0f, 1.0f, 0.0f), cx, cy);
+    const double tall = std::hypot(hx - fx, hy - fy);
+    ASSERT_GT(tall, 20.0) << "the soldier's projected height in pixels";
+    const int margin = static_cast<int>(tall / 6.0) + 3;
+
+    // Standing: a figure of its projected size, from the feet to the head, around the hips.
+    EXPECT_GT(standing.Count, tall * tall / 16) << standing;
+    EXPECT_TRUE(standing.Contains(cx, cy)) << standing << "; hips projected at " << cx << "," << cy;
+    EXPECT_TRUE(standing.Near(fx, fy, margin)) << standing << "; feet projected at " << fx << "," << fy;
+    EXPECT_TRUE(standing.Near(hx, hy, margin)) << standing << "; head projected at " << hx << "," << hy;
+    EXPECT_NEAR(standing.Extent(hx - fx, hy - fy), tall, tall / 4) << standing;
+
+    // Fallen: a body on the ground, under half the standing height, where it stood.
+    EXPECT_GT(lying.Count, tall * tall / 16) << lying;
+    EXPECT_TRUE(lying.Near(fx, fy, margin)) << lying << "; feet projected at " << fx << "," << fy;
+    EXPECT_LT(lying.Extent(hx - fx, hy - fy), standing.Extent(hx - fx, hy - fy) / 2) << lying;
+    // Two visibly different shapes: many pixels change between the poses.
+    const Silhouette change = Difference(standingFrame, lyingFrame);
+    EXPECT_GT(change.Count, std::min(standing.Count, lying.Count) / 2) << change;
 }

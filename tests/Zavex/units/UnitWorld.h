@@ -210,7 +210,7 @@ public:
     {
         return uniqueId >= 1 && uniqueId <= m_Players.size() ? m_Players[uniqueId - 1].get() : nullptr;
     }
-    uint32_t GetNeutralPlayer() override { return 0; }
+    uint32_t GetNeutralPlayer() override { return neutral; }
     uint32_t GetLocalPlayer() override { return 1; }
     float GetGameTime() override { return m_Time; }
     bool IsTrackRender() override { return false; }
@@ -236,6 +236,8 @@ public:
         return kinds;
     }
 
+    // The neutral player's unique id (0: none).
+    uint32_t neutral = 0;
     int requests = 0;
     int hitReports = 0;
     int battleStarts = 0;
