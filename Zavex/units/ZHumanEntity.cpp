@@ -6,8 +6,19 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+
+namespace
+{
+bool StartsWith(const char* name, const char* prefix)
+{
+    return name && std::strncmp(name, prefix, std::strlen(prefix)) == 0;
+}
+} // namespace
 
 ZHumanEntity::ZHumanEntity()
+    : m_BombsWeapon(nullptr)
+    , m_RadioBombWeapon(nullptr)
 {
     Width = 1.0f;
     Length = 1.0f;
@@ -21,6 +32,45 @@ ZHumanEntity::ZHumanEntity()
     m_StateMachine->AddStateDescription(ZUS_BOMB, 0, ZFSMP_AUTOMATIC);
     m_StateMachine->AddStateDescription(ZUS_HELP, ZUS_MOVING, ZFSMP_AUTOMATIC);
     m_StateMachine->AddStateDescription(ZUS_DEMINE, ZUS_MOVING, ZFSMP_AUTOMATIC);
+}
+
+ZHumanEntity::~ZHumanEntity()
+{
+    if (m_RadioBombWeapon)
+        m_RadioBombWeapon->Release();
+    if (m_BombsWeapon)
+        m_BombsWeapon->Release();
+}
+
+void ZHumanEntity::AddWeapon(ZWeaponEntity* weapon)
+{
+    if (!weapon)
+        return;
+    const char* name = weapon->GetName();
+    ZWeaponEntity** slot = nullptr;
+    if (StartsWith(name, "Bombs") || StartsWith(name, "TimeBombs"))
+        slot = &m_BombsWeapon;
+    else if (StartsWith(name, "RadioBomb"))
+        slot = &m_RadioBombWeapon;
+    if (slot) {
+        if (!*slot) {
+            weapon->AddRef();
+            *slot = weapon;
+        }
+        return;
+    }
+    if (std::find(m_Weapons.begin(), m_Weapons.end(), weapon) != m_Weapons.end())
+        return;
+    m_Weapons.push_back(weapon);
+    if (m_Weapons.size() == 2)
+        weapon->ActivateWeapon(false);
+}
+
+bool ZHumanEntity::IsRocketLaunched()
+{
+    if (m_BombsWeapon && m_BombsWeapon->IsRocketLaunched())
+        return true;
+    return ZMovableEntity::IsRocketLaunched();
 }
 
 bool ZHumanEntity::IgnoreObstacle(int staticTiles, int blockingTiles, int)
