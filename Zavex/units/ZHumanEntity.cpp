@@ -17,8 +17,10 @@ bool StartsWith(const char* name, const char* prefix)
 } // namespace
 
 ZHumanEntity::ZHumanEntity()
-    : m_BombsWeapon(nullptr)
+    : UnitType(0)
+    , m_BombsWeapon(nullptr)
     , m_RadioBombWeapon(nullptr)
+    , FireOrigin(0.0f, 1.6f, 0.0f)
 {
     Width = 1.0f;
     Length = 1.0f;
@@ -32,6 +34,8 @@ ZHumanEntity::ZHumanEntity()
     m_StateMachine->AddStateDescription(ZUS_BOMB, 0, ZFSMP_AUTOMATIC);
     m_StateMachine->AddStateDescription(ZUS_HELP, ZUS_MOVING, ZFSMP_AUTOMATIC);
     m_StateMachine->AddStateDescription(ZUS_DEMINE, ZUS_MOVING, ZFSMP_AUTOMATIC);
+    RegisterProperty("UnitType", 1, &UnitType);
+    RegisterProperty("FireOrigin", 8, &FireOrigin);
 }
 
 ZHumanEntity::~ZHumanEntity()
@@ -64,6 +68,15 @@ void ZHumanEntity::AddWeapon(ZWeaponEntity* weapon)
     m_Weapons.push_back(weapon);
     if (m_Weapons.size() == 2)
         weapon->ActivateWeapon(false);
+}
+
+void ZHumanEntity::ApplyModificator(ZENTITYMODIFICATOR kind)
+{
+    ZMovableEntity::ApplyModificator(kind);
+    for (ZWeaponEntity* weapon : m_Weapons)
+        weapon->SetFirePosition(FireOrigin);
+    if (m_BombsWeapon)
+        m_BombsWeapon->SetFirePosition(FireOrigin);
 }
 
 bool ZHumanEntity::IsRocketLaunched()

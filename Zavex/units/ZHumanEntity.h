@@ -8,9 +8,13 @@
 // carries clones of its own). A weapon whose name begins with "Bombs" or "TimeBombs" fills the bombs slot,
 // one beginning with "RadioBomb" the radio-bomb slot (first come, first kept; neither joins the weapon
 // list); every other weapon joins the weapon list once, and a second one is switched off, so the first
-// fires and the weapon-switch command swaps them.
+// fires and the weapon-switch command swaps them. "FireOrigin" is the point, relative to the soldier, from
+// which its weapons fire; a stance modificator that moves it moves the firing point of every weapon.
 #include "ZExport.h"
+#include "core/ZVector3.h"
 #include "units/ZMovableEntity.h"
+
+#include <cstdint>
 
 class ZAVEX_API ZHumanEntity : public ZMovableEntity
 {
@@ -29,6 +33,8 @@ public:
     // ends when no weapon holds a target; its leave drops every target. Then the unit's own part.
     /* 36 */ bool Update(float dt, ZFSMState& state) override;
     using ZMovableEntity::Update;
+    // The entity's rule, then every listed weapon and the bombs weapon fire from FireOrigin.
+    /* 41 */ void ApplyModificator(ZENTITYMODIFICATOR kind) override;
     /* 45 */ bool IgnoreObstacle(int staticTiles, int blockingTiles, int count) override;
     // Sorts the weapon into the bombs slot, the radio-bomb slot or the weapon list (see above).
     /* 47 */ void AddWeapon(ZWeaponEntity* weapon) override;
@@ -37,6 +43,7 @@ public:
 
     ZWeaponEntity* GetBombsWeapon() const { return m_BombsWeapon; }         // borrowed
     ZWeaponEntity* GetRadioBombWeapon() const { return m_RadioBombWeapon; } // borrowed
+    const ZVector3& GetFireOrigin() const { return FireOrigin; }
 
 protected:
     // Steps aside (to one side, the other, or back); when no side step is free, asks for a new path.
@@ -46,6 +53,8 @@ protected:
     // locked once the soldier faces the target.
     void GunFire(float dt);
 
+    int32_t UnitType;                 // 0 rifleman, 1 gunner, 2 rocket soldier, 3 no animations
     ZWeaponEntity* m_BombsWeapon;     // grenades and time bombs; one reference
     ZWeaponEntity* m_RadioBombWeapon; // one reference
+    ZVector3 FireOrigin;
 };

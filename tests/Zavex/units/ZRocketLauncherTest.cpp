@@ -3,6 +3,8 @@
 #include "Zavex/units/UnitWorld.h"
 #include "core/ZObjectProperty.h"
 #include "core/ZStringConvert.h"
+#include "units/ZEntityPropertyModificator.h"
+#include "units/ZHumanEntity.h"
 #include "units/ZRocketLauncher.h"
 
 #include <gtest/gtest.h>
@@ -226,4 +228,23 @@ TEST(ZRocketLauncher, ACopyTakesTheOriginsAndSavesThemAsRead)
     ASSERT_EQ(origins->size(), 2u);
     EXPECT_STREQ((*origins)[0]->GetName(), ZVector32String(ZVector3(1.0f, 2.0f, 3.0f)).c_str());
     EXPECT_STREQ((*origins)[1]->GetName(), ZVector32String(ZVector3(-1.0f, 2.0f, 3.0f)).c_str());
+}
+
+TEST_F(LauncherWorld, AStanceThatMovesTheFireOriginMovesTheRestingRockets)
+{
+    world.Frame(); // the rockets are made
+    auto* soldierUnit = dynamic_cast<ZHumanEntity*>(soldier);
+    ASSERT_NE(soldierUnit, nullptr);
+    ExpectAt(soldierUnit->GetFireOrigin(), ZVector3(0.0f, 1.6f, 0.0f), "a standing soldier fires from 1.6 up");
+    auto* kneel = new ZEntityPropertyModificator();
+    kneel->Type = ZEM_KNEEL;
+    kneel->FireOrigin = ZVector3(0.0f, 0.8f, 0.0f);
+    soldier->GetModificators().push_back(kneel); // the soldier's reference
+
+    soldier->ApplyModificator(ZEM_STAND); // no modificator of that kind: the weapons move to the origin as it is
+    ExpectAt(launcher->GetRocket(0)->GetPosition(), ZVector3(0.0f, 1.6f, 0.0f), "standing");
+    soldier->ApplyModificator(ZEM_KNEEL);
+    ExpectAt(soldierUnit->GetFireOrigin(), ZVector3(0.0f, 0.8f, 0.0f), "kneeling origin");
+    for (long i = 0; i < launcher->GetRocketCount(); ++i)
+        ExpectAt(launcher->GetRocket(i)->GetPosition(), ZVector3(0.0f, 0.8f, 0.0f), "kneeling rocket");
 }
