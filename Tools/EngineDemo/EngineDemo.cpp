@@ -7,8 +7,13 @@
 // and prints what was drawn. Errors go to standard error as they happen. Exit status 0 when the engine
 // started and the level loaded without an error; 1 for a bad command line or an engine that did not start;
 // 2 when the level did not load or its scripts failed.
+// The level is a file, or the name of a demo level (battle: Data/Levels/battle.map under the root). Every
+// frame runs the game as the game program does (messages, then the scene with its units) at 30 frames a
+// second, so the units of a level move, search for enemies and fight.
 // With --order move every unit of the player "US" is ordered across the map (as the GUI's move does: the unit
-// to itself, priority 2) before the frames run, and the units' positions are printed before and after.
+// to itself, priority 2) before the frames run (150 of them unless --frames says otherwise: a unit first
+// waits for its path), and the units' positions and health are printed before and after. --units prints
+// them without an order.
 //
 // The render plug-in makes its own window: OpenGL when a display is there or ZAVEX_RENDER_DEVICE=opengl,
 // else the headless recording device. The demo lights the level with a daylight sun (the data sets a black
@@ -58,7 +63,8 @@ void PrintUnits(ZSceneManager& scene, const char* when)
             if (!unit)
                 continue;
             const ZVector3& at = unit->GetPosition();
-            std::printf("%s: %s unit %ld at (%.2f, %.2f)\n", when, player->GetName(), i, at.x, at.z);
+            std::printf("%s: %s unit %ld at (%.2f, %.2f) health %d\n", when, player->GetName(), i, at.x, at.z,
+                        static_cast<int>(unit->GetHealth()));
         }
     }
 }
@@ -80,14 +86,25 @@ void OrderMove(ZSceneManager& scene)
     }
 }
 
-const char kUsage[] = "usage: EngineDemo [--level FILE] [--frames N] [--order move]\n"
-                      "  --level FILE  the level to load (default: Data/Levels/main.map under the root)\n"
-                      "  --frames N    frames to draw, 0 to 100000 (default: 10)\n"
+const char kUsage[] = "usage: EngineDemo [--level FILE|NAME] [--frames N] [--order move] [--units]\n"
+                      "  --level FILE  the level to load (default: Data/Levels/main.map under the root);\n"
+                      "                a bare NAME is the demo level Data/Levels/NAME.map\n"
+                      "  --frames N    frames to draw, 0 to 100000 (default: 10, with --order 150)\n"
                       "  --order move  order the units of the player US across the map first\n"
+                      "  --units       print every unit's place and health before and after\n"
                       "  --screenshot FILE, --fade F, --moving-sun, --until-closed, --shadow-map N\n"
                       "                over OpenGL: save the last frame, fade to black, turn the sun, draw\n"
                       "                until the window closes, size the shadow map\n"
                       "  --help        this text\n";
+
+// A level argument: a bare name (no folder, no extension) is a demo level under the root.
+std::string LevelPath(const char* value)
+{
+    const std::string text = value;
+    if (text.find_first_of("/\\.") != std::string::npos)
+        return text;
+    return std::string(ZFileSystem::Root()) + "Data/Levels/" + text + ".map";
+}
 
 // A whole decimal number in [low, high], nothing else.
 bool ParseCount(const char* text, long low, long high, long& value)
@@ -129,7 +146,9 @@ int main(int argc, char** argv)
 {
     std::string level = std::string(ZFileSystem::Root()) + "Data/Levels/main.map";
     long frames = 10;
+    bool framesGiven = false;
     bool orderMove = false;
+    bool printUnits = false;
     std::string screenshot;
     float fade = 0.0f;
     bool movingSun = false;
@@ -143,8 +162,10 @@ int main(int argc, char** argv)
             return 0;
         }
         if (option == "--level" && value) {
-            level = value;
+            level = LevelPath(value);
             ++i;
+        } else if (option == "--units") {
+            printUnits = true;
         } else if (option == "--order" && value && std::strcmp(value, "move") == 0) {
             orderMove = true;
             ++i;
@@ -169,6 +190,7 @@ int main(int argc, char** argv)
                 std::fprintf(stderr, "EngineDemo: --frames wants a whole number from 0 to 100000, not \"%s\"\n", value);
                 return 1;
             }
+            framesGiven = true;
             ++i;
         } else {
             const bool known = option == "--level" || option == "--frames" || option == "--order" ||
@@ -204,10 +226,13 @@ int main(int argc, char** argv)
     std::printf("level %s: %s\n", level.c_str(), loaded ? "loaded" : (map ? "loaded with errors" : "NOT loaded"));
     std::printf("path thread: %s\n", ZPathManager::GetInstance().IsPathThreadRunning() ? "running" : "not running");
 
-    if (orderMove) {
+    if (orderMove && !framesGiven)
+        frames = 150;
+    printUnits = printUnits || orderMove;
+    if (printUnits)
         PrintUnits(scene, "before");
+    if (orderMove)
         OrderMove(scene);
-    }
 
     // The recording device counts draws; the OpenGL device shows them.
     auto* raw = dynamic_cast<ZD3DRecordingDevice*>(static_cast<IDirect3DDevice9*>(ZRenderDevice::Device));
@@ -227,11 +252,9 @@ int main(int argc, char** argv)
             const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
             *ZSunMorpher::GetSun()->GetDirectionPtr() = SunAt(seconds);
         }
-        if (orderMove) {
-            // The game's frame: messages, then the scene (paths handed over, units stepped), 30 per second.
-            ZMessageServer::GetInstance().Update(1.0f / 30.0f);
-            scene.Update(1.0f / 30.0f);
-        }
+        // The game's frame: messages, then the scene (paths handed over, units stepped), 30 per second.
+        ZMessageServer::GetInstance().Update(1.0f / 30.0f);
+        scene.Update(1.0f / 30.0f);
         if (ZavexEngineRender(true, nullptr) == 0)
             ++drawn;
         if (raw) {
@@ -251,7 +274,7 @@ int main(int argc, char** argv)
         std::printf("screenshot %s: %s\n", screenshot.c_str(), shot == 0 ? "written" : "not written (headless?)");
     }
 
-    if (orderMove)
+    if (printUnits)
         PrintUnits(scene, "after");
     long units = 0;
     for (long p = 0; p < scene.GetNumPlayers(); ++p)

@@ -83,6 +83,16 @@ ZAVEX_API long ZavexGameEnableSpecialOption(ZSPECIAL_OPTION option, float durati
 ZAVEX_API bool ZavexGameIsSpecialOptionEnabled(ZSPECIAL_OPTION option, float* remaining);
 // The ground point of the latest strike.
 ZAVEX_API void ZavexGameGetSpecialOptionCoordinates(float* x, float* z);
+// Arms a strike option (0, 1, 2, 3, 7: the next ground click fires it) or starts an immediate one (4 and 5
+// while available, 6). Options above 7 do nothing. Always 0.
+ZAVEX_API long ZavexGameInitiateSpecialOption(ZSPECIAL_OPTION option);
+// Fires the armed option at the ground point (x, z): its entity, when the level has one, is ordered to
+// attack there; a strike's effect starts and the option is used up.
+ZAVEX_API void ZavexGameStartInitiatedSpecialOption(float x, float z);
+// Whether the effect of any of the eight options runs.
+ZAVEX_API bool ZavexGameIsSpecialOptionInitiated();
+// The decal drawn under the pointer while a strike is armed, or null. Borrowed.
+ZAVEX_API ZTexture* ZavexGameGetSpecialOptionDecalTexture();
 // Notes a battle event (entering battle mode when off).
 ZAVEX_API void ZavexGameStartBattleMode();
 // Leaves battle mode and starts the 5-second tail.

@@ -3,11 +3,20 @@
 #include "api/ZavexAPI.h"
 
 #include "render/ZGameState.h"
+#include "api/Zavex.h"
 #include "api/ZPlayerProfileManager.h"
 #include "sound/ZSound.h"
 #include "core/ZClassFarm.h"
+#include "core/ZMessageServer.h"
+#include "gui/ZGUI.h"
+#include "render/ZSceneManager.h"
+#include "render/ZTexture.h"
+#include "units/ZEUnitCommandData.h"
+#include "units/ZEntity.h"
 #include "units/ZSceneUnitServices.h"
 #include "units/ZGameServer.h"
+#include "units/ZUnitTypes.h"
+#include "world/ZMap.h"
 
 namespace
 {
@@ -19,6 +28,17 @@ const char* const OptionSoundNames[ZSPECIAL_OPTION_COUNT] = {
     "AirStrike", "Artillery", "LaserBomb", "SatelliteReconnaissance",
     "SpecialForces", "Reinforcement", "IntelligenceActivity", "long_range_missile",
 };
+
+// The picture under the pointer while a strike waits for its target; null for the immediate options.
+const char* const OptionDecalNames[ZSPECIAL_OPTION_COUNT] = {
+    "Decals/AirStrike.dds", "Decals/AtrilleryStrike.dds", "Decals/LaserBomb.dds",
+    "Decals/SatelliteReconnaissance.dds", nullptr, nullptr, nullptr, "Decals/LongRangeMissile.dds",
+};
+constexpr float StrikeDuration = 23.0f;
+constexpr float ReconnaissanceDuration = 60.0f;
+constexpr float SpecialForcesDuration = 10.0f;
+constexpr float ReinforcementDuration = 15.0f;
+constexpr float IntelligenceDuration = 60.0f;
 
 struct SpecialOptionTimer
 {
@@ -40,6 +60,8 @@ struct GameClock
     float BattleStart = 0.0f;
     float BattleEnd = 0.0f;
     bool BattleJustEnded = false;
+    ZSPECIAL_OPTION Armed = ZSPECIAL_OPTION_NONE; // waits for its target click
+    ZObject* TargetingDecal = nullptr;           // a texture (class id 19), one reference
 };
 
 GameClock g_game;
@@ -49,6 +71,27 @@ bool g_menuActive = false;
 bool IsOption(ZSPECIAL_OPTION option)
 {
     return option >= 0 && option < ZSPECIAL_OPTION_COUNT;
+}
+
+void ForgetTargetingDecal()
+{
+    if (ZObject* decal = g_game.TargetingDecal) {
+        g_game.TargetingDecal = nullptr;
+        decal->Release();
+    }
+}
+
+void DisableOption(ZSPECIAL_OPTION option)
+{
+    if (Zavex* facade = Zavex::GetInstancePtr())
+        facade->SpecialOptionsDisable(option);
+}
+
+// Special forces and reinforcement start at once while the level still grants them.
+bool IsOptionAvailable(ZSPECIAL_OPTION option)
+{
+    const Zavex* facade = Zavex::GetInstancePtr();
+    return facade && facade->IsSpecialOptionEnabled(option);
 }
 
 void ReleaseOptionSound(SpecialOptionTimer& option)
@@ -88,12 +131,18 @@ long ZavexGameUpdate(float dt)
     if (!g_game.InBattle)
         g_game.BattleStart = g_game.Clock;
 
-    for (SpecialOptionTimer& option : g_game.Options) {
+    for (int i = 0; i < ZSPECIAL_OPTION_COUNT; ++i) {
+        SpecialOptionTimer& option = g_game.Options[i];
         if (!option.Active || !(option.EndTime < g_game.Clock))
             continue;
         if (option.Sound)
             ZavexSoundStopPlayingSound(option.Sound);
+        // The special forces and the reinforcements arrive when their countdown ends.
+        if (i == Reinforcement || i == Special_forces)
+            if (ZSceneManager* scene = ZSceneManager::GetInstancePtr())
+                scene->CallReinforcement(0.0f, 0.0f);
         ReleaseOptionSound(option);
+        ForgetTargetingDecal();
         option.Active = false;
     }
     return 0;
@@ -138,6 +187,85 @@ void ZavexGameGetSpecialOptionCoordinates(float* x, float* z)
         *x = g_game.TargetX;
     if (z)
         *z = g_game.TargetZ;
+}
+
+long ZavexGameInitiateSpecialOption(ZSPECIAL_OPTION option)
+{
+    if (!IsOption(option))
+        return 0;
+    switch (option) {
+    case Special_forces:
+    case Reinforcement:
+        if (IsOptionAvailable(option)) {
+            ZavexGameEnableSpecialOption(option,
+                                         option == Special_forces ? SpecialForcesDuration : ReinforcementDuration);
+            DisableOption(option);
+        }
+        break;
+    case IntelligenceActivity:
+        ZavexGameEnableSpecialOption(option, IntelligenceDuration);
+        g_game.Armed = option;
+        break;
+    default: {
+        ZObject* decal = ZClassFarm::GetInstance().GetObjectA(19, OptionDecalNames[option]);
+        ForgetTargetingDecal();
+        g_game.TargetingDecal = decal;
+        g_game.Armed = option;
+        ZGUI::SpecialOption = option;
+        break;
+    }
+    }
+    return 0;
+}
+
+void ZavexGameStartInitiatedSpecialOption(float x, float z)
+{
+    g_game.TargetX = x;
+    g_game.TargetZ = z;
+    ForgetTargetingDecal();
+    ZGUI::SpecialOption = ZSPECIAL_OPTION_NONE;
+    const ZSPECIAL_OPTION option = g_game.Armed;
+
+    // The entity that carries the strike out (a missile, a battery, an aircraft) is ordered to attack the
+    // ground point, as the player orders a unit.
+    ZSceneManager* scene = IsOption(option) ? ZSceneManager::GetInstancePtr() : nullptr;
+    if (ZEntity* entity = scene ? scene->GetSpecialOption(option) : nullptr) {
+        entity->Update(0.0f, nullptr);
+        const ZMap* map = scene->GetMap();
+        _ZEUnitCommandData record(nullptr, ZVector3(x, map ? map->GetHeight(x, z) : 0.0f, z));
+        ZMessage strike{ZUM_STRIKE, 0, ZFSMP_ORDER};
+        ZMessageServer::GetInstance().PostLocalMessage(strike, entity, entity, 0.0f, ZMP_LOW, record);
+    }
+
+    switch (option) {
+    case AirStrike:
+    case Artillery:
+    case LaserBomb:
+    case long_range_missile:
+        ZavexGameEnableSpecialOption(option, StrikeDuration);
+        ZGUI::SpecialOption = ZSPECIAL_OPTION_NONE;
+        DisableOption(option);
+        break;
+    case SatelliteReconnaissance:
+        ZavexGameEnableSpecialOption(option, ReconnaissanceDuration);
+        DisableOption(option);
+        break;
+    default:
+        break;
+    }
+}
+
+bool ZavexGameIsSpecialOptionInitiated()
+{
+    for (const SpecialOptionTimer& option : g_game.Options)
+        if (option.Active)
+            return true;
+    return false;
+}
+
+ZTexture* ZavexGameGetSpecialOptionDecalTexture()
+{
+    return dynamic_cast<ZTexture*>(g_game.TargetingDecal);
 }
 
 void ZavexGameStartBattleMode()

@@ -6,8 +6,21 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+
+namespace
+{
+bool StartsWith(const char* name, const char* prefix)
+{
+    return name && std::strncmp(name, prefix, std::strlen(prefix)) == 0;
+}
+} // namespace
 
 ZHumanEntity::ZHumanEntity()
+    : UnitType(0)
+    , m_BombsWeapon(nullptr)
+    , m_RadioBombWeapon(nullptr)
+    , FireOrigin(0.0f, 1.6f, 0.0f)
 {
     Width = 1.0f;
     Length = 1.0f;
@@ -21,6 +34,56 @@ ZHumanEntity::ZHumanEntity()
     m_StateMachine->AddStateDescription(ZUS_BOMB, 0, ZFSMP_AUTOMATIC);
     m_StateMachine->AddStateDescription(ZUS_HELP, ZUS_MOVING, ZFSMP_AUTOMATIC);
     m_StateMachine->AddStateDescription(ZUS_DEMINE, ZUS_MOVING, ZFSMP_AUTOMATIC);
+    RegisterProperty("UnitType", 1, &UnitType);
+    RegisterProperty("FireOrigin", 8, &FireOrigin);
+}
+
+ZHumanEntity::~ZHumanEntity()
+{
+    if (m_RadioBombWeapon)
+        m_RadioBombWeapon->Release();
+    if (m_BombsWeapon)
+        m_BombsWeapon->Release();
+}
+
+void ZHumanEntity::AddWeapon(ZWeaponEntity* weapon)
+{
+    if (!weapon)
+        return;
+    const char* name = weapon->GetName();
+    ZWeaponEntity** slot = nullptr;
+    if (StartsWith(name, "Bombs") || StartsWith(name, "TimeBombs"))
+        slot = &m_BombsWeapon;
+    else if (StartsWith(name, "RadioBomb"))
+        slot = &m_RadioBombWeapon;
+    if (slot) {
+        if (!*slot) {
+            weapon->AddRef();
+            *slot = weapon;
+        }
+        return;
+    }
+    if (std::find(m_Weapons.begin(), m_Weapons.end(), weapon) != m_Weapons.end())
+        return;
+    m_Weapons.push_back(weapon);
+    if (m_Weapons.size() == 2)
+        weapon->ActivateWeapon(false);
+}
+
+void ZHumanEntity::ApplyModificator(ZENTITYMODIFICATOR kind)
+{
+    ZMovableEntity::ApplyModificator(kind);
+    for (ZWeaponEntity* weapon : m_Weapons)
+        weapon->SetFirePosition(FireOrigin);
+    if (m_BombsWeapon)
+        m_BombsWeapon->SetFirePosition(FireOrigin);
+}
+
+bool ZHumanEntity::IsRocketLaunched()
+{
+    if (m_BombsWeapon && m_BombsWeapon->IsRocketLaunched())
+        return true;
+    return ZMovableEntity::IsRocketLaunched();
 }
 
 bool ZHumanEntity::IgnoreObstacle(int staticTiles, int blockingTiles, int)

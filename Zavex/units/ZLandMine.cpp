@@ -5,6 +5,7 @@
 #include "core/ZClassFarm.h"
 #include "core/ZFloatToInt.h"
 #include "core/ZMessagePacket.h"
+#include "render/ZDecal.h"
 #include "units/ZUnitServices.h"
 #include "world/ZDynamicMap.h"
 #include "world/ZDynamicMapTile.h"
@@ -23,6 +24,7 @@ ZLandMine::ZLandMine()
 
 ZLandMine::~ZLandMine()
 {
+    delete m_Decal;
     if (m_Explosion)
         m_Explosion->Release();
     if (m_Texture)
@@ -39,6 +41,7 @@ void ZLandMine::Init(ZLANDMINETYPE type, float x, float z)
     m_Explosion = farm.GetObjectA(20, "exp_effect_2");
     m_Texture = farm.GetObjectA(19, type == ZLMT_ANTIPERSONNEL ? "Objects/m_Mine.dds" : "Objects/v_mine.dds");
     m_Type = type;
+    delete m_Decal;
     m_Decal = nullptr;
     m_TileX = FloatToInt(x);
     m_TileZ = FloatToInt(z);
@@ -47,6 +50,14 @@ void ZLandMine::Init(ZLANDMINETYPE type, float x, float z)
     Range = ZVector3(10.0f, 0.0f, 0.0f);
     Damage = type == ZLMT_ANTIPERSONNEL ? 1000.0f : 3000.0f;
     Radius = type == ZLMT_ANTIPERSONNEL ? 10.0f : 20.0f;
+}
+
+void ZLandMine::CreateDecal()
+{
+    if (m_Decal)
+        return;
+    const ZVector3& at = GetPosition();
+    m_Decal = ZUnitServices::Get().CreateMarkerDecal(at.x, at.z, m_Type == ZLMT_ANTIVEHICLE ? 2.0f : 1.5f, m_Texture);
 }
 
 ZEntity* ZLandMine::TestPosition()

@@ -17,6 +17,7 @@ public:
     ZLandMine& operator=(const ZLandMine&) = delete;
     using ZWeaponEntity::operator=;
 
+    // Deletes the decal; releases the effect and the texture.
     /* 0 */ ~ZLandMine() override;
     // Kind 29 (target destroyed) marks the mine removed and answers false; every other kind is accepted.
     /* 7 */ bool HandleMessage(ZMessagePacket* packet) override;
@@ -36,6 +37,9 @@ public:
     int32_t GetTileZ() const { return m_TileZ; }
     ZObject* GetExplosion() const { return m_Explosion; } // borrowed
     ZObject* GetTexture() const { return m_Texture; }     // borrowed
+    ZDecal* GetDecal() const { return m_Decal; }          // borrowed
+    // Makes the mine's ground decal when it has none (2.0 across for an anti-vehicle mine, else 1.5).
+    void CreateDecal();
 
 protected:
     int32_t m_TileX;

@@ -1,5 +1,7 @@
 #include "units/ZLandMineManager.h"
 
+#include "render/ZDecal.h"
+#include "render/ZRenderDevice.h"
 #include "units/ZEntityFactory.h"
 #include "units/ZEUnitCommandData.h"
 #include "units/ZLandMine.h"
@@ -44,6 +46,7 @@ unsigned long ZLandMineManager::Update(float dt)
     for (ZLandMine* mine : m_Mines) {
         if (mine->IsRemoved())
             continue;
+        mine->CreateDecal();
         if (BlinkRising) {
             m_BlinkLevel += BlinkSpeed * dt;
             if (m_BlinkLevel >= 1.0f) {
@@ -57,6 +60,8 @@ unsigned long ZLandMineManager::Update(float dt)
                 BlinkRising = true;
             }
         }
+        if (ZDecal* decal = mine->GetDecal())
+            decal->SetBlink(m_BlinkLevel);
     }
     ZUnitServices& services = ZUnitServices::Get();
     for (size_t i = 0; i < m_Mines.size(); ++i) {
@@ -77,6 +82,13 @@ unsigned long ZLandMineManager::Update(float dt)
 
 unsigned long ZLandMineManager::Render()
 {
+    if (ZRenderDevice::ShadowMappingInProgress)
+        return 0;
+    for (ZLandMine* mine : m_Mines) {
+        ZDecal* decal = mine->GetDecal();
+        if (decal && !mine->IsRemoved() && mine->IsVisible())
+            decal->Render(true);
+    }
     return 0;
 }
 

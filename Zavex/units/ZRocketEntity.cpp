@@ -98,6 +98,43 @@ bool ZRocketEntity::SetTarget(_ZEUnitCommandData* order, bool ordered)
     return ZWeaponEntity::SetTarget(order, ordered);
 }
 
+void ZRocketEntity::SetFirePosition(ZVector3& point)
+{
+    if (m_Launched) {
+        m_LaunchMatrix.m[12] = point.x;
+        m_LaunchMatrix.m[13] = point.y;
+        m_LaunchMatrix.m[14] = point.z;
+    } else {
+        SetPosition(point);
+    }
+}
+
+long ZRocketEntity::Render(ZRenderDevice* device, ZMatrix4* parent)
+{
+    if (!m_Launched) {
+        ZWeaponEntity* launcher = GetLauncher();
+        if (launcher && launcher->IsDead())
+            return 0;
+        const ZEntity* holder = GetLauncherHolder();
+        if (holder && holder->GetEntityID() == ENTID_HUMAN)
+            return 0;
+    }
+    if (m_Launched) {
+        for (size_t i = 0; i < m_Children.size(); ++i)
+            if (ZObject* child = m_Children[i])
+                child->Render(device, &m_Transformation);
+        return 0;
+    }
+    if (!m_Present) {
+        ZMatrix4 world = parent ? *parent * m_Transformation : m_Transformation;
+        for (size_t i = 0; i < m_Children.size(); ++i)
+            if (ZObject* child = m_Children[i]; child && child->GetClassID() == 20)
+                child->Render(device, &world);
+        return 0;
+    }
+    return ZWeaponEntity::Render(device, parent);
+}
+
 bool ZRocketEntity::Launch(ZMatrix4* world)
 {
     if (!m_Present || m_Launched)

@@ -24,8 +24,15 @@ public:
     // In flight: flies (and may explode); at rest: the weapon update. 0 at rest on a dead launcher.
     using ZWeaponEntity::Update;
     /* 3 */ uint32_t Update(float dt, ZMatrix4* world) override;
+    using ZWeaponEntity::Render;
+    // Nothing on a dead launcher or on an infantryman's (the soldier's model shows the weapon); in flight
+    // the children at the rocket's own (world) place; at rest and spent only its particle systems; at rest
+    // and present as a weapon.
+    /* 5 */ long Render(ZRenderDevice* device, ZMatrix4* parent) override;
     // A flying rocket keeps its own aim; a resting one takes the order as its next flight.
     /* 45 */ bool SetTarget(_ZEUnitCommandData* order, bool ordered) override;
+    // In flight: where the rocket comes back to after its explosion; at rest: its place on the launcher.
+    /* 46 */ void SetFirePosition(ZVector3& point) override;
     /* 47 */ bool IsRocketLaunched() override { return m_Launched != 0; }
     // Starts the rocket from the given world matrix; false when it is not present or already flying.
     /* 49 */ virtual bool Launch(ZMatrix4* world);

@@ -1,20 +1,84 @@
 #include "units/ZRocketLauncher.h"
 
+#include "core/ZObjectProperty.h"
+#include "core/ZPositionObject.h"
+#include "core/ZStringConvert.h"
 #include "units/ZUnitServices.h"
 #include "units/ZUnitTypes.h"
 
 #include <cmath>
+#include <cstring>
+#include <string>
+
+namespace
+{
+void ReleaseAll(ZObjectArray& objects)
+{
+    ZObjectArray held;
+    held.swap(objects);
+    for (ZObject* object : held)
+        if (object)
+            object->Release();
+}
+} // namespace
 
 ZRocketLauncher::ZRocketLauncher()
     : Orientation(0.0f, 0.0f, 1.0f)
 {
     RegisterProperty("Orientation", 8, &Orientation);
+    RegisterProperty("LauncherMesh", 271, &m_LauncherMesh);
+    RegisterProperty("RocketOrigins", 264, &m_RocketOrigins);
 }
 
 ZRocketLauncher::~ZRocketLauncher()
 {
     for (ZRocketEntity* rocket : m_Rockets)
         rocket->Release();
+    ReleaseAll(m_LauncherMesh);
+    ReleaseAll(m_RocketOrigins);
+}
+
+void ZRocketLauncher::PropertyChanged(ZObjectProperty* property)
+{
+    void* value = property ? property->GetPropertyValue() : nullptr;
+    if (value == &Orientation) {
+        SetOrientation(Orientation);
+    } else if (value == &m_LauncherMesh) {
+        for (ZObject* object : m_LauncherMesh)
+            if (auto* mesh = dynamic_cast<ZNode*>(object))
+                mesh->ReParent(this);
+    } else if (value == &m_RocketOrigins) {
+        // Each element is named by its vector text, so the launcher saves its origins as it read them.
+        for (ZObject* object : m_RocketOrigins) {
+            if (auto* origin = dynamic_cast<ZPositionObject*>(object)) {
+                origin->SetName(ZVector32String(origin->GetPosition()).c_str());
+            }
+        }
+    }
+    ZRocketEntity::PropertyChanged(property);
+}
+
+void ZRocketLauncher::InsertObject(const char* propertyName, const char* objectName, char* nameOut)
+{
+    if (!propertyName || std::strcmp(propertyName, "RocketOrigins") != 0) {
+        ZRocketEntity::InsertObject(propertyName, objectName, nameOut);
+        return;
+    }
+    if (!objectName)
+        return;
+    auto* origin = new ZPositionObject();
+    ZVector3 position;
+    ZString2Vector3(position, objectName);
+    origin->SetPosition(position);
+    m_RocketOrigins.push_back(origin);
+    if (nameOut)
+        ZCopyName(nameOut, objectName);
+    PropertyChanged(GetProperty("RocketOrigins"));
+}
+
+ZNode* ZRocketLauncher::GetLauncherMesh() const
+{
+    return m_LauncherMesh.empty() ? nullptr : dynamic_cast<ZNode*>(m_LauncherMesh.front());
 }
 
 ZRocketEntity* ZRocketLauncher::GetRocket(long i) const
@@ -33,6 +97,9 @@ void ZRocketLauncher::SetupRockets()
         *rocket = static_cast<ZRocketEntity&>(*this);
         rocket->InitTextures();
         rocket->SetRotationSpeed(0.0f);
+        if (static_cast<size_t>(i) < m_RocketOrigins.size())
+            if (auto* origin = dynamic_cast<ZPositionObject*>(m_RocketOrigins[static_cast<size_t>(i)]))
+                rocket->SetPosition(origin->GetPosition());
         // The rocket sits on the launcher: its node parent, kept in the launcher's own list.
         rocket->ZNode::ReParent(this);
         m_Rockets.push_back(rocket);
@@ -109,6 +176,9 @@ uint32_t ZRocketLauncher::Update(float dt, ZMatrix4* world)
         rocket->Update(dt, &launcherWorld);
     if (m_Dead)
         return 0;
+    for (ZObject* mesh : m_LauncherMesh)
+        if (mesh)
+            mesh->Update(dt, &launcherWorld);
 
     if (m_Reloading && m_Ammunition < Ammunition) {
         m_ShotClock += dt;
@@ -155,4 +225,19 @@ uint32_t ZRocketLauncher::Update(float dt, ZMatrix4* world)
     if (m_Target.Target && (m_Target.Target->IsDead() || (!m_KeepDisabledTarget && m_Target.Target->IsDisabled())))
         SetTarget(nullptr, true);
     return 1;
+}
+
+long ZRocketLauncher::Render(ZRenderDevice* device, ZMatrix4* parent)
+{
+    if (!m_Active)
+        return 0;
+    ZMatrix4 launcherWorld = parent ? *parent * m_Transformation : m_Transformation;
+    for (ZRocketEntity* rocket : m_Rockets)
+        rocket->Render(device, &launcherWorld);
+    const ZEntity* holder = GetHolder();
+    ZMatrix4* meshMatrix = holder && holder->GetEntityID() == ENTID_HUMAN ? parent : &launcherWorld;
+    for (ZObject* mesh : m_LauncherMesh)
+        if (mesh)
+            mesh->Render(device, meshMatrix);
+    return 0;
 }

@@ -186,6 +186,12 @@ void ZSceneUnitServices::AddTrackPrint(float x1, float z1, float x2, float z2, f
     ZDecalManager::GetInstance().AddDecal(x1, z1, x2, z2, width, dynamic_cast<ZTexture*>(texture), 11000, false);
 }
 
+ZDecal* ZSceneUnitServices::CreateMarkerDecal(float x, float z, float radius, ZObject* texture)
+{
+    return ZDecalManager::GetInstance().CreateDecal(x, z, radius, dynamic_cast<ZTexture*>(texture), 0.0f, 1.0f,
+                                                    true, 1.0f);
+}
+
 ZDecal* ZSceneUnitServices::CreateSelectionDecal(float x, float z, float radius, ZObject* texture)
 {
     return ZDecalManager::GetInstance().CreateDecal(x, z, radius, dynamic_cast<ZTexture*>(texture), 1.0f, 1.0f,

@@ -74,6 +74,8 @@ public:
     virtual void AddTrackPrint(float x1, float z1, float x2, float z2, float width, ZObject* texture) = 0;
     // A free selection ring owned by the caller (delete), or null.
     virtual ZDecal* CreateSelectionDecal(float x, float z, float radius, ZObject* texture) = 0;
+    // A free centred ground marker (a mine's) owned by the caller (delete), or null.
+    virtual ZDecal* CreateMarkerDecal(float x, float z, float radius, ZObject* texture) = 0;
 
     // The installed services (the scene's own when none is installed). Borrowed.
     static ZUnitServices& Get();

@@ -58,7 +58,7 @@ constexpr size_t ClassCount = sizeof Classes / sizeof Classes[0];
 constexpr char CreateObjectLua[] = R"lua(
 _ALERT = function(s) end
 function CreateObject(t)
-  local o = Z_CreateInstance(t.CLSID, t.Name, 0, t.IsDescription, t.Description)
+  local o = Z_CreateInstance(t.CLSID, t.Name, t.SubType or 0, t.IsDescription, t.Description)
   local i = 1
   local p = t["prop_" .. i]
   while p do

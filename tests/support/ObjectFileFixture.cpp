@@ -23,7 +23,7 @@ namespace objecttest
 {
 const char* const CreateObjectLua = R"lua(
 function CreateObject(t)
-  local o = Z_CreateInstance(t.CLSID, t.Name, 0, t.IsDescription, t.Description)
+  local o = Z_CreateInstance(t.CLSID, t.Name, t.SubType or 0, t.IsDescription, t.Description)
   local i = 1
   local p = t["prop_" .. i]
   while p do

@@ -21,9 +21,9 @@ class ZScript;
 
 namespace objecttest
 {
-// CreateObject(t): Z_CreateInstance with the table's class id, name, description flag and description
-// name, one Z_SetProperty per plain "prop_<n>" record and one Z_InsertObject per element of a collection
-// record; the object goes to "Loading_RetVal" last.
+// CreateObject(t): Z_CreateInstance with the table's class id, name, sub-type (0 when absent), description flag
+// and description name, one Z_SetProperty per plain "prop_<n>" record and one Z_InsertObject per element of a
+// collection record; the object goes to "Loading_RetVal" last.
 extern const char* const CreateObjectLua;
 
 // Name, type and value text of one property.

@@ -1,6 +1,6 @@
--- Two squads meet: the US squad starts in its start region at the west, the other squad at the east; the
--- way between them crosses two mine fields (anti-personnel in the south, anti-vehicle in the north) and
--- passes a house that can be shot down.
+-- Two squads meet: the US squad starts in its start region at the west, the other squad at the east, a
+-- little north, so that its way west passes between the two mine fields (anti-personnel in the south,
+-- anti-vehicle in the north, which infantry does not set off) and a house that can be shot down.
 Output = "Levels/battle.map"
 MapWidth = 64
 MapHeight = 64
@@ -28,7 +28,7 @@ Z_AddRegion("USPlayer", 4, 20, 16, 44)
 ]]
 for i = 0, 3 do
   script = script .. Place("America", "soldier", 10.5, 28.5 + 2 * i)
-  script = script .. Place("Iraq", "soldier", 54.5, 28.5 + 2 * i)
+  script = script .. Place("Iraq", "soldier", 54.5, 36.5 + 2 * i)
 end
 -- Anti-personnel mines (kind 1) across the southern way, anti-vehicle mines (kind 2) across the northern.
 for i = 0, 4 do

@@ -278,6 +278,26 @@ TEST_F(ReinforcementTest, AreOrderedToTheTargetPoint)
     ExpectNear(order.Order.Position, target, "order position");
 }
 
+TEST_F(ReinforcementTest, ComeWhenTheCountdownOfTheirSpecialOptionEnds)
+{
+    struct Case
+    {
+        ZSPECIAL_OPTION option;
+        float duration;
+    };
+    for (const Case& c : {Case{Reinforcement, 15.0f}, Case{Special_forces, 10.0f}}) {
+        ZavexGameUpdate(-1.0f);
+        Register(5.5f, 10.5f);
+        ZavexGameEnableSpecialOption(c.option, c.duration);
+        for (float t = 0.0f; t < c.duration; t += 1.0f)
+            ZavexGameUpdate(1.0f); // the clock at the end time: still counting down
+        EXPECT_EQ(scene->GetReinforcementCount(), 1) << c.option;
+        ZavexGameUpdate(0.5f);
+        EXPECT_EQ(scene->GetReinforcementCount(), 0) << c.option << ": called in once the clock passed the end";
+    }
+    ZavexGameUpdate(-1.0f);
+}
+
 TEST_F(ReinforcementTest, TakeTheNextNumberNoObjectOfTheSceneCarries)
 {
     // Two units whose counters 2 and 3 are what the player's object count would give next.

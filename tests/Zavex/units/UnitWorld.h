@@ -7,6 +7,7 @@
 #include "Zavex/world/PathManagerFakes.h"
 #include "core/ZMessage.h"
 #include "core/ZMessagePacket.h"
+#include "render/ZDecal.h"
 #include "units/ZEUnitCommandData.h"
 #include "units/ZGameServer.h"
 #include "units/ZHumanEntity.h"
@@ -57,6 +58,17 @@ public:
         unit->SetObjID(UnitID(player, ++m_Counter));
         unit->SetProperty("MaxSpeed", std::to_string(maxSpeed).c_str());
         unit->SetProperty("TurnRadius", "0");
+        unit->SetPO(ZVector3(x, 0.0f, z), ZVector3(0.0f, 0.0f, 1.0f));
+        m_Players[player - 1]->AddObject(unit);
+        m_Source.ground.Push(unit);
+        m_Units.push_back(unit);
+        return unit;
+    }
+    // A unit made elsewhere (a clone of a description) for player 1 or 2 at (x, z), facing +z, stamped into
+    // the ground map. The player takes the caller's reference.
+    ZMovableEntity* Place(ZMovableEntity* unit, uint32_t player, float x, float z)
+    {
+        unit->SetObjID(UnitID(player, ++m_Counter));
         unit->SetPO(ZVector3(x, 0.0f, z), ZVector3(0.0f, 0.0f, 1.0f));
         m_Players[player - 1]->AddObject(unit);
         m_Source.ground.Push(unit);
@@ -219,6 +231,12 @@ public:
     void AddDecal(float, float, float, ZObject*, unsigned long lifeMs, bool) override { decals.push_back(lifeMs); }
     void AddTrackPrint(float, float, float, float, float, ZObject*) override {}
     ZDecal* CreateSelectionDecal(float, float, float, ZObject*) override { return nullptr; }
+    // A real free decal (flat, no terrain), so blinking can be read back; its size is noted.
+    ZDecal* CreateMarkerDecal(float x, float z, float radius, ZObject*) override
+    {
+        markerSizes.push_back(radius);
+        return new ZDecal(x, z, radius, nullptr, 0.0f, 1.0f, true, 1.0f);
+    }
 
     struct Sent
     {
@@ -245,6 +263,7 @@ public:
     std::vector<ZObject*> effects;
     std::vector<unsigned long> decals;
     std::vector<unsigned long> tracers;
+    std::vector<float> markerSizes;
 
 private:
     struct Posted

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <vector>
+
 TEST(ZLandMineManager, PlacesMinesOfTheTwoTypes)
 {
     ZLandMineManager& manager = ZLandMineManager::GetInstance();
@@ -121,4 +124,43 @@ TEST(ZLandMineManager, BlinkGoesFromHalfToFullInAboutTwoSeconds)
         ++up;
     }
     EXPECT_NEAR(up * 0.01f, 0.5f / 0.23f, 0.02f);
+}
+
+TEST(ZLandMineManager, EveryArmedMineGetsABlinkingDecalOfItsTypesSize)
+{
+    MineWorld world;
+    ZLandMineManager& manager = ZLandMineManager::GetInstance();
+    manager.AddMine(ZLMT_ANTIPERSONNEL, 3.5f, 3.5f);
+    manager.AddMine(ZLMT_ANTIVEHICLE, 9.5f, 3.5f);
+    manager.AddMine(ZLMT_ANTIPERSONNEL, 15.5f, 3.5f);
+    auto mine = [&](unsigned long i) { return static_cast<ZLandMine*>(manager.GetMineIndexed(i)); };
+    mine(2)->SetRemoved(); // cleared before it was ever drawn
+    for (unsigned long i = 0; i < 3; ++i)
+        EXPECT_EQ(mine(i)->GetDecal(), nullptr) << "made at the first update, not by the map script";
+
+    manager.Update(0.1f);
+    ASSERT_NE(mine(0)->GetDecal(), nullptr);
+    ASSERT_NE(mine(1)->GetDecal(), nullptr);
+    EXPECT_EQ(mine(2)->GetDecal(), nullptr) << "a removed mine gets no decal";
+    EXPECT_EQ(world.markerSizes, (std::vector<float>{1.5f, 2.0f}));
+    EXPECT_FLOAT_EQ(mine(0)->GetDecal()->GetX(), 3.5f);
+    EXPECT_FLOAT_EQ(mine(1)->GetDecal()->GetZ(), 3.5f);
+    // The shared level moves once per armed mine (0.023 at 0.1 s); each decal takes the level of its own
+    // step. (The direction is process-wide: an earlier test may have left it falling.)
+    const float first = mine(0)->GetDecal()->GetBlink();
+    const float second = mine(1)->GetDecal()->GetBlink();
+    EXPECT_FLOAT_EQ(second, manager.GetBlinkLevel());
+    EXPECT_NEAR(std::fabs(second - first), 0.023f, 1e-5f);
+
+    for (int i = 0; i < 20; ++i) {
+        manager.Update(0.1f);
+        EXPECT_FLOAT_EQ(mine(1)->GetDecal()->GetBlink(), manager.GetBlinkLevel());
+        EXPECT_GE(manager.GetBlinkLevel(), 0.0f);
+        EXPECT_LE(manager.GetBlinkLevel(), 1.0f);
+    }
+    EXPECT_EQ(world.markerSizes.size(), 2u) << "one decal per mine for its whole life";
+
+    // Spotted or not, drawing without a render device does nothing and answers 0.
+    mine(0)->SetVisible();
+    EXPECT_EQ(manager.Render(), 0u);
 }

@@ -21,6 +21,7 @@
 #include "units/ZLandMineManager.h"
 #include "units/ZMovableEntity.h"
 #include "units/ZPlayer.h"
+#include "units/ZWeaponEntity.h"
 #include "world/ZMap.h"
 #include "world/ZMapScriptEntity.h"
 #include "world/ZPath.h"
@@ -362,6 +363,40 @@ TEST_F(MapScriptTest, LastAddedEntityCarriesToTheNextCalls)
     Run(Entity(9, 9, "America", "Rifleman") + "Z_ActivateWeapon(\"Rifle\")\nZ_ModifyProperty(\"Health\", \"70\")\n");
     EXPECT_EQ(ZMapScript::LastActivatedWeapon, nullptr);
     EXPECT_EQ(LastAddedEntity->GetHealth(), 70);
+}
+
+TEST_F(MapScriptTest, UnitsCarryTheirDescriptionsWeaponsAndTheScriptTunesOne)
+{
+    // A gunner description that lists a rifle description among its child entities.
+    ZClassFarm& farm = ZClassFarm::GetInstance();
+    ZObject* rifle = farm.ForbidenCreateObject(22, ENTID_GUN);
+    ASSERT_NE(rifle, nullptr);
+    rifle->SetName("Rifle");
+    rifle->SetIsDescription(1);
+    ASSERT_TRUE(farm.ForbidenAddObject(rifle));
+    ZObject* gunner = farm.ForbidenCreateObject(22, ENTID_HUMAN);
+    ASSERT_NE(gunner, nullptr);
+    gunner->SetName("Gunner");
+    gunner->SetIsDescription(1);
+    ASSERT_TRUE(farm.ForbidenAddObject(gunner));
+    gunner->InsertObject("Entities", "Rifle", nullptr);
+
+    Run(Entity(10, 12, "America", "Gunner") + "Z_ActivateWeapon(\"Rifle\")\nZ_ModifyProperty(\"Damage\", \"55\")\n" +
+        Entity(20, 12, "America", "Gunner"));
+    ZPlayer* us = FindPlayer("US");
+    ASSERT_NE(us, nullptr);
+    ASSERT_EQ(us->GetObjectCount(), 2);
+    auto* tuned = dynamic_cast<ZMovableEntity*>(us->GetObjectAt(0));
+    auto* plain = dynamic_cast<ZMovableEntity*>(us->GetObjectAt(1));
+    ASSERT_NE(tuned, nullptr);
+    ASSERT_NE(plain, nullptr);
+    ASSERT_EQ(tuned->GetWeaponsCount(), 1);
+    ASSERT_EQ(plain->GetWeaponsCount(), 1);
+    EXPECT_NE(tuned->GetWeapon(0), plain->GetWeapon(0));
+    EXPECT_EQ(tuned->GetWeapon(0)->GetParent(), tuned);
+    EXPECT_FLOAT_EQ(tuned->GetWeapon(0)->GetDamage(), 55.0f) << "the script's line reached this unit's rifle";
+    EXPECT_FLOAT_EQ(plain->GetWeapon(0)->GetDamage(), 10.0f) << "the other keeps the description's value";
+    EXPECT_EQ(tuned->GetHealth(), 100) << "the property went to the weapon, not the unit";
 }
 
 TEST_F(MapScriptTest, WeatherReinforcementsAndCombiners)

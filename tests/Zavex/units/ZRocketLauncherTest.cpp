@@ -1,11 +1,17 @@
 // Rockets and launchers: rockets made on the first update and launched in order, speeding up per update,
 // flying to the target and exploding there as a hit of the launcher; blast decals by height; lifetime.
 #include "Zavex/units/UnitWorld.h"
+#include "core/ZObjectProperty.h"
+#include "core/ZStringConvert.h"
+#include "units/ZEntityPropertyModificator.h"
+#include "units/ZHumanEntity.h"
 #include "units/ZRocketLauncher.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
+#include <vector>
 
 using unitworld::UnitWorld;
 
@@ -115,3 +121,130 @@ TEST_F(LauncherWorld, TimeBombRestsUntilDetonatedAndBlastsOnTheGround)
     EXPECT_EQ(world.decals, (std::vector<unsigned long>{23000, 350})); // scorch and blast on the ground
 }
 } // namespace
+
+namespace
+{
+// A stand-in for a launcher model: notes the matrices it is updated and drawn with.
+struct RecordingModel : ZNode
+{
+    using ZNode::Update;
+    uint32_t Update(float, ZMatrix4* parent) override
+    {
+        updates.push_back(parent ? parent->GetTranslateVector() : ZVector3());
+        return 0;
+    }
+    long Render(ZRenderDevice*, ZMatrix4* parent) override
+    {
+        renders.push_back(parent ? parent->GetTranslateVector() : ZVector3());
+        return 0;
+    }
+    std::vector<ZVector3> updates;
+    std::vector<ZVector3> renders;
+};
+
+void ExpectAt(const ZVector3& actual, const ZVector3& wanted, const char* what)
+{
+    EXPECT_FLOAT_EQ(actual.x, wanted.x) << what;
+    EXPECT_FLOAT_EQ(actual.y, wanted.y) << what;
+    EXPECT_FLOAT_EQ(actual.z, wanted.z) << what;
+}
+} // namespace
+
+TEST_F(LauncherWorld, RocketsRestAtTheirOriginsAndTheModelFollowsTheLauncher)
+{
+    launcher->SetProperty("Ammunition", "3");
+    char name[64] = {};
+    launcher->InsertObject("RocketOrigins", "0.25 0.5 0", name);
+    EXPECT_STREQ(name, "0.25 0.5 0");
+    launcher->InsertObject("RocketOrigins", "-0.25 0.5 0", nullptr);
+    EXPECT_EQ(launcher->GetRocketOriginCount(), 2);
+
+    auto* model = new RecordingModel();
+    auto* meshes = static_cast<ZObjectArray*>(launcher->GetProperty("LauncherMesh")->GetPropertyValue());
+    meshes->push_back(model); // the launcher's reference
+    launcher->PropertyChanged(launcher->GetProperty("LauncherMesh"));
+    EXPECT_EQ(model->GetParent(), launcher);
+    EXPECT_EQ(launcher->GetLauncherMesh(), model);
+    EXPECT_EQ(launcher->GetChildrenSize(), 0) << "the model is no child the rockets would copy";
+
+    world.Frame();
+    ASSERT_EQ(launcher->GetRocketCount(), 3);
+    ExpectAt(launcher->GetRocket(0)->GetPosition(), ZVector3(0.25f, 0.5f, 0.0f), "rocket 0 at origin 0");
+    ExpectAt(launcher->GetRocket(1)->GetPosition(), ZVector3(-0.25f, 0.5f, 0.0f), "rocket 1 at origin 1");
+    // Without an origin of its own a rocket keeps the "Origin" it copied from the launcher.
+    ExpectAt(launcher->GetRocket(2)->GetPosition(), launcher->GetPosition(), "rocket 2 has no origin listed");
+    ASSERT_FALSE(model->updates.empty());
+    ExpectAt(model->updates.back(), ZVector3(10.5f, 1.0f, 10.5f), "the model moves with the launcher");
+
+    // A stance that moves the firing point moves every resting rocket there.
+    ZVector3 muzzle(0.0f, 0.8f, 0.3f);
+    launcher->SetFirePosition(muzzle);
+    for (long i = 0; i < 3; ++i)
+        ExpectAt(launcher->GetRocket(i)->GetPosition(), muzzle, "SetFirePosition");
+
+    // Infantry holds the model in its own place; a vehicle shows it where the launcher sits.
+    ZMatrix4 holder = soldier->GetTransformationM();
+    EXPECT_EQ(launcher->Render(nullptr, &holder), 0);
+    ASSERT_EQ(model->renders.size(), 1u);
+    ExpectAt(model->renders.back(), ZVector3(10.5f, 0.0f, 10.5f), "drawn with the soldier's matrix");
+    soldier->SetEntityID(ENTID_TANK);
+    launcher->Render(nullptr, &holder);
+    ExpectAt(model->renders.back(), ZVector3(10.5f, 1.0f, 10.5f), "drawn at the launcher on a vehicle");
+    launcher->ActivateWeapon(false);
+    launcher->Render(nullptr, &holder);
+    EXPECT_EQ(model->renders.size(), 2u) << "an inactive launcher draws nothing";
+    soldier->SetEntityID(ENTID_HUMAN);
+}
+
+TEST_F(LauncherWorld, AFlyingRocketComesBackToTheNewFirePosition)
+{
+    world.Frame();
+    _ZEUnitCommandData order(enemy, enemy->GetPosition());
+    launcher->SetTarget(&order, true);
+    launcher->SetTargetLocked(true);
+    for (int frame = 0; !launcher->IsRocketLaunched() && frame < 60; ++frame)
+        world.Frame();
+    ZRocketEntity* rocket = launcher->GetRocket(0);
+    ASSERT_TRUE(rocket->IsRocketLaunched());
+    const ZVector3 flying = rocket->GetPosition();
+    ZVector3 muzzle(0.0f, 0.8f, 0.3f);
+    rocket->SetFirePosition(muzzle);
+    ExpectAt(rocket->GetPosition(), flying, "the flight goes on where it was");
+    rocket->Explode();
+    ExpectAt(rocket->GetPosition(), muzzle, "back on the launcher at the new point");
+}
+
+TEST(ZRocketLauncher, ACopyTakesTheOriginsAndSavesThemAsRead)
+{
+    ZRocketLauncher source;
+    source.SetClassID(22);
+    source.InsertObject("RocketOrigins", "1 2 3", nullptr);
+    source.InsertObject("RocketOrigins", "-1 2 3", nullptr);
+    ZRocketLauncher copy;
+    copy.SetClassID(22);
+    static_cast<ZRocketEntity&>(copy) = source;
+    ASSERT_EQ(copy.GetRocketOriginCount(), 2);
+    auto* origins = static_cast<ZObjectArray*>(copy.GetProperty("RocketOrigins")->GetPropertyValue());
+    ASSERT_EQ(origins->size(), 2u);
+    EXPECT_STREQ((*origins)[0]->GetName(), ZVector32String(ZVector3(1.0f, 2.0f, 3.0f)).c_str());
+    EXPECT_STREQ((*origins)[1]->GetName(), ZVector32String(ZVector3(-1.0f, 2.0f, 3.0f)).c_str());
+}
+
+TEST_F(LauncherWorld, AStanceThatMovesTheFireOriginMovesTheRestingRockets)
+{
+    world.Frame(); // the rockets are made
+    auto* soldierUnit = dynamic_cast<ZHumanEntity*>(soldier);
+    ASSERT_NE(soldierUnit, nullptr);
+    ExpectAt(soldierUnit->GetFireOrigin(), ZVector3(0.0f, 1.6f, 0.0f), "a standing soldier fires from 1.6 up");
+    auto* kneel = new ZEntityPropertyModificator();
+    kneel->Type = ZEM_KNEEL;
+    kneel->FireOrigin = ZVector3(0.0f, 0.8f, 0.0f);
+    soldier->GetModificators().push_back(kneel); // the soldier's reference
+
+    soldier->ApplyModificator(ZEM_STAND); // no modificator of that kind: the weapons move to the origin as it is
+    ExpectAt(launcher->GetRocket(0)->GetPosition(), ZVector3(0.0f, 1.6f, 0.0f), "standing");
+    soldier->ApplyModificator(ZEM_KNEEL);
+    ExpectAt(soldierUnit->GetFireOrigin(), ZVector3(0.0f, 0.8f, 0.0f), "kneeling origin");
+    for (long i = 0; i < launcher->GetRocketCount(); ++i)
+        ExpectAt(launcher->GetRocket(i)->GetPosition(), ZVector3(0.0f, 0.8f, 0.0f), "kneeling rocket");
+}
