@@ -2,6 +2,7 @@
 #include "sound/ZSoundDriver.h"
 
 #include "ZRand.h"
+#include "ZCaseCompare.h"
 #include "sound/ZSound.h"
 #include "core/ZBoundAABB.h"
 #include "core/ZClassFarm.h"
@@ -11,7 +12,6 @@
 #include "render/ZRenderDevice.h"
 #include "render/ZRenderDriver.h"
 
-#include <strings.h>
 #include <algorithm>
 #include <cstdio>
 
@@ -289,7 +289,7 @@ bool ZParticleSystem::RemoveEmiter(const char* name)
         return false;
     for (size_t i = 0; i < m_Children.size(); ++i) {
         ZObject* child = m_Children[i];
-        if (child && strcasecmp(child->GetName(), name) == 0) {
+        if (child && ZPlatformCaseCompare(child->GetName(), name) == 0) {
             RemChildren(static_cast<int32_t>(i));
             return true;
         }
