@@ -61,6 +61,7 @@ public:
     // A map owns arrays, obstacle maps and device buffers that a copy could only share; nothing copies one.
     ZMap(const ZMap&) = delete;
     ZMap& operator=(const ZMap&) = delete;
+    using ZGeometryObject::operator=;
 
     /* 0 */ ~ZMap() override;
     // Drifts the sun's clouds: adds elapsed / 50 to each component of its "CloudsUVShift". Returns 0.
