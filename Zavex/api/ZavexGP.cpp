@@ -1,6 +1,7 @@
 // The player family of the flat API (ZavexGP...): the active player, whose unique id the class farm puts
 // into the object ids it makes.
 #include "api/ZavexAPI.h"
+#include "api/ZApiFailure.h"
 
 #include "api/ZActivePlayer.h"
 #include "core/ZClassFarm.h"
@@ -16,7 +17,7 @@ ZPlayer* g_activePlayer = nullptr;
 } // namespace
 
 long ZavexGPActivatePlayer(const char* name, unsigned long side)
-{
+try {
     if (!name || !*name)
         return E_FAIL;
     ZClassFarm& farm = ZClassFarm::GetInstance();
@@ -50,22 +51,28 @@ long ZavexGPActivatePlayer(const char* name, unsigned long side)
     else if (side == 0)
         ZSceneManager::GetInstance().SetNeutralPlayerID(player->GetUniqueID());
     return 0;
+} catch (...) {
+    return ZApiFailure(__func__, E_FAIL);
 }
 
 long ZavexGPGetActivePlayer(ZPlayer** player)
-{
+try {
     if (!g_activePlayer)
         return E_FAIL;
     *player = g_activePlayer;
     return 0;
+} catch (...) {
+    return ZApiFailure(__func__, E_FAIL);
 }
 
 long ZavexGPGetActivePlayerUniqueID(unsigned long* id)
-{
+try {
     if (!g_activePlayer)
         return E_FAIL;
     *id = g_activePlayer->GetUniqueID();
     return 0;
+} catch (...) {
+    return ZApiFailure(__func__, E_FAIL);
 }
 
 void ZForgetActivePlayer(const ZPlayer* player)

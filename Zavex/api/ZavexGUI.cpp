@@ -2,6 +2,7 @@
 // it, the default unit action and the GUI scale factors. The engine's scene for the sheets (ZGUIScene) is
 // the facade: its cursor, its rubber band and the pick ray of its active viewport.
 #include "api/ZavexAPI.h"
+#include "api/ZApiFailure.h"
 
 #include "api/Zavex.h"
 #include "core/ZClassFarm.h"
@@ -64,7 +65,7 @@ bool ProgValue(ZGUIControl*)
 } // namespace
 
 long ZavexPGUIInit()
-{
+try {
     ZClassFarm& farm = ZClassFarm::GetInstance();
     if (!farm.GetManager(29))
         farm.RegisterManagerOf(29);
@@ -89,10 +90,12 @@ long ZavexPGUIInit()
     for (const Entry& entry : callbacks)
         ZavexRegisterPGUICallbackFunction(entry.Name, entry.Function);
     return 0;
+} catch (...) {
+    return ZApiFailure(__func__, E_FAIL);
 }
 
 long ZavexRegisterPGUICallbackFunction(const char* name, ZGUICALLBACK function)
-{
+try {
     ZClassFarm& farm = ZClassFarm::GetInstance();
     if (ZObject* existing = farm.GetObjectA(ZGUICallback::ClassID, name)) {
         existing->Release();
@@ -110,19 +113,23 @@ long ZavexRegisterPGUICallbackFunction(const char* name, ZGUICALLBACK function)
     if (!farm.ForbidenAddObject(callback))
         callback->Release();
     return 0;
+} catch (...) {
+    return ZApiFailure(__func__, E_FAIL);
 }
 
 long ZavexRegisterFunction(unsigned long id, ZGUI_MESSAGE_TYPE message, ZGUICALLBACK function)
-{
+try {
     ZGUI* gui = ZGUI::GetActiveGUI();
     if (!gui)
         return E_FAIL;
     gui->RegisterFunction(static_cast<uint32_t>(id), message, function, 0);
     return 1;
+} catch (...) {
+    return ZApiFailure(__func__, E_FAIL);
 }
 
 long ZavexSetActiveGUI(const char* name)
-{
+try {
     ZObject* object = ZClassFarm::GetInstance().GetObjectA(29, name);
     ZGUI* gui = dynamic_cast<ZGUI*>(object);
     if (!gui) {
@@ -133,48 +140,62 @@ long ZavexSetActiveGUI(const char* name)
     ZGUI::SetActiveGUI(gui);
     gui->Release();
     return 0;
+} catch (...) {
+    return ZApiFailure(__func__, E_FAIL);
 }
 
 ZGUI* ZavexGetActiveGUI()
-{
+try {
     return ZGUI::GetActiveGUI();
+} catch (...) {
+    return ZApiFailure(__func__, nullptr);
 }
 
 long ZavexGUIUpdate(float elapsed, ZMatrix4* matrix)
-{
+try {
     ZGUI* gui = ZGUI::GetActiveGUI();
     return gui ? static_cast<long>(gui->Update(elapsed, matrix)) : 23;
+} catch (...) {
+    return ZApiFailure(__func__, E_FAIL);
 }
 
 long ZavexGUIRender(ZRenderDevice* device, ZMatrix4* matrix)
-{
+try {
     ZGUI* gui = ZGUI::GetActiveGUI();
     return gui ? gui->Render(device, matrix) : E_FAIL;
+} catch (...) {
+    return ZApiFailure(__func__, E_FAIL);
 }
 
 bool ZavexGUIHandleMessage(ZMessagePacket* packet)
-{
+try {
     ZGUI* gui = ZGUI::GetActiveGUI();
     return gui ? gui->HandleMessage(packet) : false;
+} catch (...) {
+    return ZApiFailure(__func__, false);
 }
 
 bool ZavexGUISetDefaultAction(ZUNITCOMMANDS command)
-{
+try {
     return ZGUI::SetDefaultAction(command);
+} catch (...) {
+    return ZApiFailure(__func__, false);
 }
 
 bool ZavexGUIStopAllActions()
-{
+try {
     ZObject* object = ZClassFarm::GetInstance().GetObjectA(ZGUICallback::ClassID, "CMDSTOP");
     auto* callback = dynamic_cast<ZGUICallback*>(object);
     const ZGUICALLBACK function = callback ? callback->GetFunction() : nullptr;
     if (object)
         object->Release(); // the class farm keeps registered callbacks
     return function ? function(nullptr) : false;
+} catch (...) {
+    return ZApiFailure(__func__, false);
 }
 
 bool ZavexShowMissionPool()
-{
+try {
     ZavexSetActiveGUI("Pool");
     ZGUI* gui = ZGUI::GetActiveGUI();
     ZGUIControl* frame = gui ? gui->FindControl("Frame") : nullptr;
@@ -183,18 +204,24 @@ bool ZavexShowMissionPool()
     // No control of the unit-pool type can be made yet (a sheet's pool control is skipped), so a "Frame" of
     // that type never exists and there is nothing to fill.
     return false;
+} catch (...) {
+    return ZApiFailure(__func__, false);
 }
 
 bool ZavexGUISetScaleFactor(float horizontal, float vertical)
-{
+try {
     GUIScaleX = horizontal;
     GUIScaleY = vertical;
     ZGUI::SetScaleFactor(horizontal, vertical);
     return true;
+} catch (...) {
+    return ZApiFailure(__func__, false);
 }
 
 long ZavexSetGUIOffset(long offset)
-{
+try {
     g_guiOffset = offset;
     return g_guiOffset;
+} catch (...) {
+    return ZApiFailure(__func__, E_FAIL);
 }
