@@ -80,7 +80,7 @@ void OrderMove(ZSceneManager& scene)
     }
 }
 
-const char kUsage[] = "usage: EngineDemo [--level FILE] [--frames N] [--order move]\n"
+const char Usage[] = "usage: EngineDemo [--level FILE] [--frames N] [--order move]\n"
                       "  --level FILE  the level to load (default: Data/Levels/main.map under the root)\n"
                       "  --frames N    frames to draw, 0 to 100000 (default: 10)\n"
                       "  --order move  order the units of the player US across the map first\n"
@@ -139,7 +139,7 @@ int main(int argc, char** argv)
         const std::string option = argv[i];
         const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
         if (option == "--help" || option == "-h") {
-            std::fputs(kUsage, stdout);
+            std::fputs(Usage, stdout);
             return 0;
         }
         if (option == "--level" && value) {
@@ -174,7 +174,7 @@ int main(int argc, char** argv)
             const bool known = option == "--level" || option == "--frames" || option == "--order" ||
                 option == "--screenshot" || option == "--fade" || option == "--shadow-map";
             std::fprintf(stderr, "EngineDemo: %s \"%s\"\n%s", known ? "missing value for" : "unknown option",
-                         argv[i], kUsage);
+                         argv[i], Usage);
             return 1;
         }
     }

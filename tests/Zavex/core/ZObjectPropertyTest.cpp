@@ -76,7 +76,7 @@ struct KindCase
     const char* text; // what the property writes after reading input
 };
 
-const KindCase kKinds[] = {
+const KindCase Kinds[] = {
     {"Int", 1, 1, "42abc", "42"},
     {"Count", 2, 2, "-17", "-17"},
     {"Speed", 3, 3, "2.5", "2.500000"},
@@ -160,7 +160,7 @@ TEST_P(EveryKind, ReadAndSetByNameIndexTextAndWideText)
     EXPECT_TRUE(created->IsEqual(*property));
 }
 
-INSTANTIATE_TEST_SUITE_P(Properties, EveryKind, testing::ValuesIn(kKinds),
+INSTANTIATE_TEST_SUITE_P(Properties, EveryKind, testing::ValuesIn(Kinds),
                          [](const testing::TestParamInfo<KindCase>& param) { return std::string(param.param.name); });
 
 TEST(Properties, FieldsSeeTheValuesSetAsText)
@@ -352,7 +352,7 @@ TEST(Properties, AssignmentAndComparisonNeedTheSameKind)
 
 namespace
 {
-constexpr ZTCLSID kMaterial = 17;
+constexpr ZTCLSID MaterialClassID = 17;
 
 // A referenced class: one float property.
 struct Material : ZObject
@@ -372,8 +372,8 @@ struct Owner : ZObject
     Owner()
     {
         SetClassID(40);
-        RegisterProperty("Material", kMaterial, &material);
-        RegisterProperty("Materials", ZTCLSID_COLLECTION | kMaterial, &materials);
+        RegisterProperty("Material", MaterialClassID, &material);
+        RegisterProperty("Materials", ZTCLSID_COLLECTION | MaterialClassID, &materials);
         RegisterProperty("Path", 264, &path);
     }
     ~Owner() override
@@ -391,7 +391,7 @@ struct Owner : ZObject
 class References : public testing::Test
 {
 protected:
-    References() : manager(kMaterial, [] { return new Material(); }), guard(manager)
+    References() : manager(MaterialClassID, [] { return new Material(); }), guard(manager)
     {
         rock = static_cast<Material*>(manager.Add("Rock"));
         rock->shine = 0.5f;
@@ -414,7 +414,7 @@ protected:
 TEST_F(References, KindsReportTheirTypes)
 {
     Owner o;
-    EXPECT_EQ(o.GetProperty("Material")->GetPropertyType(), kMaterial);
+    EXPECT_EQ(o.GetProperty("Material")->GetPropertyType(), MaterialClassID);
     EXPECT_EQ(o.GetProperty("Materials")->GetPropertyType(), 0x111u);
     EXPECT_EQ(o.GetProperty("Path")->GetPropertyType(), 264u);
     EXPECT_NE(dynamic_cast<ZCollectionProperty*>(o.GetProperty("Path")), nullptr);
@@ -496,7 +496,7 @@ TEST_F(References, CreatedReferenceWithoutStorageGivesBackWhatItFinds)
 {
     ZObject o;
     o.SetIsDescription(1);
-    ZObjectProperty* p = o.CreateProperty("Ground", kMaterial);
+    ZObjectProperty* p = o.CreateProperty("Ground", MaterialClassID);
     EXPECT_EQ(p->GetPropertyValue(), nullptr);
     o.SetProperty("Ground", "Rock");
     EXPECT_EQ(Count(rock), 1);
