@@ -5,7 +5,7 @@
 #include "core/ZFile.h"
 #include "core/ZGeometryIO.h"
 #include "core/ZPlugin.h"
-#include "core/ZPluginClassDesc.h"
+#include "core/ZSingleClassPlugin.h"
 #include "world/ZMap.h"
 
 #include <cctype>
@@ -55,41 +55,9 @@ public:
     // Levels are written by the terrain generator, not by the engine.
     long Save(ZSceneManager*, ZFile*) override { return E_FAIL; }
 };
-
-class LevelReaderDesc : public ZPluginClassDesc
-{
-public:
-    int PublicPlugin() override { return 1; }
-    int Create(void** instance) override
-    {
-        if (!instance)
-            return 0;
-        ZGeometryIO* importer = new (std::nothrow) LevelImporter();
-        *instance = importer;
-        return importer ? 1 : 0;
-    }
-    int CreateDlg(void**) override { return 0; }
-    ZPLUGIN_TYPE PluginType() override { return ZPLUGIN_GEOMETRY_IO; }
-    uint32_t PluginClassID() override { return LevelReaderClassID; }
-    const char* PluginName() override { return "Level reader"; }
-    const char* AuthorName() override { return "Ember Line"; }
-};
-
-class LevelReaderPlugin : public ZPlugin
-{
-public:
-    uint32_t PluginVersion() override { return LevelReaderVersion; }
-    unsigned long ClassCount() override { return 1; }
-    ZPluginClassDesc* GetClassDesc(unsigned long index) override
-    {
-        return index == 0 ? new (std::nothrow) LevelReaderDesc() : nullptr;
-    }
-};
 } // namespace
 
 long ZavexPluginFunction(ZPlugin** plugin)
 {
-    if (plugin)
-        *plugin = new (std::nothrow) LevelReaderPlugin();
-    return 0;
+    return ZSingleClassPlugin<LevelImporter>::Create(plugin, LevelReaderClassID, LevelReaderVersion, "Level reader");
 }

@@ -15,7 +15,7 @@
 #include "core/ZGeometryIO.h"
 #include "core/ZLog.h"
 #include "core/ZPlugin.h"
-#include "core/ZPluginClassDesc.h"
+#include "core/ZSingleClassPlugin.h"
 #include "render/ZMaterial.h"
 #include "render/ZMesh.h"
 
@@ -157,41 +157,9 @@ public:
     // Meshes are written by the mesh writer tool, not by the engine.
     long Save(ZSceneManager*, ZFile*) override { return E_FAIL; }
 };
-
-class MvoReaderDesc : public ZPluginClassDesc
-{
-public:
-    int PublicPlugin() override { return 1; }
-    int Create(void** instance) override
-    {
-        if (!instance)
-            return 0;
-        ZGeometryIO* importer = new (std::nothrow) MvoImporter();
-        *instance = importer;
-        return importer ? 1 : 0;
-    }
-    int CreateDlg(void**) override { return 0; }
-    ZPLUGIN_TYPE PluginType() override { return ZPLUGIN_GEOMETRY_IO; }
-    uint32_t PluginClassID() override { return MvoReaderClassID; }
-    const char* PluginName() override { return "Mesh reader"; }
-    const char* AuthorName() override { return "Ember Line"; }
-};
-
-class MvoReaderPlugin : public ZPlugin
-{
-public:
-    uint32_t PluginVersion() override { return MvoReaderVersion; }
-    unsigned long ClassCount() override { return 1; }
-    ZPluginClassDesc* GetClassDesc(unsigned long index) override
-    {
-        return index == 0 ? new (std::nothrow) MvoReaderDesc() : nullptr;
-    }
-};
 } // namespace
 
 long ZavexPluginFunction(ZPlugin** plugin)
 {
-    if (plugin)
-        *plugin = new (std::nothrow) MvoReaderPlugin();
-    return 0;
+    return ZSingleClassPlugin<MvoImporter>::Create(plugin, MvoReaderClassID, MvoReaderVersion, "Mesh reader");
 }

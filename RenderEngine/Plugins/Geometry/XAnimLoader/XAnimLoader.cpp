@@ -19,7 +19,7 @@
 #include "core/ZGeometryIO.h"
 #include "core/ZLog.h"
 #include "core/ZPlugin.h"
-#include "core/ZPluginClassDesc.h"
+#include "core/ZSingleClassPlugin.h"
 #include "render/ZRenderDevice.h"
 #include "render/ZRenderDriver.h"
 #include "render/ZShader.h"
@@ -138,41 +138,10 @@ public:
 
     long Save(ZSceneManager*, ZFile*) override { return 0; }
 };
-
-class ZPluginClassDesc_XAnimLoader : public ZPluginClassDesc
-{
-public:
-    int PublicPlugin() override { return 1; }
-    int Create(void** instance) override
-    {
-        if (!instance)
-            return 0;
-        ZGeometryIO* importer = new (std::nothrow) ZGeometryIO_XAnimLoader();
-        *instance = importer;
-        return importer ? 1 : 0;
-    }
-    int CreateDlg(void**) override { return 0; }
-    ZPLUGIN_TYPE PluginType() override { return ZPLUGIN_GEOMETRY_IO; }
-    uint32_t PluginClassID() override { return XAnimLoaderClassID; }
-    const char* PluginName() override { return "X File Animation Geometry Import"; }
-    const char* AuthorName() override { return "Ember Line"; }
-};
-
-class ZPlugin_XAnimLoader : public ZPlugin
-{
-public:
-    uint32_t PluginVersion() override { return XAnimLoaderVersion; }
-    unsigned long ClassCount() override { return 1; }
-    ZPluginClassDesc* GetClassDesc(unsigned long index) override
-    {
-        return index == 0 ? new (std::nothrow) ZPluginClassDesc_XAnimLoader() : nullptr;
-    }
-};
 } // namespace
 
 long ZavexPluginFunction(ZPlugin** plugin)
 {
-    if (plugin)
-        *plugin = new (std::nothrow) ZPlugin_XAnimLoader();
-    return 0;
+    return ZSingleClassPlugin<ZGeometryIO_XAnimLoader>::Create(plugin, XAnimLoaderClassID, XAnimLoaderVersion,
+                                                               "X File Animation Geometry Import");
 }
