@@ -1,6 +1,7 @@
 // LevelReader: a geometry plug-in (type 0) whose importer accepts level files, named "*.map", and loads each
 // into a new terrain map (ZMap::Create reads the terrain file, its companion and the map script). The file
 // handed to Load stays the caller's, whatever the outcome; a refused terrain file gives E_FAIL and no object.
+#include "ZCaseCompare.h"
 #include "ZWinTypes.h"
 #include "core/ZFile.h"
 #include "core/ZGeometryIO.h"
@@ -8,7 +9,6 @@
 #include "core/ZSingleClassPlugin.h"
 #include "world/ZMap.h"
 
-#include <cctype>
 #include <cstring>
 #include <new>
 
@@ -17,19 +17,11 @@ namespace
 constexpr uint32_t LevelReaderClassID = 0x4C564C52; // "RLVL"
 constexpr uint32_t LevelReaderVersion = 0x10000;    // 1.0
 
+// The name ends in ".map" (any case) after at least one other character.
 bool EndsWithMap(const char* name)
 {
-    static constexpr char Extension[] = ".map";
     const size_t length = std::strlen(name);
-    const size_t extension = sizeof Extension - 1;
-    if (length <= extension)
-        return false;
-    for (size_t i = 0; i < extension; ++i) {
-        const unsigned char c = static_cast<unsigned char>(name[length - extension + i]);
-        if (std::tolower(c) != Extension[i])
-            return false;
-    }
-    return true;
+    return length > 4 && ZPlatformCaseCompare(name + length - 4, ".map") == 0;
 }
 
 class LevelImporter : public ZGeometryIO
