@@ -20,15 +20,13 @@
 #include "units/ZPathUnits.h"
 #include "units/ZPlayer.h"
 #include "world/IPathUnits.h"
+#include "core/ZClassIds.h"
 
 #include <new>
 
 namespace
 {
 constexpr unsigned char SoundChannels = 32;
-constexpr ZTCLSID TextureClassID = 19;
-constexpr ZTCLSID MaterialClassID = 17;
-constexpr ZTCLSID PlayerClassID = 31;
 
 // Registration order of the object managers: the particle classes before the game clock is reset, the others
 // after it. The GUI classes (29, 30) are registered by the GUI start-up.
@@ -47,13 +45,13 @@ void Note(ZLog* log, const char* text)
 void RegisterClassManager(ZClassFarm& farm, ZTCLSID classId, ZLog* log)
 {
     switch (classId) {
-    case TextureClassID:
+    case ZCLSID_TEXTURE:
         ZavexTextureInit();
         break;
-    case MaterialClassID:
+    case ZCLSID_MATERIAL:
         ZavexMaterialInit();
         break;
-    case PlayerClassID:
+    case ZCLSID_PLAYER:
         ZavexGamePlayerInit();
         break;
     default:

@@ -7,10 +7,10 @@
 #include "core/ZClassFarm.h"
 #include "render/ZSceneManager.h"
 #include "units/ZPlayer.h"
+#include "core/ZClassIds.h"
 
 namespace
 {
-constexpr ZTCLSID PlayerClassID = 31;
 
 // Borrowed: the class farm's player manager keeps the player alive until the level is cleared.
 ZPlayer* g_activePlayer = nullptr;
@@ -21,7 +21,7 @@ try {
     if (!name || !*name)
         return E_FAIL;
     ZClassFarm& farm = ZClassFarm::GetInstance();
-    ZObject* object = farm.GetObjectA(PlayerClassID, name);
+    ZObject* object = farm.GetObjectA(ZCLSID_PLAYER, name);
     ZPlayer* player = dynamic_cast<ZPlayer*>(object);
     if (object && !player) {
         object->Release();
@@ -29,7 +29,7 @@ try {
     }
     if (!player) {
         // A new player of that kind, named and handed to the class farm, with one reference for us.
-        ZObject* created = farm.ForbidenCreateObject(PlayerClassID, side);
+        ZObject* created = farm.ForbidenCreateObject(ZCLSID_PLAYER, side);
         player = dynamic_cast<ZPlayer*>(created);
         if (!player) {
             if (created)

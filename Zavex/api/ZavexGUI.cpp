@@ -17,6 +17,7 @@
 #include "render/ZGameState.h"
 #include "render/ZSceneManager.h"
 #include "render/ZViewport.h"
+#include "core/ZClassIds.h"
 
 namespace
 {
@@ -67,7 +68,7 @@ bool ProgValue(ZGUIControl*)
 long ZavexPGUIInit()
 try {
     ZClassFarm& farm = ZClassFarm::GetInstance();
-    if (!farm.GetManager(29))
+    if (!farm.GetManager(ZCLSID_GUI))
         farm.RegisterManagerOf(29);
     // Registering a manager empties it: a second start-up keeps the callbacks registered so far.
     if (farm.GetManager(ZGUICallback::ClassID) != ZGUICallbackManager::GetInstancePtr())
@@ -130,7 +131,7 @@ try {
 
 long ZavexSetActiveGUI(const char* name)
 try {
-    ZObject* object = ZClassFarm::GetInstance().GetObjectA(29, name);
+    ZObject* object = ZClassFarm::GetInstance().GetObjectA(ZCLSID_GUI, name);
     ZGUI* gui = dynamic_cast<ZGUI*>(object);
     if (!gui) {
         if (object)

@@ -9,6 +9,7 @@
 #include "core/ZClassFarm.h"
 #include "units/ZSceneUnitServices.h"
 #include "units/ZGameServer.h"
+#include "core/ZClassIds.h"
 
 namespace
 {
@@ -114,8 +115,8 @@ try {
     if (!IsOption(option))
         return 0;
     SpecialOptionTimer& timer = g_game.Options[option];
-    ZObject* object = ZClassFarm::GetInstance().GetObjectA(24, OptionSoundNames[option]);
-    ZSound* sound = object && object->GetClassID() == 24 ? static_cast<ZSound*>(object) : nullptr;
+    ZObject* object = ZClassFarm::GetInstance().GetObjectA(ZCLSID_SOUND, OptionSoundNames[option]);
+    ZSound* sound = object && object->GetClassID() == ZCLSID_SOUND ? static_cast<ZSound*>(object) : nullptr;
     if (object && !sound)
         object->Release();
     ReleaseOptionSound(timer);

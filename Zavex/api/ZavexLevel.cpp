@@ -53,6 +53,7 @@
 #include "world/ZDynamicMap.h"
 #include "world/ZMap.h"
 #include "world/ZPathManager.h"
+#include "core/ZClassIds.h"
 
 namespace
 {
@@ -217,8 +218,8 @@ try {
     // Start placement: the player "US" stands in the region "USPlayer".
     {
         ZClassFarm& farm = ZClassFarm::GetInstance();
-        ZObject* player = farm.GetObjectA(31, "US");
-        ZObject* region = farm.GetObjectA(28, "USPlayer");
+        ZObject* player = farm.GetObjectA(ZCLSID_PLAYER, "US");
+        ZObject* region = farm.GetObjectA(ZCLSID_REGION, "USPlayer");
         auto* us = dynamic_cast<ZPlayer*>(player);
         auto* start = dynamic_cast<ZRegion*>(region);
         if (us && start)

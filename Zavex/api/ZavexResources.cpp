@@ -13,11 +13,10 @@
 #include "render/ZRenderDriver.h"
 #include "render/ZRenderWindow.h"
 #include "render/ZTextureManager.h"
+#include "core/ZClassIds.h"
 
 namespace
 {
-constexpr ZTCLSID TextureClassID = 19;
-constexpr ZTCLSID MaterialClassID = 17;
 
 // The managers the Init functions registered (borrowed: the managers are singletons).
 ZObjectManager* g_textureManager = nullptr;
@@ -36,7 +35,7 @@ try {
 
 ZObject* ZavexTextureLoad(const char* name, unsigned long, unsigned long)
 try {
-    return ZClassFarm::GetInstance().GetObjectA(TextureClassID, name);
+    return ZClassFarm::GetInstance().GetObjectA(ZCLSID_TEXTURE, name);
 } catch (...) {
     return ZApiFailure(__func__, nullptr);
 }
@@ -53,7 +52,7 @@ try {
 
 ZMaterial* ZavexMaterialLoad(const char* name)
 try {
-    ZObject* object = ZClassFarm::GetInstance().GetObjectA(MaterialClassID, name);
+    ZObject* object = ZClassFarm::GetInstance().GetObjectA(ZCLSID_MATERIAL, name);
     auto* material = dynamic_cast<ZMaterial*>(object);
     if (object && !material)
         object->Release();

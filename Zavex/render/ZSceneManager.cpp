@@ -26,6 +26,7 @@
 #include "world/ZMap.h"
 #include "world/ZMapScriptEntity.h"
 #include "world/ZPathManager.h"
+#include "core/ZClassIds.h"
 
 #include <algorithm>
 #include <cctype>
@@ -36,12 +37,6 @@ template<> ZAVEX_API ZSceneManager* ZSingleton<ZSceneManager>::Instance = nullpt
 
 namespace
 {
-constexpr ZTCLSID TriggerClass = 16;
-constexpr ZTCLSID ParticleSystemClass = 20;
-constexpr ZTCLSID EntityClass = 22;
-constexpr ZTCLSID MapClass = 23;
-constexpr ZTCLSID GUIClass = 29;
-constexpr ZTCLSID PlayerClass = 31;
 constexpr float MusicFadeSeconds = 5.0f;
 constexpr long FullVolume = 255;
 
@@ -184,14 +179,14 @@ long ZSceneManager::AddObject(ZObject* object)
     object->AddRef();
     ZDynamicMap* groundMap = m_Map ? m_Map->GetDynamicMap() : nullptr;
     switch (object->GetClassID()) {
-    case TriggerClass:
+    case ZCLSID_TRIGGER:
         m_Triggers.push_back(object);
         break;
-    case ParticleSystemClass:
+    case ZCLSID_PARTICLE_SYSTEM:
         m_Grid->Insert(object, groundMap);
         m_UpdatableEntities.push_back(object);
         break;
-    case EntityClass:
+    case ZCLSID_ENTITY:
         if (object->IsFlagSet(FlagPlayerUnit)) {
             // The player takes over the reference; without its player the unit stays filed nowhere.
             const uint32_t owner = PlayerOfID(object->GetObjID());
@@ -213,14 +208,14 @@ long ZSceneManager::AddObject(ZObject* object)
             m_Grid->Insert(object, groundMap);
         }
         break;
-    case MapClass:
+    case ZCLSID_MAP:
         if (auto* map = dynamic_cast<ZMap*>(object))
             m_Map = map;
         break;
-    case GUIClass:
+    case ZCLSID_GUI:
         m_GUIs.push_back(object);
         break;
-    case PlayerClass:
+    case ZCLSID_PLAYER:
         if (auto* player = dynamic_cast<ZPlayer*>(object))
             m_Players.push_back(player);
         break;
@@ -283,13 +278,13 @@ ZObject* ZSceneManager::GetObjectA(uint32_t id)
 
     long index = 0;
     switch (ClassOfID(id)) {
-    case PlayerClass:
+    case ZCLSID_PLAYER:
         if (ZObject* player = FindByID(m_Players, id, &index)) {
             StoreCache(id, player, CacheSource::Player, 0, index);
             return WithReference(player);
         }
         return nullptr;
-    case EntityClass: {
+    case ZCLSID_ENTITY: {
         for (size_t p = 0; p < m_Players.size(); ++p) {
             ZPlayer* player = m_Players[p];
             ZObject* unit = player->GetObjectByID(id); // with a reference for the caller
@@ -322,11 +317,11 @@ ZObject* ZSceneManager::GetObjectA(uint32_t id)
         }
         return WithReference(FindByID(m_SpecialOptionEntities, id, nullptr));
     }
-    case MapClass:
+    case ZCLSID_MAP:
         return WithReference(m_Map);
-    case GUIClass:
+    case ZCLSID_GUI:
         return WithReference(FindByID(m_GUIs, id, nullptr));
-    case TriggerClass:
+    case ZCLSID_TRIGGER:
         return WithReference(FindByID(m_Triggers, id, nullptr));
     default:
         return nullptr;
@@ -338,9 +333,9 @@ ZObject* ZSceneManager::GetObjectA(ZTCLSID classId, const char* name)
     if (!name)
         return nullptr;
     switch (classId) {
-    case TriggerClass:
+    case ZCLSID_TRIGGER:
         return WithReference(FindByName(m_Triggers, name));
-    case EntityClass:
+    case ZCLSID_ENTITY:
         for (ZPlayer* player : m_Players) {
             if (ZObject* unit = player->GetObjectByName(name)) // with a reference for the caller
                 return unit;
@@ -348,11 +343,11 @@ ZObject* ZSceneManager::GetObjectA(ZTCLSID classId, const char* name)
         if (ZObject* entity = FindByName(m_UpdatableEntities, name))
             return WithReference(entity);
         return WithReference(FindByName(m_PlainEntities, name));
-    case MapClass:
+    case ZCLSID_MAP:
         return WithReference(m_Map);
-    case GUIClass:
+    case ZCLSID_GUI:
         return WithReference(FindByName(m_GUIs, name));
-    case PlayerClass:
+    case ZCLSID_PLAYER:
         return WithReference(FindByName(m_Players, name));
     default:
         return nullptr;
@@ -393,7 +388,7 @@ void ZSceneManager::Clear()
 
 void ZSceneManager::ObjectKilled(ZObject* object, bool remove)
 {
-    if (!object || !remove || object->GetClassID() != EntityClass)
+    if (!object || !remove || object->GetClassID() != ZCLSID_ENTITY)
         return;
     m_Grid->Remove(object, m_Map ? m_Map->GetDynamicMap() : nullptr);
     // Not drawn by a pass that follows before the next cull either.

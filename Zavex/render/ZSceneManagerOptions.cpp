@@ -17,10 +17,10 @@
 #include "units/ZWeaponEntity.h"
 #include "world/ZDynamicMap.h"
 #include "world/ZMap.h"
+#include "core/ZClassIds.h"
 
 namespace
 {
-constexpr ZTCLSID EntityClass = 22;
 
 // The special-option entities in list order.
 const char* const SpecialOptionNames[] = {"ALCM", "Artillery", "LaserBomb", "AirStrike"};
@@ -46,7 +46,6 @@ int SpecialOptionIndex(int option)
 constexpr float WeatherFactor = 0.66f;
 // Where reinforcements face (and gather) when they are given no target: the middle of the map.
 const ZVector3 MapCentre(256.0f, 0.0f, 256.0f);
-constexpr uint32_t EntityIdClass = 22;
 constexpr uint32_t MoveOrderPriority = 2;
 } // namespace
 
@@ -58,7 +57,7 @@ ZEntity* ZSceneManager::GetSpecialOption(int option)
         ZClassFarm& farm = ZClassFarm::GetInstance();
         for (const char* name : SpecialOptionNames) {
             // An entry the farm cannot provide stays null; the update, the draw and the lookups skip it.
-            ZObject* object = farm.GetObjectA(EntityClass, name);
+            ZObject* object = farm.GetObjectA(ZCLSID_ENTITY, name);
             auto* entity = dynamic_cast<ZEntity*>(object);
             if (object && !entity)
                 object->Release();
@@ -134,7 +133,7 @@ void ZSceneManager::CallReinforcement(float x, float z)
         uint32_t counter = static_cast<uint32_t>(active->GetObjectCount());
         uint32_t id = 0;
         for (;;) {
-            id = (counter << 12) | ((m_ActivePlayerID << 9) & 0xE00u) | EntityIdClass;
+            id = (counter << 12) | ((m_ActivePlayerID << 9) & 0xE00u) | ZCLSID_ENTITY;
             ZObject* present = GetObjectA(id);
             if (!present)
                 break;

@@ -7,6 +7,7 @@
 #include "render/ZViewFrustum.h"
 #include "units/ZEntity.h"
 #include "world/ZDynamicMap.h"
+#include "core/ZClassIds.h"
 
 #include <algorithm>
 #include <cmath>
@@ -104,7 +105,7 @@ void ZSpatialGrid::Remove(ZObject* object, ZDynamicMap* groundMap)
 {
     if (!object)
         return;
-    if (groundMap && object->GetClassID() == 22) {
+    if (groundMap && object->GetClassID() == ZCLSID_ENTITY) {
         if (auto* entity = dynamic_cast<ZEntity*>(object))
             groundMap->Pop(*entity, nullptr);
     }

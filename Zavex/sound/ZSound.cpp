@@ -5,6 +5,7 @@
 #include "core/ZFileSystem.h"
 #include "core/ZObjectProperty.h"
 #include "core/ZTPath.h"
+#include "core/ZClassIds.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -41,7 +42,7 @@ ZSound::ZSound(ZFMS_TYPE kind, const char* file, bool, int32_t loopCount)
     , m_Channel(-1)
     , m_TimeStep(0.0f)
 {
-    SetClassID(24);
+    SetClassID(ZCLSID_SOUND);
     RegisterProperties();
     if (kind != ZFMS_NONE && file)
         m_Sample = !SoundDriver ? nullptr : SoundDriver->GetSample(file, kind);

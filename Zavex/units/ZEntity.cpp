@@ -16,6 +16,7 @@
 #include "units/ZVERTEXBIL.h"
 #include "units/ZEntityPropertyModificator.h"
 #include "units/ZFStateMachine.h"
+#include "core/ZClassIds.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -107,7 +108,7 @@ ZEntity::ZEntity()
 {
     SetBoundVolume(new ZBoundAABB());
     m_BurnTexture = LoadTexture("Objects/fleka.DDS");
-    SetClassID(22);
+    SetClassID(ZCLSID_ENTITY);
     FlagEnable(FlagEntity);
     RegisterProperties();
 }

@@ -1,4 +1,5 @@
 #include "units/ZEntityPropertyModificator.h"
+#include "core/ZClassIds.h"
 
 ZEntityPropertyModificator::ZEntityPropertyModificator()
     : Type(0)
@@ -17,7 +18,7 @@ ZEntityPropertyModificator::ZEntityPropertyModificator()
     , HealSpeed(0)
 {
     RegisterProperties();
-    SetClassID(32);
+    SetClassID(ZCLSID_PROPERTY_MODIFICATOR);
 }
 
 ZEntityPropertyModificator::ZEntityPropertyModificator(const ZEntityPropertyModificator& other)

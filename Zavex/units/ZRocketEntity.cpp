@@ -7,6 +7,7 @@
 #include "units/ZUnitTypes.h"
 #include "world/ZDynamicMap.h"
 #include "world/ZDynamicMapTile.h"
+#include "core/ZClassIds.h"
 
 #include <algorithm>
 #include <cmath>
@@ -73,9 +74,9 @@ void ZRocketEntity::InitTextures()
 {
     ZClassFarm& farm = ZClassFarm::GetInstance();
     if (!m_ScorchTexture)
-        m_ScorchTexture = farm.GetObjectA(19, "Terrain/decal.dds");
+        m_ScorchTexture = farm.GetObjectA(ZCLSID_TEXTURE, "Terrain/decal.dds");
     if (!m_BlastTexture)
-        m_BlastTexture = farm.GetObjectA(19, "Terrain/blast.dds");
+        m_BlastTexture = farm.GetObjectA(ZCLSID_TEXTURE, "Terrain/blast.dds");
 }
 
 ZWeaponEntity* ZRocketEntity::GetLauncher() const

@@ -3,6 +3,7 @@
 #include "units/ZTriggerAction.h"
 #include "units/ZTriggerFunction.h"
 #include "units/ZTriggerGlyph.h"
+#include "core/ZClassIds.h"
 
 // ---- ZTrigger
 
@@ -13,7 +14,7 @@ ZTrigger::ZTrigger()
     , m_Glyph(nullptr)
 {
     RegisterProperties();
-    SetClassID(16);
+    SetClassID(ZCLSID_TRIGGER);
 }
 
 ZTrigger::ZTrigger(const ZTrigger& other)
@@ -56,7 +57,7 @@ ZTriggerGlyph::ZTriggerGlyph()
     , m_Right(nullptr)
 {
     RegisterProperties();
-    SetClassID(26);
+    SetClassID(ZCLSID_TRIGGER_GLYPH);
 }
 
 ZTriggerGlyph::ZTriggerGlyph(const ZTriggerGlyph& other)
@@ -94,9 +95,9 @@ bool ZTriggerGlyph::Evaluate(ZObject* node)
 {
     if (!node)
         return false;
-    if (node->GetClassID() == 25)
+    if (node->GetClassID() == ZCLSID_TRIGGER_FUNCTION)
         return static_cast<ZTriggerFunction*>(node)->Evaluate();
-    if (node->GetClassID() != 26)
+    if (node->GetClassID() != ZCLSID_TRIGGER_GLYPH)
         return false;
     const ZTriggerGlyph* glyph = static_cast<ZTriggerGlyph*>(node);
     switch (glyph->m_Type) {
@@ -114,7 +115,7 @@ bool ZTriggerGlyph::Evaluate(ZObject* node)
 ZTriggerFunction::ZTriggerFunction()
     : m_Routine(nullptr)
 {
-    SetClassID(25);
+    SetClassID(ZCLSID_TRIGGER_FUNCTION);
 }
 
 ZTriggerFunction::ZTriggerFunction(const ZTriggerFunction& other)
@@ -150,7 +151,7 @@ bool ZTriggerFunction::Evaluate()
 ZTriggerAction::ZTriggerAction()
     : m_Routine(nullptr)
 {
-    SetClassID(27);
+    SetClassID(ZCLSID_TRIGGER_ACTION);
 }
 
 ZTriggerAction::ZTriggerAction(const ZTriggerAction& other)
