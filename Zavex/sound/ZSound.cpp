@@ -90,19 +90,19 @@ ZSound::~ZSound()
 
 void ZSound::RegisterProperties()
 {
-    RegisterProperty("Position", 8, &Position);
-    RegisterProperty("Loop Count", 1, &LoopCount);
-    RegisterProperty("3D Sound", 4, &Sound3D);
-    RegisterProperty("Stream", 4, &Stream);
-    RegisterProperty("Min Radius", 3, &MinRadius);
-    RegisterProperty("Max Radius", 3, &MaxRadius);
-    RegisterProperty("Priority", 1, &Priority);
-    RegisterProperty("Volume", 1, &Volume);
-    RegisterProperty("Frequency", 1, &Frequency);
-    RegisterProperty("Min Frequency", 1, &MinFrequency);
-    RegisterProperty("Max Frequency", 1, &MaxFrequency);
-    RegisterProperty("Sample", 5, SampleName);
-    RegisterProperty("CanShakeCamera", 4, &CanShakeCameraFlag);
+    RegisterProperty("Position", &Position);
+    RegisterProperty("Loop Count", &LoopCount);
+    RegisterProperty("3D Sound", &Sound3D);
+    RegisterProperty("Stream", &Stream);
+    RegisterProperty("Min Radius", &MinRadius);
+    RegisterProperty("Max Radius", &MaxRadius);
+    RegisterProperty("Priority", &Priority);
+    RegisterProperty("Volume", &Volume);
+    RegisterProperty("Frequency", &Frequency);
+    RegisterProperty("Min Frequency", &MinFrequency);
+    RegisterProperty("Max Frequency", &MaxFrequency);
+    RegisterProperty("Sample", SampleName);
+    RegisterProperty("CanShakeCamera", &CanShakeCameraFlag);
 }
 
 void ZSound::ReleaseSample()
