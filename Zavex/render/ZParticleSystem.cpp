@@ -6,6 +6,7 @@
 #include "sound/ZSound.h"
 #include "core/ZBoundAABB.h"
 #include "core/ZClassFarm.h"
+#include "core/ZClassIds.h"
 #include "core/ZObjectProperty.h"
 #include "render/ZParticleEmiter.h"
 #include "render/ZParticleQueue.h"
@@ -20,7 +21,7 @@ int32_t ZParticleSystem::Count = 0;
 namespace
 {
 constexpr ZTCLSID EmiterCollection = ZTCLSID_COLLECTION | ZParticleEmiter::ClassID; // 0x115
-constexpr ZTCLSID SoundCollection = ZTCLSID_COLLECTION | 24;                         // 0x118
+constexpr ZTCLSID SoundCollection = ZTCLSID_COLLECTION | ZCLSID_SOUND;               // 0x118
 
 ZParticleEmiter* AsEmiter(ZObject* object)
 {
@@ -59,7 +60,7 @@ void ZParticleSystem::RegisterSystemProperties()
 {
     RegisterProperty("Emiters", EmiterCollection, &GetChildren());
     m_SoundProperty = RegisterProperty("Sound", SoundCollection, &m_Sounds);
-    m_PausedProperty = RegisterProperty("Paused", 4, &m_Paused);
+    m_PausedProperty = RegisterProperty("Paused", &m_Paused);
 }
 
 void ZParticleSystem::PropertyChanged(ZObjectProperty* property)
