@@ -55,13 +55,13 @@ ZRocketEntity::~ZRocketEntity()
 
 void ZRocketEntity::RegisterRocketProperties()
 {
-    RegisterProperty("ShowBlast", 4, &ShowBlast);
-    RegisterProperty("Guided", 4, &Guided);
-    RegisterProperty("Correction", 3, &Correction);
-    RegisterProperty("MaxSpeed", 3, &MaxSpeed);
-    RegisterProperty("Acceleration", 3, &Acceleration);
-    RegisterProperty("MaxLifeTime", 3, &MaxLifeTime);
-    RegisterProperty("TimeBomb", 4, &TimeBomb);
+    RegisterProperty("ShowBlast", &ShowBlast);
+    RegisterProperty("Guided", &Guided);
+    RegisterProperty("Correction", &Correction);
+    RegisterProperty("MaxSpeed", &MaxSpeed);
+    RegisterProperty("Acceleration", &Acceleration);
+    RegisterProperty("MaxLifeTime", &MaxLifeTime);
+    RegisterProperty("TimeBomb", &TimeBomb);
 }
 
 ZRocketEntity& ZRocketEntity::operator=(ZRocketEntity& other)

@@ -8,7 +8,7 @@
 ZRocketLauncher::ZRocketLauncher()
     : Orientation(0.0f, 0.0f, 1.0f)
 {
-    RegisterProperty("Orientation", 8, &Orientation);
+    RegisterProperty("Orientation", &Orientation);
 }
 
 ZRocketLauncher::~ZRocketLauncher()

@@ -43,10 +43,10 @@ ZTrigger::~ZTrigger() = default;
 
 void ZTrigger::RegisterProperties()
 {
-    RegisterProperty("Action", 27, &m_Action);
-    RegisterProperty("Glyph", 26, &m_Glyph);
-    RegisterProperty("Loop", 1, &m_Loop);
-    RegisterProperty("Enabled", 1, &m_Enabled);
+    RegisterProperty("Action", ZCLSID_TRIGGER_ACTION, &m_Action);
+    RegisterProperty("Glyph", ZCLSID_TRIGGER_GLYPH, &m_Glyph);
+    RegisterProperty("Loop", &m_Loop);
+    RegisterProperty("Enabled", &m_Enabled);
 }
 
 // ---- ZTriggerGlyph
@@ -85,10 +85,10 @@ ZTriggerGlyph::~ZTriggerGlyph() = default;
 void ZTriggerGlyph::RegisterProperties()
 {
     RegisterProperty("Type", 2, &m_Type);
-    RegisterProperty("LeftGlyph", 26, &m_Left);
-    RegisterProperty("RightGlyph", 26, &m_Right);
-    RegisterProperty("LeftFunction", 25, &m_Left);
-    RegisterProperty("RightFunction", 25, &m_Right);
+    RegisterProperty("LeftGlyph", ZCLSID_TRIGGER_GLYPH, &m_Left);
+    RegisterProperty("RightGlyph", ZCLSID_TRIGGER_GLYPH, &m_Right);
+    RegisterProperty("LeftFunction", ZCLSID_TRIGGER_FUNCTION, &m_Left);
+    RegisterProperty("RightFunction", ZCLSID_TRIGGER_FUNCTION, &m_Right);
 }
 
 bool ZTriggerGlyph::Evaluate(ZObject* node)
