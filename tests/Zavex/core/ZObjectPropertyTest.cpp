@@ -163,6 +163,38 @@ TEST_P(EveryKind, ReadAndSetByNameIndexTextAndWideText)
 INSTANTIATE_TEST_SUITE_P(Properties, EveryKind, testing::ValuesIn(Kinds),
                          [](const testing::TestParamInfo<KindCase>& param) { return std::string(param.param.name); });
 
+// The typed registrations take the kind from the field's type: each gives the kind, and points at the field,
+// that AllKinds' numbered registration of the same field has (kind 2 keeps the numbered form). An unsigned
+// integer goes with kind 1 as a signed one does.
+TEST(Properties, TypedRegistrationTakesTheKindFromTheField)
+{
+    AllKinds numbered;
+    ZObject typed;
+    typed.RegisterProperty("Int", &numbered.i1);
+    typed.RegisterProperty("Speed", &numbered.f);
+    typed.RegisterProperty("Visible", &numbered.b);
+    typed.RegisterProperty("Label", numbered.text);
+    typed.RegisterProperty("Script", &numbered.str);
+    typed.RegisterProperty("Offset", &numbered.v3);
+    typed.RegisterProperty("Plane", &numbered.v4);
+    typed.RegisterProperty("Frame", &numbered.m);
+    typed.RegisterProperty("Tint", &numbered.c3);
+    typed.RegisterProperty("Fade", &numbered.c4);
+    ASSERT_EQ(typed.GetPropertiesCount(), 11); // "Object name" first
+    for (int i = 1; i < 11; ++i) {
+        ZObjectProperty* property = typed.GetProperty(i);
+        ZObjectProperty* twin = numbered.GetProperty(property->GetName());
+        ASSERT_NE(twin, nullptr) << property->GetName();
+        EXPECT_EQ(property->GetPropertyType(), twin->GetPropertyType()) << property->GetName();
+        EXPECT_EQ(property->GetPropertyValue(), twin->GetPropertyValue()) << property->GetName();
+    }
+    uint32_t count = 0;
+    ZObjectProperty* unsignedInt = typed.RegisterProperty("Unsigned", &count);
+    EXPECT_EQ(unsignedInt->GetPropertyType(), numbered.GetProperty("Int")->GetPropertyType());
+    typed.SetProperty("Unsigned", "7");
+    EXPECT_EQ(count, 7u);
+}
+
 TEST(Properties, FieldsSeeTheValuesSetAsText)
 {
     AllKinds o;
