@@ -17,8 +17,8 @@
 
 namespace
 {
-constexpr UINT kMaxTextureSize = 16384;
-constexpr size_t kMaxDeclarationElements = 64;
+constexpr UINT MaxTextureSize = 16384;
+constexpr size_t MaxDeclarationElements = 64;
 
 std::unique_ptr<uint8_t[]> AllocateZeroed(size_t size)
 {
@@ -269,7 +269,7 @@ long IDirect3DTexture9::Create(UINT width, UINT height, UINT levels, DWORD usage
     if (!texture)
         return D3DERR_INVALIDCALL;
     *texture = nullptr;
-    if (width == 0 || height == 0 || width > kMaxTextureSize || height > kMaxTextureSize || RowBytes(format, 1) == 0)
+    if (width == 0 || height == 0 || width > MaxTextureSize || height > MaxTextureSize || RowBytes(format, 1) == 0)
         return D3DERR_INVALIDCALL;
 
     UINT fullChain = 1;
@@ -394,7 +394,7 @@ long IDirect3DVertexDeclaration9::Create(const D3DVERTEXELEMENT9* elements, IDir
     for (size_t i = 0;; ++i) {
         if (elements[i].Stream == 0xFF)
             break;
-        if (i == kMaxDeclarationElements)
+        if (i == MaxDeclarationElements)
             return D3DERR_INVALIDCALL;
         copy.push_back(elements[i]);
     }

@@ -11,7 +11,7 @@
 namespace
 {
 // Large enough for an 8192 x 8192 DXT5 image with its mip chain, the most the reader accepts at 8 bits.
-constexpr int64_t kMaxTextureFileSize = 512ll * 1024 * 1024;
+constexpr int64_t MaxTextureFileSize = 512ll * 1024 * 1024;
 } // namespace
 
 long D3DXCreateTextureFromFileInMemoryEx(IDirect3DDevice9* device, const void* data, UINT size, UINT /*width*/,
@@ -72,7 +72,7 @@ long D3DXCreateTextureFromFileExA(IDirect3DDevice9* device, const char* file, UI
     if (!file || !texture)
         return D3DERR_INVALIDCALL;
     const int64_t length = ZPlatformFileLength(file);
-    if (length <= 0 || length > kMaxTextureFileSize)
+    if (length <= 0 || length > MaxTextureFileSize)
         return E_FAIL;
     std::vector<uint8_t> data(static_cast<size_t>(length));
     if (ZPlatformReadFile(file, data.data(), static_cast<uint64_t>(length)) != length)

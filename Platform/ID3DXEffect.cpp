@@ -13,7 +13,7 @@
 
 namespace
 {
-constexpr int64_t kMaxEffectFileSize = 16 * 1024 * 1024;
+constexpr int64_t MaxEffectFileSize = 16 * 1024 * 1024;
 
 void SetErrors(ID3DXBuffer** errors, const std::string& text)
 {
@@ -424,7 +424,7 @@ long D3DXCreateEffectFromFileA(IDirect3DDevice9* device, const char* file, const
     if (!file || !effect)
         return D3DERR_INVALIDCALL;
     const int64_t length = ZPlatformFileLength(file);
-    if (length < 0 || length > kMaxEffectFileSize) {
+    if (length < 0 || length > MaxEffectFileSize) {
         SetErrors(errors, std::string(length < 0 ? "cannot open effect file " : "effect file too large: ") + file);
         return E_FAIL;
     }

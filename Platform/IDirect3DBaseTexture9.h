@@ -8,7 +8,7 @@
 class ZAVEX_API IDirect3DBaseTexture9 : public ZD3DResource
 {
 public:
-    virtual UINT GetLevelCount() const = 0;
+    /* 1 */ virtual UINT GetLevelCount() const = 0;
 
 protected:
     IDirect3DBaseTexture9() = default;

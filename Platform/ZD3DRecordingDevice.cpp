@@ -11,7 +11,7 @@
 
 namespace
 {
-constexpr D3DMATRIX kIdentity = {{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}};
+constexpr D3DMATRIX Identity = {{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}};
 
 bool ValidRenderState(D3DRENDERSTATETYPE state)
 {
@@ -72,7 +72,7 @@ ZD3DDeviceState ZD3DDeviceState::Initial(UINT width, UINT height)
         s.StageStates[i][D3DTSS_RESULTARG] = D3DTA_CURRENT;
     }
     for (D3DMATRIX& m : s.Transforms)
-        m = kIdentity;
+        m = Identity;
     s.Viewport = D3DVIEWPORT9{0, 0, width, height, 0.0f, 1.0f};
     return s;
 }

@@ -25,7 +25,7 @@ public:
 
 protected:
     ZD3DResource() = default;
-    virtual ~ZD3DResource();
+    /* 0 */ virtual ~ZD3DResource();
 
 private:
     std::atomic<unsigned long> m_RefCount{1};

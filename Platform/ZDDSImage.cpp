@@ -8,14 +8,14 @@
 namespace
 {
 // Header flags and fields (offsets from the start of the file).
-constexpr uint32_t kHeaderRecordSize = 124;
-constexpr uint32_t kPixelFormatSize = 32;
-constexpr uint32_t kFlagMipMapCount = 0x20000;
-constexpr uint32_t kPixelAlphaPixels = 0x1;
-constexpr uint32_t kPixelFourCC = 0x4;
-constexpr uint32_t kPixelRGB = 0x40;
-constexpr uint32_t kCaps2CubeMap = 0x200;
-constexpr uint32_t kCaps2Volume = 0x200000;
+constexpr uint32_t HeaderRecordSize = 124;
+constexpr uint32_t PixelFormatSize = 32;
+constexpr uint32_t FlagMipMapCount = 0x20000;
+constexpr uint32_t PixelAlphaPixels = 0x1;
+constexpr uint32_t PixelFourCC = 0x4;
+constexpr uint32_t PixelRGB = 0x40;
+constexpr uint32_t Caps2CubeMap = 0x200;
+constexpr uint32_t Caps2Volume = 0x200000;
 
 uint32_t ReadU32(const uint8_t* p)
 {
@@ -150,7 +150,7 @@ bool ZDDSImage::Decode(const void* data, size_t size)
         return Fail("DDS data shorter than its header");
     if (std::memcmp(bytes, "DDS ", 4) != 0)
         return Fail("not a DDS file");
-    if (ReadU32(bytes + 4) != kHeaderRecordSize || ReadU32(bytes + 76) != kPixelFormatSize)
+    if (ReadU32(bytes + 4) != HeaderRecordSize || ReadU32(bytes + 76) != PixelFormatSize)
         return Fail("bad DDS header size");
 
     const uint32_t flags = ReadU32(bytes + 8);
@@ -168,19 +168,19 @@ bool ZDDSImage::Decode(const void* data, size_t size)
 
     if (width == 0 || height == 0 || width > MaxSide || height > MaxSide)
         return Fail("DDS image size out of range");
-    if (caps2 & (kCaps2CubeMap | kCaps2Volume))
+    if (caps2 & (Caps2CubeMap | Caps2Volume))
         return Fail("DDS cube maps and volumes are not supported");
 
     D3DFORMAT format = D3DFMT_UNKNOWN;
     uint32_t blockBytes = 0;   // compressed formats
     uint32_t texelBytes = 0;   // uncompressed formats
     bool alpha = false;
-    if (pixelFlags & kPixelFourCC) {
+    if (pixelFlags & PixelFourCC) {
         switch (fourCC) {
         case ZD3DFourCC('D', 'X', 'T', '1'):
             format = D3DFMT_DXT1;
             blockBytes = 8;
-            alpha = (pixelFlags & kPixelAlphaPixels) != 0;
+            alpha = (pixelFlags & PixelAlphaPixels) != 0;
             break;
         case ZD3DFourCC('D', 'X', 'T', '2'):
         case ZD3DFourCC('D', 'X', 'T', '3'):
@@ -193,13 +193,13 @@ bool ZDDSImage::Decode(const void* data, size_t size)
         default:
             return Fail("unsupported DDS four-character code");
         }
-    } else if (pixelFlags & kPixelRGB) {
+    } else if (pixelFlags & PixelRGB) {
         if (bitCount != 16 && bitCount != 24 && bitCount != 32)
             return Fail("unsupported DDS bit count");
         if (bitCount < 32 && ((rMask | gMask | bMask | aMask) >> bitCount) != 0)
             return Fail("DDS channel mask wider than the texel");
         texelBytes = bitCount / 8;
-        alpha = (pixelFlags & kPixelAlphaPixels) != 0 && aMask != 0;
+        alpha = (pixelFlags & PixelAlphaPixels) != 0 && aMask != 0;
         format = ClassifyUncompressed(bitCount, rMask, gMask, bMask, alpha ? aMask : 0);
     } else {
         return Fail("unsupported DDS pixel format");
@@ -210,7 +210,7 @@ bool ZDDSImage::Decode(const void* data, size_t size)
     for (uint32_t w = width, h = height; w > 1 || h > 1; w = std::max(1u, w / 2), h = std::max(1u, h / 2))
         ++fullChain;
     uint32_t levels = 1;
-    if ((flags & kFlagMipMapCount) && declaredMips > 1) {
+    if ((flags & FlagMipMapCount) && declaredMips > 1) {
         if (declaredMips > fullChain)
             return Fail("DDS declares more mip levels than its size allows");
         levels = declaredMips;

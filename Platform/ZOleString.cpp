@@ -8,12 +8,12 @@
 
 namespace
 {
-constexpr size_t kHeader = sizeof(uint32_t);
-constexpr char32_t kReplacement = 0xFFFD;
+constexpr size_t Header = sizeof(uint32_t);
+constexpr char32_t Replacement = 0xFFFD;
 
 uint32_t* BlockOf(BSTR text)
 {
-    return reinterpret_cast<uint32_t*>(reinterpret_cast<unsigned char*>(text) - kHeader);
+    return reinterpret_cast<uint32_t*>(reinterpret_cast<unsigned char*>(text) - Header);
 }
 
 void AppendUtf16(std::vector<OLECHAR>& out, char32_t cp)
@@ -72,23 +72,23 @@ char32_t DecodeUtf8(const unsigned char* text, size_t length, size_t& i)
         minimum = 0x10000;
     } else {
         ++i;
-        return kReplacement;
+        return Replacement;
     }
     if (extra >= length - i) {
         ++i;
-        return kReplacement;
+        return Replacement;
     }
     for (size_t k = 1; k <= extra; ++k) {
         const unsigned char next = text[i + k];
         if ((next & 0xC0) != 0x80) {
             ++i;
-            return kReplacement;
+            return Replacement;
         }
         cp = (cp << 6) | (next & 0x3F);
     }
     if (cp < minimum || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
         ++i;
-        return kReplacement;
+        return Replacement;
     }
     i += extra + 1;
     return cp;
@@ -97,16 +97,16 @@ char32_t DecodeUtf8(const unsigned char* text, size_t length, size_t& i)
 
 BSTR SysAllocStringLen(const OLECHAR* text, UINT length)
 {
-    const size_t maxChars = (std::numeric_limits<uint32_t>::max() - kHeader) / sizeof(OLECHAR) - 1;
+    const size_t maxChars = (std::numeric_limits<uint32_t>::max() - Header) / sizeof(OLECHAR) - 1;
     if (length > maxChars)
         return nullptr;
     const size_t bytes = static_cast<size_t>(length) * sizeof(OLECHAR);
-    auto* block = static_cast<unsigned char*>(std::malloc(kHeader + bytes + sizeof(OLECHAR)));
+    auto* block = static_cast<unsigned char*>(std::malloc(Header + bytes + sizeof(OLECHAR)));
     if (!block)
         return nullptr;
     const uint32_t byteCount = static_cast<uint32_t>(bytes);
-    std::memcpy(block, &byteCount, kHeader);
-    auto* chars = reinterpret_cast<OLECHAR*>(block + kHeader);
+    std::memcpy(block, &byteCount, Header);
+    auto* chars = reinterpret_cast<OLECHAR*>(block + Header);
     if (text)
         std::memcpy(chars, text, bytes);
     else
@@ -136,7 +136,7 @@ UINT SysStringLen(BSTR text)
     if (!text)
         return 0;
     uint32_t byteCount = 0;
-    std::memcpy(&byteCount, BlockOf(text), kHeader);
+    std::memcpy(&byteCount, BlockOf(text), Header);
     return byteCount / sizeof(OLECHAR);
 }
 
@@ -161,7 +161,7 @@ std::string ZWideToAnsi(const OLECHAR* text)
             AppendUtf8(out, 0x10000 + ((unit - 0xD800) << 10) + (text[i + 1] - 0xDC00));
             ++i;
         } else if (unit >= 0xD800 && unit <= 0xDFFF) {
-            AppendUtf8(out, kReplacement);
+            AppendUtf8(out, Replacement);
         } else {
             AppendUtf8(out, unit);
         }

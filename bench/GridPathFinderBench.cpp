@@ -12,13 +12,13 @@
 
 namespace
 {
-constexpr int kSide = 512;
+constexpr int Side = 512;
 
 ZBitArray MakeMap(int percentBlocked, unsigned seed)
 {
-    ZBitArray bits(kSide * kSide);
+    ZBitArray bits(Side * Side);
     std::mt19937 random(seed);
-    for (int i = 0; i < kSide * kSide; ++i)
+    for (int i = 0; i < Side * Side; ++i)
         if (static_cast<int>(random() % 100) < percentBlocked)
             bits.Enable(i);
     return bits;
@@ -30,11 +30,11 @@ std::vector<std::pair<ZPoint, ZPoint>> MakeRequests(const ZBitArray& bits, int c
     std::vector<std::pair<ZPoint, ZPoint>> requests;
     std::mt19937 random(99);
     while (static_cast<int>(requests.size()) < count) {
-        const int x = static_cast<int>(random() % (kSide - distance));
-        const int y = static_cast<int>(random() % (kSide - distance));
+        const int x = static_cast<int>(random() % (Side - distance));
+        const int y = static_cast<int>(random() % (Side - distance));
         const ZPoint start(x, y);
         const ZPoint goal(x + distance, y + distance / 2);
-        if (!bits.IsEnabled(start.x * kSide + start.y) && !bits.IsEnabled(goal.x * kSide + goal.y))
+        if (!bits.IsEnabled(start.x * Side + start.y) && !bits.IsEnabled(goal.x * Side + goal.y))
             requests.emplace_back(start, goal);
     }
     return requests;
@@ -46,7 +46,7 @@ void RunSearches(benchmark::State& state, int percentBlocked, bool smoothing)
     const auto requests = MakeRequests(bits, 16, static_cast<int>(state.range(0)));
     ZPathFinder finder;
     ZPath path(4096);
-    finder.Init(kSide, kSide, nullptr, &bits, nullptr);
+    finder.Init(Side, Side, nullptr, &bits, nullptr);
     size_t next = 0;
     int found = 0;
     double opened = 0;
@@ -82,15 +82,15 @@ class CostOrder : public ZPathFinder
 public:
     using ZPathFinder::CmpCost;
 
-    CostOrder() : m_Bits(kSide * kSide), m_Path(10)
+    CostOrder() : m_Bits(Side * Side), m_Path(10)
     {
-        Init(kSide, kSide, nullptr, &m_Bits, nullptr);
+        Init(Side, Side, nullptr, &m_Bits, nullptr);
         ZPoint start(0, 0);
         ZPoint goal(256, 256);
         FindPathInit(start, -1, goal, -1, 0, false, 0, false, 0, &m_Path, PFA_ASTAR);
         std::mt19937 random(3);
-        for (int x = 0; x < kSide; ++x)
-            for (int y = 0; y < kSide; ++y)
+        for (int x = 0; x < Side; ++x)
+            for (int y = 0; y < Side; ++y)
                 NodeWord(x, y) = (random() % 4000) << 6;
     }
 
@@ -105,7 +105,7 @@ std::vector<uint32_t> MakeKeys(size_t count)
     std::vector<uint32_t> keys;
     std::mt19937 random(4);
     for (size_t i = 0; i < count; ++i)
-        keys.push_back((static_cast<uint32_t>(random() % kSide) << 16) + static_cast<uint32_t>(random() % kSide));
+        keys.push_back((static_cast<uint32_t>(random() % Side) << 16) + static_cast<uint32_t>(random() % Side));
     return keys;
 }
 

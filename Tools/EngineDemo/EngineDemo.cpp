@@ -86,16 +86,16 @@ void OrderMove(ZSceneManager& scene)
     }
 }
 
-const char kUsage[] = "usage: EngineDemo [--level FILE|NAME] [--frames N] [--order move] [--units]\n"
-                      "  --level FILE  the level to load (default: Data/Levels/main.map under the root);\n"
-                      "                a bare NAME is the demo level Data/Levels/NAME.map\n"
-                      "  --frames N    frames to draw, 0 to 100000 (default: 10, with --order 150)\n"
-                      "  --order move  order the units of the player US across the map first\n"
-                      "  --units       print every unit's place and health before and after\n"
-                      "  --screenshot FILE, --fade F, --moving-sun, --until-closed, --shadow-map N\n"
-                      "                over OpenGL: save the last frame, fade to black, turn the sun, draw\n"
-                      "                until the window closes, size the shadow map\n"
-                      "  --help        this text\n";
+const char Usage[] = "usage: EngineDemo [--level FILE|NAME] [--frames N] [--order move] [--units]\n"
+                     "  --level FILE  the level to load (default: Data/Levels/main.map under the root);\n"
+                     "                a bare NAME is the demo level Data/Levels/NAME.map\n"
+                     "  --frames N    frames to draw, 0 to 100000 (default: 10, with --order 150)\n"
+                     "  --order move  order the units of the player US across the map first\n"
+                     "  --units       print every unit's place and health before and after\n"
+                     "  --screenshot FILE, --fade F, --moving-sun, --until-closed, --shadow-map N\n"
+                     "                over OpenGL: save the last frame, fade to black, turn the sun, draw\n"
+                     "                until the window closes, size the shadow map\n"
+                     "  --help        this text\n";
 
 // A level argument: a bare name (no folder, no extension) is a demo level under the root.
 std::string LevelPath(const char* value)
@@ -158,7 +158,7 @@ int main(int argc, char** argv)
         const std::string option = argv[i];
         const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
         if (option == "--help" || option == "-h") {
-            std::fputs(kUsage, stdout);
+            std::fputs(Usage, stdout);
             return 0;
         }
         if (option == "--level" && value) {
@@ -196,7 +196,7 @@ int main(int argc, char** argv)
             const bool known = option == "--level" || option == "--frames" || option == "--order" ||
                 option == "--screenshot" || option == "--fade" || option == "--shadow-map";
             std::fprintf(stderr, "EngineDemo: %s \"%s\"\n%s", known ? "missing value for" : "unknown option",
-                         argv[i], kUsage);
+                         argv[i], Usage);
             return 1;
         }
     }

@@ -8,6 +8,7 @@
 #include "api/ZavexAPI.h"
 #include "core/ZBoundAABB.h"
 #include "core/ZClassFarm.h"
+#include "core/ZClassIds.h"
 #include "core/ZGlobal.h"
 #include "core/ZLog.h"
 #include "core/ZMessageServer.h"
@@ -48,9 +49,6 @@
 namespace
 {
 constexpr unsigned char SoundChannels = 32;
-constexpr ZTCLSID TextureClassID = 19;
-constexpr ZTCLSID MaterialClassID = 17;
-constexpr ZTCLSID PlayerClassID = 31;
 
 // Registration order of the object managers: the particle classes before the game clock is reset, the others
 // after it. The GUI classes (29, 30) are registered by the GUI start-up.
@@ -69,13 +67,13 @@ void Note(ZLog* log, const char* text)
 void RegisterClassManager(ZClassFarm& farm, ZTCLSID classId, ZLog* log)
 {
     switch (classId) {
-    case TextureClassID:
+    case ZCLSID_TEXTURE:
         ZavexTextureInit();
         break;
-    case MaterialClassID:
+    case ZCLSID_MATERIAL:
         ZavexMaterialInit();
         break;
-    case PlayerClassID:
+    case ZCLSID_PLAYER:
         ZavexGamePlayerInit();
         break;
     default:

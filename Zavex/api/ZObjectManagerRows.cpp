@@ -1,5 +1,6 @@
 #include "api/ZObjectManagerRows.h"
 
+#include "core/ZClassIds.h"
 #include "core/ZObjectManagerTable.h"
 
 #include "units/ZEntityManager.h"
@@ -32,23 +33,23 @@ ZObjectManager* Singleton()
 // In registration order. Rows without a manager accessor belong to classes that the engine does not have.
 const ZObjectManagerRow ManagerTable[] = {
     // class  extension  path kind               id flag  registered by  manager
-    {20, "zps", ZFSP_PARTICLESYSTEMS, false, ZMS_ENGINE, &Singleton<ZParticleSystemManager>},
-    {21, "zpe", ZFSP_EMITTERS, false, ZMS_ENGINE, &Singleton<ZParticleEmiterManager>},
-    {19, "dds", ZFSP_TEXTURES, false, ZMS_ENGINE, &Singleton<ZTextureManager>},
-    {18, "fx", ZFSP_SHADERS, false, ZMS_ENGINE, &Singleton<ZShaderManager>},
-    {17, "mat", ZFSP_MATERIALS, false, ZMS_ENGINE, &Singleton<ZMaterialManager>},
-    {15, "mvo", ZFSP_MESHES, false, ZMS_ENGINE, &Singleton<ZMeshManager>},
-    {22, "ent", ZFSP_ENTITIES, true, ZMS_ENGINE, &Singleton<ZEntityManager>},
-    {24, "sfx", ZFSP_SOUNDS, false, ZMS_ENGINE, &Singleton<ZSoundManager>},
-    {16, "tgr", ZFSP_TRIGGERS, false, ZMS_ENGINE, &Singleton<ZTriggerManager>},
-    {26, "tgh", ZFSP_TRIGGERS, false, ZMS_ENGINE, &Singleton<ZTriggerGlyphManager>},
-    {25, "tfn", ZFSP_TRIGGERS, false, ZMS_ENGINE, &Singleton<ZTriggerFunctionManager>},
-    {27, "tga", ZFSP_TRIGGERS, false, ZMS_ENGINE, &Singleton<ZTriggerActionManager>},
-    {28, "rgn", ZFSP_REGIONS, false, ZMS_ENGINE, &Singleton<ZRegionManager>},
-    {32, "zmdf", ZFSP_ASGIVEN, false, ZMS_ENGINE, &Singleton<ZEntityPropertyModificatorManager>},
-    {31, "zpl", ZFSP_PLAYERS, true, ZMS_ENGINE, &Singleton<ZPlayerManager>},
-    {29, "gui", ZFSP_GUI, true, ZMS_GUI, &Singleton<ZGUIManager>},
-    {30, "GCF", ZFSP_GUI, false, ZMS_GUI, nullptr},
+    {ZCLSID_PARTICLE_SYSTEM, "zps", ZFSP_PARTICLESYSTEMS, false, ZMS_ENGINE, &Singleton<ZParticleSystemManager>},
+    {ZCLSID_PARTICLE_EMITER, "zpe", ZFSP_EMITTERS, false, ZMS_ENGINE, &Singleton<ZParticleEmiterManager>},
+    {ZCLSID_TEXTURE, "dds", ZFSP_TEXTURES, false, ZMS_ENGINE, &Singleton<ZTextureManager>},
+    {ZCLSID_SHADER, "fx", ZFSP_SHADERS, false, ZMS_ENGINE, &Singleton<ZShaderManager>},
+    {ZCLSID_MATERIAL, "mat", ZFSP_MATERIALS, false, ZMS_ENGINE, &Singleton<ZMaterialManager>},
+    {ZCLSID_MESH, "mvo", ZFSP_MESHES, false, ZMS_ENGINE, &Singleton<ZMeshManager>},
+    {ZCLSID_ENTITY, "ent", ZFSP_ENTITIES, true, ZMS_ENGINE, &Singleton<ZEntityManager>},
+    {ZCLSID_SOUND, "sfx", ZFSP_SOUNDS, false, ZMS_ENGINE, &Singleton<ZSoundManager>},
+    {ZCLSID_TRIGGER, "tgr", ZFSP_TRIGGERS, false, ZMS_ENGINE, &Singleton<ZTriggerManager>},
+    {ZCLSID_TRIGGER_GLYPH, "tgh", ZFSP_TRIGGERS, false, ZMS_ENGINE, &Singleton<ZTriggerGlyphManager>},
+    {ZCLSID_TRIGGER_FUNCTION, "tfn", ZFSP_TRIGGERS, false, ZMS_ENGINE, &Singleton<ZTriggerFunctionManager>},
+    {ZCLSID_TRIGGER_ACTION, "tga", ZFSP_TRIGGERS, false, ZMS_ENGINE, &Singleton<ZTriggerActionManager>},
+    {ZCLSID_REGION, "rgn", ZFSP_REGIONS, false, ZMS_ENGINE, &Singleton<ZRegionManager>},
+    {ZCLSID_PROPERTY_MODIFICATOR, "zmdf", ZFSP_ASGIVEN, false, ZMS_ENGINE, &Singleton<ZEntityPropertyModificatorManager>},
+    {ZCLSID_PLAYER, "zpl", ZFSP_PLAYERS, true, ZMS_ENGINE, &Singleton<ZPlayerManager>},
+    {ZCLSID_GUI, "gui", ZFSP_GUI, true, ZMS_GUI, &Singleton<ZGUIManager>},
+    {ZCLSID_GUI_CALLBACK, "GCF", ZFSP_GUI, false, ZMS_GUI, nullptr},
 };
 } // namespace
 

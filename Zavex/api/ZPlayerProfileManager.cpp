@@ -1,4 +1,5 @@
 #include "api/ZPlayerProfileManager.h"
+#include "api/ZApiFailure.h"
 
 #include "ZRegistry.h"
 #include "core/ZLog.h"
@@ -45,8 +46,10 @@ ZPlayerProfileManager& ProfileManager()
 } // namespace
 
 ZPlayerProfileManager* ZavexGetPlayerProfileManager()
-{
+try {
     return &ProfileManager();
+} catch (...) {
+    return ZApiFailure(__func__, nullptr);
 }
 
 ZPlayerProfileManager::ZPlayerProfileManager()

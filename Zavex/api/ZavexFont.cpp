@@ -4,6 +4,7 @@
 // space in it, measured at creation so that measured texts can count their trailing spaces (the font's own
 // measuring leaves them out). Lookups take the first record with the id. Main thread only.
 #include "api/ZavexAPI.h"
+#include "api/ZApiFailure.h"
 
 #include "ID3DXFont.h"
 #include "IDirect3DDevice9.h"
@@ -68,7 +69,7 @@ void FromRect(const RECT& rect, ZRect& out)
 } // namespace
 
 unsigned long ZavexFontCreate(int height, unsigned int width, unsigned int weight, bool italic, const char* face)
-{
+try {
     ID3DXFont* font = nullptr;
     if (FAILED(D3DXCreateFontA(static_cast<IDirect3DDevice9*>(ZRenderDevice::Device), height, width, weight, 0,
                                italic == true ? 1 : 0, 1, 0, 0, 0, face, &font)) ||
@@ -81,10 +82,12 @@ unsigned long ZavexFontCreate(int height, unsigned int width, unsigned int weigh
     const int32_t spaceWidth = MeasureWidth(font, " .") - MeasureWidth(font, ".");
     FontTable.push_back(FontRecord{font, id, spaceWidth});
     return static_cast<unsigned long>(static_cast<uint32_t>(id));
+} catch (...) {
+    return ZApiFailure(__func__, 0);
 }
 
 long ZavexFontRelease(unsigned long id)
-{
+try {
     for (auto it = FontTable.begin(); it != FontTable.end(); ++it) {
         if (static_cast<unsigned long>(static_cast<uint32_t>(it->Id)) == id) {
             it->Font->Release();
@@ -93,19 +96,23 @@ long ZavexFontRelease(unsigned long id)
         }
     }
     return 0;
+} catch (...) {
+    return ZApiFailure(__func__, E_FAIL);
 }
 
 long ZavexFontReleaseAll()
-{
+try {
     for (FontRecord& record : FontTable)
         record.Font->Release();
     FontTable.clear();
     return 0;
+} catch (...) {
+    return ZApiFailure(__func__, E_FAIL);
 }
 
 bool ZavexFontDrawText(unsigned long id, const char* text, unsigned long format, unsigned long colour, ZRect* rect,
                        int count)
-{
+try {
     SetDepthTest(0);
     FontRecord* record = FindRecord(id);
     if (!record || !rect) {
@@ -119,26 +126,32 @@ bool ZavexFontDrawText(unsigned long id, const char* text, unsigned long format,
         FromRect(area, *rect);
     SetDepthTest(1);
     return height != 0;
+} catch (...) {
+    return ZApiFailure(__func__, false);
 }
 
 bool ZavexFontCacheText(unsigned long id, const char* text)
-{
+try {
     FontRecord* record = FindRecord(id);
     if (!record)
         return true;
     return SUCCEEDED(record->Font->PreloadTextA(text, -1));
+} catch (...) {
+    return ZApiFailure(__func__, false);
 }
 
 long ZavexFontGetTextExtents(unsigned long id, ZRect* rect, const char* text)
-{
+try {
     FontRecord* record = FindRecord(id);
     if (!record)
         return 1;
     return ZavexFontGetTextExtentsF(record->Font, rect, text);
+} catch (...) {
+    return ZApiFailure(__func__, E_FAIL);
 }
 
 long ZavexFontGetTextExtentsF(ID3DXFont* font, ZRect* rect, const char* text)
-{
+try {
     if (!font || !rect)
         return 1;
     if (!text || !*text) {
@@ -161,10 +174,14 @@ long ZavexFontGetTextExtentsF(ID3DXFont* font, ZRect* rect, const char* text)
     }
     FromRect(area, *rect);
     return 0;
+} catch (...) {
+    return ZApiFailure(__func__, E_FAIL);
 }
 
 ID3DXFont* ZavexFontGetFontPtr(unsigned long id)
-{
+try {
     FontRecord* record = FindRecord(id);
     return record ? record->Font : nullptr;
+} catch (...) {
+    return ZApiFailure(__func__, nullptr);
 }

@@ -7,6 +7,7 @@
 // logical camera that the player moves is never changed by drawing. Every drawable decides from
 // ZRenderDevice::ShadowMappingInProgress and ZRenderDriver::RenderAlphaBlended what it draws. Main thread only.
 #include "api/Zavex.h"
+#include "api/ZApiFailure.h"
 #include "api/ZavexAPI.h"
 
 #include "render/ZGameState.h"
@@ -404,45 +405,61 @@ long Zavex::RenderModelInRect(ZRect* rect, ZNode* node)
 }
 
 long ZavexRenderModelInRect(ZRect* rect, ZNode* node)
-{
+try {
     return Zavex::GetInstance().RenderModelInRect(rect, node);
+} catch (...) {
+    return ZApiFailure(__func__, E_FAIL);
 }
 
 long ZavexEngineShowPause(bool show)
-{
+try {
     return Zavex::GetInstance().ShowPause(show);
+} catch (...) {
+    return ZApiFailure(__func__, E_FAIL);
 }
 
 bool ZavexEngineIsPaused()
-{
+try {
     bool paused = false;
     Zavex::GetInstance().IsPaused(&paused);
     return paused;
+} catch (...) {
+    return ZApiFailure(__func__, false);
 }
 
 long ZavexEngineScreenShot()
-{
+try {
     return Global && Global->ActiveWindow ? Global->ActiveWindow->ScreenShot() : E_FAIL;
+} catch (...) {
+    return ZApiFailure(__func__, E_FAIL);
 }
 
 long ZavexEngineRender(bool allViewports, ZRect* rect)
-{
+try {
     return Zavex::GetInstance().Render(allViewports, rect);
+} catch (...) {
+    return ZApiFailure(__func__, E_FAIL);
 }
 
 long ZavexSetFadeFactor(float factor)
-{
+try {
     FadeFactor = factor;
     return 0;
+} catch (...) {
+    return ZApiFailure(__func__, E_FAIL);
 }
 
 bool ZavexGameIsShadowMappingEnabled()
-{
+try {
     return ShadowMappingEnabled;
+} catch (...) {
+    return ZApiFailure(__func__, false);
 }
 
 bool ZavexGameShadowMappingEnable(bool enable)
-{
+try {
     ShadowMappingEnabled = enable;
     return enable;
+} catch (...) {
+    return ZApiFailure(__func__, false);
 }

@@ -2,6 +2,7 @@
 // it, the default unit action and the GUI scale factors. The engine's scene for the sheets (ZGUIScene) is
 // the facade: its cursor, its rubber band and the pick ray of its active viewport.
 #include "api/ZavexAPI.h"
+#include "api/ZApiFailure.h"
 
 #include "api/Zavex.h"
 #include "core/ZClassFarm.h"
@@ -18,6 +19,7 @@
 #include "render/ZGameState.h"
 #include "render/ZSceneManager.h"
 #include "render/ZViewport.h"
+#include "core/ZClassIds.h"
 
 #include <iterator>
 
@@ -245,9 +247,9 @@ static_assert(std::size(EngineCallbacks) == 119, "the engine registers 119 named
 } // namespace
 
 long ZavexPGUIInit()
-{
+try {
     ZClassFarm& farm = ZClassFarm::GetInstance();
-    if (!farm.GetManager(29))
+    if (!farm.GetManager(ZCLSID_GUI))
         farm.RegisterManagerOf(29);
     // Registering a manager empties it: a second start-up keeps the callbacks registered so far.
     if (farm.GetManager(ZGUICallback::ClassID) != ZGUICallbackManager::GetInstancePtr())
@@ -258,10 +260,12 @@ long ZavexPGUIInit()
     for (const CallbackEntry& entry : EngineCallbacks)
         ZavexRegisterPGUICallbackFunction(entry.Name, entry.Function);
     return 0;
+} catch (...) {
+    return ZApiFailure(__func__, E_FAIL);
 }
 
 long ZavexRegisterPGUICallbackFunction(const char* name, ZGUICALLBACK function)
-{
+try {
     ZClassFarm& farm = ZClassFarm::GetInstance();
     if (ZObject* existing = farm.GetObjectA(ZGUICallback::ClassID, name)) {
         existing->Release();
@@ -279,20 +283,24 @@ long ZavexRegisterPGUICallbackFunction(const char* name, ZGUICALLBACK function)
     if (!farm.ForbidenAddObject(callback))
         callback->Release();
     return 0;
+} catch (...) {
+    return ZApiFailure(__func__, E_FAIL);
 }
 
 long ZavexRegisterFunction(unsigned long id, ZGUI_MESSAGE_TYPE message, ZGUICALLBACK function)
-{
+try {
     ZGUI* gui = ZGUI::GetActiveGUI();
     if (!gui)
         return E_FAIL;
     gui->RegisterFunction(static_cast<uint32_t>(id), message, function, 0);
     return 1;
+} catch (...) {
+    return ZApiFailure(__func__, E_FAIL);
 }
 
 long ZavexSetActiveGUI(const char* name)
-{
-    ZObject* object = ZClassFarm::GetInstance().GetObjectA(29, name);
+try {
+    ZObject* object = ZClassFarm::GetInstance().GetObjectA(ZCLSID_GUI, name);
     ZGUI* gui = dynamic_cast<ZGUI*>(object);
     if (!gui) {
         if (object)
@@ -302,34 +310,46 @@ long ZavexSetActiveGUI(const char* name)
     ZGUI::SetActiveGUI(gui);
     gui->Release();
     return 0;
+} catch (...) {
+    return ZApiFailure(__func__, E_FAIL);
 }
 
 ZGUI* ZavexGetActiveGUI()
-{
+try {
     return ZGUI::GetActiveGUI();
+} catch (...) {
+    return ZApiFailure(__func__, nullptr);
 }
 
 long ZavexGUIUpdate(float elapsed, ZMatrix4* matrix)
-{
+try {
     ZGUI* gui = ZGUI::GetActiveGUI();
     return gui ? static_cast<long>(gui->Update(elapsed, matrix)) : 23;
+} catch (...) {
+    return ZApiFailure(__func__, E_FAIL);
 }
 
 long ZavexGUIRender(ZRenderDevice* device, ZMatrix4* matrix)
-{
+try {
     ZGUI* gui = ZGUI::GetActiveGUI();
     return gui ? gui->Render(device, matrix) : E_FAIL;
+} catch (...) {
+    return ZApiFailure(__func__, E_FAIL);
 }
 
 bool ZavexGUIHandleMessage(ZMessagePacket* packet)
-{
+try {
     ZGUI* gui = ZGUI::GetActiveGUI();
     return gui ? gui->HandleMessage(packet) : false;
+} catch (...) {
+    return ZApiFailure(__func__, false);
 }
 
 bool ZavexGUISetDefaultAction(ZUNITCOMMANDS command)
-{
+try {
     return ZGUI::SetDefaultAction(command);
+} catch (...) {
+    return ZApiFailure(__func__, false);
 }
 
 namespace
@@ -347,8 +367,10 @@ bool RunNamedCallback(const char* name)
 } // namespace
 
 bool ZavexGUIStopAllActions()
-{
+try {
     return RunNamedCallback("CMDSTOP");
+} catch (...) {
+    return ZApiFailure(__func__, false);
 }
 
 bool ZavexSetMovingMode(int mode)
@@ -386,7 +408,7 @@ bool ZavexSetFormation(E_FORMATION_TYPE type)
 }
 
 bool ZavexShowMissionPool()
-{
+try {
     ZavexSetActiveGUI("Pool");
     ZGUI* gui = ZGUI::GetActiveGUI();
     ZGUIControl* frame = gui ? gui->FindControl("Frame") : nullptr;
@@ -398,18 +420,24 @@ bool ZavexShowMissionPool()
     // Sheets make no unit pool control (type 15 is refused), so no "Frame" of that type reaches this point;
     // the pool's filling goes here with the pool control.
     return false;
+} catch (...) {
+    return ZApiFailure(__func__, false);
 }
 
 bool ZavexGUISetScaleFactor(float horizontal, float vertical)
-{
+try {
     GUIScaleX = horizontal;
     GUIScaleY = vertical;
     ZGUI::SetScaleFactor(horizontal, vertical);
     return true;
+} catch (...) {
+    return ZApiFailure(__func__, false);
 }
 
 long ZavexSetGUIOffset(long offset)
-{
+try {
     g_guiOffset = offset;
     return g_guiOffset;
+} catch (...) {
+    return ZApiFailure(__func__, E_FAIL);
 }

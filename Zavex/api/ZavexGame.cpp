@@ -1,6 +1,7 @@
 // The Game family of the flat API: the mission clock, the special-option timers and battle mode, and the
 // small game state (level index, difficulty, menu flag).
 #include "api/ZavexAPI.h"
+#include "api/ZApiFailure.h"
 
 #include "render/ZGameState.h"
 #include "api/Zavex.h"
@@ -17,6 +18,7 @@
 #include "units/ZGameServer.h"
 #include "units/ZUnitTypes.h"
 #include "world/ZMap.h"
+#include "core/ZClassIds.h"
 
 namespace
 {
@@ -105,7 +107,7 @@ void ReleaseOptionSound(SpecialOptionTimer& option)
 } // namespace
 
 long ZavexGameUpdate(float dt)
-{
+try {
     if (dt > MaxClockStep)
         return 0;
     if (dt < 0.0f) {
@@ -146,20 +148,24 @@ long ZavexGameUpdate(float dt)
         option.Active = false;
     }
     return 0;
+} catch (...) {
+    return ZApiFailure(__func__, E_FAIL);
 }
 
 float ZavexGameGetTimeElapsed()
-{
+try {
     return g_game.Clock;
+} catch (...) {
+    return ZApiFailure(__func__, 0.0f);
 }
 
 long ZavexGameEnableSpecialOption(ZSPECIAL_OPTION option, float duration)
-{
+try {
     if (!IsOption(option))
         return 0;
     SpecialOptionTimer& timer = g_game.Options[option];
-    ZObject* object = ZClassFarm::GetInstance().GetObjectA(24, OptionSoundNames[option]);
-    ZSound* sound = object && object->GetClassID() == 24 ? static_cast<ZSound*>(object) : nullptr;
+    ZObject* object = ZClassFarm::GetInstance().GetObjectA(ZCLSID_SOUND, OptionSoundNames[option]);
+    ZSound* sound = object && object->GetClassID() == ZCLSID_SOUND ? static_cast<ZSound*>(object) : nullptr;
     if (object && !sound)
         object->Release();
     ReleaseOptionSound(timer);
@@ -169,24 +175,30 @@ long ZavexGameEnableSpecialOption(ZSPECIAL_OPTION option, float duration)
     if (sound && !ZavexSoundIsPlayingSound(sound))
         ZavexSoundPlaySound(sound, false);
     return 0;
+} catch (...) {
+    return ZApiFailure(__func__, E_FAIL);
 }
 
 bool ZavexGameIsSpecialOptionEnabled(ZSPECIAL_OPTION option, float* remaining)
-{
+try {
     if (!IsOption(option))
         return false;
     const SpecialOptionTimer& timer = g_game.Options[option];
     if (remaining)
         *remaining = timer.EndTime - g_game.Clock;
     return timer.Active;
+} catch (...) {
+    return ZApiFailure(__func__, false);
 }
 
 void ZavexGameGetSpecialOptionCoordinates(float* x, float* z)
-{
+try {
     if (x)
         *x = g_game.TargetX;
     if (z)
         *z = g_game.TargetZ;
+} catch (...) {
+    ZApiFailure(__func__);
 }
 
 long ZavexGameInitiateSpecialOption(ZSPECIAL_OPTION option)
@@ -269,26 +281,30 @@ ZTexture* ZavexGameGetSpecialOptionDecalTexture()
 }
 
 void ZavexGameStartBattleMode()
-{
+try {
     ZGameServer::LastAttackTime = g_game.Clock;
     if (!g_game.InBattle) {
         g_game.InBattle = true;
         g_game.BattleStart = g_game.Clock;
     }
+} catch (...) {
+    ZApiFailure(__func__);
 }
 
 void ZavexGameEndBattleMode()
-{
+try {
     if (!g_game.InBattle)
         return;
     g_game.InBattle = false;
     g_game.BattleStart = 0.0f;
     g_game.BattleEnd = g_game.Clock;
     g_game.BattleJustEnded = true;
+} catch (...) {
+    ZApiFailure(__func__);
 }
 
 float ZavexGameGetBattleModeStart()
-{
+try {
     if (g_game.InBattle && g_game.Clock - ZGameServer::LastAttackTime > BattleCalmDown)
         ZavexGameEndBattleMode();
     if (g_game.BattleJustEnded) {
@@ -299,43 +315,59 @@ float ZavexGameGetBattleModeStart()
         g_game.BattleJustEnded = false;
     }
     return g_game.InBattle ? g_game.Clock - g_game.BattleStart : 0.0f;
+} catch (...) {
+    return ZApiFailure(__func__, 0.0f);
 }
 
 bool ZavexGameIsMenuActive()
-{
+try {
     return g_menuActive;
+} catch (...) {
+    return ZApiFailure(__func__, false);
 }
 
 bool ZavexGameMenuActivate(bool active)
-{
+try {
     g_menuActive = active;
     return active;
+} catch (...) {
+    return ZApiFailure(__func__, false);
 }
 
 int ZavexGameGetLevelIndex()
-{
+try {
     return LevelIndex;
+} catch (...) {
+    return ZApiFailure(__func__, 0);
 }
 
 int ZavexGameSetLevelIndex(int index)
-{
+try {
     LevelIndex = index;
     return index;
+} catch (...) {
+    return ZApiFailure(__func__, 0);
 }
 
 unsigned long ZavexGameGetCurrentPlayerDifficulty()
-{
+try {
     return static_cast<unsigned long>(g_currentPlayerDifficulty);
+} catch (...) {
+    return ZApiFailure(__func__, 0);
 }
 
 void ZavexGameSetCurrentPlayerDifficulty(unsigned long difficulty)
-{
+try {
     if (difficulty >= 1 && difficulty <= 3)
         g_currentPlayerDifficulty = static_cast<int32_t>(difficulty);
+} catch (...) {
+    ZApiFailure(__func__);
 }
 
 int ZavexGameGetSkillLevel()
-{
+try {
     ZPlayerProfileManager* profiles = ZavexGetPlayerProfileManager();
     return profiles->GetPlayerDifficulty(profiles->GetDefaultPlayer());
+} catch (...) {
+    return ZApiFailure(__func__, 0);
 }

@@ -11,6 +11,7 @@
 // obstacle maps and starts the path thread on the level's map. Without a map (no plug-in took the file)
 // the obstacle maps and the path thread are skipped. Main thread only.
 #include "api/Zavex.h"
+#include "api/ZApiFailure.h"
 #include "api/ZavexAPI.h"
 
 #include "render/ZGameState.h"
@@ -53,6 +54,7 @@
 #include "world/ZMap.h"
 #include "world/ZPathManager.h"
 #include "world/ZSceneObstacleSource.h"
+#include "core/ZClassIds.h"
 
 namespace
 {
@@ -134,7 +136,7 @@ long Zavex::PreloadTextures()
 }
 
 long LoadGeometryC(char* file)
-{
+try {
     Zavex* facade = Zavex::GetInstancePtr();
     ZPluginManager* plugins = facade ? facade->GetPluginManager() : nullptr;
     if (!file || !plugins || plugins->TypeCount(ZPLUGIN_GEOMETRY_IO) == 0)
@@ -166,16 +168,20 @@ long LoadGeometryC(char* file)
     }
     fileSystem.Destroy(levelFile);
     return loaded ? 0 : E_FAIL;
+} catch (...) {
+    return ZApiFailure(__func__, E_FAIL);
 }
 
 long ZavexEngineClearResources()
-{
+try {
     ZMessageServer::GetInstance().ResetMessages();
     return Zavex::GetInstance().ClearResources();
+} catch (...) {
+    return ZApiFailure(__func__, E_FAIL);
 }
 
 long ZavexEngineLoadLevel(char* levelFile)
-{
+try {
     Zavex& facade = Zavex::GetInstance();
     facade.SetOutputString("");
     ZavexGameUpdate(-1.0f);
@@ -214,8 +220,8 @@ long ZavexEngineLoadLevel(char* levelFile)
     // Start placement: the player "US" stands in the region "USPlayer".
     {
         ZClassFarm& farm = ZClassFarm::GetInstance();
-        ZObject* player = farm.GetObjectA(31, "US");
-        ZObject* region = farm.GetObjectA(28, "USPlayer");
+        ZObject* player = farm.GetObjectA(ZCLSID_PLAYER, "US");
+        ZObject* region = farm.GetObjectA(ZCLSID_REGION, "USPlayer");
         auto* us = dynamic_cast<ZPlayer*>(player);
         auto* start = dynamic_cast<ZRegion*>(region);
         if (us && start)
@@ -231,4 +237,6 @@ long ZavexEngineLoadLevel(char* levelFile)
     if (facade.GetWeather() & ZWEATHER_THUNDER)
         ZSunMorpher::GetInstance().AddLightning();
     return 0;
+} catch (...) {
+    return ZApiFailure(__func__, E_FAIL);
 }

@@ -3,6 +3,7 @@
 // cfg.dat lies beside the program and is read as ZDisplayConfigFile says; when it is missing the configuration
 // tool ELNConfig beside the program writes it.
 #include "api/ZavexAPI.h"
+#include "api/ZApiFailure.h"
 
 #include "ZFileIO.h"
 #include "api/ZDisplayConfigFile.h"
@@ -30,29 +31,37 @@ std::string ProgramFolder()
 } // namespace
 
 void ZavexLoadConfiguration()
-{
+try {
     const std::string folder = ProgramFolder();
     ZDisplayConfigFile::Load(folder, folder + "ELNConfig");
+} catch (...) {
+    ZApiFailure(__func__);
 }
 
 long ZavexEngineInit(uint32_t window, int fullScreen, ZINPUTCALLBACK callback, bool editorMode)
-{
+try {
     ZTextureManager::SetDetailLevel(2);
     const uint64_t handle = static_cast<uint64_t>(static_cast<int64_t>(static_cast<int32_t>(window)));
     const long result = Zavex::GetInstance().Init(handle, fullScreen == 1, editorMode);
     if (result != E_FAIL)
         ZInputDevice::Create(callback, handle);
     return result;
+} catch (...) {
+    return ZApiFailure(__func__, E_FAIL);
 }
 
 long ZavexEngineRelease()
-{
+try {
     Zavex::DeleteInstance();
     return 0;
+} catch (...) {
+    return ZApiFailure(__func__, E_FAIL);
 }
 
 long ZavexEngineCreateViewportWindow(char* name, ZVIEWPORTTYPE type, int64_t window, unsigned long* id)
-{
+try {
     const uint64_t handle = static_cast<uint64_t>(static_cast<int64_t>(static_cast<int32_t>(window)));
     return Zavex::GetInstance().CreateViewportWindow(name, type, handle, id);
+} catch (...) {
+    return ZApiFailure(__func__, E_FAIL);
 }

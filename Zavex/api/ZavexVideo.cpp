@@ -4,6 +4,7 @@
 // and returns, ZavexVideoIsPlaying polls it (and reports its end), ZavexVideoStop tears it down.
 // Windows Media files (".asf", ".wma", ".wmv" anywhere in the lower-cased name) are refused, as before.
 #include "api/ZavexAPI.h"
+#include "api/ZApiFailure.h"
 #include "api/ZVideoPlayback.h"
 
 #include "IDirect3DDevice9.h"
@@ -36,7 +37,7 @@ bool IsWindowsMedia(const char* file)
 } // namespace
 
 long ZavexVideoPlay(uint64_t window, const char* file)
-{
+try {
     ZVideoPlayback::SetFileName(file);
     if (auto* device = static_cast<IDirect3DDevice9*>(ZRenderDevice::Device)) {
         D3DVIEWPORT9 viewport{};
@@ -66,10 +67,12 @@ long ZavexVideoPlay(uint64_t window, const char* file)
         return E_FAIL;
     }
     return 0;
+} catch (...) {
+    return ZApiFailure(__func__, E_FAIL);
 }
 
 void ZavexVideoOnPaint()
-{
+try {
     ZMoviePlayer* player = ZVideoPlayback::GetPlayer();
     if (!player)
         return;
@@ -83,10 +86,12 @@ void ZavexVideoOnPaint()
                                      static_cast<long>(ZavexGetScreenHeight()), nullptr, true, 1.0f);
     Global->RenderDriver->EndScene();
     Global->ActiveWindow->Present(Global->RenderDevice);
+} catch (...) {
+    ZApiFailure(__func__);
 }
 
 bool ZavexVideoIsPlaying()
-{
+try {
     if (ZVideoPlayback::IsAnyKeyDown())
         return false;
     ZMoviePlayer* player = ZVideoPlayback::GetPlayer();
@@ -94,15 +99,21 @@ bool ZavexVideoIsPlaying()
         return false;
     player->Update();
     return !player->WaitForEnd(CompletionWaitMs);
+} catch (...) {
+    return ZApiFailure(__func__, false);
 }
 
 long ZavexVideoStop()
-{
+try {
     ZVideoPlayback::SetPlayer(nullptr);
     return 0;
+} catch (...) {
+    return ZApiFailure(__func__, E_FAIL);
 }
 
 long ZavexVideoPause()
-{
+try {
     return 0;
+} catch (...) {
+    return ZApiFailure(__func__, E_FAIL);
 }

@@ -11,17 +11,17 @@ class ZSun;
 class IEngineStartup
 {
 public:
-    virtual ~IEngineStartup() = default;
+    /* 0 */ virtual ~IEngineStartup() = default;
 
     // Init's steps after the logs exist: sound, the listener, the script state, the managers, the game
     // clock and the sun (stored in global.Sun, replacing and releasing an earlier one).
-    virtual void Start(ZGlobal& global) = 0;
+    /* 1 */ virtual void Start(ZGlobal& global) = 0;
     // Points the render resource log at the engine log (null detaches it).
-    virtual void AttachResourceLog(ZLog* log) = 0;
+    /* 2 */ virtual void AttachResourceLog(ZLog* log) = 0;
     // Closes the script state; only for a record whose Init ran.
-    virtual void CloseScripts() = 0;
+    /* 3 */ virtual void CloseScripts() = 0;
     // Drops the record's reference to its sun.
-    virtual void ReleaseSun(ZSun* sun) = 0;
+    /* 4 */ virtual void ReleaseSun(ZSun* sun) = 0;
     // Shuts the render driver down and deletes it.
-    virtual void ReleaseRenderDriver(ZRenderDriver* driver) = 0;
+    /* 5 */ virtual void ReleaseRenderDriver(ZRenderDriver* driver) = 0;
 };

@@ -10,10 +10,10 @@ class ZObject;
 class IMessageRouting
 {
 public:
-    virtual ~IMessageRouting() = default;
+    /* 0 */ virtual ~IMessageRouting() = default;
 
     // Hands a packet meant for the game server to it.
-    virtual void SendToGameServer(ZMessagePacket* packet) = 0;
+    /* 1 */ virtual void SendToGameServer(ZMessagePacket* packet) = 0;
     // The scene object with that object id, with one reference for the caller, or null.
-    virtual ZObject* FindReceiver(uint32_t id) = 0;
+    /* 2 */ virtual ZObject* FindReceiver(uint32_t id) = 0;
 };

@@ -1,6 +1,8 @@
 #include "core/ZArchive.h"
 
+#include "ZCaseCompare.h"
 #include "ZFileIO.h"
+#include "ZLocalTime.h"
 
 #include <minizip/unzip.h>
 #include <zlib.h>
@@ -12,12 +14,11 @@
 #include <ctime>
 #include <memory>
 #include <string>
-#include <strings.h>
 #include <vector>
 
 namespace
 {
-constexpr int CaseInsensitive = 2;     // unzLocateFile: compare names like strcasecmp
+constexpr int CaseInsensitive = 2;     // unzLocateFile: compare names without regard to case
 constexpr uLong EncryptedFlag = 1;
 constexpr uint64_t MaxDeflateRatio = 1040; // deflate cannot expand more than about 1032 to 1
 constexpr unsigned CopyBlock = 1u << 16;
@@ -638,7 +639,7 @@ bool WriteArchive(ArchiveReader* old, std::FILE* out, const char* entryName, con
     std::string directory;
     expected.clear();
     for (const CentralEntry& entry : entries) {
-        if (strcasecmp(entry.Name.c_str(), entryName) == 0 && entry.Name.size() == saved.Name.size()) {
+        if (ZPlatformCaseCompare(entry.Name.c_str(), entryName) == 0 && entry.Name.size() == saved.Name.size()) {
             saved.Flags = static_cast<uint16_t>(saved.Flags | (entry.Flags & Utf8NameFlag));
             continue; // replaced by the entry being saved
         }
@@ -658,9 +659,7 @@ bool WriteArchive(ArchiveReader* old, std::FILE* out, const char* entryName, con
         position += end - entry.Offset;
     }
 
-    std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
+    const std::tm local = ZPlatformLocalTimeNow();
     saved.Time = DosTime(local);
     saved.Date = DosDate(local);
     saved.Size = length;

@@ -1,12 +1,12 @@
 #include "core/ZFileSystem.h"
 
 #include "core/ZFile.h"
+#include "ZCaseCompare.h"
 #include "ZFileIO.h"
 
 #include <algorithm>
 #include <cstring>
 #include <new>
-#include <strings.h>
 
 template<> ZAVEX_API ZFileSystem* ZSingleton<ZFileSystem>::Instance = nullptr;
 
@@ -100,7 +100,7 @@ void ZFileSystem::RemovePath(const char* path)
     if (!path)
         return;
     auto gone = std::remove_if(m_Paths.begin(), m_Paths.end(), [path](ZTPath* entry) {
-        if (strcasecmp(entry->GetPath(), path) != 0)
+        if (ZPlatformCaseCompare(entry->GetPath(), path) != 0)
             return false;
         delete entry;
         return true;

@@ -2,6 +2,7 @@
 
 #include "core/ZFileSystem.h"
 #include "ZFileIO.h"
+#include "ZLocalTime.h"
 #include "ZPlatformLog.h"
 
 #include <atomic>
@@ -31,9 +32,7 @@ FILE* OpenLog(const char* path, const char* mode)
 void WriteTime(FILE* file, const char* format)
 {
     char text[128];
-    std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
+    const std::tm local = ZPlatformLocalTimeNow();
     if (std::strftime(text, sizeof text, format, &local) == 0)
         text[0] = '\0';
     std::fputs(text, file);

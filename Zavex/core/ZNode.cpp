@@ -8,7 +8,7 @@
 
 namespace
 {
-const ZVector3 kUp(0.0f, 1.0f, 0.0f);
+const ZVector3 Up(0.0f, 1.0f, 0.0f);
 
 ZNode* AsNode(ZObject* object)
 {
@@ -179,7 +179,7 @@ ZVector3& ZNode::GetOrientation()
 void ZNode::SetOrientation(const ZVector3& d)
 {
     const ZVector3 z = d.Normalized();
-    const ZVector3 x = kUp.Cross(z).Normalized();
+    const ZVector3 x = Up.Cross(z).Normalized();
     const ZVector3 y = z.Cross(x).Normalized();
     SetAxis(m_Transformation, 0, x);
     SetAxis(m_Transformation, 4, y);
@@ -261,7 +261,7 @@ void ZNode::SetLookAt(const ZVector3& target)
     ZVector3 d = (target - GetPosition()).Normalized();
     if (d.y > 0.999f)
         d = ZVector3(0.0f, 0.0f, 1.0f);
-    const ZVector3 a = kUp.Cross(d);
+    const ZVector3 a = Up.Cross(d);
     const ZVector3 b = d.Cross(a);
     SetAxis(m_Transformation, 0, d);
     SetAxis(m_Transformation, 4, b);

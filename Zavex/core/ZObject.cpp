@@ -36,7 +36,7 @@ ZObject::ZObject()
     std::snprintf(name, sizeof(name), "ID:%d", static_cast<int32_t>(g_ObjectCounter));
     name[10] = 0;
     ZCopyName(m_Name, name);
-    RegisterProperty("Object name", 5, m_Name);
+    RegisterProperty("Object name", m_Name);
 }
 
 ZObject::ZObject(const ZObject& other)
@@ -51,7 +51,7 @@ ZObject::ZObject(const ZObject& other)
 {
     std::memcpy(m_Name, other.m_Name, sizeof(m_Name));
     m_Name[NameSize - 1] = 0;
-    RegisterProperty("Object name", 5, m_Name);
+    RegisterProperty("Object name", m_Name);
 }
 
 ZObject::~ZObject() = default;

@@ -8,12 +8,12 @@
 #include "core/ZObjectLoadScope.h"
 #include "core/ZObjectManagerTable.h"
 #include "core/ZScript.h"
+#include "ZCaseCompare.h"
 
 extern "C" {
 #include <lua.h>
 }
 
-#include <strings.h>
 #include <algorithm>
 #include <cctype>
 #include <cstring>
@@ -148,7 +148,7 @@ ZObject* ZObjectManager::LoadObject(const char* name)
         ZLog::ReportError("Can't load object : %s", fileName.c_str());
         return nullptr;
     }
-    if (strcasecmp(object->GetName(), name) != 0)
+    if (ZPlatformCaseCompare(object->GetName(), name) != 0)
         ZLog::ReportError("WARNING! Object name %s doesn't match file name %s", object->GetName(), name);
     // A description that the file handed to this manager is held with the creation reference; the caller
     // gets a reference of its own.
@@ -257,7 +257,7 @@ ZObject* ZObjectManager::FindObject(const char* name, unsigned long* index) cons
     if (!name)
         return nullptr;
     for (size_t i = 0; i < m_Objects.size(); ++i) {
-        if (strcasecmp(m_Objects[i]->GetName(), name) == 0) {
+        if (ZPlatformCaseCompare(m_Objects[i]->GetName(), name) == 0) {
             if (index)
                 *index = static_cast<unsigned long>(i);
             return m_Objects[i];

@@ -13,7 +13,12 @@
 #include <string>
 #include <vector>
 
+class ZColorRGB;
+class ZColorRGBA;
+class ZMatrix4;
 class ZObjectProperty;
+class ZVector3;
+class ZVector4;
 
 class ZAVEX_API ZObjectPropertiesHolder
 {
@@ -35,6 +40,21 @@ public:
     // Appends a property of the kind type selects whose value is the field at address (not owned); does not
     // check for an existing name. Type 10 registers nothing and gives null. Borrowed.
     ZObjectProperty* RegisterProperty(const char* name, ZTCLSID type, void* address);
+    // The same with the kind taken from the field's type: int32_t and uint32_t 1, float 3, bool 4, a
+    // 64-character text buffer 5, std::string 7, ZVector3 8, ZVector4 9, ZMatrix4 11, ZColorRGB 12, ZColorRGBA
+    // 13. Integer kind 2, text kind 6, a vector kept in other storage, references and collections keep the
+    // form above.
+    ZObjectProperty* RegisterProperty(const char* name, int32_t* value) { return RegisterProperty(name, 1, value); }
+    ZObjectProperty* RegisterProperty(const char* name, uint32_t* value) { return RegisterProperty(name, 1, value); }
+    ZObjectProperty* RegisterProperty(const char* name, float* value) { return RegisterProperty(name, 3, value); }
+    ZObjectProperty* RegisterProperty(const char* name, bool* value) { return RegisterProperty(name, 4, value); }
+    ZObjectProperty* RegisterProperty(const char* name, char (&text)[64]) { return RegisterProperty(name, 5, text); }
+    ZObjectProperty* RegisterProperty(const char* name, std::string* value) { return RegisterProperty(name, 7, value); }
+    ZObjectProperty* RegisterProperty(const char* name, ZVector3* value) { return RegisterProperty(name, 8, value); }
+    ZObjectProperty* RegisterProperty(const char* name, ZVector4* value) { return RegisterProperty(name, 9, value); }
+    ZObjectProperty* RegisterProperty(const char* name, ZMatrix4* value) { return RegisterProperty(name, 11, value); }
+    ZObjectProperty* RegisterProperty(const char* name, ZColorRGB* value) { return RegisterProperty(name, 12, value); }
+    ZObjectProperty* RegisterProperty(const char* name, ZColorRGBA* value) { return RegisterProperty(name, 13, value); }
     // The property named name when there is one, whatever its type; otherwise a new property owning its
     // storage (numbers zero, vectors zero, matrix identity, colours 1, text empty; references and collections
     // without storage). Type 10 creates nothing and gives null. Borrowed.

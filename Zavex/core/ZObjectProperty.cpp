@@ -3,8 +3,8 @@
 #include "core/ZClassFarm.h"
 #include "core/ZObject.h"
 #include "core/ZObjectPropertiesHolder.h"
+#include "ZCaseCompare.h"
 
-#include <strings.h>
 #include <algorithm>
 #include <cstring>
 #include <utility>
@@ -105,7 +105,7 @@ void ZObjectProperty::RemoveObject(const char* objectName)
     if (!array || !objectName)
         return;
     for (auto it = array->begin(); it != array->end(); ++it) {
-        if (*it && strcasecmp((*it)->GetName(), objectName) == 0) {
+        if (*it && ZPlatformCaseCompare((*it)->GetName(), objectName) == 0) {
             ZObject* object = *it;
             array->erase(it);
             object->Release();
@@ -147,9 +147,9 @@ void ZObjectProperty::Swap(const char* a, const char* b)
             break;
         if (!element)
             continue;
-        if (!first && strcasecmp(element->GetName(), a) == 0)
+        if (!first && ZPlatformCaseCompare(element->GetName(), a) == 0)
             first = &element;
-        else if (!second && strcasecmp(element->GetName(), b) == 0)
+        else if (!second && ZPlatformCaseCompare(element->GetName(), b) == 0)
             second = &element;
     }
     if (first && second)

@@ -4,11 +4,12 @@
 #include "ZExport.h"
 #include "core/ZObject.h"
 #include "core/ZVector3.h"
+#include "core/ZClassIds.h"
 
 class ZAVEX_API ZPositionObject : public ZObject
 {
 public:
-    static constexpr ZTCLSID ClassID = 8;
+    static constexpr ZTCLSID ClassID = ZCLSID_POSITION_OBJECT;
 
     ZPositionObject(); // class id 8, position (0, 0, 0)
     ZPositionObject(const ZPositionObject& other);

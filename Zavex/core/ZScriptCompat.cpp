@@ -125,9 +125,9 @@ int MessageHandler(lua_State* L)
     // its message; Lua 4.0's messages had none.
     if (lua_type(L, 1) == LUA_TSTRING) {
         const char* message = lua_tostring(L, 1);
-        constexpr char kPrelude[] = "prelude:";
-        if (std::strncmp(message, kPrelude, sizeof(kPrelude) - 1) == 0) {
-            const char* at = message + sizeof(kPrelude) - 1;
+        constexpr char Prelude[] = "prelude:";
+        if (std::strncmp(message, Prelude, sizeof(Prelude) - 1) == 0) {
+            const char* at = message + sizeof(Prelude) - 1;
             while (*at >= '0' && *at <= '9')
                 ++at;
             if (at[0] == ':' && at[1] == ' ') {
@@ -160,13 +160,13 @@ void RecordError(lua_State* L, const char* message)
 }
 
 // Lua 4.0 tag methods: event names in Lua 4.0's order, and which events each built-in tag accepts.
-constexpr const char* kEventNames[] = {"gettable", "settable", "index", "getglobal", "setglobal",
+constexpr const char* EventNames[] = {"gettable", "settable", "index", "getglobal", "setglobal",
                                        "add", "sub", "mul", "div", "pow", "unm", "lt", "concat", "gc",
                                        "function"};
-constexpr int kEventCount = 15;
+constexpr int EventCount = 15;
 enum Event { EvGettable, EvSettable, EvIndex, EvGetglobal, EvSetglobal, EvAdd, EvSub, EvMul, EvDiv,
              EvPow, EvUnm, EvLt, EvConcat, EvGc, EvFunction };
-constexpr bool kValidEvents[FirstUserTag][kEventCount] = {
+constexpr bool ValidEvents[FirstUserTag][EventCount] = {
     {1, 1, 0, 0, 0, 1, 1, 1, 1, 1, 1, 1, 1, 0, 1}, // user datum
     {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1}, // nil
     {1, 1, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}, // number
@@ -192,8 +192,8 @@ const char* MetaName(int event)
 
 int FindEvent(const char* name)
 {
-    for (int e = 0; e < kEventCount; ++e)
-        if (std::strcmp(kEventNames[e], name) == 0)
+    for (int e = 0; e < EventCount; ++e)
+        if (std::strcmp(EventNames[e], name) == 0)
             return e;
     return -1;
 }
@@ -303,7 +303,7 @@ void PushEvent(lua_State* L, int tag, int event)
 {
     PushTagRecord(L, tag);
     lua_getfield(L, -1, "events");
-    lua_getfield(L, -1, kEventNames[event]);
+    lua_getfield(L, -1, EventNames[event]);
     lua_replace(L, -3);
     lua_pop(L, 1);
 }
@@ -373,7 +373,7 @@ void ApplyEvent(lua_State* L, int tag, int event)
         if (const char* meta = MetaName(event)) {
             PushEvent(L, tag, event);
             if (!lua_isnil(L, -1)) {
-                lua_pushstring(L, kEventNames[event]);
+                lua_pushstring(L, EventNames[event]);
                 lua_pushcclosure(L, event == EvUnm ? UnaryEventAdapter : BinaryEventAdapter, 2);
             }
             lua_setfield(L, carrier, meta);
@@ -389,7 +389,7 @@ void StoreEvent(lua_State* L, int tag, int event)
     PushTagRecord(L, tag);
     lua_getfield(L, -1, "events");
     lua_pushvalue(L, -3);
-    lua_setfield(L, -2, kEventNames[event]);
+    lua_setfield(L, -2, EventNames[event]);
     lua_pop(L, 3);
     ApplyEvent(L, tag, event);
 }
@@ -579,10 +579,10 @@ int ProtectedCall(lua_State* L, int nargs, int nresults)
     bool wasHandled = false;
     if (context) {
         if (context->depth == 0) {
-            constexpr int kHookStep = 100000;
+            constexpr int HookStep = 100000;
             context->used = 0;
-            context->hookStep = kHookStep;
-            lua_sethook(L, CountHook, LUA_MASKCOUNT, kHookStep);
+            context->hookStep = HookStep;
+            lua_sethook(L, CountHook, LUA_MASKCOUNT, HookStep);
         }
         ++context->depth;
         wasHandled = context->handled;
@@ -904,9 +904,9 @@ bool SetTagMethod(lua_State* L, int tag, const char* event)
         std::snprintf(message, sizeof(message), "`%.50s' is not a valid event name", event ? event : "?");
     else if (e == EvGc && tag == TypeTable)
         std::snprintf(message, sizeof(message), "event `gc' for tables is deprecated");
-    else if (tag < FirstUserTag && !kValidEvents[tag][e])
+    else if (tag < FirstUserTag && !ValidEvents[tag][e])
         std::snprintf(message, sizeof(message), "cannot change `%.20s' tag method for type `%.20s'",
-                      kEventNames[e], TypeName(tag));
+                      EventNames[e], TypeName(tag));
     else if (!lua_isnil(L, -1) && !lua_isfunction(L, -1))
         std::snprintf(message, sizeof(message), "tag method must be a function (or nil)");
     else {
@@ -943,7 +943,7 @@ int CopyTagMethods(lua_State* L, int tagto, int tagfrom)
         RaiseOrReport(L, message);
         return NoTag;
     }
-    for (int e = 0; e < kEventCount; ++e) {
+    for (int e = 0; e < EventCount; ++e) {
         PushEvent(L, tagfrom, e);
         StoreEvent(L, tagto, e);
     }

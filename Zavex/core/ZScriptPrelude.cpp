@@ -35,7 +35,7 @@ namespace ZScriptCompat
 {
 namespace
 {
-constexpr double kRadiansPerDegree = 3.14159265358979323846 / 180.0;
+constexpr double RadiansPerDegree = 3.14159265358979323846 / 180.0;
 
 int Alert(lua_State* L)
 {
@@ -267,43 +267,43 @@ int CollectGarbageFunction(lua_State* L)
 
 int Sin(lua_State* L)
 {
-    lua_pushnumber(L, std::sin(luaL_checknumber(L, 1) * kRadiansPerDegree));
+    lua_pushnumber(L, std::sin(luaL_checknumber(L, 1) * RadiansPerDegree));
     return 1;
 }
 
 int Cos(lua_State* L)
 {
-    lua_pushnumber(L, std::cos(luaL_checknumber(L, 1) * kRadiansPerDegree));
+    lua_pushnumber(L, std::cos(luaL_checknumber(L, 1) * RadiansPerDegree));
     return 1;
 }
 
 int Tan(lua_State* L)
 {
-    lua_pushnumber(L, std::tan(luaL_checknumber(L, 1) * kRadiansPerDegree));
+    lua_pushnumber(L, std::tan(luaL_checknumber(L, 1) * RadiansPerDegree));
     return 1;
 }
 
 int Asin(lua_State* L)
 {
-    lua_pushnumber(L, std::asin(luaL_checknumber(L, 1)) / kRadiansPerDegree);
+    lua_pushnumber(L, std::asin(luaL_checknumber(L, 1)) / RadiansPerDegree);
     return 1;
 }
 
 int Acos(lua_State* L)
 {
-    lua_pushnumber(L, std::acos(luaL_checknumber(L, 1)) / kRadiansPerDegree);
+    lua_pushnumber(L, std::acos(luaL_checknumber(L, 1)) / RadiansPerDegree);
     return 1;
 }
 
 int Atan(lua_State* L)
 {
-    lua_pushnumber(L, std::atan(luaL_checknumber(L, 1)) / kRadiansPerDegree);
+    lua_pushnumber(L, std::atan(luaL_checknumber(L, 1)) / RadiansPerDegree);
     return 1;
 }
 
 int Atan2(lua_State* L)
 {
-    lua_pushnumber(L, std::atan2(luaL_checknumber(L, 1), luaL_checknumber(L, 2)) / kRadiansPerDegree);
+    lua_pushnumber(L, std::atan2(luaL_checknumber(L, 1), luaL_checknumber(L, 2)) / RadiansPerDegree);
     return 1;
 }
 
@@ -398,7 +398,7 @@ int GsubFunction(lua_State* L)
 }
 
 // Lua 4.0 functions written in Lua. `getn`, `rawget` and friends are the prelude's own.
-constexpr char kLuaPrelude[] = R"lua(
+constexpr char LuaPrelude[] = R"lua(
 local getn, rawget, rawset, next, type, error = getn, rawget, rawset, next, type, error
 local xpcall, unpack, select, strfind, globals, floor = xpcall, unpack, select, strfind, globals, floor
 local strgsub = gsub
@@ -622,7 +622,7 @@ int OpenLibrariesInState(lua_State* L)
     for (const auto& name : mathNames)
         Alias(L, LUA_MATHLIBNAME, name[0], name[1]);
 
-    if (luaL_loadbuffer(L, kLuaPrelude, sizeof(kLuaPrelude) - 1, "=prelude") != 0)
+    if (luaL_loadbuffer(L, LuaPrelude, sizeof(LuaPrelude) - 1, "=prelude") != 0)
         return lua_error(L);
     lua_call(L, 0, 0);
 

@@ -11,6 +11,27 @@
 
 #include <new>
 
+// A new T with the class id and one reference for the caller; null when the allocation fails. What every
+// manager's CreateObject does, the typed ones and the specialised ones alike.
+template<class T>
+T* ZCreateManagedObject(ZTCLSID classId)
+{
+    T* object = new (std::nothrow) T();
+    if (object)
+        object->SetClassID(classId);
+    return object;
+}
+
+// The copy of a shared object (shader, texture, material): source itself with one more reference for the
+// caller. Null for a null source or one of another class id.
+inline ZObject* ZShareManagedObject(ZObject* source, ZTCLSID classId)
+{
+    if (!source || source->GetClassID() != classId)
+        return nullptr;
+    source->AddRef();
+    return source;
+}
+
 template<class T>
 class ZTypedObjectManager : public ZObjectManager
 {
@@ -19,13 +40,7 @@ public:
 
     // A new T with the manager's class id and one reference for the caller; param is not used. Null when the
     // allocation fails.
-    ZObject* CreateObject(unsigned long) override
-    {
-        T* object = new (std::nothrow) T();
-        if (object)
-            object->SetClassID(m_ClassID);
-        return object;
-    }
+    ZObject* CreateObject(unsigned long) override { return ZCreateManagedObject<T>(m_ClassID); }
 
     // A new object from CreateObject(0) that takes source's values through T's assignment; the name is not
     // used (the copy keeps its own default name). Null for a null source or a source that is not a T.

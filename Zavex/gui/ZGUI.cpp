@@ -16,6 +16,7 @@
 #include "render/ZSceneManager.h"
 #include "units/ZEntity.h"
 #include "units/ZMovableEntity.h"
+#include "core/ZClassIds.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -75,7 +76,7 @@ ZGUI::ZGUI()
     , m_LastPosition(0)
     , m_MovableID(0)
 {
-    SetClassID(29);
+    SetClassID(ZCLSID_GUI);
     LiveSheets().push_back(this);
     DialogResult = ZGUIDR_OPEN;
     if (!activeGUI)

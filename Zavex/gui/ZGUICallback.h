@@ -5,11 +5,12 @@
 #include "ZExport.h"
 #include "core/ZObject.h"
 #include "gui/ZGUITypes.h"
+#include "core/ZClassIds.h"
 
 class ZAVEX_API ZGUICallback : public ZObject
 {
 public:
-    static constexpr ZTCLSID ClassID = 30;
+    static constexpr ZTCLSID ClassID = ZCLSID_GUI_CALLBACK;
 
     ZGUICallback();
     ZGUICallback& operator=(ZGUICallback& other);

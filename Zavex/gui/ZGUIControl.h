@@ -80,6 +80,7 @@ public:
     /* 30 */ virtual bool IsInside(long x, long y);
     /* 31 */ virtual void ResetButton();
 
+    using ZObject::operator=;
     using ZObject::Update;
 
     long GetWidth() const { return m_Rect.MaxX - m_Rect.MinX; }

@@ -16,10 +16,11 @@ public:
     static constexpr uint32_t AlignVCenter = 4;
     static constexpr uint32_t AlignCenter = 5; // both centres
 
-    virtual ~ZGUIFont() = default;
+    /* 0 */ virtual ~ZGUIFont() = default;
 
     // Draws text in the rectangle with the font (0: the default font), the format flags and an ARGB colour.
-    virtual void DrawText(int32_t font, const char* text, const ZRect& rect, uint32_t format, uint32_t colour) = 0;
+    /* 1 */ virtual void DrawText(int32_t font, const char* text, const ZRect& rect, uint32_t format,
+                                  uint32_t colour) = 0;
     // Draws a tooltip box with its text, its top-left corner at screen (x, y).
-    virtual void DrawToolTip(const char* text, long x, long y, uint32_t background, uint32_t colour) = 0;
+    /* 2 */ virtual void DrawToolTip(const char* text, long x, long y, uint32_t background, uint32_t colour) = 0;
 };

@@ -15,6 +15,8 @@ public:
     /* 0 */ ~ZGUIFrame() override;
     // Runs a timed movement while one is under way, then updates the children.
     /* 24 */ void Update(float& elapsed) override;
+    using ZGUIControl::operator=;
+    using ZGUIControl::Update;
 
 protected:
     std::vector<ZGUIControl*> m_SlideChildren; // borrowed: children of type 10

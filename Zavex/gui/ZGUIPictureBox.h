@@ -11,4 +11,6 @@ public:
     /* 0 */ ~ZGUIPictureBox() override;
     // Updates the children.
     /* 24 */ void Update(float& elapsed) override;
+    using ZGUIControl::operator=;
+    using ZGUIControl::Update;
 };

@@ -8,4 +8,5 @@ class ZAVEX_API ZGUIPlainFrame : public ZGUIFrame
 public:
     explicit ZGUIPlainFrame(const ZGUI_CONTROL_DESC& description);
     /* 0 */ ~ZGUIPlainFrame() override;
+    using ZGUIFrame::operator=;
 };

@@ -17,6 +17,8 @@ public:
     /* 13 */ void SetExternValue(long* value, int releaseFlag) override;
     /* 14 */ void SetExternValue(float* value, int releaseFlag) override;
     /* 24 */ void Update(float& elapsed) override;
+    using ZGUIControl::operator=;
+    using ZGUIControl::Update;
 
     bool SetValue(float value);
     float GetValue() const { return m_Value; }

@@ -13,21 +13,21 @@ class ZRect;
 class ZAVEX_API ZGUIScene
 {
 public:
-    virtual ~ZGUIScene() = default;
+    /* 0 */ virtual ~ZGUIScene() = default;
 
     // The software cursor's screen position.
-    virtual long GetCursorX() = 0;
-    virtual long GetCursorY() = 0;
+    /* 1 */ virtual long GetCursorX() = 0;
+    /* 2 */ virtual long GetCursorY() = 0;
     // A left double click over no control, at screen (x, y).
-    virtual void DoubleClick(long x, long y) = 0;
+    /* 3 */ virtual void DoubleClick(long x, long y) = 0;
     // The rubber band over the scene: shown or hidden, its screen rectangle, and selecting what it covers.
-    virtual void ShowSelectionBox(bool show) = 0;
-    virtual void SetSelectionBox(ZRect& box) = 0;
-    virtual void ApplySelectionBox() = 0;
+    /* 4 */ virtual void ShowSelectionBox(bool show) = 0;
+    /* 5 */ virtual void SetSelectionBox(ZRect& box) = 0;
+    /* 6 */ virtual void ApplySelectionBox() = 0;
     // The pick ray through screen (x, y) against the scene: false when the scene has no map; otherwise true,
     // with the entity hit (borrowed, may be null) and the point hit.
-    virtual bool Pick(long x, long y, ZEntity*& entity, ZVector3& point) = 0;
+    /* 7 */ virtual bool Pick(long x, long y, ZEntity*& entity, ZVector3& point) = 0;
     // Gives the selected units the order of that command: at the entity when it is not null, else at the
     // point.
-    virtual void Order(ZUNITCOMMANDS command, ZEntity* entity, const ZVector3& point) = 0;
+    /* 8 */ virtual void Order(ZUNITCOMMANDS command, ZEntity* entity, const ZVector3& point) = 0;
 };

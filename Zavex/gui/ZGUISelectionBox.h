@@ -24,6 +24,7 @@ public:
     explicit ZGUISelectionBox(const ZGUI_CONTROL_DESC& description);
     // Stops being the global SelectionBox when it still is.
     /* 0 */ ~ZGUISelectionBox() override;
+    using ZGUIFrame::operator=;
 
     // The units the commands act on, walked from 0 until null: the shown unit (mode 1), the unit of group
     // slot i (mode 2), the i-th selected unit (mode 3); null in mode 4. Borrowed.

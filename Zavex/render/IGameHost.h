@@ -17,40 +17,40 @@ class ZViewport;
 class ZAVEX_API IGameHost
 {
 public:
-    virtual ~IGameHost();
+    /* 0 */ virtual ~IGameHost();
 
     // Display settings.
-    virtual unsigned long GetScreenWidth() const;
-    virtual unsigned long GetScreenHeight() const;
-    virtual unsigned long GetShadowMapSize() const;
-    virtual bool GetShadowMapFiltering() const;
+    /* 1 */ virtual unsigned long GetScreenWidth() const;
+    /* 2 */ virtual unsigned long GetScreenHeight() const;
+    /* 3 */ virtual unsigned long GetShadowMapSize() const;
+    /* 4 */ virtual bool GetShadowMapFiltering() const;
     // The facade's active viewport and plug-in manager (borrowed), or null.
-    virtual ZViewport* GetActiveViewport() const;
-    virtual ZPluginManager* GetPluginManager() const;
+    /* 5 */ virtual ZViewport* GetActiveViewport() const;
+    /* 6 */ virtual ZPluginManager* GetPluginManager() const;
     // Redraws the shadow map when the facade has one; a status.
-    virtual long UpdateShadowMap();
+    /* 7 */ virtual long UpdateShadowMap();
 
     // The game: the mission clock, advanced (or reset with a negative step) by UpdateGame.
     // Whether a mission is being played (the scene's update runs the mission only then).
-    virtual bool IsPlaying() const;
-    virtual bool IsMenuActive() const;
-    virtual float GetTimeElapsed() const;
-    virtual long UpdateGame(float dt);
+    /* 8 */ virtual bool IsPlaying() const;
+    /* 9 */ virtual bool IsMenuActive() const;
+    /* 10 */ virtual float GetTimeElapsed() const;
+    /* 11 */ virtual long UpdateGame(float dt);
     // Seconds into battle mode (or left of its tail); 0 outside it. May end battle mode.
-    virtual float GetBattleModeStart();
-    virtual bool IsSpecialOptionEnabled(ZSPECIAL_OPTION option, float* remaining) const;
-    virtual void GetSpecialOptionCoordinates(float* x, float* z) const;
-    virtual long EnableSpecialOptions(ZSPECIAL_OPTION option);
-    virtual long SetWeather(char* name);
+    /* 12 */ virtual float GetBattleModeStart();
+    /* 13 */ virtual bool IsSpecialOptionEnabled(ZSPECIAL_OPTION option, float* remaining) const;
+    /* 14 */ virtual void GetSpecialOptionCoordinates(float* x, float* z) const;
+    /* 15 */ virtual long EnableSpecialOptions(ZSPECIAL_OPTION option);
+    /* 16 */ virtual long SetWeather(char* name);
     // The weather flags (ZWEATHER) in force.
-    virtual uint32_t GetWeather() const;
-    virtual unsigned long GetCurrentPlayerDifficulty() const;
-    virtual int GetSkillLevel() const;
+    /* 17 */ virtual uint32_t GetWeather() const;
+    /* 18 */ virtual unsigned long GetCurrentPlayerDifficulty() const;
+    /* 19 */ virtual int GetSkillLevel() const;
 
     // The player the game is played for (borrowed), or null.
-    virtual ZPlayer* GetActivePlayer() const;
+    /* 20 */ virtual ZPlayer* GetActivePlayer() const;
     // Makes the named player (created when missing) the active (side 1) or neutral (side 0) one; a status.
-    virtual long ActivatePlayer(const char* name, unsigned long side);
+    /* 21 */ virtual long ActivatePlayer(const char* name, unsigned long side);
 };
 
 // Installs the host (borrowed; null: the default answers again).

@@ -17,6 +17,7 @@
 #include "render/ZSun.h"
 #include "render/ZSunMorpher.h"
 #include "render/ZTexture.h"
+#include "core/ZClassIds.h"
 
 #include <algorithm>
 #include <cmath>
@@ -25,7 +26,6 @@
 
 namespace
 {
-constexpr ZTCLSID ShaderClass = 18;
 constexpr const char* DecalShaderName = "Decal";
 constexpr DWORD DecalFVF = D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_TEX1; // 0x112
 
@@ -171,7 +171,7 @@ void ZDecal::FetchShader()
 {
     if (m_Shader)
         return;
-    ZObject* object = ZClassFarm::GetInstance().GetObjectA(ShaderClass, DecalShaderName);
+    ZObject* object = ZClassFarm::GetInstance().GetObjectA(ZCLSID_SHADER, DecalShaderName);
     m_Shader = dynamic_cast<ZShader*>(object);
     if (object && !m_Shader)
         object->Release();

@@ -77,10 +77,10 @@ ZMaterial::~ZMaterial()
 
 void ZMaterial::RegisterMaterialProperties()
 {
-    RegisterProperty("Ambient", 12, &m_Ambient);
-    RegisterProperty("Diffuse", 12, &m_Diffuse);
-    RegisterProperty("Specular", 12, &m_Specular);
-    RegisterProperty("Specular Exponent", 3, &m_SpecularExponent);
+    RegisterProperty("Ambient", &m_Ambient);
+    RegisterProperty("Diffuse", &m_Diffuse);
+    RegisterProperty("Specular", &m_Specular);
+    RegisterProperty("Specular Exponent", &m_SpecularExponent);
     for (int i = 0; i < ZTT_COUNT; ++i)
         RegisterProperty(TexturePropertyNames[i], ZTexture::ClassID, &m_Textures[i]);
     RegisterProperty("Shader", ZShader::ClassID, &m_Shader);

@@ -16,6 +16,7 @@
 #include "ZExport.h"
 #include "core/ZColorRGB.h"
 #include "core/ZObject.h"
+#include "core/ZClassIds.h"
 
 #include <cstdint>
 
@@ -51,7 +52,7 @@ enum ZCOLORSEMANTIC : int32_t
 class ZAVEX_API ZMaterial : public ZObject
 {
 public:
-    static constexpr ZTCLSID ClassID = 17;
+    static constexpr ZTCLSID ClassID = ZCLSID_MATERIAL;
 
     // Class id 17, white colours, exponent 1.0, no textures, no shader; registers the seventeen properties.
     ZMaterial();

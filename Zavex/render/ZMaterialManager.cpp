@@ -13,7 +13,6 @@ extern "C" {
 
 #include <algorithm>
 #include <cctype>
-#include <new>
 #include <string>
 
 template<> ZAVEX_API ZMaterialManager* ZSingleton<ZMaterialManager>::Instance = nullptr;
@@ -70,18 +69,12 @@ private:
 
 ZObject* ZTypedObjectManager<ZMaterial>::CreateObject(unsigned long)
 {
-    ZMaterial* material = new (std::nothrow) ZMaterial();
-    if (material)
-        material->SetClassID(m_ClassID);
-    return material;
+    return ZCreateManagedObject<ZMaterial>(m_ClassID);
 }
 
 ZObject* ZTypedObjectManager<ZMaterial>::CloneObject(ZObject* source, const char*)
 {
-    if (!source || source->GetClassID() != m_ClassID)
-        return nullptr;
-    source->AddRef();
-    return source;
+    return ZShareManagedObject(source, m_ClassID);
 }
 
 ZObject* ZTypedObjectManager<ZMaterial>::LoadObject(const char* name)

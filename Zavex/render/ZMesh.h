@@ -27,6 +27,7 @@
 #include "core/ZGeometryObject.h"
 #include "core/ZVector3.h"
 #include "render/ZVERTEXSTD.h"
+#include "core/ZClassIds.h"
 
 #include <cstdint>
 
@@ -44,7 +45,7 @@ enum ZIDXSIZE : int32_t
 class ZAVEX_API ZMesh : public ZGeometryObject
 {
 public:
-    static constexpr ZTCLSID ClassID = 15;
+    static constexpr ZTCLSID ClassID = ZCLSID_MESH;
     // The engine's vertex-format code of mesh vertices (ZVERTEXSTD, 32 bytes).
     static constexpr unsigned long VertexFormat = 0x45;
     // Largest vertex count: indices are 16-bit, so later vertices could never be drawn.

@@ -12,7 +12,6 @@
 #include "render/ZSceneManager.h"
 
 #include <cstring>
-#include <new>
 
 template<> ZAVEX_API ZMeshManager* ZSingleton<ZMeshManager>::Instance = nullptr;
 
@@ -82,10 +81,7 @@ std::string ZTypedObjectManager<ZMesh>::MeshFileName(const char* name)
 
 ZObject* ZTypedObjectManager<ZMesh>::CreateObject(unsigned long)
 {
-    ZMesh* mesh = new (std::nothrow) ZMesh();
-    if (mesh)
-        mesh->SetClassID(m_ClassID);
-    return mesh;
+    return ZCreateManagedObject<ZMesh>(m_ClassID);
 }
 
 ZObject* ZTypedObjectManager<ZMesh>::GetObject(const char* name)

@@ -106,33 +106,33 @@ ZParticleEmiter::~ZParticleEmiter()
 
 void ZParticleEmiter::RegisterEmiterProperties()
 {
-    RegisterProperty("Wind influence", 4, &m_WindInfluence);
-    RegisterProperty("Gravity influence", 4, &m_GravityInfluence);
-    RegisterProperty("Air slowdown", 4, &m_AirSlowdown);
-    RegisterProperty("Loop", 4, &m_Loop);
-    RegisterProperty("Front to back", 4, &m_FrontToBack);
-    m_MaxParticlesProperty = RegisterProperty("Max. particles", 1, &m_MaxParticles);
-    RegisterProperty("Fire time", 3, &m_FireTime);
-    RegisterProperty("Fire rate", 1, &m_FireRate);
-    RegisterProperty("Initial force", 3, &m_InitialForce);
-    RegisterProperty("Mass of particle", 3, &m_MassOfParticle);
-    RegisterProperty("Mass offset", 3, &m_MassOffset);
-    RegisterProperty("Start size", 3, &m_StartSize);
-    RegisterProperty("End size", 3, &m_EndSize);
-    RegisterProperty("Size offset", 3, &m_SizeOffset);
-    RegisterProperty("Emiter Angle", 8, &m_EmiterAngle);
-    m_PositionOffsetProperty = RegisterProperty("Position offset", 8, &m_PositionOffset);
-    RegisterProperty("Angle offset", 3, &m_AngleOffset);
-    m_LifeTimeProperty = RegisterProperty("Life time", 3, &m_LifeTime);
-    RegisterProperty("Life offset", 3, &m_LifeOffset);
+    RegisterProperty("Wind influence", &m_WindInfluence);
+    RegisterProperty("Gravity influence", &m_GravityInfluence);
+    RegisterProperty("Air slowdown", &m_AirSlowdown);
+    RegisterProperty("Loop", &m_Loop);
+    RegisterProperty("Front to back", &m_FrontToBack);
+    m_MaxParticlesProperty = RegisterProperty("Max. particles", &m_MaxParticles);
+    RegisterProperty("Fire time", &m_FireTime);
+    RegisterProperty("Fire rate", &m_FireRate);
+    RegisterProperty("Initial force", &m_InitialForce);
+    RegisterProperty("Mass of particle", &m_MassOfParticle);
+    RegisterProperty("Mass offset", &m_MassOffset);
+    RegisterProperty("Start size", &m_StartSize);
+    RegisterProperty("End size", &m_EndSize);
+    RegisterProperty("Size offset", &m_SizeOffset);
+    RegisterProperty("Emiter Angle", &m_EmiterAngle);
+    m_PositionOffsetProperty = RegisterProperty("Position offset", &m_PositionOffset);
+    RegisterProperty("Angle offset", &m_AngleOffset);
+    m_LifeTimeProperty = RegisterProperty("Life time", &m_LifeTime);
+    RegisterProperty("Life offset", &m_LifeOffset);
     m_MaterialProperty = RegisterProperty("Material", ZMaterial::ClassID, &m_MaterialSlot);
-    RegisterProperty("Color 0", 13, &m_Colors[0]);
-    RegisterProperty("Color 1", 13, &m_Colors[1]);
-    RegisterProperty("Color 2", 13, &m_Colors[2]);
-    RegisterProperty("Color 3", 13, &m_Colors[3]);
-    RegisterProperty("Blend Mode", 1, &m_BlendMode);
-    RegisterProperty("Animation Frames", 1, &m_AnimationFrames);
-    RegisterProperty("Frame Size", 1, &m_FrameSize);
+    RegisterProperty("Color 0", &m_Colors[0]);
+    RegisterProperty("Color 1", &m_Colors[1]);
+    RegisterProperty("Color 2", &m_Colors[2]);
+    RegisterProperty("Color 3", &m_Colors[3]);
+    RegisterProperty("Blend Mode", &m_BlendMode);
+    RegisterProperty("Animation Frames", &m_AnimationFrames);
+    RegisterProperty("Frame Size", &m_FrameSize);
 }
 
 // ---- Shared device objects -----------------------------------------------------------------------------

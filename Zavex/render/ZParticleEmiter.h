@@ -38,6 +38,7 @@
 #include "core/ZVector3.h"
 #include "render/ZPSTATE.h"
 #include "render/ZParticle.h"
+#include "core/ZClassIds.h"
 
 #include <cstdint>
 #include <vector>
@@ -51,7 +52,7 @@ class ZObjectProperty;
 class ZAVEX_API ZParticleEmiter : public ZGeometryObject
 {
 public:
-    static constexpr ZTCLSID ClassID = 21;
+    static constexpr ZTCLSID ClassID = ZCLSID_PARTICLE_EMITER;
     // Quads the shared buffers hold: 4096 vertices, 6144 indices.
     static constexpr uint32_t SharedQuads = 1024;
     // The largest pool an emitter makes.

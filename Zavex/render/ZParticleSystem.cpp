@@ -2,16 +2,17 @@
 #include "sound/ZSoundDriver.h"
 
 #include "ZRand.h"
+#include "ZCaseCompare.h"
 #include "sound/ZSound.h"
 #include "core/ZBoundAABB.h"
 #include "core/ZClassFarm.h"
+#include "core/ZClassIds.h"
 #include "core/ZObjectProperty.h"
 #include "render/ZParticleEmiter.h"
 #include "render/ZParticleQueue.h"
 #include "render/ZRenderDevice.h"
 #include "render/ZRenderDriver.h"
 
-#include <strings.h>
 #include <algorithm>
 #include <cstdio>
 
@@ -20,7 +21,7 @@ int32_t ZParticleSystem::Count = 0;
 namespace
 {
 constexpr ZTCLSID EmiterCollection = ZTCLSID_COLLECTION | ZParticleEmiter::ClassID; // 0x115
-constexpr ZTCLSID SoundCollection = ZTCLSID_COLLECTION | 24;                         // 0x118
+constexpr ZTCLSID SoundCollection = ZTCLSID_COLLECTION | ZCLSID_SOUND;               // 0x118
 
 ZParticleEmiter* AsEmiter(ZObject* object)
 {
@@ -59,7 +60,7 @@ void ZParticleSystem::RegisterSystemProperties()
 {
     RegisterProperty("Emiters", EmiterCollection, &GetChildren());
     m_SoundProperty = RegisterProperty("Sound", SoundCollection, &m_Sounds);
-    m_PausedProperty = RegisterProperty("Paused", 4, &m_Paused);
+    m_PausedProperty = RegisterProperty("Paused", &m_Paused);
 }
 
 void ZParticleSystem::PropertyChanged(ZObjectProperty* property)
@@ -289,7 +290,7 @@ bool ZParticleSystem::RemoveEmiter(const char* name)
         return false;
     for (size_t i = 0; i < m_Children.size(); ++i) {
         ZObject* child = m_Children[i];
-        if (child && strcasecmp(child->GetName(), name) == 0) {
+        if (child && ZPlatformCaseCompare(child->GetName(), name) == 0) {
             RemChildren(static_cast<int32_t>(i));
             return true;
         }

@@ -25,6 +25,7 @@
 #include "core/ZObjectArray.h"
 #include "render/ZPSTATE.h"
 #include "render/ZParticleQueueElement.h"
+#include "core/ZClassIds.h"
 
 #include <cstdint>
 
@@ -35,7 +36,7 @@ class ZSound;
 class ZAVEX_API ZParticleSystem : public ZGeometryObject
 {
 public:
-    static constexpr ZTCLSID ClassID = 20;
+    static constexpr ZTCLSID ClassID = ZCLSID_PARTICLE_SYSTEM;
 
     // Class id 20, a new bounding box, the name "ParticleSystem_%6.6d" from the incremented Count, stopped,
     // no emitters, no sounds.

@@ -3,10 +3,10 @@
 #include "ZWinTypes.h"
 #include "core/ZClassFarm.h"
 #include "core/ZObject.h"
+#include "core/ZClassIds.h"
 
 namespace
 {
-constexpr ZTCLSID kShaderClass = 18;
 } // namespace
 
 void* ZRenderDevice::Device = nullptr;
@@ -40,7 +40,7 @@ long ZRenderDevice::ReleaseEffect(void* /*effect*/)
 ZShader* ZRenderDevice::GetSpriteShader()
 {
     if (!m_SpriteShader) {
-        ZObject* shader = ZClassFarm::GetInstance().GetObjectA(kShaderClass, "Sprite");
+        ZObject* shader = ZClassFarm::GetInstance().GetObjectA(ZCLSID_SHADER, "Sprite");
         if (shader) {
             // The shader manager keeps the shader; the device only borrows it. A shader's one base is
             // ZObject, so the two pointers are the same address.

@@ -1,4 +1,5 @@
 #include "render/ZSceneManager.h"
+#include "ZCaseCompare.h"
 #include "render/IGameHost.h"
 #include "render/ISceneGUI.h"
 #include "render/ISceneUnits.h"
@@ -7,6 +8,7 @@
 
 #include "render/ZGameState.h"
 #include "sound/ZSound.h"
+#include "core/ZClassIds.h"
 #include "core/ZFloatToInt.h"
 #include "core/ZGlobal.h"
 #include "core/ZNode.h"
@@ -30,12 +32,6 @@ template<> ZAVEX_API ZSceneManager* ZSingleton<ZSceneManager>::Instance = nullpt
 
 namespace
 {
-constexpr ZTCLSID TriggerClass = 16;
-constexpr ZTCLSID ParticleSystemClass = 20;
-constexpr ZTCLSID EntityClass = 22;
-constexpr ZTCLSID MapClass = 23;
-constexpr ZTCLSID GUIClass = 29;
-constexpr ZTCLSID PlayerClass = 31;
 constexpr float MusicFadeSeconds = 5.0f;
 constexpr long FullVolume = 255;
 
@@ -47,15 +43,6 @@ uint32_t ClassOfID(uint32_t id)
 uint32_t PlayerOfID(uint32_t id)
 {
     return (id >> 9) & 7u;
-}
-
-bool SameNameNoCase(const char* a, const char* b)
-{
-    for (; *a && *b; ++a, ++b) {
-        if (std::tolower(static_cast<unsigned char>(*a)) != std::tolower(static_cast<unsigned char>(*b)))
-            return false;
-    }
-    return *a == *b;
 }
 
 // The device nodes draw with: the engine-wide record's, or the device the render plug-in published while no
@@ -93,7 +80,7 @@ template<class T>
 ZObject* FindByName(const std::vector<T*>& list, const char* name)
 {
     for (T* object : list) {
-        if (object && SameNameNoCase(object->GetName(), name))
+        if (object && ZPlatformCaseCompare(object->GetName(), name) == 0)
             return object;
     }
     return nullptr;
@@ -180,14 +167,14 @@ long ZSceneManager::AddObject(ZObject* object)
     ISceneUnits& units = ZGetSceneUnits();
     ZDynamicMap* groundMap = ZGetSceneWorld().GetGroundMap(m_Map);
     switch (object->GetClassID()) {
-    case TriggerClass:
+    case ZCLSID_TRIGGER:
         m_Triggers.push_back(object);
         break;
-    case ParticleSystemClass:
+    case ZCLSID_PARTICLE_SYSTEM:
         m_Grid->Insert(object, groundMap);
         m_UpdatableEntities.push_back(object);
         break;
-    case EntityClass:
+    case ZCLSID_ENTITY:
         if (object->IsFlagSet(FlagPlayerUnit)) {
             // The player takes over the reference; without its player the unit stays filed nowhere.
             const uint32_t owner = PlayerOfID(object->GetObjID());
@@ -208,16 +195,16 @@ long ZSceneManager::AddObject(ZObject* object)
             m_Grid->Insert(object, groundMap);
         }
         break;
-    case MapClass:
+    case ZCLSID_MAP:
         if (ZMap* map = ZGetSceneWorld().AsMap(object)) {
             m_Map = map;
             m_MapObject = object;
         }
         break;
-    case GUIClass:
+    case ZCLSID_GUI:
         m_GUIs.push_back(object);
         break;
-    case PlayerClass:
+    case ZCLSID_PLAYER:
         if (units.AsPlayer(object))
             m_Players.push_back(object);
         break;
@@ -278,13 +265,13 @@ ZObject* ZSceneManager::GetObjectA(uint32_t id)
 
     long index = 0;
     switch (ClassOfID(id)) {
-    case PlayerClass:
+    case ZCLSID_PLAYER:
         if (ZObject* player = FindByID(m_Players, id, &index)) {
             StoreCache(id, player, CacheSource::Player, 0, index);
             return WithReference(player);
         }
         return nullptr;
-    case EntityClass: {
+    case ZCLSID_ENTITY: {
         ISceneUnits& units = ZGetSceneUnits();
         for (size_t p = 0; p < m_Players.size(); ++p) {
             ZObject* player = m_Players[p];
@@ -316,11 +303,11 @@ ZObject* ZSceneManager::GetObjectA(uint32_t id)
         }
         return WithReference(FindByID(m_SpecialOptionEntities, id, nullptr));
     }
-    case MapClass:
+    case ZCLSID_MAP:
         return WithReference(m_MapObject);
-    case GUIClass:
+    case ZCLSID_GUI:
         return WithReference(FindByID(m_GUIs, id, nullptr));
-    case TriggerClass:
+    case ZCLSID_TRIGGER:
         return WithReference(FindByID(m_Triggers, id, nullptr));
     default:
         return nullptr;
@@ -332,9 +319,9 @@ ZObject* ZSceneManager::GetObjectA(ZTCLSID classId, const char* name)
     if (!name)
         return nullptr;
     switch (classId) {
-    case TriggerClass:
+    case ZCLSID_TRIGGER:
         return WithReference(FindByName(m_Triggers, name));
-    case EntityClass:
+    case ZCLSID_ENTITY:
         for (ZObject* player : m_Players) {
             if (ZObject* unit = ZGetSceneUnits().FindUnitByName(player, name))
                 return WithReference(unit);
@@ -342,11 +329,11 @@ ZObject* ZSceneManager::GetObjectA(ZTCLSID classId, const char* name)
         if (ZObject* entity = FindByName(m_UpdatableEntities, name))
             return WithReference(entity);
         return WithReference(FindByName(m_PlainEntities, name));
-    case MapClass:
+    case ZCLSID_MAP:
         return WithReference(m_MapObject);
-    case GUIClass:
+    case ZCLSID_GUI:
         return WithReference(FindByName(m_GUIs, name));
-    case PlayerClass:
+    case ZCLSID_PLAYER:
         return WithReference(FindByName(m_Players, name));
     default:
         return nullptr;
@@ -388,7 +375,7 @@ void ZSceneManager::Clear()
 
 void ZSceneManager::ObjectKilled(ZObject* object, bool remove)
 {
-    if (!object || !remove || object->GetClassID() != EntityClass)
+    if (!object || !remove || object->GetClassID() != ZCLSID_ENTITY)
         return;
     m_Grid->Remove(object, ZGetSceneWorld().GetGroundMap(m_Map));
     // Not drawn by a pass that follows before the next cull either.

@@ -8,12 +8,12 @@
 #include "render/ISceneWorld.h"
 
 #include "core/ZClassFarm.h"
+#include "core/ZClassIds.h"
 #include "core/ZNode.h"
 #include "core/ZVector3.h"
 
 namespace
 {
-constexpr ZTCLSID EntityClass = 22;
 
 // The special-option entities in list order.
 const char* const SpecialOptionNames[] = {"ALCM", "Artillery", "LaserBomb", "AirStrike"};
@@ -39,7 +39,6 @@ int SpecialOptionIndex(int option)
 constexpr float WeatherFactor = 0.66f;
 // Where reinforcements face (and gather) when they are given no target: the middle of the map.
 const ZVector3 MapCentre(256.0f, 0.0f, 256.0f);
-constexpr uint32_t EntityIdClass = 22;
 } // namespace
 
 // ---- Special options ---------------------------------------------------------------------------------------
@@ -51,7 +50,7 @@ ZEntity* ZSceneManager::GetSpecialOption(int option)
         ISceneUnits& units = ZGetSceneUnits();
         for (const char* name : SpecialOptionNames) {
             // An entry the farm cannot provide stays null; the update, the draw and the lookups skip it.
-            ZObject* object = farm.GetObjectA(EntityClass, name);
+            ZObject* object = farm.GetObjectA(ZCLSID_ENTITY, name);
             if (object && !units.AsEntity(object)) {
                 object->Release();
                 object = nullptr;
@@ -117,7 +116,7 @@ void ZSceneManager::CallReinforcement(float x, float z)
         uint32_t counter = static_cast<uint32_t>(units.GetUnitCount(active));
         uint32_t id = 0;
         for (;;) {
-            id = (counter << 12) | ((m_ActivePlayerID << 9) & 0xE00u) | EntityIdClass;
+            id = (counter << 12) | ((m_ActivePlayerID << 9) & 0xE00u) | ZCLSID_ENTITY;
             ZObject* present = GetObjectA(id);
             if (!present)
                 break;

@@ -19,6 +19,7 @@
 // and Upload, and derives from this class. Only the destructor overrides a ZObject operation. Main thread.
 #include "ZExport.h"
 #include "core/ZObject.h"
+#include "core/ZClassIds.h"
 
 #include <cstdint>
 
@@ -69,7 +70,7 @@ ZAVEX_API extern const ZSHADERHANDLENAME ZShaderHandleNames[ZSH_COUNT];
 class ZAVEX_API ZShader : public ZObject
 {
 public:
-    static constexpr ZTCLSID ClassID = 18;
+    static constexpr ZTCLSID ClassID = ZCLSID_SHADER;
     static constexpr int TechniqueCount = 6;
 
     // Class id 18, no source, no effect, null handles, first render true.

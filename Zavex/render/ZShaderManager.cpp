@@ -95,18 +95,12 @@ std::string ZTypedObjectManager<ZShader>::EffectFileName(const char* name, const
 
 ZObject* ZTypedObjectManager<ZShader>::CreateObject(unsigned long)
 {
-    ZShader* shader = new (std::nothrow) ZShader();
-    if (shader)
-        shader->SetClassID(m_ClassID);
-    return shader;
+    return ZCreateManagedObject<ZShader>(m_ClassID);
 }
 
 ZObject* ZTypedObjectManager<ZShader>::CloneObject(ZObject* source, const char*)
 {
-    if (!source || source->GetClassID() != m_ClassID)
-        return nullptr;
-    source->AddRef();
-    return source;
+    return ZShareManagedObject(source, m_ClassID);
 }
 
 ZObject* ZTypedObjectManager<ZShader>::LoadObject(const char* name)

@@ -1,6 +1,7 @@
 #include "render/ZSpatialGrid.h"
 
 #include "core/ZBoundAABB.h"
+#include "core/ZClassIds.h"
 #include "core/ZFloatToInt.h"
 #include "core/ZNode.h"
 #include "core/ZVector3.h"
@@ -101,7 +102,7 @@ void ZSpatialGrid::Remove(ZObject* object, ZDynamicMap* groundMap)
 {
     if (!object)
         return;
-    if (groundMap && object->GetClassID() == 22)
+    if (groundMap && object->GetClassID() == ZCLSID_ENTITY)
         ZGetRenderUnits().PopObstacle(*groundMap, object);
     ZVector3 min;
     ZVector3 max;

@@ -61,11 +61,11 @@ ZSun::~ZSun()
 
 void ZSun::RegisterSunProperties()
 {
-    RegisterProperty("Diffuse", 12, &m_Diffuse);
-    RegisterProperty("Ambient", 12, &m_Ambient);
-    RegisterProperty("Direction", 8, &m_Direction);
-    RegisterProperty("Clip Near", 3, &m_ClipNear);
-    RegisterProperty("Clip Far", 3, &m_ClipFar);
-    RegisterProperty("FOV", 3, &m_FOV);
-    RegisterProperty("CloudsUVShift", 9, &m_CloudsUVShift);
+    RegisterProperty("Diffuse", &m_Diffuse);
+    RegisterProperty("Ambient", &m_Ambient);
+    RegisterProperty("Direction", &m_Direction);
+    RegisterProperty("Clip Near", &m_ClipNear);
+    RegisterProperty("Clip Far", &m_ClipFar);
+    RegisterProperty("FOV", &m_FOV);
+    RegisterProperty("CloudsUVShift", &m_CloudsUVShift);
 }

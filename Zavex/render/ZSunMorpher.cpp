@@ -7,6 +7,7 @@
 #include "core/ZClassFarm.h"
 #include "core/ZGlobal.h"
 #include "render/ZSun.h"
+#include "core/ZClassIds.h"
 
 #include <algorithm>
 #include <bit>
@@ -18,7 +19,6 @@ namespace
 {
 ZSun* TargetSun = nullptr;
 
-constexpr ZTCLSID SoundClassID = 24;
 constexpr float FlashDuration = 0.05f;
 constexpr float DoubleFlashDelay = 0.1f;
 // Far enough that a thunder cannot fire again before a new flash sets its delay (bit pattern 0x7F7FC99E).
@@ -147,7 +147,7 @@ void ZSunMorpher::AddLightning()
     for (int i = 0; i < ThunderCount; ++i) {
         char name[16];
         std::snprintf(name, sizeof(name), "thunder%02d", i + 1);
-        ZObject* object = ZClassFarm::GetInstance().GetObjectA(SoundClassID, name);
+        ZObject* object = ZClassFarm::GetInstance().GetObjectA(ZCLSID_SOUND, name);
         ZSound* sound = dynamic_cast<ZSound*>(object);
         if (object && !sound)
             object->Release();

@@ -10,6 +10,7 @@
 // shares it and takes a reference of its own on it, so every copy gives it back once.
 #include "ZExport.h"
 #include "core/ZObject.h"
+#include "core/ZClassIds.h"
 
 #include <cstdint>
 
@@ -25,7 +26,7 @@ enum ZTEXTUREDETAIL : uint32_t
 class ZAVEX_API ZTexture : public ZObject
 {
 public:
-    static constexpr ZTCLSID ClassID = 19;
+    static constexpr ZTCLSID ClassID = ZCLSID_TEXTURE;
     // Flag bit of a texture with alpha (set by the texture's creator; the engine only reads it).
     static constexpr uint32_t FlagAlpha = 2;
 

@@ -9,7 +9,6 @@
 #include "render/ZResourceLog.h"
 
 #include <cstring>
-#include <new>
 
 template<> ZAVEX_API ZTextureManager* ZSingleton<ZTextureManager>::Instance = nullptr;
 
@@ -61,18 +60,12 @@ std::string ZTypedObjectManager<ZTexture>::DetailFileName(const char* name)
 
 ZObject* ZTypedObjectManager<ZTexture>::CreateObject(unsigned long)
 {
-    ZTexture* texture = new (std::nothrow) ZTexture();
-    if (texture)
-        texture->SetClassID(m_ClassID);
-    return texture;
+    return ZCreateManagedObject<ZTexture>(m_ClassID);
 }
 
 ZObject* ZTypedObjectManager<ZTexture>::CloneObject(ZObject* source, const char*)
 {
-    if (!source || source->GetClassID() != m_ClassID)
-        return nullptr;
-    source->AddRef();
-    return source;
+    return ZShareManagedObject(source, m_ClassID);
 }
 
 ZObject* ZTypedObjectManager<ZTexture>::LoadObject(const char* name)

@@ -1,21 +1,9 @@
 #include "sound/ZSampleCollection.h"
 
 #include "sound/ZSample.h"
+#include "ZCaseCompare.h"
 
 #include <algorithm>
-#include <cctype>
-
-namespace
-{
-bool SameFileName(const char* a, const char* b)
-{
-    for (; *a && *b; ++a, ++b) {
-        if (std::tolower(static_cast<unsigned char>(*a)) != std::tolower(static_cast<unsigned char>(*b)))
-            return false;
-    }
-    return *a == *b;
-}
-} // namespace
 
 ZSampleCollection::~ZSampleCollection()
 {
@@ -30,7 +18,7 @@ ZSample* ZSampleCollection::GetSample(const char* file, ZFMS_TYPE kind)
     if (!file)
         return nullptr;
     for (ZSample* sample : m_Samples) {
-        if (sample->GetType() == kind && SameFileName(sample->GetFileName(), file)) {
+        if (sample->GetType() == kind && ZPlatformCaseCompare(sample->GetFileName(), file) == 0) {
             sample->AddRef();
             return sample;
         }

@@ -5,6 +5,7 @@
 #include "core/ZFileSystem.h"
 #include "core/ZObjectProperty.h"
 #include "core/ZTPath.h"
+#include "core/ZClassIds.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -41,7 +42,7 @@ ZSound::ZSound(ZFMS_TYPE kind, const char* file, bool, int32_t loopCount)
     , m_Channel(-1)
     , m_TimeStep(0.0f)
 {
-    SetClassID(24);
+    SetClassID(ZCLSID_SOUND);
     RegisterProperties();
     if (kind != ZFMS_NONE && file)
         m_Sample = !SoundDriver ? nullptr : SoundDriver->GetSample(file, kind);
@@ -89,19 +90,19 @@ ZSound::~ZSound()
 
 void ZSound::RegisterProperties()
 {
-    RegisterProperty("Position", 8, &Position);
-    RegisterProperty("Loop Count", 1, &LoopCount);
-    RegisterProperty("3D Sound", 4, &Sound3D);
-    RegisterProperty("Stream", 4, &Stream);
-    RegisterProperty("Min Radius", 3, &MinRadius);
-    RegisterProperty("Max Radius", 3, &MaxRadius);
-    RegisterProperty("Priority", 1, &Priority);
-    RegisterProperty("Volume", 1, &Volume);
-    RegisterProperty("Frequency", 1, &Frequency);
-    RegisterProperty("Min Frequency", 1, &MinFrequency);
-    RegisterProperty("Max Frequency", 1, &MaxFrequency);
-    RegisterProperty("Sample", 5, SampleName);
-    RegisterProperty("CanShakeCamera", 4, &CanShakeCameraFlag);
+    RegisterProperty("Position", &Position);
+    RegisterProperty("Loop Count", &LoopCount);
+    RegisterProperty("3D Sound", &Sound3D);
+    RegisterProperty("Stream", &Stream);
+    RegisterProperty("Min Radius", &MinRadius);
+    RegisterProperty("Max Radius", &MaxRadius);
+    RegisterProperty("Priority", &Priority);
+    RegisterProperty("Volume", &Volume);
+    RegisterProperty("Frequency", &Frequency);
+    RegisterProperty("Min Frequency", &MinFrequency);
+    RegisterProperty("Max Frequency", &MaxFrequency);
+    RegisterProperty("Sample", SampleName);
+    RegisterProperty("CanShakeCamera", &CanShakeCameraFlag);
 }
 
 void ZSound::ReleaseSample()

@@ -13,14 +13,14 @@ class ZVector3;
 class ZAVEX_API ZSoundEnvironment
 {
 public:
-    virtual ~ZSoundEnvironment() = default;
+    /* 0 */ virtual ~ZSoundEnvironment() = default;
 
     // The active camera's position and transformation; false when there is no active camera.
-    virtual bool GetCamera(ZVector3& position, ZMatrix4& transformation) = 0;
+    /* 1 */ virtual bool GetCamera(ZVector3& position, ZMatrix4& transformation) = 0;
     // Shakes the active camera, if any (ZCamera::ShakeCamera's arguments).
-    virtual void ShakeCamera(float strength, float duration) = 0;
+    /* 2 */ virtual void ShakeCamera(float strength, float duration) = 0;
     // True when sound is the level's ambient music, which has a stream channel of its own.
-    virtual bool IsAmbientMusic(const ZSound* sound) = 0;
+    /* 3 */ virtual bool IsAmbientMusic(const ZSound* sound) = 0;
 
     // The environment the drivers consult; null when none.
     static ZSoundEnvironment* Get();

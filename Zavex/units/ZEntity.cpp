@@ -17,6 +17,7 @@
 #include "units/ZVERTEXBIL.h"
 #include "units/ZEntityPropertyModificator.h"
 #include "units/ZFStateMachine.h"
+#include "core/ZClassIds.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -108,7 +109,7 @@ ZEntity::ZEntity()
 {
     SetBoundVolume(new ZBoundAABB());
     m_BurnTexture = LoadTexture("Objects/fleka.DDS");
-    SetClassID(22);
+    SetClassID(ZCLSID_ENTITY);
     FlagEnable(FlagEntity);
     RegisterProperties();
 }
@@ -173,24 +174,24 @@ ZEntity::~ZEntity()
 
 void ZEntity::RegisterProperties()
 {
-    RegisterProperty("Entities", 278, &GetChildren());
-    RegisterProperty("Meshes", 271, &GetChildren());
-    RegisterProperty("Effects", 276, &GetChildren());
-    RegisterProperty("Rasterization", 1, &Rasterization);
+    RegisterProperty("Entities", ZTCLSID_COLLECTION | ZCLSID_ENTITY, &GetChildren());
+    RegisterProperty("Meshes", ZTCLSID_COLLECTION | ZCLSID_MESH, &GetChildren());
+    RegisterProperty("Effects", ZTCLSID_COLLECTION | ZCLSID_PARTICLE_SYSTEM, &GetChildren());
+    RegisterProperty("Rasterization", &Rasterization);
     RegisterProperty("Health", 2, &Health);
-    RegisterProperty("Armor", 1, &Armor);
-    RegisterProperty("DamageResistance", 3, &DamageResistance);
-    RegisterProperty("Width", 3, &Width);
-    RegisterProperty("Length", 3, &Length);
-    RegisterProperty("HitPoints", 1, &HitPoints);
-    RegisterProperty("HealSpeed", 1, &HealSpeed);
-    RegisterProperty("ViewingRange", 3, &ViewingRange);
-    RegisterProperty("Expirience", 1, &Expirience);
+    RegisterProperty("Armor", &Armor);
+    RegisterProperty("DamageResistance", &DamageResistance);
+    RegisterProperty("Width", &Width);
+    RegisterProperty("Length", &Length);
+    RegisterProperty("HitPoints", &HitPoints);
+    RegisterProperty("HealSpeed", &HealSpeed);
+    RegisterProperty("ViewingRange", &ViewingRange);
+    RegisterProperty("Expirience", &Expirience);
     RegisterProperty("Strength", 2, &Strength);
-    RegisterProperty("Modificators", 288, &Modificators);
-    RegisterProperty("UnitName", 5, UnitName);
-    RegisterProperty("BulletPass", 4, &BulletPass);
-    RegisterProperty("CanFall", 4, &CanFall);
+    RegisterProperty("Modificators", ZTCLSID_COLLECTION | ZCLSID_PROPERTY_MODIFICATOR, &Modificators);
+    RegisterProperty("UnitName", UnitName);
+    RegisterProperty("BulletPass", &BulletPass);
+    RegisterProperty("CanFall", &CanFall);
 }
 
 uint32_t ZEntity::Update(float dt, ZMatrix4* parent)

@@ -1,4 +1,5 @@
 #include "units/ZEntityPropertyModificator.h"
+#include "core/ZClassIds.h"
 
 ZEntityPropertyModificator::ZEntityPropertyModificator()
     : Type(0)
@@ -17,7 +18,7 @@ ZEntityPropertyModificator::ZEntityPropertyModificator()
     , HealSpeed(0)
 {
     RegisterProperties();
-    SetClassID(32);
+    SetClassID(ZCLSID_PROPERTY_MODIFICATOR);
 }
 
 ZEntityPropertyModificator::ZEntityPropertyModificator(const ZEntityPropertyModificator& other)
@@ -40,22 +41,22 @@ ZEntityPropertyModificator::~ZEntityPropertyModificator() = default;
 
 void ZEntityPropertyModificator::RegisterProperties()
 {
-    RegisterProperty("Damage", 3, &Damage);
-    RegisterProperty("Radius", 3, &Radius);
-    RegisterProperty("RotationSpeed", 3, &RotationSpeed);
-    RegisterProperty("FireRate", 3, &FireRate);
-    RegisterProperty("Accuracy", 3, &Accuracy);
-    RegisterProperty("ViewingRange", 3, &ViewingRange);
-    RegisterProperty("MaxSpeed", 3, &MaxSpeed);
-    RegisterProperty("Acceleration", 3, &Acceleration);
-    RegisterProperty("DeAcceleration", 3, &DeAcceleration);
-    RegisterProperty("HitPoints", 1, &HitPoints);
-    RegisterProperty("Armor", 1, &Armor);
-    RegisterProperty("Defense", 1, &Defense);
-    RegisterProperty("HealSpeed", 1, &HealSpeed);
-    RegisterProperty("Range", 8, &Range);
-    RegisterProperty("Type", 1, &Type);
-    RegisterProperty("FireOrigin", 8, &FireOrigin);
+    RegisterProperty("Damage", &Damage);
+    RegisterProperty("Radius", &Radius);
+    RegisterProperty("RotationSpeed", &RotationSpeed);
+    RegisterProperty("FireRate", &FireRate);
+    RegisterProperty("Accuracy", &Accuracy);
+    RegisterProperty("ViewingRange", &ViewingRange);
+    RegisterProperty("MaxSpeed", &MaxSpeed);
+    RegisterProperty("Acceleration", &Acceleration);
+    RegisterProperty("DeAcceleration", &DeAcceleration);
+    RegisterProperty("HitPoints", &HitPoints);
+    RegisterProperty("Armor", &Armor);
+    RegisterProperty("Defense", &Defense);
+    RegisterProperty("HealSpeed", &HealSpeed);
+    RegisterProperty("Range", &Range);
+    RegisterProperty("Type", &Type);
+    RegisterProperty("FireOrigin", &FireOrigin);
 }
 
 void ZEntityPropertyModificator::CopyFields(const ZEntityPropertyModificator& other)

@@ -17,6 +17,7 @@ public:
     ZEntityPropertyModificator(const ZEntityPropertyModificator& other);
     // The object part (ZObject::operator=), then every field.
     ZEntityPropertyModificator& operator=(ZEntityPropertyModificator& other);
+    using ZObject::operator=;
 
     /* 0 */ ~ZEntityPropertyModificator() override;
 

@@ -13,6 +13,7 @@
 #include "units/ZWeaponEntity.h"
 #include "world/ZDynamicMap.h"
 #include "world/ZDynamicMapTile.h"
+#include "core/ZClassIds.h"
 
 #include <algorithm>
 #include <cmath>
@@ -54,8 +55,8 @@ void Send(ZObject* sender, ZObject* receiver, uint32_t kind, const _ZEUnitComman
 } // namespace
 
 ZGameServer::ZGameServer()
-    : m_ScorchTexture(ZClassFarm::GetInstance().GetObjectA(19, "Terrain/decal.dds"))
-    , m_BlastTexture(ZClassFarm::GetInstance().GetObjectA(19, "Terrain/blast.dds"))
+    : m_ScorchTexture(ZClassFarm::GetInstance().GetObjectA(ZCLSID_TEXTURE, "Terrain/decal.dds"))
+    , m_BlastTexture(ZClassFarm::GetInstance().GetObjectA(ZCLSID_TEXTURE, "Terrain/blast.dds"))
 {
     m_ObjID = ZGAMESERVER_OBJID;
 }

@@ -26,6 +26,7 @@ public:
     // would clear the singleton.
     ZGameServer(const ZGameServer&) = delete;
     ZGameServer& operator=(const ZGameServer&) = delete;
+    using ZObject::operator=;
 
     /* 0 */ ~ZGameServer() override;
     // False for no packet, true for any other; hit reports (kind 28) apply the damage rules.

@@ -8,6 +8,7 @@
 #include "units/ZUnitServices.h"
 #include "units/ZUnitTypes.h"
 #include "world/ZDynamicMap.h"
+#include "core/ZClassIds.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -69,16 +70,16 @@ ZGeneralEntity::~ZGeneralEntity()
 
 void ZGeneralEntity::RegisterProperties()
 {
-    RegisterProperty("NumberOfStates", 1, &NumberOfStates);
-    RegisterProperty("TransitionEffects", 276, &TransitionEffects);
-    RegisterProperty("TransitionEntities", 278, &TransitionEntities);
-    RegisterProperty("FallEffect", 20, &FallEffect);
-    RegisterProperty("FallEntity", 22, &FallEntity);
-    RegisterProperty("IsWall", 4, &IsWall);
+    RegisterProperty("NumberOfStates", &NumberOfStates);
+    RegisterProperty("TransitionEffects", ZTCLSID_COLLECTION | ZCLSID_PARTICLE_SYSTEM, &TransitionEffects);
+    RegisterProperty("TransitionEntities", ZTCLSID_COLLECTION | ZCLSID_ENTITY, &TransitionEntities);
+    RegisterProperty("FallEffect", ZCLSID_PARTICLE_SYSTEM, &FallEffect);
+    RegisterProperty("FallEntity", ZCLSID_ENTITY, &FallEntity);
+    RegisterProperty("IsWall", &IsWall);
     for (int i = 0; i < TransitionValueCount; ++i) {
         char name[32];
         std::snprintf(name, sizeof(name), "TransitionValues%d", i + 1);
-        RegisterProperty(name, 1, &TransitionValues[i]);
+        RegisterProperty(name, &TransitionValues[i]);
     }
 }
 

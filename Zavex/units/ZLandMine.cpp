@@ -9,6 +9,7 @@
 #include "units/ZUnitServices.h"
 #include "world/ZDynamicMap.h"
 #include "world/ZDynamicMapTile.h"
+#include "core/ZClassIds.h"
 
 ZLandMine::ZLandMine()
     : m_TileX(0)
@@ -38,8 +39,8 @@ void ZLandMine::Init(ZLANDMINETYPE type, float x, float z)
         m_Explosion->Release();
     if (m_Texture)
         m_Texture->Release();
-    m_Explosion = farm.GetObjectA(20, "exp_effect_2");
-    m_Texture = farm.GetObjectA(19, type == ZLMT_ANTIPERSONNEL ? "Objects/m_Mine.dds" : "Objects/v_mine.dds");
+    m_Explosion = farm.GetObjectA(ZCLSID_PARTICLE_SYSTEM, "exp_effect_2");
+    m_Texture = farm.GetObjectA(ZCLSID_TEXTURE, type == ZLMT_ANTIPERSONNEL ? "Objects/m_Mine.dds" : "Objects/v_mine.dds");
     m_Type = type;
     delete m_Decal;
     m_Decal = nullptr;

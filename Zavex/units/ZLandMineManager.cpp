@@ -6,6 +6,7 @@
 #include "units/ZEUnitCommandData.h"
 #include "units/ZLandMine.h"
 #include "units/ZUnitServices.h"
+#include "core/ZClassIds.h"
 
 namespace
 {
@@ -32,7 +33,7 @@ unsigned long ZLandMineManager::AddMine(ZLANDMINETYPE type, float x, float z)
     auto* mine = static_cast<ZLandMine*>(CreateEntityByType(ENTID_LANDMINE));
     if (!mine)
         return 0;
-    mine->SetClassID(22);
+    mine->SetClassID(ZCLSID_ENTITY);
     // Mines belong to the neutral player: its index goes into bits 9-11.
     const uint32_t neutralPlayer = ZUnitServices::Get().GetNeutralPlayer();
     mine->SetObjID((static_cast<uint32_t>(m_Mines.size()) << 12) | ((neutralPlayer << 9) & 0xE00u) | 22u);

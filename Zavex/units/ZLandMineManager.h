@@ -19,6 +19,7 @@ public:
     ZLandMineManager();
     ZLandMineManager(const ZLandMineManager&) = delete;
     ZLandMineManager& operator=(const ZLandMineManager&) = delete;
+    using ZObject::operator=;
 
     // Releases every mine.
     /* 0 */ ~ZLandMineManager() override;

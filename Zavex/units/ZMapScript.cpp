@@ -30,6 +30,7 @@
 #include "world/ZMapScriptEntity.h"
 #include "world/ZPath.h"
 #include "world/ZRegion.h"
+#include "core/ZClassIds.h"
 
 #include <algorithm>
 #include <cctype>
@@ -45,10 +46,6 @@ void* ZMapScript::m_SinkContext = nullptr;
 
 namespace
 {
-constexpr ZTCLSID MeshClassID = 15;
-constexpr ZTCLSID EntityClassID = 22;
-constexpr ZTCLSID SoundClassID = 24;
-constexpr ZTCLSID RegionClassID = 28;
 constexpr size_t TexturePathSkip = 14; // the "Data\\Textures\\" folder in front of every terrain texture
 constexpr int PatrolCapacity = 100;
 constexpr long TileGridSide = 512;     // patrol points index the path grids of 512 x 512 tiles
@@ -359,7 +356,7 @@ int ZMapScript::Z_AddMusic(lua_State*)
         }
         ZClassFarm& farm = ZClassFarm::GetInstance();
         for (int i = 0; i < 2; ++i) {
-            ZObject* object = farm.GetObjectA(SoundClassID, Arg(i + 1).GetString());
+            ZObject* object = farm.GetObjectA(ZCLSID_SOUND, Arg(i + 1).GetString());
             *tracks[i] = dynamic_cast<ZSound*>(object);
             if (object && !*tracks[i])
                 object->Release();
@@ -430,7 +427,7 @@ int ZMapScript::Z_AddEntity(lua_State*)
         ZEntity* entity = nullptr;
         ZObject* found = nullptr;
         if (name.find(".mvo") == std::string::npos)
-            found = farm.GetObjectA(EntityClassID, name.c_str());
+            found = farm.GetObjectA(ZCLSID_ENTITY, name.c_str());
         if (found) {
             ZObject* clone = farm.CloneObject(found, nullptr);
             found->Release();
@@ -445,12 +442,12 @@ int ZMapScript::Z_AddEntity(lua_State*)
             }
         } else {
             const bool animated = name.find(".x") != std::string::npos;
-            ZObject* created = farm.ForbidenCreateObject(EntityClassID, animated ? ENTID_ANIMATED : ENTID_ENTITY);
+            ZObject* created = farm.ForbidenCreateObject(ZCLSID_ENTITY, animated ? ENTID_ANIMATED : ENTID_ENTITY);
             entity = dynamic_cast<ZEntity*>(created);
             if (created && !entity)
                 created->Release();
             if (entity) {
-                ZObject* meshObject = farm.GetObjectA(MeshClassID, name.c_str());
+                ZObject* meshObject = farm.GetObjectA(ZCLSID_MESH, name.c_str());
                 if (ZNode* mesh = dynamic_cast<ZNode*>(meshObject)) {
                     entity->AddChildren(mesh);
                     const ZBoundAABB* box = dynamic_cast<ZBoundAABB*>(mesh->GetBoundingVolume());
@@ -497,7 +494,7 @@ int ZMapScript::Z_AddReinforcement(lua_State*)
     if (!AreNumbers(1, 3) || !IsText(4))
         return 0;
     ZClassFarm& farm = ZClassFarm::GetInstance();
-    ZObject* found = farm.GetObjectA(EntityClassID, Arg(4).GetString());
+    ZObject* found = farm.GetObjectA(ZCLSID_ENTITY, Arg(4).GetString());
     if (!found)
         return 0;
     ZObject* clone = farm.CloneObject(found, nullptr);
@@ -594,7 +591,7 @@ int ZMapScript::Z_AddWater(lua_State*)
         return 0;
     if (ZGetGameHost().ActivatePlayer("Neutral", 0) != 0)
         return 0;
-    ZObject* object = ZClassFarm::GetInstance().ForbidenCreateObject(EntityClassID, ENTID_WATER);
+    ZObject* object = ZClassFarm::GetInstance().ForbidenCreateObject(ZCLSID_ENTITY, ENTID_WATER);
     ZWater* water = dynamic_cast<ZWater*>(object);
     if (!water) {
         ZLog::ReportError("Z_AddWater: the entity manager made no water surface for entity id %d", ENTID_WATER);
@@ -626,7 +623,7 @@ int ZMapScript::Z_AddRegion(lua_State*)
         return 0;
     const char* name = Arg(1).GetString();
     ZClassFarm& farm = ZClassFarm::GetInstance();
-    ZObject* object = farm.GetObjectA(RegionClassID, name);
+    ZObject* object = farm.GetObjectA(ZCLSID_REGION, name);
     if (!object)
         return 0;
     ZRegion* region = dynamic_cast<ZRegion*>(object);

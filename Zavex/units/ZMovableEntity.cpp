@@ -7,6 +7,7 @@
 #include "world/ZPath.h"
 #include "world/ZPathManager.h"
 #include "world/ZTerrainPoint.h"
+#include "core/ZClassIds.h"
 
 #include <algorithm>
 #include <thread>
@@ -164,27 +165,27 @@ ZMovableEntity::~ZMovableEntity()
 
 void ZMovableEntity::RegisterProperties()
 {
-    RegisterProperty("MaxSpeed", 3, &MaxSpeed);
-    RegisterProperty("TurnRadius", 3, &TurnRadius);
-    RegisterProperty("Acceleration", 3, &Acceleration);
-    RegisterProperty("DeAcceleration", 3, &DeAcceleration);
-    RegisterProperty("StartMoveSound", 24, &StartMoveSound);
-    RegisterProperty("MovingSound", 24, &MovingSound);
-    RegisterProperty("IdleSound", 24, &IdleSound);
-    RegisterProperty("TrackTexture", 19, &TrackTexture);
-    RegisterProperty("GUITexture", 19, &GUITexture);
-    RegisterProperty("Capacity", 1, &Capacity);
-    RegisterProperty("AvailableCommands", 1, &AvailableCommands);
-    RegisterProperty("SpecialOption", 4, &SpecialOption);
-    RegisterProperty("Ambulance", 4, &Ambulance);
-    RegisterProperty("MovingEffect", 20, &MovingEffect);
-    RegisterProperty("TransportEffect", 20, &TransportEffect);
-    RegisterProperty("OperateEffect", 20, &OperateEffect);
+    RegisterProperty("MaxSpeed", &MaxSpeed);
+    RegisterProperty("TurnRadius", &TurnRadius);
+    RegisterProperty("Acceleration", &Acceleration);
+    RegisterProperty("DeAcceleration", &DeAcceleration);
+    RegisterProperty("StartMoveSound", ZCLSID_SOUND, &StartMoveSound);
+    RegisterProperty("MovingSound", ZCLSID_SOUND, &MovingSound);
+    RegisterProperty("IdleSound", ZCLSID_SOUND, &IdleSound);
+    RegisterProperty("TrackTexture", ZCLSID_TEXTURE, &TrackTexture);
+    RegisterProperty("GUITexture", ZCLSID_TEXTURE, &GUITexture);
+    RegisterProperty("Capacity", &Capacity);
+    RegisterProperty("AvailableCommands", &AvailableCommands);
+    RegisterProperty("SpecialOption", &SpecialOption);
+    RegisterProperty("Ambulance", &Ambulance);
+    RegisterProperty("MovingEffect", ZCLSID_PARTICLE_SYSTEM, &MovingEffect);
+    RegisterProperty("TransportEffect", ZCLSID_PARTICLE_SYSTEM, &TransportEffect);
+    RegisterProperty("OperateEffect", ZCLSID_PARTICLE_SYSTEM, &OperateEffect);
     static const char* const voiceNames[VoiceKinds] = {"VoiceSelection", "VoiceMove",     "VoiceAttack",
                                                        "VoiceGuard",     "VoiceNegative", "VoiceUnderFire",
                                                        "VoiceDying"};
     for (int i = 0; i < VoiceKinds; ++i)
-        RegisterProperty(voiceNames[i], 280, &m_Voices[i]);
+        RegisterProperty(voiceNames[i], ZTCLSID_COLLECTION | ZCLSID_SOUND, &m_Voices[i]);
 }
 
 void ZMovableEntity::LockPath()

@@ -1,6 +1,7 @@
 #include "units/ZPlayer.h"
 
 #include "units/ZEntity.h"
+#include "core/ZClassIds.h"
 
 #include <algorithm>
 #include <cstring>
@@ -13,7 +14,7 @@ ZPlayer::ZPlayer()
     , m_SlotZ{}
     , m_FormationCount(0)
 {
-    SetClassID(31);
+    SetClassID(ZCLSID_PLAYER);
 }
 
 ZPlayer& ZPlayer::operator=(ZPlayer& other)

@@ -7,6 +7,7 @@
 #include "units/ZUnitTypes.h"
 #include "world/ZDynamicMap.h"
 #include "world/ZDynamicMapTile.h"
+#include "core/ZClassIds.h"
 
 #include <algorithm>
 #include <cmath>
@@ -54,13 +55,13 @@ ZRocketEntity::~ZRocketEntity()
 
 void ZRocketEntity::RegisterRocketProperties()
 {
-    RegisterProperty("ShowBlast", 4, &ShowBlast);
-    RegisterProperty("Guided", 4, &Guided);
-    RegisterProperty("Correction", 3, &Correction);
-    RegisterProperty("MaxSpeed", 3, &MaxSpeed);
-    RegisterProperty("Acceleration", 3, &Acceleration);
-    RegisterProperty("MaxLifeTime", 3, &MaxLifeTime);
-    RegisterProperty("TimeBomb", 4, &TimeBomb);
+    RegisterProperty("ShowBlast", &ShowBlast);
+    RegisterProperty("Guided", &Guided);
+    RegisterProperty("Correction", &Correction);
+    RegisterProperty("MaxSpeed", &MaxSpeed);
+    RegisterProperty("Acceleration", &Acceleration);
+    RegisterProperty("MaxLifeTime", &MaxLifeTime);
+    RegisterProperty("TimeBomb", &TimeBomb);
 }
 
 ZRocketEntity& ZRocketEntity::operator=(ZRocketEntity& other)
@@ -73,9 +74,9 @@ void ZRocketEntity::InitTextures()
 {
     ZClassFarm& farm = ZClassFarm::GetInstance();
     if (!m_ScorchTexture)
-        m_ScorchTexture = farm.GetObjectA(19, "Terrain/decal.dds");
+        m_ScorchTexture = farm.GetObjectA(ZCLSID_TEXTURE, "Terrain/decal.dds");
     if (!m_BlastTexture)
-        m_BlastTexture = farm.GetObjectA(19, "Terrain/blast.dds");
+        m_BlastTexture = farm.GetObjectA(ZCLSID_TEXTURE, "Terrain/blast.dds");
 }
 
 ZWeaponEntity* ZRocketEntity::GetLauncher() const

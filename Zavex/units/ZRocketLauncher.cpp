@@ -1,5 +1,6 @@
 #include "units/ZRocketLauncher.h"
 
+#include "core/ZClassIds.h"
 #include "core/ZObjectProperty.h"
 #include "core/ZPositionObject.h"
 #include "core/ZStringConvert.h"
@@ -25,9 +26,9 @@ void ReleaseAll(ZObjectArray& objects)
 ZRocketLauncher::ZRocketLauncher()
     : Orientation(0.0f, 0.0f, 1.0f)
 {
-    RegisterProperty("Orientation", 8, &Orientation);
-    RegisterProperty("LauncherMesh", 271, &m_LauncherMesh);
-    RegisterProperty("RocketOrigins", 264, &m_RocketOrigins);
+    RegisterProperty("Orientation", &Orientation);
+    RegisterProperty("LauncherMesh", ZTCLSID_COLLECTION | ZCLSID_MESH, &m_LauncherMesh);
+    RegisterProperty("RocketOrigins", ZTCLSID_COLLECTION | ZCLSID_POSITION_OBJECT, &m_RocketOrigins);
 }
 
 ZRocketLauncher::~ZRocketLauncher()

@@ -3,6 +3,7 @@
 #include "units/ZTriggerAction.h"
 #include "units/ZTriggerFunction.h"
 #include "units/ZTriggerGlyph.h"
+#include "core/ZClassIds.h"
 
 // ---- ZTrigger
 
@@ -13,7 +14,7 @@ ZTrigger::ZTrigger()
     , m_Glyph(nullptr)
 {
     RegisterProperties();
-    SetClassID(16);
+    SetClassID(ZCLSID_TRIGGER);
 }
 
 ZTrigger::ZTrigger(const ZTrigger& other)
@@ -42,10 +43,10 @@ ZTrigger::~ZTrigger() = default;
 
 void ZTrigger::RegisterProperties()
 {
-    RegisterProperty("Action", 27, &m_Action);
-    RegisterProperty("Glyph", 26, &m_Glyph);
-    RegisterProperty("Loop", 1, &m_Loop);
-    RegisterProperty("Enabled", 1, &m_Enabled);
+    RegisterProperty("Action", ZCLSID_TRIGGER_ACTION, &m_Action);
+    RegisterProperty("Glyph", ZCLSID_TRIGGER_GLYPH, &m_Glyph);
+    RegisterProperty("Loop", &m_Loop);
+    RegisterProperty("Enabled", &m_Enabled);
 }
 
 // ---- ZTriggerGlyph
@@ -56,7 +57,7 @@ ZTriggerGlyph::ZTriggerGlyph()
     , m_Right(nullptr)
 {
     RegisterProperties();
-    SetClassID(26);
+    SetClassID(ZCLSID_TRIGGER_GLYPH);
 }
 
 ZTriggerGlyph::ZTriggerGlyph(const ZTriggerGlyph& other)
@@ -84,19 +85,19 @@ ZTriggerGlyph::~ZTriggerGlyph() = default;
 void ZTriggerGlyph::RegisterProperties()
 {
     RegisterProperty("Type", 2, &m_Type);
-    RegisterProperty("LeftGlyph", 26, &m_Left);
-    RegisterProperty("RightGlyph", 26, &m_Right);
-    RegisterProperty("LeftFunction", 25, &m_Left);
-    RegisterProperty("RightFunction", 25, &m_Right);
+    RegisterProperty("LeftGlyph", ZCLSID_TRIGGER_GLYPH, &m_Left);
+    RegisterProperty("RightGlyph", ZCLSID_TRIGGER_GLYPH, &m_Right);
+    RegisterProperty("LeftFunction", ZCLSID_TRIGGER_FUNCTION, &m_Left);
+    RegisterProperty("RightFunction", ZCLSID_TRIGGER_FUNCTION, &m_Right);
 }
 
 bool ZTriggerGlyph::Evaluate(ZObject* node)
 {
     if (!node)
         return false;
-    if (node->GetClassID() == 25)
+    if (node->GetClassID() == ZCLSID_TRIGGER_FUNCTION)
         return static_cast<ZTriggerFunction*>(node)->Evaluate();
-    if (node->GetClassID() != 26)
+    if (node->GetClassID() != ZCLSID_TRIGGER_GLYPH)
         return false;
     const ZTriggerGlyph* glyph = static_cast<ZTriggerGlyph*>(node);
     switch (glyph->m_Type) {
@@ -114,7 +115,7 @@ bool ZTriggerGlyph::Evaluate(ZObject* node)
 ZTriggerFunction::ZTriggerFunction()
     : m_Routine(nullptr)
 {
-    SetClassID(25);
+    SetClassID(ZCLSID_TRIGGER_FUNCTION);
 }
 
 ZTriggerFunction::ZTriggerFunction(const ZTriggerFunction& other)
@@ -150,7 +151,7 @@ bool ZTriggerFunction::Evaluate()
 ZTriggerAction::ZTriggerAction()
     : m_Routine(nullptr)
 {
-    SetClassID(27);
+    SetClassID(ZCLSID_TRIGGER_ACTION);
 }
 
 ZTriggerAction::ZTriggerAction(const ZTriggerAction& other)

@@ -14,6 +14,7 @@ public:
     ZTrigger(const ZTrigger& other);
     // The object part (ZObject::operator=), then the own fields (references copied as plain pointers).
     ZTrigger& operator=(ZTrigger& other);
+    using ZObject::operator=;
 
     /* 0 */ ~ZTrigger() override;
 

@@ -15,6 +15,7 @@ public:
     ZTriggerAction(const ZTriggerAction& other);
     // The object part, then the routine.
     ZTriggerAction& operator=(ZTriggerAction& other);
+    using ZObject::operator=;
 
     /* 0 */ ~ZTriggerAction() override;
     // A changed text property names the routine.

@@ -16,6 +16,7 @@ public:
     ZTriggerFunction(const ZTriggerFunction& other);
     // The object part, then the routine.
     ZTriggerFunction& operator=(ZTriggerFunction& other);
+    using ZObject::operator=;
 
     /* 0 */ ~ZTriggerFunction() override;
     // A changed text property names the routine.

@@ -19,6 +19,7 @@ public:
     ZTriggerGlyph(const ZTriggerGlyph& other);
     // The object part, then the type and both operands (plain pointers, no new references).
     ZTriggerGlyph& operator=(ZTriggerGlyph& other);
+    using ZObject::operator=;
 
     /* 0 */ ~ZTriggerGlyph() override;
 

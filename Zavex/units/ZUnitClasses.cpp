@@ -14,6 +14,6 @@ ZControllEntity::ZControllEntity()
 
 void ZControllEntity::RegisterProperties()
 {
-    RegisterProperty("RotationSpeed", 3, &RotationSpeed);
+    RegisterProperty("RotationSpeed", &RotationSpeed);
 }
 

@@ -24,58 +24,59 @@ struct _ZEUnitCommandData;
 class ZAVEX_API ZUnitServices
 {
 public:
-    virtual ~ZUnitServices() = default;
+    /* 0 */ virtual ~ZUnitServices() = default;
 
     // The level's ground or air obstacle map; null without a level. Borrowed.
-    virtual ZDynamicMap* GetDynamicMap(bool air) = 0;
+    /* 1 */ virtual ZDynamicMap* GetDynamicMap(bool air) = 0;
     // Terrain height at a world point (0 without a level).
-    virtual float GetGroundHeight(float x, float z) = 0;
+    /* 2 */ virtual float GetGroundHeight(float x, float z) = 0;
     // The playable rectangle (the camera range).
-    virtual void GetRange(float& xMin, float& xMax, float& zMin, float& zMax) = 0;
+    /* 3 */ virtual void GetRange(float& xMin, float& xMax, float& zMin, float& zMax) = 0;
     // Queues a path request of the unit; true when queued.
-    virtual bool RequestPath(ZTerrainPoint& start, ZTerrainPoint& goal, ZMovableEntity* unit) = 0;
+    /* 4 */ virtual bool RequestPath(ZTerrainPoint& start, ZTerrainPoint& goal, ZMovableEntity* unit) = 0;
     // Posts a unit message (kinds 12 to 31) with no delay in band 0; data may be null.
-    virtual void PostUnitMessage(ZObject* sender, ZObject* receiver, const ZMessage& message,
-                                 const _ZEUnitCommandData* data) = 0;
+    /* 5 */ virtual void PostUnitMessage(ZObject* sender, ZObject* receiver, const ZMessage& message,
+                                         const _ZEUnitCommandData* data) = 0;
     // The player whose unique id is given, or null. Borrowed.
-    virtual ZPlayer* FindPlayer(uint32_t uniqueId) = 0;
+    /* 6 */ virtual ZPlayer* FindPlayer(uint32_t uniqueId) = 0;
     // The players of the level, in order (index below GetPlayerCount). Borrowed.
-    virtual long GetPlayerCount() = 0;
-    virtual ZPlayer* GetPlayerAt(long index) = 0;
+    /* 7 */ virtual long GetPlayerCount() = 0;
+    /* 8 */ virtual ZPlayer* GetPlayerAt(long index) = 0;
     // The scene object with that object id, or null. Borrowed: valid until the scene drops it.
-    virtual ZObject* FindObject(uint32_t objectId) = 0;
+    /* 9 */ virtual ZObject* FindObject(uint32_t objectId) = 0;
     // Reports an impact to the game server (a hit report, kind 28): the sender is the unit that fired
     // (or the mine), the weapon is named by its object id; delivered after delay seconds.
-    virtual void PostHitReport(ZObject* sender, uint32_t weaponId, const _ZEUnitCommandData& record,
-                               float delay) = 0;
+    /* 10 */ virtual void PostHitReport(ZObject* sender, uint32_t weaponId, const _ZEUnitCommandData& record,
+                                        float delay) = 0;
     // A side other than the local player has fired: battle mode starts or goes on.
-    virtual void StartBattleMode() = 0;
+    /* 11 */ virtual void StartBattleMode() = 0;
     // Whether the line of sight from one point to another is free; blocker (may be null) receives the
     // first entity in the way, or null when only the terrain blocks or nothing does.
-    virtual bool IsLineFree(const ZVector3& from, const ZVector3& to, ZEntity** blocker) = 0;
+    /* 12 */ virtual bool IsLineFree(const ZVector3& from, const ZVector3& to, ZEntity** blocker) = 0;
     // A tracer streak from the muzzle to the impact, flying flightTime seconds; colour is 0x00BBGGRR.
-    virtual void AddTracer(const ZVector3& muzzle, const ZVector3& impact, float flightTime,
-                           unsigned long colour) = 0;
+    /* 13 */ virtual void AddTracer(const ZVector3& muzzle, const ZVector3& impact, float flightTime,
+                                    unsigned long colour) = 0;
     // Unique ids of the neutral and the local (human) player; 0 when there is none.
-    virtual uint32_t GetNeutralPlayer() = 0;
-    virtual uint32_t GetLocalPlayer() = 0;
+    /* 14 */ virtual uint32_t GetNeutralPlayer() = 0;
+    /* 15 */ virtual uint32_t GetLocalPlayer() = 0;
     // Seconds of game time since the mission started.
-    virtual float GetGameTime() = 0;
+    /* 16 */ virtual float GetGameTime() = 0;
     // Whether units lay track prints.
-    virtual bool IsTrackRender() = 0;
+    /* 17 */ virtual bool IsTrackRender() = 0;
     // Takes the unit out of the selection.
-    virtual void Deselect(ZObject* unit) = 0;
+    /* 18 */ virtual void Deselect(ZObject* unit) = 0;
 
     // Effects and decals (no-ops without a render device).
-    virtual void FireEffect(ZObject* particleSystem, const ZVector3& at) = 0;
+    /* 19 */ virtual void FireEffect(ZObject* particleSystem, const ZVector3& at) = 0;
     // A centred decal that stays (lifeMs 0) or grows out in lifeMs.
-    virtual void AddDecal(float x, float z, float radius, ZObject* texture, unsigned long lifeMs, bool last) = 0;
+    /* 20 */ virtual void AddDecal(float x, float z, float radius, ZObject* texture, unsigned long lifeMs,
+                                   bool last) = 0;
     // A track print from (x1, z1) to (x2, z2).
-    virtual void AddTrackPrint(float x1, float z1, float x2, float z2, float width, ZObject* texture) = 0;
+    /* 21 */ virtual void AddTrackPrint(float x1, float z1, float x2, float z2, float width, ZObject* texture) = 0;
     // A free selection ring owned by the caller (delete), or null.
-    virtual ZDecal* CreateSelectionDecal(float x, float z, float radius, ZObject* texture) = 0;
+    /* 22 */ virtual ZDecal* CreateSelectionDecal(float x, float z, float radius, ZObject* texture) = 0;
     // A free centred ground marker (a mine's) owned by the caller (delete), or null.
-    virtual ZDecal* CreateMarkerDecal(float x, float z, float radius, ZObject* texture) = 0;
+    /* 23 */ virtual ZDecal* CreateMarkerDecal(float x, float z, float radius, ZObject* texture) = 0;
 
     // The installed services (the scene's own when none is installed). Borrowed.
     static ZUnitServices& Get();

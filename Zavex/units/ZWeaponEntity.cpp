@@ -4,6 +4,7 @@
 #include "units/ZMovableEntity.h"
 #include "units/ZUnitServices.h"
 #include "units/ZUnitTypes.h"
+#include "core/ZClassIds.h"
 
 #include <algorithm>
 #include <cmath>
@@ -106,21 +107,21 @@ ZWeaponEntity::~ZWeaponEntity()
 
 void ZWeaponEntity::RegisterProperties()
 {
-    RegisterProperty("Accuracy", 3, &Accuracy);
-    RegisterProperty("Range", 8, &Range);
-    RegisterProperty("Damage", 3, &Damage);
-    RegisterProperty("Radius", 3, &Radius);
-    RegisterProperty("Recoil", 3, &Recoil);
-    RegisterProperty("RotationAngle", 3, &RotationAngle);
-    RegisterProperty("RotationSpeed", 3, &RotationSpeed);
-    RegisterProperty("FireRate", 3, &FireRate);
-    RegisterProperty("AimingTolerance", 3, &AimingTolerance);
-    RegisterProperty("CanAttackAir", 4, &CanAttackAirFlag);
-    RegisterProperty("CanAttackGround", 4, &CanAttackGroundFlag);
+    RegisterProperty("Accuracy", &Accuracy);
+    RegisterProperty("Range", &Range);
+    RegisterProperty("Damage", &Damage);
+    RegisterProperty("Radius", &Radius);
+    RegisterProperty("Recoil", &Recoil);
+    RegisterProperty("RotationAngle", &RotationAngle);
+    RegisterProperty("RotationSpeed", &RotationSpeed);
+    RegisterProperty("FireRate", &FireRate);
+    RegisterProperty("AimingTolerance", &AimingTolerance);
+    RegisterProperty("CanAttackAir", &CanAttackAirFlag);
+    RegisterProperty("CanAttackGround", &CanAttackGroundFlag);
     RegisterProperty("Ammunition", 2, &Ammunition);
-    RegisterProperty("AmmoRecycleTime", 3, &AmmoRecycleTime);
-    RegisterProperty("GroundHitEffect", 20, &GroundHitEffect);
-    RegisterProperty("ObjectHitEffect", 20, &ObjectHitEffect);
+    RegisterProperty("AmmoRecycleTime", &AmmoRecycleTime);
+    RegisterProperty("GroundHitEffect", ZCLSID_PARTICLE_SYSTEM, &GroundHitEffect);
+    RegisterProperty("ObjectHitEffect", ZCLSID_PARTICLE_SYSTEM, &ObjectHitEffect);
 }
 
 uint32_t ZWeaponEntity::Update(float dt, ZMatrix4* world)

@@ -20,6 +20,7 @@ public:
     ZWeaponEntity(const ZWeaponEntity& other);
 
     /* 0 */ ~ZWeaponEntity() override;
+    using ZEntity::operator=;
     using ZEntity::Update;
     /* 3 */ uint32_t Update(float dt, ZMatrix4* world) override;
     // Draws as an entity only while the weapon is active.

@@ -16,18 +16,18 @@ class ZPath;
 class IPathUnits
 {
 public:
-    virtual ~IPathUnits() = default;
+    /* 0 */ virtual ~IPathUnits() = default;
 
     // The unit's object id (0 for null).
-    virtual unsigned long GetObjID(const ZMovableEntity* unit) const = 0;
-    virtual unsigned long GetObjID(const ZEntity* entity) const = 0;
-    virtual float GetWidth(ZMovableEntity* unit) const = 0;
-    virtual bool IsAircraft(const ZMovableEntity* unit) const = 0;
-    virtual uint32_t GetStrength(const ZMovableEntity* unit) const = 0;
+    /* 1 */ virtual unsigned long GetObjID(const ZMovableEntity* unit) const = 0;
+    /* 2 */ virtual unsigned long GetObjID(const ZEntity* entity) const = 0;
+    /* 3 */ virtual float GetWidth(ZMovableEntity* unit) const = 0;
+    /* 4 */ virtual bool IsAircraft(const ZMovableEntity* unit) const = 0;
+    /* 5 */ virtual uint32_t GetStrength(const ZMovableEntity* unit) const = 0;
     // Whether the unit only has to come close to its goal.
-    virtual bool GoingClose(const ZMovableEntity* unit) const = 0;
+    /* 6 */ virtual bool GoingClose(const ZMovableEntity* unit) const = 0;
     // Hands a found path to the unit (path non-null), or tells it none was found (path null).
-    virtual void HandOver(ZMovableEntity* unit, ZPath* path) = 0;
+    /* 7 */ virtual void HandOver(ZMovableEntity* unit, ZPath* path) = 0;
 };
 
 // Installs the units' implementation (borrowed; null removes it: then ids read 0, units have no size, kind

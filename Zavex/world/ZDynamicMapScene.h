@@ -11,21 +11,21 @@ class ZEntity;
 class ZAVEX_API ZDynamicMapScene
 {
 public:
-    virtual ~ZDynamicMapScene() = default;
+    /* 0 */ virtual ~ZDynamicMapScene() = default;
 
     // The players of the scene and the units of each, in the scene's order (borrowed).
-    virtual long GetNumPlayers() = 0;
-    virtual long GetPlayerUnitCount(long player) = 0;
-    virtual ZEntity* GetPlayerUnit(long player, long index) = 0;
+    /* 1 */ virtual long GetNumPlayers() = 0;
+    /* 2 */ virtual long GetPlayerUnitCount(long player) = 0;
+    /* 3 */ virtual ZEntity* GetPlayerUnit(long player, long index) = 0;
 
     // The updatable entities of the scene (borrowed); null for an entry that is no entity (a particle system).
-    virtual long GetNumUpdEnt() = 0;
-    virtual ZEntity* GetUpdEnt(long index) = 0;
+    /* 4 */ virtual long GetNumUpdEnt() = 0;
+    /* 5 */ virtual ZEntity* GetUpdEnt(long index) = 0;
 
     // Hands destructible scenery that is water to the water's own recording on the ground map and returns
     // true; false for every other entity, which the map then pushes itself.
-    virtual bool PushWater(ZEntity* entity) = 0;
+    /* 6 */ virtual bool PushWater(ZEntity* entity) = 0;
 
     // Player index (object id bits 9-11) of the local human player.
-    virtual uint32_t GetLocalPlayerIndex() = 0;
+    /* 7 */ virtual uint32_t GetLocalPlayerIndex() = 0;
 };

@@ -34,18 +34,19 @@ public:
     class Output
     {
     public:
-        virtual ~Output() = default;
-        virtual unsigned long ScreenWidth() = 0;
-        virtual unsigned long ScreenHeight() = 0;
-        virtual bool IsMenuActive() = 0;
+        /* 0 */ virtual ~Output() = default;
+        /* 1 */ virtual unsigned long ScreenWidth() = 0;
+        /* 2 */ virtual unsigned long ScreenHeight() = 0;
+        /* 3 */ virtual bool IsMenuActive() = 0;
         // The GUI scale factors, horizontal and vertical.
-        virtual float ScaleX() = 0;
-        virtual float ScaleY() = 0;
-        virtual void Clear() = 0;
-        virtual void Begin() = 0;
-        virtual void DrawSprite(ZTexture* texture, long left, long top, long right, long bottom, ZRect* source) = 0;
-        virtual void End() = 0;
-        virtual void Blit() = 0;
+        /* 4 */ virtual float ScaleX() = 0;
+        /* 5 */ virtual float ScaleY() = 0;
+        /* 6 */ virtual void Clear() = 0;
+        /* 7 */ virtual void Begin() = 0;
+        /* 8 */ virtual void DrawSprite(ZTexture* texture, long left, long top, long right, long bottom,
+                                        ZRect* source) = 0;
+        /* 9 */ virtual void End() = 0;
+        /* 10 */ virtual void Blit() = 0;
     };
 
     // The bar length of the pair (a, b), in layout pixels.

@@ -11,11 +11,11 @@ class ZTerrainPoint;
 class ZAVEX_API ZLocalPathSource
 {
 public:
-    virtual ~ZLocalPathSource() = default;
+    /* 0 */ virtual ~ZLocalPathSource() = default;
 
     // PM_OK with *out the found path (borrowed scratch path, valid until the service's next search) or null
     // when nothing useful was found; PM_FAIL with *out null when the search could not run. goingClose makes
     // a ground unit search with footprint 0 (it may step onto its target's tiles).
-    virtual ZPMRV FindLocalPath(ZTerrainPoint& start, ZTerrainPoint& goal, ZMovableEntity* unit, ZPath** out,
-                                bool goingClose) = 0;
+    /* 1 */ virtual ZPMRV FindLocalPath(ZTerrainPoint& start, ZTerrainPoint& goal, ZMovableEntity* unit, ZPath** out,
+                                        bool goingClose) = 0;
 };

@@ -31,6 +31,7 @@
 #include "core/ZVector3.h"
 #include "world/ZMAPTILE.h"
 #include "world/ZVERTEXMAP.h"
+#include "core/ZClassIds.h"
 
 #include <cstdint>
 
@@ -47,7 +48,7 @@ class ZTexture;
 class ZAVEX_API ZMap : public ZGeometryObject
 {
 public:
-    static constexpr ZTCLSID ClassID = 23;
+    static constexpr ZTCLSID ClassID = ZCLSID_MAP;
     static constexpr uint32_t MaxSide = 512;
     static constexpr int MaxTextures = 128;     // texture index 0..127 = terrain type (index >> 3), texture (& 7)
     static constexpr int MaxTerrainTypes = 16;
@@ -61,6 +62,7 @@ public:
     // A map owns arrays, obstacle maps and device buffers that a copy could only share; nothing copies one.
     ZMap(const ZMap&) = delete;
     ZMap& operator=(const ZMap&) = delete;
+    using ZGeometryObject::operator=;
 
     /* 0 */ ~ZMap() override;
     // Drifts the sun's clouds: adds elapsed / 50 to each component of its "CloudsUVShift". Returns 0.

@@ -14,10 +14,10 @@
 
 namespace {
 
-constexpr float kTurn = 6.28f;      // radians per full turn, as the byte headings use it
-constexpr float kHeadings = 256.0f; // byte headings per full turn
-constexpr uint32_t kStraightCost = 10;
-constexpr uint32_t kDiagonalCost = 14;
+constexpr float Turn = 6.28f;      // radians per full turn, as the byte headings use it
+constexpr float Headings = 256.0f; // byte headings per full turn
+constexpr uint32_t StraightCost = 10;
+constexpr uint32_t DiagonalCost = 14;
 
 int Manhattan(int x0, int y0, int x1, int y1)
 {
@@ -29,7 +29,7 @@ int HeadingOf(int ax, int ay, int bx, int by)
 {
     if (ax == bx)
         return by > ay ? 0 : 128;
-    const float t = std::fabs(std::atan(static_cast<float>(by - ay) / static_cast<float>(bx - ax))) * kHeadings / kTurn;
+    const float t = std::fabs(std::atan(static_cast<float>(by - ay) / static_cast<float>(bx - ax))) * Headings / Turn;
     float h;
     if (bx > ax)
         h = by > ay ? 64.0f - t : 64.0f + t;
@@ -53,12 +53,12 @@ int HeadingDelta(int a, int b)
 // The point at distance r in byte heading h from (x, y), before rounding.
 float HeadingX(float x, float r, int h)
 {
-    return x + r * std::cos(static_cast<float>(64 - h) * kTurn / kHeadings);
+    return x + r * std::cos(static_cast<float>(64 - h) * Turn / Headings);
 }
 
 float HeadingY(float y, float r, int h)
 {
-    return y + r * std::sin(static_cast<float>(64 - h) * kTurn / kHeadings);
+    return y + r * std::sin(static_cast<float>(64 - h) * Turn / Headings);
 }
 
 bool TurnSide(int ax, int ay, int bx, int by, int cx, int cy)
@@ -371,11 +371,11 @@ namespace {
 // Per direction: the neighbour's bit in OccupiedAround's mask, and the bits that must be free to step there
 // (a diagonal step also needs both orthogonal neighbours).
 constexpr uint32_t Bit(int dx, int dy) { return 1u << ((dx + 1) * 3 + (dy + 1)); }
-constexpr uint32_t kNeedFree[8] = {
+constexpr uint32_t NeedFree[8] = {
     Bit(-1, 1) | Bit(-1, 0) | Bit(0, 1),   Bit(-1, 0), Bit(-1, -1) | Bit(-1, 0) | Bit(0, -1), Bit(0, -1),
     Bit(1, -1) | Bit(1, 0) | Bit(0, -1),   Bit(1, 0),  Bit(1, 1) | Bit(1, 0) | Bit(0, 1),     Bit(0, 1)};
 // Cell index steps per direction for cells (x << 9) + y.
-constexpr int32_t kCellStep[8] = {-512 + 1, -512, -512 - 1, -1, 512 - 1, 512, 512 + 1, 1};
+constexpr int32_t CellStep[8] = {-512 + 1, -512, -512 - 1, -1, 512 - 1, 512, 512 + 1, 1};
 
 } // namespace
 
@@ -383,7 +383,7 @@ inline int ZPathFinder::AdjustAdjacentNode(uint32_t cell, int x, int y, int dir,
 {
     const int nx = x + m_Dx[dir];
     const int ny = y + m_Dy[dir];
-    const uint32_t next = static_cast<uint32_t>(static_cast<int32_t>(cell) + kCellStep[dir]);
+    const uint32_t next = static_cast<uint32_t>(static_cast<int32_t>(cell) + CellStep[dir]);
     Node& node = m_Nodes[next];
     const uint32_t word = node.stamp == m_Stamp ? node.word : (ListNew << 4);
     const bool reached = m_Near > 0 ? Manhattan(nx, ny, m_Goal.x, m_Goal.y) <= m_Near
@@ -394,7 +394,7 @@ inline int ZPathFinder::AdjustAdjacentNode(uint32_t cell, int x, int y, int dir,
         m_ReachedY = ny;
         return 1;
     }
-    const uint32_t cost = g + ((dir & 1) ? kStraightCost : kDiagonalCost);
+    const uint32_t cost = g + ((dir & 1) ? StraightCost : DiagonalCost);
     const uint32_t state = NodeState(word);
     if (state == ListNew) {
         WriteCell(next, MakeWord(static_cast<uint32_t>(dir), ListOpen, cost));
@@ -421,7 +421,7 @@ ePathFindRV ZPathFinder::AstarUpdate(int budget, int& used)
         const uint32_t occupied = OccupiedAround(x, y);
         const uint32_t g = NodeCost(m_Nodes[cell].word);
         for (int dir = 0; dir < 8; ++dir) {
-            if ((occupied & kNeedFree[dir]) == 0 && AdjustAdjacentNode(cell, x, y, dir, g) == 1) {
+            if ((occupied & NeedFree[dir]) == 0 && AdjustAdjacentNode(cell, x, y, dir, g) == 1) {
                 // The expanded cell stays open, as it was when the goal was found.
                 HeapPush(key);
                 return MakePath();

@@ -10,16 +10,16 @@ class ZDynamicMap;
 class ZAVEX_API ZPathMapSource
 {
 public:
-    virtual ~ZPathMapSource() = default;
+    /* 0 */ virtual ~ZPathMapSource() = default;
 
     // Size of the map in tiles.
-    virtual long GetWidth() = 0;
-    virtual long GetHeight() = 0;
+    /* 1 */ virtual long GetWidth() = 0;
+    /* 2 */ virtual long GetHeight() = 0;
     // The tile's height byte (0..255); 255 outside the map.
-    virtual unsigned char GetTileHeight(long x, long y) = 0;
+    /* 3 */ virtual unsigned char GetTileHeight(long x, long y) = 0;
     // False outside the map; otherwise true with blocked set to the tile's blocked flag.
-    virtual bool GetTile(long x, long y, bool& blocked) = 0;
+    /* 4 */ virtual bool GetTile(long x, long y, bool& blocked) = 0;
     // The ground and the air obstacle maps (borrowed; null when the map has none).
-    virtual ZDynamicMap* GetDynamicMap() = 0;
-    virtual ZDynamicMap* GetAirDynamicMap() = 0;
+    /* 5 */ virtual ZDynamicMap* GetDynamicMap() = 0;
+    /* 6 */ virtual ZDynamicMap* GetAirDynamicMap() = 0;
 };

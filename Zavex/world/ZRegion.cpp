@@ -35,10 +35,10 @@ ZRegion& ZRegion::operator=(ZRegion& other)
 
 void ZRegion::RegisterProperties()
 {
-    RegisterProperty("Center", 8, &m_First);
-    RegisterProperty("Min", 8, &m_First);
-    RegisterProperty("Perimeter", 8, &m_Second);
-    RegisterProperty("Max", 8, &m_Second);
+    RegisterProperty("Center", &m_First);
+    RegisterProperty("Min", &m_First);
+    RegisterProperty("Perimeter", &m_Second);
+    RegisterProperty("Max", &m_Second);
 }
 
 bool ZRegion::Contain(const ZVector3& p) const

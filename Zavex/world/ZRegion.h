@@ -14,13 +14,14 @@
 #include "ZExport.h"
 #include "core/ZObject.h"
 #include "core/ZVector3.h"
+#include "core/ZClassIds.h"
 
 #include <cstdint>
 
 class ZAVEX_API ZRegion : public ZObject
 {
 public:
-    static constexpr ZTCLSID ClassID = 28;
+    static constexpr ZTCLSID ClassID = ZCLSID_REGION;
     static constexpr uint32_t KindBox = 0;
     static constexpr uint32_t KindCircle = 1;
 

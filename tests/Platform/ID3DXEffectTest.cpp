@@ -17,7 +17,7 @@ namespace
 // An effect in the shape the engine's effect files take: matrices with semantics, textures and samplers
 // with sampler_state blocks, annotations, a struct, functions, static constants, comments, a preprocessor
 // branch and techniques of one and two passes.
-const char* const kEffect = R"fx(
+const char* const Effect = R"fx(
 // Shared parameters
 #define SHADOWS 1
 float4x4 WorldViewProjection : WORLDVIEWPROJECTION;
@@ -70,7 +70,7 @@ protected:
     void SetUp() override
     {
         device = ZD3DRecordingDevice::Create(64, 64);
-        ASSERT_EQ(D3D_OK, D3DXCreateEffect(device, kEffect, UINT(std::strlen(kEffect)), nullptr, nullptr, 0, nullptr,
+        ASSERT_EQ(D3D_OK, D3DXCreateEffect(device, Effect, UINT(std::strlen(Effect)), nullptr, nullptr, 0, nullptr,
                                            &effect, nullptr));
     }
     void TearDown() override
@@ -87,7 +87,7 @@ protected:
 TEST(FxScannerTest, FindsParametersAndTechniquesWithTheirPasses)
 {
     ZFxScanner scanner;
-    ASSERT_TRUE(scanner.Scan(kEffect, std::strlen(kEffect))) << scanner.GetError();
+    ASSERT_TRUE(scanner.Scan(Effect, std::strlen(Effect))) << scanner.GetError();
     const std::vector<std::string> expected = {"WorldViewProjection", "WorldMatrixArray", "LightDirection", "SunColor",
                                                "ZBias", "CurNumBones", "DiffuseTexture", "DiffuseSampler",
                                                "ShadowTexture"};

@@ -10,9 +10,9 @@
 
 namespace
 {
-constexpr uint32_t kAlphaPixels = 0x1;
-constexpr uint32_t kFourCC = 0x4;
-constexpr uint32_t kRGB = 0x40;
+constexpr uint32_t AlphaPixels = 0x1;
+constexpr uint32_t FourCC = 0x4;
+constexpr uint32_t RGB = 0x40;
 
 struct Masks
 {
@@ -64,13 +64,13 @@ std::vector<uint8_t> Words(std::initializer_list<uint32_t> values, int bytesEach
     return out;
 }
 
-const uint32_t kDXT1 = ZD3DFourCC('D', 'X', 'T', '1');
-const uint32_t kDXT5 = ZD3DFourCC('D', 'X', 'T', '5');
+const uint32_t DXT1 = ZD3DFourCC('D', 'X', 'T', '1');
+const uint32_t DXT5 = ZD3DFourCC('D', 'X', 'T', '5');
 
 TEST(DDSImageTest, Dxt1FourColourBlockHasNoAlpha)
 {
     // Red over blue, texels 0-3 use palette entries 0-3, the rest entry 0.
-    const std::vector<uint8_t> file = MakeDDS(4, 4, kFourCC, kDXT1, {}, Dxt1Block(0xF800, 0x001F, 0b11100100));
+    const std::vector<uint8_t> file = MakeDDS(4, 4, FourCC, DXT1, {}, Dxt1Block(0xF800, 0x001F, 0b11100100));
     ZDDSImage image;
     ASSERT_TRUE(image.Decode(file.data(), file.size())) << image.GetError();
     EXPECT_EQ(4u, image.GetWidth());
@@ -88,7 +88,7 @@ TEST(DDSImageTest, Dxt1FourColourBlockHasNoAlpha)
 TEST(DDSImageTest, Dxt1TransparentTexelGivesAlpha)
 {
     // Blue before red selects the three-colour block; texel 5 uses the transparent entry.
-    const std::vector<uint8_t> file = MakeDDS(4, 4, kFourCC, kDXT1, {}, Dxt1Block(0x001F, 0xF800, (3u << 10) | (2u << 2)));
+    const std::vector<uint8_t> file = MakeDDS(4, 4, FourCC, DXT1, {}, Dxt1Block(0x001F, 0xF800, (3u << 10) | (2u << 2)));
     ZDDSImage image;
     ASSERT_TRUE(image.Decode(file.data(), file.size()));
     EXPECT_TRUE(image.HasAlpha());
@@ -103,7 +103,7 @@ TEST(DDSImageTest, BlocksAreClippedToTheImage)
     std::vector<uint8_t> payload = Dxt1Block(0xF800, 0, 0);
     const std::vector<uint8_t> second = Dxt1Block(0x07E0, 0, 0);
     payload.insert(payload.end(), second.begin(), second.end());
-    const std::vector<uint8_t> file = MakeDDS(6, 2, kFourCC, kDXT1, {}, payload);
+    const std::vector<uint8_t> file = MakeDDS(6, 2, FourCC, DXT1, {}, payload);
     ZDDSImage image;
     ASSERT_TRUE(image.Decode(file.data(), file.size()));
     ASSERT_EQ(12u, image.GetPixels().size());
@@ -119,7 +119,7 @@ TEST(DDSImageTest, Dxt5InterpolatesAlpha)
     std::vector<uint8_t> payload = {255, 0, uint8_t(alphaBits), uint8_t(alphaBits >> 8), 0, 0, 0, 0};
     const std::vector<uint8_t> colour = Dxt1Block(0xFFFF, 0x0000, 0);
     payload.insert(payload.end(), colour.begin(), colour.end());
-    const std::vector<uint8_t> file = MakeDDS(4, 4, kFourCC, kDXT5, {}, payload);
+    const std::vector<uint8_t> file = MakeDDS(4, 4, FourCC, DXT5, {}, payload);
     ZDDSImage image;
     ASSERT_TRUE(image.Decode(file.data(), file.size())) << image.GetError();
     EXPECT_TRUE(image.HasAlpha());
@@ -143,20 +143,20 @@ TEST(DDSImageTest, UncompressedFormatsDecodeByTheirMasks)
         uint32_t first, second;
     };
     const Case cases[] = {
-        {"A8R8G8B8", kRGB | kAlphaPixels, {32, 0xFF0000, 0xFF00, 0xFF, 0xFF000000}, Words({0x80FF0000, 0xFF00FF00}, 4),
+        {"A8R8G8B8", RGB | AlphaPixels, {32, 0xFF0000, 0xFF00, 0xFF, 0xFF000000}, Words({0x80FF0000, 0xFF00FF00}, 4),
          D3DFMT_A8R8G8B8, true, 0x80FF0000, 0xFF00FF00},
-        {"X8R8G8B8", kRGB, {32, 0xFF0000, 0xFF00, 0xFF, 0}, Words({0x12345678, 0}, 4), D3DFMT_X8R8G8B8, false,
+        {"X8R8G8B8", RGB, {32, 0xFF0000, 0xFF00, 0xFF, 0}, Words({0x12345678, 0}, 4), D3DFMT_X8R8G8B8, false,
          0xFF345678, 0xFF000000},
-        {"A8B8G8R8", kRGB | kAlphaPixels, {32, 0xFF, 0xFF00, 0xFF0000, 0xFF000000}, Words({0x80332211, 0}, 4),
+        {"A8B8G8R8", RGB | AlphaPixels, {32, 0xFF, 0xFF00, 0xFF0000, 0xFF000000}, Words({0x80332211, 0}, 4),
          D3DFMT_UNKNOWN, true, 0x80112233, 0},
         // As ImageMagick writes opaque images: three bytes a texel, blue first, rows unpadded.
-        {"R8G8B8", kRGB, {24, 0xFF0000, 0xFF00, 0xFF, 0}, {0x56, 0x34, 0x12, 0x00, 0xFF, 0x00}, D3DFMT_R8G8B8, false,
+        {"R8G8B8", RGB, {24, 0xFF0000, 0xFF00, 0xFF, 0}, {0x56, 0x34, 0x12, 0x00, 0xFF, 0x00}, D3DFMT_R8G8B8, false,
          0xFF123456, 0xFF00FF00},
-        {"R5G6B5", kRGB, {16, 0xF800, 0x07E0, 0x001F, 0}, Words({0xF800, 0x07E0}, 2), D3DFMT_R5G6B5, false,
+        {"R5G6B5", RGB, {16, 0xF800, 0x07E0, 0x001F, 0}, Words({0xF800, 0x07E0}, 2), D3DFMT_R5G6B5, false,
          0xFFFF0000, 0xFF00FF00},
-        {"A4R4G4B4", kRGB | kAlphaPixels, {16, 0x0F00, 0x00F0, 0x000F, 0xF000}, Words({0x8F0F, 0xF0F0}, 2),
+        {"A4R4G4B4", RGB | AlphaPixels, {16, 0x0F00, 0x00F0, 0x000F, 0xF000}, Words({0x8F0F, 0xF0F0}, 2),
          D3DFMT_A4R4G4B4, true, 0x88FF00FF, 0xFF00FF00},
-        {"A1R5G5B5", kRGB | kAlphaPixels, {16, 0x7C00, 0x03E0, 0x001F, 0x8000}, Words({0x7C00, 0x801F}, 2),
+        {"A1R5G5B5", RGB | AlphaPixels, {16, 0x7C00, 0x03E0, 0x001F, 0x8000}, Words({0x7C00, 0x801F}, 2),
          D3DFMT_A1R5G5B5, true, 0x00FF0000, 0xFF0000FF},
     };
     for (const Case& c : cases) {
@@ -173,9 +173,9 @@ TEST(DDSImageTest, UncompressedFormatsDecodeByTheirMasks)
 TEST(DDSImageTest, RefusesTruncatedAndUnsupportedFiles)
 {
     const Masks rgb32 = {32, 0xFF0000, 0xFF00, 0xFF, 0};
-    std::vector<uint8_t> badMagic = MakeDDS(4, 4, kFourCC, kDXT1, {}, Dxt1Block(0, 0, 0));
+    std::vector<uint8_t> badMagic = MakeDDS(4, 4, FourCC, DXT1, {}, Dxt1Block(0, 0, 0));
     badMagic[0] = 'X';
-    const std::vector<uint8_t> header = MakeDDS(4, 4, kFourCC, kDXT1, {}, {});
+    const std::vector<uint8_t> header = MakeDDS(4, 4, FourCC, DXT1, {}, {});
     struct Case
     {
         const char* name;
@@ -184,17 +184,17 @@ TEST(DDSImageTest, RefusesTruncatedAndUnsupportedFiles)
     const Case cases[] = {
         {"short header", std::vector<uint8_t>(header.begin(), header.begin() + 100)},
         {"bad magic", badMagic},
-        {"DXT1 block cut", MakeDDS(4, 4, kFourCC, kDXT1, {}, std::vector<uint8_t>(7, 0))},
-        {"32-bit row cut", MakeDDS(2, 2, kRGB, 0, rgb32, std::vector<uint8_t>(15, 0))},
-        {"missing mip levels", MakeDDS(4, 4, kFourCC, kDXT1, {}, Dxt1Block(0, 0, 0), 3)},
-        {"more mips than sizes", MakeDDS(4, 4, kFourCC, kDXT1, {}, std::vector<uint8_t>(64, 0), 4)},
-        {"zero width", MakeDDS(0, 4, kFourCC, kDXT1, {}, Dxt1Block(0, 0, 0))},
-        {"huge size", MakeDDS(100000, 100000, kFourCC, kDXT1, {}, Dxt1Block(0, 0, 0))},
-        {"cube map", MakeDDS(4, 4, kFourCC, kDXT1, {}, std::vector<uint8_t>(48, 0), 0, 0x200)},
-        {"other code", MakeDDS(4, 4, kFourCC, ZD3DFourCC('A', 'T', 'I', '2'), {}, std::vector<uint8_t>(16, 0))},
-        {"24-bit row cut", MakeDDS(2, 2, kRGB, 0, {24, 0xFF0000, 0xFF00, 0xFF, 0}, std::vector<uint8_t>(11, 0))},
-        {"24-bit mask too wide", MakeDDS(1, 1, kRGB, 0, {24, 0xFF000000, 0xFF00, 0xFF, 0}, std::vector<uint8_t>(3, 0))},
-        {"8-bit", MakeDDS(1, 1, kRGB, 0, {8, 0xE0, 0x1C, 0x03, 0}, std::vector<uint8_t>(1, 0))},
+        {"DXT1 block cut", MakeDDS(4, 4, FourCC, DXT1, {}, std::vector<uint8_t>(7, 0))},
+        {"32-bit row cut", MakeDDS(2, 2, RGB, 0, rgb32, std::vector<uint8_t>(15, 0))},
+        {"missing mip levels", MakeDDS(4, 4, FourCC, DXT1, {}, Dxt1Block(0, 0, 0), 3)},
+        {"more mips than sizes", MakeDDS(4, 4, FourCC, DXT1, {}, std::vector<uint8_t>(64, 0), 4)},
+        {"zero width", MakeDDS(0, 4, FourCC, DXT1, {}, Dxt1Block(0, 0, 0))},
+        {"huge size", MakeDDS(100000, 100000, FourCC, DXT1, {}, Dxt1Block(0, 0, 0))},
+        {"cube map", MakeDDS(4, 4, FourCC, DXT1, {}, std::vector<uint8_t>(48, 0), 0, 0x200)},
+        {"other code", MakeDDS(4, 4, FourCC, ZD3DFourCC('A', 'T', 'I', '2'), {}, std::vector<uint8_t>(16, 0))},
+        {"24-bit row cut", MakeDDS(2, 2, RGB, 0, {24, 0xFF0000, 0xFF00, 0xFF, 0}, std::vector<uint8_t>(11, 0))},
+        {"24-bit mask too wide", MakeDDS(1, 1, RGB, 0, {24, 0xFF000000, 0xFF00, 0xFF, 0}, std::vector<uint8_t>(3, 0))},
+        {"8-bit", MakeDDS(1, 1, RGB, 0, {8, 0xE0, 0x1C, 0x03, 0}, std::vector<uint8_t>(1, 0))},
     };
     for (const Case& c : cases) {
         ZDDSImage image;
@@ -205,7 +205,7 @@ TEST(DDSImageTest, RefusesTruncatedAndUnsupportedFiles)
 
     // A complete chain of three levels (4x4, 2x2, 1x1: a block each) is accepted.
     ZDDSImage image;
-    const std::vector<uint8_t> chain = MakeDDS(4, 4, kFourCC, kDXT1, {}, std::vector<uint8_t>(24, 0), 3);
+    const std::vector<uint8_t> chain = MakeDDS(4, 4, FourCC, DXT1, {}, std::vector<uint8_t>(24, 0), 3);
     EXPECT_TRUE(image.Decode(chain.data(), chain.size())) << image.GetError();
     EXPECT_EQ(3u, image.GetMipLevels());
 }
@@ -214,7 +214,7 @@ TEST(DDSTextureTest, CreatesA32BitTextureOnTheDevice)
 {
     ZD3DRecordingDevice* device = ZD3DRecordingDevice::Create(64, 64);
     const std::vector<uint8_t> file =
-        MakeDDS(4, 4, kFourCC, kDXT1, {}, Dxt1Block(0x001F, 0xF800, 3u << 10));
+        MakeDDS(4, 4, FourCC, DXT1, {}, Dxt1Block(0x001F, 0xF800, 3u << 10));
     IDirect3DTexture9* texture = nullptr;
     D3DXIMAGE_INFO info{};
     ASSERT_EQ(D3D_OK, D3DXCreateTextureFromFileInMemoryEx(device, file.data(), UINT(file.size()), D3DX_DEFAULT,
@@ -234,7 +234,7 @@ TEST(DDSTextureTest, CreatesA32BitTextureOnTheDevice)
     EXPECT_EQ(0u, texture->Release());
 
     // A colour key turns the matching texels transparent.
-    const std::vector<uint8_t> opaque = MakeDDS(1, 1, kRGB, 0, {32, 0xFF0000, 0xFF00, 0xFF, 0}, Words({0x00FF00FF}, 4));
+    const std::vector<uint8_t> opaque = MakeDDS(1, 1, RGB, 0, {32, 0xFF0000, 0xFF00, 0xFF, 0}, Words({0x00FF00FF}, 4));
     ASSERT_EQ(D3D_OK, D3DXCreateTextureFromFileInMemoryEx(device, opaque.data(), UINT(opaque.size()), D3DX_DEFAULT,
                                                           D3DX_DEFAULT, 1, 0, D3DFMT_UNKNOWN, D3DPOOL_MANAGED,
                                                           D3DX_DEFAULT, D3DX_DEFAULT, 0xFFFF00FF, nullptr, nullptr,

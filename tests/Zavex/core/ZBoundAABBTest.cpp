@@ -12,7 +12,7 @@
 
 namespace
 {
-constexpr float kHalfPi = std::numbers::pi_v<float> / 2.0f;
+constexpr float HalfPi = std::numbers::pi_v<float> / 2.0f;
 
 void ExpectNear(const ZVector3& actual, const ZVector3& expected, float tolerance = 1e-5f)
 {
@@ -254,10 +254,10 @@ TEST(ZBoundAABB, TranslateResetAndCopies)
 TEST(ZBoundAABB, TransformEnclosesTheGeometryItPlaces)
 {
     ZMatrix4 yaw;
-    yaw.SetRotateY(kHalfPi);
+    yaw.SetRotateY(HalfPi);
     yaw.SetOnlyTranslation(10, 0, 10);
     ZMatrix4 roll;
-    roll.SetRotateZ(kHalfPi / 2.0f);
+    roll.SetRotateZ(HalfPi / 2.0f);
     ZMatrix4 scaledTurn;
     scaledTurn.SetRotate(0.3f, -1.2f, 0.7f);
     scaledTurn *= [] {

@@ -9,7 +9,7 @@
 namespace
 {
 using Floats = std::array<float, 16>;
-constexpr float kHalfPi = std::numbers::pi_v<float> / 2.0f;
+constexpr float HalfPi = std::numbers::pi_v<float> / 2.0f;
 
 Floats Image(const ZMatrix4& m)
 {
@@ -111,12 +111,12 @@ TEST(ZMatrix4, ProductAppliesTheRightOperandFirstAndMatchesRowVectorOrder)
 {
     ZMatrix4 t, r;
     t.SetTranslation(1, 0, 0);
-    r.SetRotateZ(kHalfPi);
+    r.SetRotateZ(HalfPi);
     const ZMatrix4 tr = t * r;
     ExpectVectorNear(tr.TransformVector(ZVector3(1, 0, 0)), 1, 1, 0);
     ExpectVectorNear((r * t).TransformVector(ZVector3(1, 0, 0)), 0, 2, 0);
     // Column-vector T * R has the memory image of the row-vector product R * T.
-    ExpectImageNear(tr, RowProduct(RowRotationZ(kHalfPi), RowTranslation(1, 0, 0)));
+    ExpectImageNear(tr, RowProduct(RowRotationZ(HalfPi), RowTranslation(1, 0, 0)));
 
     ZMatrix4 accumulated(t);
     accumulated *= r;
@@ -184,7 +184,7 @@ TEST(ZMatrix4, WorkedInverses)
 TEST(ZMatrix4, VectorOperations)
 {
     ZMatrix4 m;
-    m.SetRotateY(kHalfPi);
+    m.SetRotateY(HalfPi);
     m.SetOnlyTranslation(10, 20, 30);
     const ZVector3 v(1, 2, 3);
     ExpectVectorNear(m * v, 3, 2, -1);           // direction: no translation
@@ -196,7 +196,7 @@ TEST(ZMatrix4, VectorOperations)
     ExpectVectorNear(m.InverseTransformVector(ZVector3(3, 2, -1)), -9, -18, -27);
 
     ZMatrix4 z;
-    z.SetRotateZ(kHalfPi);
+    z.SetRotateZ(HalfPi);
     ExpectVectorNear(z.TransformVector(ZVector3(1, 0, 0)), 0, 1, 0);
 
     ZMatrix4 axis;

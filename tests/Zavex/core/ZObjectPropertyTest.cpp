@@ -76,7 +76,7 @@ struct KindCase
     const char* text; // what the property writes after reading input
 };
 
-const KindCase kKinds[] = {
+const KindCase Kinds[] = {
     {"Int", 1, 1, "42abc", "42"},
     {"Count", 2, 2, "-17", "-17"},
     {"Speed", 3, 3, "2.5", "2.500000"},
@@ -160,8 +160,40 @@ TEST_P(EveryKind, ReadAndSetByNameIndexTextAndWideText)
     EXPECT_TRUE(created->IsEqual(*property));
 }
 
-INSTANTIATE_TEST_SUITE_P(Properties, EveryKind, testing::ValuesIn(kKinds),
+INSTANTIATE_TEST_SUITE_P(Properties, EveryKind, testing::ValuesIn(Kinds),
                          [](const testing::TestParamInfo<KindCase>& param) { return std::string(param.param.name); });
+
+// The typed registrations take the kind from the field's type: each gives the kind, and points at the field,
+// that AllKinds' numbered registration of the same field has (kind 2 keeps the numbered form). An unsigned
+// integer goes with kind 1 as a signed one does.
+TEST(Properties, TypedRegistrationTakesTheKindFromTheField)
+{
+    AllKinds numbered;
+    ZObject typed;
+    typed.RegisterProperty("Int", &numbered.i1);
+    typed.RegisterProperty("Speed", &numbered.f);
+    typed.RegisterProperty("Visible", &numbered.b);
+    typed.RegisterProperty("Label", numbered.text);
+    typed.RegisterProperty("Script", &numbered.str);
+    typed.RegisterProperty("Offset", &numbered.v3);
+    typed.RegisterProperty("Plane", &numbered.v4);
+    typed.RegisterProperty("Frame", &numbered.m);
+    typed.RegisterProperty("Tint", &numbered.c3);
+    typed.RegisterProperty("Fade", &numbered.c4);
+    ASSERT_EQ(typed.GetPropertiesCount(), 11); // "Object name" first
+    for (int i = 1; i < 11; ++i) {
+        ZObjectProperty* property = typed.GetProperty(i);
+        ZObjectProperty* twin = numbered.GetProperty(property->GetName());
+        ASSERT_NE(twin, nullptr) << property->GetName();
+        EXPECT_EQ(property->GetPropertyType(), twin->GetPropertyType()) << property->GetName();
+        EXPECT_EQ(property->GetPropertyValue(), twin->GetPropertyValue()) << property->GetName();
+    }
+    uint32_t count = 0;
+    ZObjectProperty* unsignedInt = typed.RegisterProperty("Unsigned", &count);
+    EXPECT_EQ(unsignedInt->GetPropertyType(), numbered.GetProperty("Int")->GetPropertyType());
+    typed.SetProperty("Unsigned", "7");
+    EXPECT_EQ(count, 7u);
+}
 
 TEST(Properties, FieldsSeeTheValuesSetAsText)
 {
@@ -352,7 +384,7 @@ TEST(Properties, AssignmentAndComparisonNeedTheSameKind)
 
 namespace
 {
-constexpr ZTCLSID kMaterial = 17;
+constexpr ZTCLSID MaterialClassID = 17;
 
 // A referenced class: one float property.
 struct Material : ZObject
@@ -372,8 +404,8 @@ struct Owner : ZObject
     Owner()
     {
         SetClassID(40);
-        RegisterProperty("Material", kMaterial, &material);
-        RegisterProperty("Materials", ZTCLSID_COLLECTION | kMaterial, &materials);
+        RegisterProperty("Material", MaterialClassID, &material);
+        RegisterProperty("Materials", ZTCLSID_COLLECTION | MaterialClassID, &materials);
         RegisterProperty("Path", 264, &path);
     }
     ~Owner() override
@@ -391,7 +423,7 @@ struct Owner : ZObject
 class References : public testing::Test
 {
 protected:
-    References() : manager(kMaterial, [] { return new Material(); }), guard(manager)
+    References() : manager(MaterialClassID, [] { return new Material(); }), guard(manager)
     {
         rock = static_cast<Material*>(manager.Add("Rock"));
         rock->shine = 0.5f;
@@ -414,7 +446,7 @@ protected:
 TEST_F(References, KindsReportTheirTypes)
 {
     Owner o;
-    EXPECT_EQ(o.GetProperty("Material")->GetPropertyType(), kMaterial);
+    EXPECT_EQ(o.GetProperty("Material")->GetPropertyType(), MaterialClassID);
     EXPECT_EQ(o.GetProperty("Materials")->GetPropertyType(), 0x111u);
     EXPECT_EQ(o.GetProperty("Path")->GetPropertyType(), 264u);
     EXPECT_NE(dynamic_cast<ZCollectionProperty*>(o.GetProperty("Path")), nullptr);
@@ -496,7 +528,7 @@ TEST_F(References, CreatedReferenceWithoutStorageGivesBackWhatItFinds)
 {
     ZObject o;
     o.SetIsDescription(1);
-    ZObjectProperty* p = o.CreateProperty("Ground", kMaterial);
+    ZObjectProperty* p = o.CreateProperty("Ground", MaterialClassID);
     EXPECT_EQ(p->GetPropertyValue(), nullptr);
     o.SetProperty("Ground", "Rock");
     EXPECT_EQ(Count(rock), 1);

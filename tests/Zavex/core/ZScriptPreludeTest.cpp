@@ -43,7 +43,7 @@ struct Snippet
 };
 
 // Lua 4.0 snippets and what Lua 4.0 gave for them.
-const Snippet kSnippets[] = {
+const Snippet Snippets[] = {
     // Trigonometry in degrees.
     {"result = sin(90)", "1"},
     {"result = cos(180)", "-1"},
@@ -146,7 +146,7 @@ const Snippet kSnippets[] = {
 
 TEST_F(ScriptPreludeTest, Lua40SnippetsGiveTheirResults)
 {
-    for (const Snippet& snippet : kSnippets)
+    for (const Snippet& snippet : Snippets)
         EXPECT_EQ(Result(snippet.chunk), snippet.result) << snippet.chunk;
 }
 

@@ -27,7 +27,7 @@
 
 namespace
 {
-const char* const kDecalEffect = R"fx(
+const char* const DecalEffectText = R"fx(
 float4x4 WorldViewProjection;
 float4x4 ShadowViewProjection;
 float4x4 TextureMatrix;
@@ -57,7 +57,7 @@ class DecalTest : public ::testing::Test
 protected:
     DecalTest()
     {
-        m_Rig.Write("Shaders", "Decal20.fx", kDecalEffect);
+        m_Rig.Write("Shaders", "Decal20.fx", DecalEffectText);
         m_Rig.WriteTexture("crater.dds", 16, 16, true);
         ZRenderDriver::RenderAlphaBlended = true;
         ZRenderDevice::ShadowMappingInProgress = 0;

@@ -13,7 +13,7 @@
 
 namespace
 {
-const ZVector3 kEye(5.0f, 10.0f, 0.0f);
+const ZVector3 Eye(5.0f, 10.0f, 0.0f);
 
 // One line per state-setting or drawing call, so a whole block can be compared in order.
 std::string Describe(const ZD3DCall& call)
@@ -92,7 +92,7 @@ std::vector<std::string> Calls(const ZD3DRecordingDevice& raw)
 TEST(ZEffectStripTest, QuadFacesTheEye)
 {
     ZVERTEXSTRIP v[4];
-    ZEffectStrip::MakeQuad(kEye, ZVector3(0, 0, 0), ZVector3(10, 0, 0), 0.4f, 0x40FFFFBEu, 0xFFFFFFBEu, v);
+    ZEffectStrip::MakeQuad(Eye, ZVector3(0, 0, 0), ZVector3(10, 0, 0), 0.4f, 0x40FFFFBEu, 0xFFFFFFBEu, v);
     const struct
     {
         float x, z;
@@ -128,9 +128,9 @@ TEST(ZEffectStripTest, StreaksDrawWithTheirFixedStates)
 
     rig.Raw().ClearRecords();
     ASSERT_TRUE(strip.Begin(2 * 96, 2 * 12));
-    EXPECT_TRUE(strip.AddQuad(kEye, ZVector3(0, 0, 0), ZVector3(10, 0, 0), 0.4f, 0x40000000u, 0xFF000000u));
-    EXPECT_TRUE(strip.AddQuad(kEye, ZVector3(0, 0, 5), ZVector3(10, 0, 5), 0.4f, 0x40000000u, 0xFF000000u));
-    EXPECT_FALSE(strip.AddQuad(kEye, ZVector3(0, 0, 9), ZVector3(10, 0, 9), 0.4f, 0, 0)); // the locked range is full
+    EXPECT_TRUE(strip.AddQuad(Eye, ZVector3(0, 0, 0), ZVector3(10, 0, 0), 0.4f, 0x40000000u, 0xFF000000u));
+    EXPECT_TRUE(strip.AddQuad(Eye, ZVector3(0, 0, 5), ZVector3(10, 0, 5), 0.4f, 0x40000000u, 0xFF000000u));
+    EXPECT_FALSE(strip.AddQuad(Eye, ZVector3(0, 0, 9), ZVector3(10, 0, 9), 0.4f, 0, 0)); // the locked range is full
     EXPECT_EQ(2u, strip.End(ZSS_STREAK));
 
     EXPECT_EQ(ExpectedBlock(ZSS_STREAK, 2), Calls(rig.Raw()));
@@ -142,7 +142,7 @@ TEST(ZEffectStripTest, StreaksDrawWithTheirFixedStates)
     EXPECT_EQ(D3DCULL_CW, rig.Raw().GetState().RenderState(D3DRS_CULLMODE));
     // The second quad's vertices and indices, as the draw read them.
     ZVERTEXSTRIP expected[4];
-    ZEffectStrip::MakeQuad(kEye, ZVector3(0, 0, 5), ZVector3(10, 0, 5), 0.4f, 0x40000000u, 0xFF000000u, expected);
+    ZEffectStrip::MakeQuad(Eye, ZVector3(0, 0, 5), ZVector3(10, 0, 5), 0.4f, 0x40000000u, 0xFF000000u, expected);
     for (unsigned i = 0; i < 4; ++i) {
         const auto vertex = draw.Vertex<ZVERTEXSTRIP>(4 + i);
         EXPECT_EQ(expected[i].x, vertex.x);
@@ -161,9 +161,9 @@ TEST(ZEffectStripTest, TheRingDrawsSolidWithoutCulling)
     rig.Raw().ClearRecords();
     ASSERT_TRUE(strip.Begin(200 * 96, 201 * 12));
     for (int i = 0; i < 200; ++i)
-        ASSERT_TRUE(strip.AddQuad(kEye, ZVector3(float(i), 0, 0), ZVector3(float(i + 1), 0, 0), 2.0f, 0xFFFF0000u,
+        ASSERT_TRUE(strip.AddQuad(Eye, ZVector3(float(i), 0, 0), ZVector3(float(i + 1), 0, 0), 2.0f, 0xFFFF0000u,
                                   0xFFFF0000u));
-    EXPECT_FALSE(strip.AddQuad(kEye, ZVector3(0, 0, 0), ZVector3(1, 0, 0), 2.0f, 0, 0));
+    EXPECT_FALSE(strip.AddQuad(Eye, ZVector3(0, 0, 0), ZVector3(1, 0, 0), 2.0f, 0, 0));
     EXPECT_EQ(200u, strip.End(ZSS_RING));
     EXPECT_EQ(ExpectedBlock(ZSS_RING, 200), Calls(rig.Raw()));
 }
@@ -179,7 +179,7 @@ TEST(ZEffectStripTest, AMissingTextureDrawsNothing)
         EXPECT_EQ(0.0f, strip.HalfWidth(1.6f));
         rig.Raw().ClearRecords();
         EXPECT_FALSE(strip.Begin(96, 12));
-        EXPECT_FALSE(strip.AddQuad(kEye, ZVector3(0, 0, 0), ZVector3(1, 0, 0), 1.0f, 0, 0));
+        EXPECT_FALSE(strip.AddQuad(Eye, ZVector3(0, 0, 0), ZVector3(1, 0, 0), 1.0f, 0, 0));
         EXPECT_EQ(0u, strip.End(ZSS_STREAK));
         EXPECT_TRUE(rig.Raw().GetCalls().empty());
     }

@@ -27,7 +27,7 @@ extern "C" {
 
 namespace
 {
-const char* const kEffect = "float3 Ambient; texture DiffuseTexture; technique Technique0 { pass P0 { } }";
+const char* const Effect = "float3 Ambient; texture DiffuseTexture; technique Technique0 { pass P0 { } }";
 
 // A material file written with the engine's script functions directly.
 std::string MaterialFile(const std::string& name, const std::string& body)
@@ -138,7 +138,7 @@ TEST(ZMaterialTest, MaterialFilesLoadTexturesAndShaderThroughTheFarm)
 {
     ResourceTestRig rig;
     rig.WriteTexture("crate.dds", 8, 8);
-    rig.Write("Shaders", "Mesh20.fx", kEffect);
+    rig.Write("Shaders", "Mesh20.fx", Effect);
     rig.Write("Materials", "crate.mat",
               MaterialFile("crate", "Z_SetProperty(m, \"Diffuse texture\", 19, \"crate.dds\")\n"
                                     "Z_SetProperty(m, \"Shader\", 18, \"Mesh\")\n"));

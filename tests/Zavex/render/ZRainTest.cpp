@@ -22,7 +22,7 @@
 
 namespace
 {
-constexpr float kGround = 10.0f;
+constexpr float Ground = 10.0f;
 
 // Looks straight down: pixel (x, y) is the ray from (x + offsetX, 100, y + offsetZ) along -y.
 class TopDownWindow : public RecordingRenderWindow
@@ -59,7 +59,7 @@ struct View
 
 bool FlatGround(const ZVector3& origin, const ZVector3&, ZVector3& point)
 {
-    point = ZVector3(origin.x, kGround, origin.z);
+    point = ZVector3(origin.x, Ground, origin.z);
     return true;
 }
 
@@ -183,7 +183,7 @@ TEST(ZRainTest, RainFollowsTheView)
     ZRain rain;
     ASSERT_TRUE(rain.Update(0.0f, &view.viewport, ZRain::GroundHit(FlatGround)));
     // Hits from x 290 to 510 and z 390 to 510.
-    const ZVector3 centre(400.0f, (view.CameraHeight() + kGround) / 2.0f, 450.0f);
+    const ZVector3 centre(400.0f, (view.CameraHeight() + Ground) / 2.0f, 450.0f);
     ExpectNear(centre - ZVector3(50, 30, 50), rain.GetBox().p1);
     ExpectNear(centre + ZVector3(50, 30, 50), rain.GetBox().p2);
     for (int i = 0; i < rain.GetDropCount(); ++i)

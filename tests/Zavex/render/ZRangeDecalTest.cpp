@@ -18,7 +18,7 @@
 
 namespace
 {
-const ZVector3 kEye(32.0f, 80.0f, -10.0f);
+const ZVector3 Eye(32.0f, 80.0f, -10.0f);
 
 // A cone-shaped hill around tile (32, 32) on a 64 x 64 map.
 uint8_t Hill(uint32_t x, uint32_t y)
@@ -86,7 +86,7 @@ TEST_F(ZRangeDecalTest, TheRingLiesJustAboveTheTerrain)
     EXPECT_EQ(6012u, ring.GetStrip().GetIndexBuffer()->GetSize());
     ring.Set(32.0f, 32.0f, 10.0f);
     Raw().ClearRecords();
-    ring.Render(kEye, &m_Map);
+    ring.Render(Eye, &m_Map);
 
     // Point 0 at (x, z + radius), point 50 at (x + radius, z); every point 0.2 above the ground.
     ExpectNear(ZVector3(32.0f, m_Map.GetHeight(32.0f, 42.0f) + 0.2f, 42.0f), ZRangeDecal::GetRingPoint(0));
@@ -122,16 +122,16 @@ TEST_F(ZRangeDecalTest, AHiddenRingOrOneWithoutAMapDrawsNothing)
     m_Rig.WriteTexture("rangedecal.DDS", 16, 16, true);
     ZRangeDecal ring;
     Raw().ClearRecords();
-    ring.Render(kEye, &m_Map); // never set: hidden
+    ring.Render(Eye, &m_Map); // never set: hidden
     ring.Set(32.0f, 32.0f, 10.0f);
-    ring.Render(kEye, nullptr);
+    ring.Render(Eye, nullptr);
     ring.Set(32.0f, 32.0f, 0.5f);
-    ring.Render(kEye, &m_Map);
+    ring.Render(Eye, &m_Map);
     EXPECT_TRUE(Raw().GetCalls().empty());
 
     // Shown again around a new centre.
     ring.Set(20.0f, 40.0f, 8.0f);
-    ring.Render(kEye, &m_Map);
+    ring.Render(Eye, &m_Map);
     ASSERT_EQ(1u, Raw().GetDrawCount());
     ExpectNear(ZVector3(20.0f, m_Map.GetHeight(20.0f, 48.0f) + 0.2f, 48.0f), ZRangeDecal::GetRingPoint(0));
     ExpectNear(ZVector3(28.0f, m_Map.GetHeight(28.0f, 40.0f) + 0.2f, 40.0f), ZRangeDecal::GetRingPoint(50));
@@ -143,7 +143,7 @@ TEST_F(ZRangeDecalTest, WithoutItsTextureTheRingIsNotDrawn)
     ring.Set(32.0f, 32.0f, 10.0f);
     EXPECT_FALSE(ring.GetStrip().CanDraw());
     Raw().ClearRecords();
-    ring.Render(kEye, &m_Map);
+    ring.Render(Eye, &m_Map);
     EXPECT_TRUE(Raw().GetCalls().empty());
 }
 } // namespace

@@ -17,7 +17,7 @@ namespace
 using ShaderManager = ZTypedObjectManager<ZShader>;
 
 // Techniques 0, 1, 2, 4 and 5 (no 3) and a few of the shared parameters.
-const char* const kEffect = R"fx(
+const char* const Effect = R"fx(
 float4x4 WorldViewProjection;
 float4x4 WorldMatrix;
 float4x4 WorldMatrixArray[4];
@@ -88,9 +88,9 @@ TEST(ZShaderTest, UploadFindsTechniquesAndParameters)
     EXPECT_TRUE(shader.GetFirstRender());
     EXPECT_EQ(18u, shader.GetClassID());
     EXPECT_EQ(nullptr, shader.GetHandle());
-    ASSERT_EQ(0, shader.LoadFromMemory(kEffect, static_cast<int>(std::strlen(kEffect))));
-    EXPECT_EQ(static_cast<long>(std::strlen(kEffect)), shader.GetSourceLen());
-    EXPECT_EQ(0, std::memcmp(kEffect, shader.GetSource(), std::strlen(kEffect)));
+    ASSERT_EQ(0, shader.LoadFromMemory(Effect, static_cast<int>(std::strlen(Effect))));
+    EXPECT_EQ(static_cast<long>(std::strlen(Effect)), shader.GetSourceLen());
+    EXPECT_EQ(0, std::memcmp(Effect, shader.GetSource(), std::strlen(Effect)));
     ASSERT_EQ(0, shader.Upload());
     ASSERT_NE(nullptr, shader.GetHandle());
 
@@ -118,7 +118,7 @@ TEST(ZShaderTest, SetValueByNumber)
     ResourceTestRig rig;
     rig.WriteTexture("skin.dds", 4, 4);
     ZShader shader;
-    shader.LoadFromMemory(kEffect, static_cast<int>(std::strlen(kEffect)));
+    shader.LoadFromMemory(Effect, static_cast<int>(std::strlen(Effect)));
     shader.Upload();
     ZTexture* texture = static_cast<ZTexture*>(ZClassFarm::GetInstance().GetObjectA(19, "skin.dds"));
     ASSERT_NE(nullptr, texture);
@@ -148,7 +148,7 @@ TEST(ZShaderTest, SetValueByNumber)
 TEST(ZShaderTest, FactoryReadsTheVersionedFileAndKeepsTheName)
 {
     ResourceTestRig rig;
-    rig.Write("Shaders", "Decal20.fx", kEffect);
+    rig.Write("Shaders", "Decal20.fx", Effect);
     rig.Write("Shaders", "Empty20.fx", "");
 
     ZShader* decal = Load("Decal");
@@ -190,7 +190,7 @@ void Draw(ZShader* shader, float x)
 TEST(ZShaderTest, PerPassConstantsAreSetOncePerPass)
 {
     ResourceTestRig rig;
-    rig.Write("Shaders", "Mesh20.fx", kEffect);
+    rig.Write("Shaders", "Mesh20.fx", Effect);
     ZShader* shared = Load("Mesh"); // what two materials naming "Mesh" would hold
     ZShader* other = Load("mesh");
     ASSERT_EQ(shared, other);
@@ -222,8 +222,8 @@ TEST(ZShaderTest, PerPassConstantsAreSetOncePerPass)
 TEST(ZShaderTest, RemoveAllShadersKeepsSweepingShadersStillInUse)
 {
     ResourceTestRig rig;
-    rig.Write("Shaders", "Mesh20.fx", kEffect);
-    rig.Write("Shaders", "Sprite20.fx", kEffect);
+    rig.Write("Shaders", "Mesh20.fx", Effect);
+    rig.Write("Shaders", "Sprite20.fx", Effect);
     ZShaderManager& manager = ZShaderManager::GetInstance();
 
     ZShader* kept = Load("Mesh"); // a material's reference that outlives the level
@@ -250,7 +250,7 @@ TEST(ZShaderTest, UpdateAndCopiesMakeTheirOwnEffects)
 {
     ResourceTestRig rig;
     ZShader shader;
-    shader.LoadFromMemory(kEffect, static_cast<int>(std::strlen(kEffect)));
+    shader.LoadFromMemory(Effect, static_cast<int>(std::strlen(Effect)));
     shader.Upload();
     void* first = shader.GetHandle();
     {

@@ -16,7 +16,7 @@
 
 namespace
 {
-const ZVector3 kEye(0.0f, 50.0f, -20.0f);
+const ZVector3 Eye(0.0f, 50.0f, -20.0f);
 
 // The tail (a) and head (b) of strip quad k, recovered from its corners a +- side and b +- side.
 struct Streak
@@ -180,7 +180,7 @@ TEST(ZTracerManagerTest, LiveTracersAreDrawnAsConsecutiveStreaks)
     EXPECT_EQ(ZTracerManager::IndexBytes, tracers.GetStrip().GetIndexBuffer()->GetSize());
 
     rig.Raw().ClearRecords();
-    tracers.Render(kEye); // no tracers: nothing at all
+    tracers.Render(Eye); // no tracers: nothing at all
     EXPECT_TRUE(rig.Raw().GetCalls().empty());
 
     tracers.AddTracer(ZVector3(0, 0, 0), ZVector3(0, 0, 100), 10.0f, 0x00BEFFFFul, 5.0f); // slot 0
@@ -191,7 +191,7 @@ TEST(ZTracerManagerTest, LiveTracersAreDrawnAsConsecutiveStreaks)
     ASSERT_EQ(nullptr, tracers.GetTracer(1));
 
     rig.Raw().ClearRecords();
-    tracers.Render(kEye);
+    tracers.Render(Eye);
     ASSERT_EQ(1u, rig.Raw().GetDrawCount());
     const ZD3DDrawCall draw = rig.Raw().GetDraws()[0];
     EXPECT_EQ(8u, draw.VertexCount);
@@ -237,7 +237,7 @@ TEST(ZTracerManagerTest, AStepLongerThanTheStreakJittersItsTail)
     const float jitter = static_cast<float>(ZRand()) * (tracer.LastStep - tracer.Length) / 32767.0f;
     ZSRand(99);
     rig.Raw().ClearRecords();
-    tracers.Render(kEye);
+    tracers.Render(Eye);
     ASSERT_EQ(1u, rig.Raw().GetDrawCount());
     const Streak streak = QuadStreak(rig.Raw().GetDraws()[0], 0);
     const float s = tracer.Travelled - tracer.LastStep + jitter;
@@ -252,7 +252,7 @@ TEST(ZTracerManagerTest, AMissingTextureDrawsNothing)
     ZTracerManager tracers;
     tracers.AddTracer(ZVector3(0, 0, 0), ZVector3(0, 0, 10), 1.0f, 0, 1.0f);
     rig.Raw().ClearRecords();
-    tracers.Render(kEye);
+    tracers.Render(Eye);
     EXPECT_EQ(0u, rig.Raw().GetDrawCount());
     EXPECT_TRUE(rig.Raw().GetCalls().empty());
 }

@@ -625,10 +625,10 @@ int OldOpenList::ShrinkRight(OldOpenNode*& link)
 
 namespace {
 
-constexpr float kTurn = 6.28f;      // radians per full turn, as the byte headings use it
-constexpr float kHeadings = 256.0f; // byte headings per full turn
-constexpr uint32_t kStraightCost = 10;
-constexpr uint32_t kDiagonalCost = 14;
+constexpr float Turn = 6.28f;      // radians per full turn, as the byte headings use it
+constexpr float Headings = 256.0f; // byte headings per full turn
+constexpr uint32_t StraightCost = 10;
+constexpr uint32_t DiagonalCost = 14;
 
 int Manhattan(int x0, int y0, int x1, int y1)
 {
@@ -640,7 +640,7 @@ int HeadingOf(int ax, int ay, int bx, int by)
 {
     if (ax == bx)
         return by > ay ? 0 : 128;
-    const float t = std::fabs(std::atan(static_cast<float>(by - ay) / static_cast<float>(bx - ax))) * kHeadings / kTurn;
+    const float t = std::fabs(std::atan(static_cast<float>(by - ay) / static_cast<float>(bx - ax))) * Headings / Turn;
     float h;
     if (bx > ax)
         h = by > ay ? 64.0f - t : 64.0f + t;
@@ -664,12 +664,12 @@ int HeadingDelta(int a, int b)
 // The point at distance r in byte heading h from (x, y), before rounding.
 float HeadingX(float x, float r, int h)
 {
-    return x + r * std::cos(static_cast<float>(64 - h) * kTurn / kHeadings);
+    return x + r * std::cos(static_cast<float>(64 - h) * Turn / Headings);
 }
 
 float HeadingY(float y, float r, int h)
 {
-    return y + r * std::sin(static_cast<float>(64 - h) * kTurn / kHeadings);
+    return y + r * std::sin(static_cast<float>(64 - h) * Turn / Headings);
 }
 
 bool TurnSide(int ax, int ay, int bx, int by, int cx, int cy)
@@ -905,7 +905,7 @@ int OldPathFinder::AdjustAdjacentNode(int x, int y, int dir)
         return 1;
     }
 
-    const uint32_t cost = NodeCost(NodeWord(x, y)) + (diagonal ? kDiagonalCost : kStraightCost);
+    const uint32_t cost = NodeCost(NodeWord(x, y)) + (diagonal ? DiagonalCost : StraightCost);
     const uint32_t state = NodeState(node);
     if (state == ListOpen && cost < NodeCost(node)) {
         const uint32_t key = Key(nx, ny);

@@ -13,7 +13,7 @@
 
 namespace
 {
-constexpr int kSide = 64;
+constexpr int Side = 64;
 
 // A finder whose goal and cell costs the test sets, so that its order can drive a list directly.
 class OrderedFinder : public ZPathFinder
@@ -21,9 +21,9 @@ class OrderedFinder : public ZPathFinder
 public:
     using ZPathFinder::CmpCost;
 
-    OrderedFinder() : m_Bits(navtest::MakeBits(navtest::Open(kSide, kSide), kSide, kSide)), m_Path(10)
+    OrderedFinder() : m_Bits(navtest::MakeBits(navtest::Open(Side, Side), Side, Side)), m_Path(10)
     {
-        Init(kSide, kSide, nullptr, &m_Bits, nullptr);
+        Init(Side, Side, nullptr, &m_Bits, nullptr);
         ZPoint start(0, 0);
         ZPoint goal(40, 20);
         FindPathInit(start, -1, goal, -1, 0, false, 0, false, 0, &m_Path, PFA_ASTAR);
@@ -115,10 +115,10 @@ TEST(ZOpenListTest, AgreesWithAnOrderedSetOnRandomSequences)
     for (unsigned seed = 1; seed <= 4; ++seed) {
         OrderedFinder finder;
         std::mt19937 random(seed);
-        std::uniform_int_distribution<int> coordinate(0, kSide - 1);
+        std::uniform_int_distribution<int> coordinate(0, Side - 1);
         std::uniform_int_distribution<uint32_t> cost(0, 2000);
-        for (int x = 0; x < kSide; ++x)
-            for (int y = 0; y < kSide; ++y)
+        for (int x = 0; x < Side; ++x)
+            for (int y = 0; y < Side; ++y)
                 finder.SetG(x, y, cost(random) % (seed * 20));  // few distinct costs: many ties
 
         ZOpenList list(&finder);
@@ -169,8 +169,8 @@ TEST(ZOpenListTest, AgreesWithAnOrderedSetOnRandomSequences)
 TEST(ZOpenListTest, RemovingInnerNodesKeepsOrderAndBalance)
 {
     OrderedFinder finder;
-    for (int x = 0; x < kSide; ++x)
-        for (int y = 0; y < kSide; ++y)
+    for (int x = 0; x < Side; ++x)
+        for (int y = 0; y < Side; ++y)
             finder.SetG(x, y, 0);
     ZOpenList list(&finder);
     std::vector<uint32_t> keys;

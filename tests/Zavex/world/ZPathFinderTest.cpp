@@ -19,8 +19,8 @@ namespace
 using navtest::Grid;
 using Points = std::vector<std::pair<int, int>>;
 
-constexpr int kDx[8] = {-1, -1, -1, 0, 1, 1, 1, 0};
-constexpr int kDy[8] = {1, 0, -1, -1, -1, 0, 1, 1};
+constexpr int Dx[8] = {-1, -1, -1, 0, 1, 1, 1, 0};
+constexpr int Dy[8] = {1, 0, -1, -1, -1, 0, 1, 1};
 
 int Width(const Grid& grid) { return static_cast<int>(grid[0].size()); }
 int Height(const Grid& grid) { return static_cast<int>(grid.size()); }
@@ -144,8 +144,8 @@ std::pair<int, Points> ReferenceAstar(const Grid& grid, std::pair<int, int> s, s
     while (!open.empty()) {
         const std::pair<int, int> c = *open.begin();
         for (int d = 0; d < 8; ++d) {
-            const int nx = c.first + kDx[d];
-            const int ny = c.second + kDy[d];
+            const int nx = c.first + Dx[d];
+            const int ny = c.second + Dy[d];
             if (Blocked(grid, nx, ny))
                 continue;
             if (d % 2 == 0 && (Blocked(grid, c.first, ny) || Blocked(grid, nx, c.second)))
@@ -161,8 +161,8 @@ std::pair<int, Points> ReferenceAstar(const Grid& grid, std::pair<int, int> s, s
                     if (cd != previous)
                         corners.emplace_back(x, y);
                     previous = cd;
-                    x -= kDx[cd];
-                    y -= kDy[cd];
+                    x -= Dx[cd];
+                    y -= Dy[cd];
                 }
                 corners.emplace_back(x, y);
                 return {0, Points(corners.rbegin(), corners.rend())};

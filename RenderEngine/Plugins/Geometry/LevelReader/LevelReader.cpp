@@ -1,14 +1,14 @@
 // LevelReader: a geometry plug-in (type 0) whose importer accepts level files, named "*.map", and loads each
 // into a new terrain map (ZMap::Create reads the terrain file, its companion and the map script). The file
 // handed to Load stays the caller's, whatever the outcome; a refused terrain file gives E_FAIL and no object.
+#include "ZCaseCompare.h"
 #include "ZWinTypes.h"
 #include "core/ZFile.h"
 #include "core/ZGeometryIO.h"
 #include "core/ZPlugin.h"
-#include "core/ZPluginClassDesc.h"
+#include "core/ZSingleClassPlugin.h"
 #include "world/ZMap.h"
 
-#include <cctype>
 #include <cstring>
 #include <new>
 
@@ -17,19 +17,11 @@ namespace
 constexpr uint32_t LevelReaderClassID = 0x4C564C52; // "RLVL"
 constexpr uint32_t LevelReaderVersion = 0x10000;    // 1.0
 
+// The name ends in ".map" (any case) after at least one other character.
 bool EndsWithMap(const char* name)
 {
-    static constexpr char Extension[] = ".map";
     const size_t length = std::strlen(name);
-    const size_t extension = sizeof Extension - 1;
-    if (length <= extension)
-        return false;
-    for (size_t i = 0; i < extension; ++i) {
-        const unsigned char c = static_cast<unsigned char>(name[length - extension + i]);
-        if (std::tolower(c) != Extension[i])
-            return false;
-    }
-    return true;
+    return length > 4 && ZPlatformCaseCompare(name + length - 4, ".map") == 0;
 }
 
 class LevelImporter : public ZGeometryIO
@@ -55,41 +47,9 @@ public:
     // Levels are written by the terrain generator, not by the engine.
     long Save(ZSceneManager*, ZFile*) override { return E_FAIL; }
 };
-
-class LevelReaderDesc : public ZPluginClassDesc
-{
-public:
-    int PublicPlugin() override { return 1; }
-    int Create(void** instance) override
-    {
-        if (!instance)
-            return 0;
-        ZGeometryIO* importer = new (std::nothrow) LevelImporter();
-        *instance = importer;
-        return importer ? 1 : 0;
-    }
-    int CreateDlg(void**) override { return 0; }
-    ZPLUGIN_TYPE PluginType() override { return ZPLUGIN_GEOMETRY_IO; }
-    uint32_t PluginClassID() override { return LevelReaderClassID; }
-    const char* PluginName() override { return "Level reader"; }
-    const char* AuthorName() override { return "Ember Line"; }
-};
-
-class LevelReaderPlugin : public ZPlugin
-{
-public:
-    uint32_t PluginVersion() override { return LevelReaderVersion; }
-    unsigned long ClassCount() override { return 1; }
-    ZPluginClassDesc* GetClassDesc(unsigned long index) override
-    {
-        return index == 0 ? new (std::nothrow) LevelReaderDesc() : nullptr;
-    }
-};
 } // namespace
 
 long ZavexPluginFunction(ZPlugin** plugin)
 {
-    if (plugin)
-        *plugin = new (std::nothrow) LevelReaderPlugin();
-    return 0;
+    return ZSingleClassPlugin<LevelImporter>::Create(plugin, LevelReaderClassID, LevelReaderVersion, "Level reader");
 }

@@ -9,17 +9,18 @@
 // material that cannot be found is reported and the mesh is kept without one (it is not drawn).
 #include "MvoParser.h"
 
+#include "ZCaseCompare.h"
 #include "ZWinTypes.h"
 #include "core/ZClassFarm.h"
 #include "core/ZFile.h"
+#include "core/ZFileReadScope.h"
 #include "core/ZGeometryIO.h"
 #include "core/ZLog.h"
 #include "core/ZPlugin.h"
-#include "core/ZPluginClassDesc.h"
+#include "core/ZSingleClassPlugin.h"
 #include "render/ZMaterial.h"
 #include "render/ZMesh.h"
 
-#include <cctype>
 #include <cstring>
 #include <new>
 #include <string>
@@ -30,19 +31,11 @@ namespace
 constexpr uint32_t MvoReaderClassID = 0x4F564D52; // "RMVO"
 constexpr uint32_t MvoReaderVersion = 0x10000;    // 1.0
 
+// The name ends in ".mvo" (any case) after at least one other character.
 bool EndsWithMvo(const char* name)
 {
-    static constexpr char Extension[] = ".mvo";
     const size_t length = std::strlen(name);
-    const size_t extension = sizeof Extension - 1;
-    if (length <= extension)
-        return false;
-    for (size_t i = 0; i < extension; ++i) {
-        const unsigned char c = static_cast<unsigned char>(name[length - extension + i]);
-        if (std::tolower(c) != Extension[i])
-            return false;
-    }
-    return true;
+    return length > 4 && ZPlatformCaseCompare(name + length - 4, ".mvo") == 0;
 }
 
 // count floats copied out of the file's bytes (which need not be aligned for floats).
@@ -53,26 +46,6 @@ std::vector<float> Floats(const uint8_t* bytes, size_t count)
         std::memcpy(values.data(), bytes, count * sizeof(float));
     return values;
 }
-
-// Closes the file on every path out of Load.
-class OpenFile
-{
-public:
-    explicit OpenFile(ZFile* file) : m_File(file), m_Open(file->Open(ZFM_READ)) {}
-    ~OpenFile()
-    {
-        if (m_File->IsOpen())
-            m_File->Close();
-    }
-    OpenFile(const OpenFile&) = delete;
-    OpenFile& operator=(const OpenFile&) = delete;
-
-    bool IsOpen() const { return m_Open; }
-
-private:
-    ZFile* m_File;
-    bool m_Open;
-};
 
 // Builds a mesh from a checked file. Null when a building step fails.
 ZMesh* Build(const mvo::MeshView& view, const char* fileName)
@@ -132,18 +105,16 @@ public:
         if (!file || !object)
             return E_FAIL;
         *object = nullptr;
-        OpenFile open(file);
+        ZFileReadScope open(file);
         if (!open.IsOpen()) {
             ZLog::ReportError("Can't open mesh file %s", file->GetName());
             return E_FAIL;
         }
-        file->Seek(ZFile::MaxLength, ZFS_SET);
-        const long length = file->Tell();
-        file->Seek(0, ZFS_SET);
+        const size_t length = open.Length();
         const auto* bytes = static_cast<const uint8_t*>(file->GetDataPtr());
         mvo::MeshView view;
         std::string error;
-        if (!mvo::Parse(bytes, length > 0 ? static_cast<size_t>(length) : 0, view, error)) {
+        if (!mvo::Parse(bytes, length, view, error)) {
             ZLog::ReportError("Bad mesh file %s: %s", file->GetName(), error.c_str());
             return E_FAIL;
         }
@@ -157,41 +128,9 @@ public:
     // Meshes are written by the mesh writer tool, not by the engine.
     long Save(ZSceneManager*, ZFile*) override { return E_FAIL; }
 };
-
-class MvoReaderDesc : public ZPluginClassDesc
-{
-public:
-    int PublicPlugin() override { return 1; }
-    int Create(void** instance) override
-    {
-        if (!instance)
-            return 0;
-        ZGeometryIO* importer = new (std::nothrow) MvoImporter();
-        *instance = importer;
-        return importer ? 1 : 0;
-    }
-    int CreateDlg(void**) override { return 0; }
-    ZPLUGIN_TYPE PluginType() override { return ZPLUGIN_GEOMETRY_IO; }
-    uint32_t PluginClassID() override { return MvoReaderClassID; }
-    const char* PluginName() override { return "Mesh reader"; }
-    const char* AuthorName() override { return "Ember Line"; }
-};
-
-class MvoReaderPlugin : public ZPlugin
-{
-public:
-    uint32_t PluginVersion() override { return MvoReaderVersion; }
-    unsigned long ClassCount() override { return 1; }
-    ZPluginClassDesc* GetClassDesc(unsigned long index) override
-    {
-        return index == 0 ? new (std::nothrow) MvoReaderDesc() : nullptr;
-    }
-};
 } // namespace
 
 long ZavexPluginFunction(ZPlugin** plugin)
 {
-    if (plugin)
-        *plugin = new (std::nothrow) MvoReaderPlugin();
-    return 0;
+    return ZSingleClassPlugin<MvoImporter>::Create(plugin, MvoReaderClassID, MvoReaderVersion, "Mesh reader");
 }

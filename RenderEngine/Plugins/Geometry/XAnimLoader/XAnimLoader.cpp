@@ -16,10 +16,11 @@
 #include "ZWinTypes.h"
 #include "core/ZClassFarm.h"
 #include "core/ZFile.h"
+#include "core/ZFileReadScope.h"
 #include "core/ZGeometryIO.h"
 #include "core/ZLog.h"
 #include "core/ZPlugin.h"
-#include "core/ZPluginClassDesc.h"
+#include "core/ZSingleClassPlugin.h"
 #include "render/ZRenderDevice.h"
 #include "render/ZRenderDriver.h"
 #include "render/ZShader.h"
@@ -34,26 +35,6 @@ namespace
 constexpr uint32_t XAnimLoaderClassID = 0xFD000009;
 constexpr uint32_t XAnimLoaderVersion = 0x00010000; // 1.0
 constexpr size_t MaxNameLength = 259;
-
-// Closes the file on every path out of Load.
-class OpenFile
-{
-public:
-    explicit OpenFile(ZFile* file) : m_File(file), m_Open(file->Open(ZFM_READ)) {}
-    ~OpenFile()
-    {
-        if (m_File->IsOpen())
-            m_File->Close();
-    }
-    OpenFile(const OpenFile&) = delete;
-    OpenFile& operator=(const OpenFile&) = delete;
-
-    bool IsOpen() const { return m_Open; }
-
-private:
-    ZFile* m_File;
-    bool m_Open;
-};
 
 // Gives the class farm's reference on the effect back on every path out of Load.
 class EffectLease
@@ -108,18 +89,15 @@ public:
         if (!file)
             return E_FAIL;
         EffectLease effect;
-        OpenFile open(file);
+        ZFileReadScope open(file);
         if (!open.IsOpen()) {
             ZLog::ReportError("Can't open mesh file %s", file->GetName());
             return E_FAIL;
         }
-        file->Seek(ZFile::MaxLength, ZFS_SET);
-        const long length = file->Tell();
-        file->Seek(0, ZFS_SET);
+        const size_t length = open.Length();
         std::string error;
         ZMeshCache& cache = ZMeshCache::Module();
-        ZMESHCACHEENTRY* entry = cache.Acquire(file->GetName(), file->GetDataPtr(),
-                                               length > 0 ? static_cast<size_t>(length) : 0, error);
+        ZMESHCACHEENTRY* entry = cache.Acquire(file->GetName(), file->GetDataPtr(), length, error);
         if (!entry) {
             ZLog::ReportError("Bad mesh file %s: %s", file->GetName(), error.c_str());
             return E_FAIL;
@@ -138,41 +116,10 @@ public:
 
     long Save(ZSceneManager*, ZFile*) override { return 0; }
 };
-
-class ZPluginClassDesc_XAnimLoader : public ZPluginClassDesc
-{
-public:
-    int PublicPlugin() override { return 1; }
-    int Create(void** instance) override
-    {
-        if (!instance)
-            return 0;
-        ZGeometryIO* importer = new (std::nothrow) ZGeometryIO_XAnimLoader();
-        *instance = importer;
-        return importer ? 1 : 0;
-    }
-    int CreateDlg(void**) override { return 0; }
-    ZPLUGIN_TYPE PluginType() override { return ZPLUGIN_GEOMETRY_IO; }
-    uint32_t PluginClassID() override { return XAnimLoaderClassID; }
-    const char* PluginName() override { return "X File Animation Geometry Import"; }
-    const char* AuthorName() override { return "Ember Line"; }
-};
-
-class ZPlugin_XAnimLoader : public ZPlugin
-{
-public:
-    uint32_t PluginVersion() override { return XAnimLoaderVersion; }
-    unsigned long ClassCount() override { return 1; }
-    ZPluginClassDesc* GetClassDesc(unsigned long index) override
-    {
-        return index == 0 ? new (std::nothrow) ZPluginClassDesc_XAnimLoader() : nullptr;
-    }
-};
 } // namespace
 
 long ZavexPluginFunction(ZPlugin** plugin)
 {
-    if (plugin)
-        *plugin = new (std::nothrow) ZPlugin_XAnimLoader();
-    return 0;
+    return ZSingleClassPlugin<ZGeometryIO_XAnimLoader>::Create(plugin, XAnimLoaderClassID, XAnimLoaderVersion,
+                                                               "X File Animation Geometry Import");
 }

@@ -43,6 +43,7 @@ public:
                       long effectLength);
     ZMesh_XAnimLoader(const ZMesh_XAnimLoader&) = delete;
     ZMesh_XAnimLoader& operator=(const ZMesh_XAnimLoader&) = delete;
+    using ZMesh::operator=;
 
     /* 0 */ ~ZMesh_XAnimLoader() override;
     // Keeps elapsed x 0.66 as the step of the next Render; carries the update to the children. Returns 0.
