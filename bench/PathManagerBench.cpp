@@ -1,6 +1,7 @@
 // Path manager timings, end to end: N requests (16, 64, 512) queued at once and served until every unit
-// has its path, and a move order for 200 units counted in frames. Short requests are served by one local search each; long ones (about 300 tiles) by the
-// road map, one leg per Update. Reported: paths per second (items_per_second), Update calls per delivered
+// has its path, and a move order for 200 units counted in frames of 16 ms (with the path thread, and as the
+// path thread's work alone). Short requests are served by one local search each; long ones (about 300
+// tiles) by the road map, one leg per Update. Reported: paths per second (items_per_second), Update calls per delivered
 // path, and the longest single Update. Also the navigation build of a 512 x 512 map.
 #include "units/ZMovableEntity.h"
 #include "world/ZDynamicMap.h"
@@ -13,6 +14,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <memory>
 #include <random>
 #include <thread>
@@ -250,6 +252,48 @@ void BM_MoveOrderFrames(benchmark::State& state)
     state.counters["ms_worst"] = worstMs;
 }
 BENCHMARK(BM_MoveOrderFrames)->Iterations(10)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The same move order served on the benchmark's thread, Update after Update until every path is delivered:
+// the path thread's own work without the waits of a frame. Reported: the 16 ms frames that work fills
+// (frames_16ms, of the mean iteration; at most 10 wanted), the time per order and the Update calls needed.
+void BM_MoveOrderWork(benchmark::State& state)
+{
+    constexpr int Orders = 200;
+    constexpr double FrameMs = 16.0;
+    BenchMap& map = Map();
+    auto manager = std::make_unique<ZPathManager>();
+    manager->LoadFromPMap(&map);
+    std::vector<Job> jobs = MakeJobs(map, Orders / 2, false);
+    const std::vector<Job> longJobs = MakeJobs(map, Orders / 2, true);
+    jobs.insert(jobs.end(), longJobs.begin(), longJobs.end());
+    auto units = MakeUnits(Orders);
+    int64_t updates = 0;
+    double totalMs = 0.0;
+    for (auto _ : state)
+    {
+        const auto begin = std::chrono::steady_clock::now();
+        for (int i = 0; i < Orders; ++i)
+        {
+            ZTerrainPoint start = jobs[i].start, goal = jobs[i].goal;
+            manager->FindPath(start, goal, units[i].get());
+        }
+        int got = 0;
+        while (got < Orders)
+        {
+            manager->Update(ZPathManager::ThreadBudget);
+            ++updates;
+            got += manager->DeliverPaths();
+        }
+        const std::chrono::duration<double, std::milli> spent = std::chrono::steady_clock::now() - begin;
+        totalMs += spent.count();
+    }
+    const double meanMs = totalMs / static_cast<double>(std::max<int64_t>(state.iterations(), 1));
+    state.counters["frames_16ms"] = std::ceil(meanMs / FrameMs);
+    state.counters["ms_per_order"] = meanMs / Orders;
+    state.counters["updates"] = static_cast<double>(updates) / static_cast<double>(std::max<int64_t>(state.iterations(), 1));
+    manager.reset();
+}
+BENCHMARK(BM_MoveOrderWork)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The navigation build: cost map, static bits and four road maps of a 512 x 512 map.
 void BM_LoadFromPMap(benchmark::State& state)

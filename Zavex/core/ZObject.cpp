@@ -29,7 +29,8 @@ bool SameKind(ZTCLSID a, ZTCLSID b)
 } // namespace
 
 ZObject::ZObject()
-    : m_Description(this), m_ObjID(0), m_ClassID(0), m_Name{}, m_RefCount(1), m_Flags(0), m_ObjectTimer(0.0f)
+    : m_Description(this), m_ObjID(0), m_ClassID(0), m_Name{}, m_RefCount(1), m_Flags(0), m_ObjectTimer(0.0f),
+      m_AdoptedDescription(nullptr)
 {
     ++g_ObjectCounter;
     char name[16];
@@ -47,14 +48,22 @@ ZObject::ZObject(const ZObject& other)
       m_Name{},
       m_RefCount(1),
       m_Flags(other.m_Flags),
-      m_ObjectTimer(other.m_ObjectTimer)
+      m_ObjectTimer(other.m_ObjectTimer),
+      m_AdoptedDescription(nullptr)
 {
     std::memcpy(m_Name, other.m_Name, sizeof(m_Name));
     m_Name[NameSize - 1] = 0;
     RegisterProperty("Object name", m_Name);
 }
 
-ZObject::~ZObject() = default;
+ZObject::~ZObject()
+{
+    // Last, after the derived parts are gone: the description may go with this reference.
+    if (ZObject* adopted = m_AdoptedDescription) {
+        m_AdoptedDescription = nullptr;
+        adopted->Release();
+    }
+}
 
 uint32_t ZObject::Update(float, ZMatrix4*)
 {
@@ -204,6 +213,21 @@ void ZObject::SetDescription(ZObject* d)
     if (d != this)
         operator=(*d);
     m_Description = GetIsDescription() ? this : d;
+}
+
+void ZObject::AdoptDescription(ZObject* d)
+{
+    if (!d)
+        return;
+    SetDescription(d);
+    if (d == this) {
+        Release();
+        return;
+    }
+    ZObject* earlier = m_AdoptedDescription;
+    m_AdoptedDescription = d;
+    if (earlier)
+        earlier->Release();
 }
 
 void ZObject::FlagEnable(uint32_t mask)

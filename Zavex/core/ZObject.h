@@ -3,9 +3,11 @@
 // id, a description pointer (the prototype whose values it took; a new object is its own), a reference count
 // (1 at construction; the object deletes itself when Release brings it to 0), a word of flags and a timer,
 // and the named, typed properties of ZObjectPropertiesHolder; "Object name" (type 5, reported as 6) is always
-// its first property. The object never releases its description.
+// its first property. The description pointer is borrowed, except for a description taken with
+// AdoptDescription: the object then keeps that reference and gives it back when it dies.
 //
-// Exported with a fixed layout and virtual order: declaration order below is the slot order.
+// Exported with a fixed layout and virtual order: declaration order below is the slot order. The adopted
+// description's reference comes after the fixed fields.
 // Flag bit 2 runs the object timer (ZNode::Update advances it; FlagEnable with bit 2 resets it).
 #include "ZExport.h"
 #include "core/ZObjectPropertiesHolder.h"
@@ -28,7 +30,8 @@ public:
     // from a process-wide counter of constructed objects.
     ZObject();
     // Copies name, ids, flags, timer and description (a self-described object gives a self-described copy);
-    // the copy has its own count of 1 and its own property list (see ZObjectPropertiesHolder).
+    // the copy has its own count of 1 and its own property list (see ZObjectPropertiesHolder), and adopts
+    // no description.
     ZObject(const ZObject& other);
 
     /* 0 */ ~ZObject() override;
@@ -72,6 +75,10 @@ public:
     // When d is another object, first takes its values (operator=); then the description pointer becomes this
     // object when it is a description, else d. A null d changes nothing.
     void SetDescription(ZObject* d);
+    // SetDescription(d), taking over one reference on d from the caller: this object keeps it until it dies
+    // (a second adoption gives the earlier one back). A null d changes nothing; d == this only gives the
+    // reference back, as an object never holds itself.
+    void AdoptDescription(ZObject* d);
 
     // Sets the bits of mask (bit 2 also resets the object timer); FlagDisable clears them; IsFlagSet is true
     // when every bit of mask is set.
@@ -89,4 +96,7 @@ protected:
     int32_t m_RefCount;
     uint32_t m_Flags;
     float m_ObjectTimer;
+
+private:
+    ZObject* m_AdoptedDescription; // one reference, given back by the destructor; null when none
 };

@@ -111,10 +111,11 @@ int L_CreateInstance(lua_State* L)
                 }
             } else if (descriptionName) {
                 object->SetIsDescription(0);
-                // The lookup's reference stays with the description pointer. A file that names its own object
-                // as description finds nothing here while it loads, and the object stays its own description.
+                // The object keeps the lookup's reference for as long as it lives (its manager may let the
+                // description go first). A file that names its own object as description finds nothing here
+                // while it loads, and the object stays its own description.
                 if (ZObject* description = farm.GetObjectA(classId, descriptionName))
-                    object->SetDescription(description);
+                    object->AdoptDescription(description);
             }
         }
     }

@@ -216,16 +216,55 @@ bool RMPathFinder::LineClear(const ZTerrainPoint& a, const ZTerrainPoint& b)
     const int s = (alongX ? dx : dy) >= 0 ? 1 : -1;
     const float slope = steps ? static_cast<float>(alongX ? dy : dx) / static_cast<float>(steps) : 0.0f;
     float other = static_cast<float>(alongX ? a.y : a.x);
+    // The square around each step; the tiles of the square before it were tested already, so a step one
+    // tile on (and at most one across) tests only its new edges.
+    int lastX = 0;
+    int lastY = 0;
     for (int n = 1; n < steps; ++n)
     {
         other += slope;
         const int x = alongX ? a.x + s * n : RoundToInt(other);
         const int y = alongX ? RoundToInt(other) : a.y + s * n;
-        for (int v = -k; v <= k; ++v)
-            if (RowBlocked(x - k, x + k, y + v, moverId))
+        const int across = alongX ? y - lastY : x - lastX;
+        if (n == 1 || across < -1 || across > 1)
+        {
+            for (int v = -k; v <= k; ++v)
+                if (RowBlocked(x - k, x + k, y + v, moverId))
+                    return false;
+        }
+        else if (alongX)
+        {
+            if (ColumnBlocked(x + s * k, y - k, y + k, moverId) ||
+                (across != 0 && RowBlocked(x - k, x + k, y + across * k, moverId)))
                 return false;
+        }
+        else
+        {
+            if (RowBlocked(x - k, x + k, y + s * k, moverId) ||
+                (across != 0 && ColumnBlocked(x + across * k, y - k, y + k, moverId)))
+                return false;
+        }
+        lastX = x;
+        lastY = y;
     }
     return true;
+}
+
+bool RMPathFinder::ColumnBlocked(int x, int y0, int y1, unsigned long moverId) const
+{
+    for (int y = y0; y <= y1; ++y)
+    {
+        if (!m_DynamicMap || x < 0 || y < 0 || x >= m_DynamicMap->GetWidth() || y >= m_DynamicMap->GetHeight())
+        {
+            if (CantGo(x, y, moverId))
+                return true;
+            continue;
+        }
+        const uint32_t word = m_DynamicMap->GetTile(x, y).GetWord();
+        if (word != 0 && (ZDynamicMapTile::IsStatic(word) || CantGo(x, y, moverId)))
+            return true;
+    }
+    return false;
 }
 
 bool RMPathFinder::RowBlocked(int x0, int x1, int y, unsigned long moverId) const

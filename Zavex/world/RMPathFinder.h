@@ -65,6 +65,8 @@ public:
 private:
     // Whether any tile (x0..x1, y) stops the mover.
     bool RowBlocked(int x0, int x1, int y, unsigned long moverId) const;
+    // Whether any tile (x, y0..y1) stops the mover.
+    bool ColumnBlocked(int x, int y0, int y1, unsigned long moverId) const;
     bool CantGo(int x, int y, unsigned long moverId) const;
     unsigned long MoverId() const;
     bool TileFree(int x, int y) const;

@@ -7,6 +7,7 @@
 #include "world/ZTerrainPoint.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <new>
 
@@ -18,6 +19,66 @@ ZLocalPathFinder::ZLocalPathFinder()
 }
 
 ZLocalPathFinder::~ZLocalPathFinder() = default;
+
+void ZLocalPathFinder::BeginRound()
+{
+    m_InRound = true;
+    if (++m_Round == 0)
+    {
+        // The stamps of 2^32 rounds ago would read as current: start them all over.
+        for (SeenTiles& seen : m_Seen)
+            std::fill(seen.stamps.begin(), seen.stamps.end(), 0u);
+        m_Round = 1;
+    }
+}
+
+void ZLocalPathFinder::EndRound()
+{
+    m_InRound = false;
+}
+
+ZLocalPathFinder::SeenTiles* ZLocalPathFinder::SeenTilesOf(ZDynamicMap* map)
+{
+    for (SeenTiles& seen : m_Seen)
+        if (seen.map == map && seen.width == map->GetWidth() && seen.height == map->GetHeight())
+            return &seen;
+    // A map not seen yet takes the entry used least recently.
+    SeenTiles& seen = m_Seen[0].lastRound <= m_Seen[1].lastRound ? m_Seen[0] : m_Seen[1];
+    seen.map = map;
+    seen.width = map->GetWidth();
+    seen.height = map->GetHeight();
+    const size_t blocks = static_cast<size_t>(seen.height) * static_cast<size_t>((seen.width + 63) >> 6);
+    seen.taken.assign(blocks, 0);
+    seen.statics.assign(blocks, 0);
+    seen.stamps.assign(blocks, 0u);
+    seen.lastRound = m_Round;
+    return &seen;
+}
+
+uint64_t ZLocalPathFinder::TakenTiles(SeenTiles& seen, ZDynamicMap* map, long y, long block, uint64_t& statics)
+{
+    seen.lastRound = m_Round;
+    const size_t at = static_cast<size_t>(y) * static_cast<size_t>((seen.width + 63) >> 6) + static_cast<size_t>(block);
+    if (seen.stamps[at] != m_Round)
+    {
+        const long first = block << 6;
+        const long count = std::min<long>(64, seen.width - first);
+        const ZDynamicMapTile* row = &map->GetTile(first, y);
+        uint64_t taken = 0;
+        uint64_t bare = 0;
+        for (long k = 0; k < count; ++k)
+        {
+            const uint32_t word = row[k].GetWord();
+            taken |= static_cast<uint64_t>(word != 0) << k;
+            bare |= static_cast<uint64_t>(word == ZDynamicMapTile::StaticObstacle) << k;
+        }
+        seen.taken[at] = taken;
+        seen.statics[at] = bare;
+        seen.stamps[at] = m_Round;
+    }
+    statics = seen.statics[at];
+    return seen.taken[at];
+}
 
 int ZLocalPathFinder::BorderRadius(unsigned char footprint)
 {
@@ -80,51 +141,89 @@ ePathFindRV ZLocalPathFinder::FindSmallPath(ZRoadMap* /*roadMap*/, int strength,
     const long mapHeight = dynamicMap->GetHeight();
     const bool inside = lo.x >= 0 && lo.y >= 0 && hi.x < mapWidth && hi.y < mapHeight;
     m_OwnCells.clear();
+    int lastI = -2;  // the previous tile of this row that was dilated, and by how much
+    int lastD = -1;
+    // Tile (i, j) of the window with its word; onMap false for a tile outside the map (word 0).
+    auto visit = [&](int i, int j, bool interiorRow, bool onMap, uint32_t word) {
+        const long x = lo.x + i;
+        const long y = lo.y + j;
+        const bool interior = interiorRow && i >= r && i < W - r;
+        if (onMap)
+        {
+            if (unit && units && ZDynamicMapTile::PlayerOf(word) != 0)
+            {
+                ZEntity* occupant = nullptr;
+                if (dynamicMap->GetObstacle(x, y, &occupant) && occupant && units->GetObjID(occupant) == moverId)
+                    m_OwnCells.push_back(i * H + j);
+            }
+        }
+        if (!interior)
+            return;
+        // Off the map, or on a static obstacle, nobody may enter.
+        if (onMap && !ZDynamicMapTile::IsStatic(word) && !dynamicMap->CantGoThere(x, y, moverId, strength))
+            return;
+        int d = r;
+        if (footprint == 0)
+        {
+            d = 1;
+            ZEntity* occupant = nullptr;
+            if (goalOccupant && dynamicMap->GetObstacle(x, y, &occupant) && occupant == goalOccupant)
+                d = 0;
+        }
+        // Next to a tile dilated alike, only the one new column of the square is missing.
+        const int firstColumn = lastI == i - 1 && lastD == d ? i + d : i - d;
+        for (int u = std::max(firstColumn, 0); u <= std::min(i + d, W - 1); ++u)
+            blockColumn(u, std::max(j - d, 0), std::min(j + d, H - 1));
+        lastI = i;
+        lastD = d;
+    };
+    SeenTiles* seen = inside && m_InRound ? SeenTilesOf(dynamicMap) : nullptr;
     for (int j = 0; j < H; ++j)
     {
         const long y = lo.y + j;
         const bool interiorRow = j >= r && j < H - r;
+        lastI = -2;
+        lastD = -1;
+        if (seen)
+        {
+            // Only the tiles that were taken this round are read again, now.
+            const ZDynamicMapTile* row = &dynamicMap->GetTile(0, y);
+            for (long block = lo.x >> 6; block <= (hi.x >> 6); ++block)
+            {
+                uint64_t statics = 0;
+                uint64_t bits = TakenTiles(*seen, dynamicMap, y, block, statics);
+                const long first = block << 6;
+                if (lo.x > first)
+                    bits &= ~0ull << (lo.x - first);
+                if (hi.x < first + 63)
+                    bits &= ~0ull >> (first + 63 - hi.x);
+                while (bits)
+                {
+                    const int k = std::countr_zero(bits);
+                    bits &= bits - 1;
+                    const long x = first + k;
+                    // A static tile without occupant is known from the round's read.
+                    const uint32_t word =
+                        (statics >> k) & 1u ? ZDynamicMapTile::StaticObstacle : row[x].GetWord();
+                    if (word != 0)
+                        visit(static_cast<int>(x - lo.x), j, interiorRow, true, word);
+                }
+            }
+            continue;
+        }
         const ZDynamicMapTile* row = inside ? &dynamicMap->GetTile(lo.x, y) : nullptr;
-        int lastI = -2;  // the previous tile of this row that was dilated, and by how much
-        int lastD = -1;
         for (int i = 0; i < W; ++i)
         {
             const long x = lo.x + i;
-            const bool interior = interiorRow && i >= r && i < W - r;
-            uint32_t word = 0;
             const bool onMap = row || (x >= 0 && y >= 0 && x < mapWidth && y < mapHeight);
+            uint32_t word = 0;
             if (onMap)
             {
                 word = row ? row[i].GetWord() : dynamicMap->GetTile(x, y).GetWord();
                 if (word == 0)
                     continue;
-                if (unit && units && ZDynamicMapTile::PlayerOf(word) != 0)
-                {
-                    ZEntity* occupant = nullptr;
-                    if (dynamicMap->GetObstacle(x, y, &occupant) && occupant &&
-                        units->GetObjID(occupant) == moverId)
-                        m_OwnCells.push_back(i * H + j);
-                }
             }
-            if (!interior)
-                continue;
-            // Off the map, or on a static obstacle, nobody may enter.
-            if (onMap && !ZDynamicMapTile::IsStatic(word) && !dynamicMap->CantGoThere(x, y, moverId, strength))
-                continue;
-            int d = r;
-            if (footprint == 0)
-            {
-                d = 1;
-                ZEntity* occupant = nullptr;
-                if (goalOccupant && dynamicMap->GetObstacle(x, y, &occupant) && occupant == goalOccupant)
-                    d = 0;
-            }
-            // Next to a tile dilated alike, only the one new column of the square is missing.
-            const int firstColumn = lastI == i - 1 && lastD == d ? i + d : i - d;
-            for (int u = std::max(firstColumn, 0); u <= std::min(i + d, W - 1); ++u)
-                blockColumn(u, std::max(j - d, 0), std::min(j + d, H - 1));
-            lastI = i;
-            lastD = d;
+            visit(i, j, interiorRow, onMap, word);
         }
     }
     for (const int cell : m_OwnCells)

@@ -5,10 +5,18 @@
 // (corner cutting) and offset back to map coordinates. Terrain costs do not weigh the search.
 //
 // Window cell (i, j) is map tile (lo.x + i, lo.y + j), bit i * H + j for a window H tiles high.
+//
+// Rounds: the searches between BeginRound and EndRound share what they learn of which tiles are taken (word
+// not 0), 64 tiles of a map row at a time, read the first time a search of the round needs them; each
+// search then reads only those tiles again, and not even those when they were bare static tiles (static,
+// no occupant). A tile that a unit enters or leaves during a round may thus be seen as it was by the later
+// searches of that round, as if they had run when it was read. Outside a round every search reads every
+// tile of its window. One finder serves one thread.
 #include "ZExport.h"
 #include "core/ZBitArray.h"
 #include "world/ZPathFinder.h"
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -39,14 +47,39 @@ public:
                               bool smoothing, unsigned char costShift, const unsigned char* costs,
                               ZDynamicMap* dynamicMap, ZPath* path);
 
+    // Starts a round of searches (see above); EndRound ends it. A new round forgets what the last one read.
+    void BeginRound();
+    void EndRound();
+
     // Border radius of a footprint: 0, 1, otherwise (footprint + 3) >> 1.
     static int BorderRadius(unsigned char footprint);
     // The window obstacle bits of the last search (tests and tools).
     const ZBitArray& GetWindowBits() const { return m_Bits; }
 
 private:
+    // The taken tiles of one map read this round: one bit per tile, row y's block b (tiles 64 b to
+    // 64 b + 63) at y * blocks per row + b, valid when its stamp is the round; beside them the bare static
+    // tiles (static, no occupant), whose rules need nothing more of the tile.
+    struct SeenTiles
+    {
+        const ZDynamicMap* map = nullptr;
+        long width = 0;
+        long height = 0;
+        uint32_t lastRound = 0;
+        std::vector<uint64_t> taken;
+        std::vector<uint64_t> statics;
+        std::vector<uint32_t> stamps;
+    };
+    SeenTiles* SeenTilesOf(ZDynamicMap* map);
+    // The taken bits of block `block` of row y (and in statics its bare static ones), read from the map
+    // unless read already this round.
+    uint64_t TakenTiles(SeenTiles& seen, ZDynamicMap* map, long y, long block, uint64_t& statics);
+
     std::unique_ptr<unsigned char[]> m_Costs;  // never filled: the searches run without terrain costs
     ZBitArray m_Bits;
     std::unique_ptr<ZPathFinder> m_Finder;
     std::vector<int> m_OwnCells;  // window cells of the mover's own tiles, freed after the dilation
+    uint32_t m_Round = 0;         // the current or last round (stamps of the tiles read)
+    bool m_InRound = false;
+    SeenTiles m_Seen[2];          // the ground and the air map
 };

@@ -343,6 +343,14 @@ ZPMRV ZPathManager::PreprocessWidth(unsigned char w, unsigned char /*reserved*/,
 
 ZPMRV ZPathManager::Update(unsigned long /*budget*/)
 {
+    // The searches of one Update share what they read of the dynamic maps' taken tiles.
+    struct Round
+    {
+        explicit Round(ZLocalPathFinder& finder) : m_Finder(finder) { m_Finder.BeginRound(); }
+        ~Round() { m_Finder.EndRound(); }
+        ZLocalPathFinder& m_Finder;
+    } round(m_LocalFinder);
+
     for (ZPathRequest& slot : m_Requests)
     {
         if (slot.used.load(std::memory_order_acquire) != ZPathRequest::Queued)

@@ -127,7 +127,8 @@ public:
 
     // Starts every queued request, then advances every busy road-map finder by one leg and queues the
     // finished ones for delivery. The budget does not limit the work. Stops early when a stop is requested.
-    // Always PM_OK.
+    // The local searches of one Update form one round of the local finder: a tile they read free stays
+    // free for the rest of the Update (ZLocalPathFinder). Always PM_OK.
     ZPMRV Update(unsigned long budget);
 
     // Dilates the obstacle bits (layout (x << 9) + y) for width class w: radius 0 for class 1, (w + 3) >> 1

@@ -3,8 +3,10 @@
 // The first input byte picks the class (modulo the table below: 0x02 a material, 0x03 a region); the rest is
 // the file, written under a search folder of the manager's kind with its extension and loaded through the
 // class farm as the engine loads it. The file runs in a script state that defines "CreateObject" (as the
-// start-up scripts do) and is stopped after a fixed number of instructions. Afterwards the object is given
-// back and every manager is taken down, resources before the managers they hold.
+// start-up scripts do) and is stopped after a fixed number of instructions. The object is asked for twice,
+// the second time while the manager holds what the first load made (an object named apart from its file is
+// loaded again, and may find the first one as its description). Afterwards the objects are given back and
+// every manager is taken down, resources before the managers they hold.
 #include "core/ZClassFarm.h"
 #include "core/ZFileSystem.h"
 #include "core/ZObject.h"
@@ -141,6 +143,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         ZClassFarm& farm = ZClassFarm::GetInstance();
         farm.RegisterManagers(ZMS_ENGINE);
         farm.RegisterManagers(ZMS_GUI);
+        if (ZObject* object = farm.GetObjectA(objectClass.classId, "fuzz"))
+            object->Release();
+        // Loaded a second time, now from what the manager holds.
         if (ZObject* object = farm.GetObjectA(objectClass.classId, "fuzz"))
             object->Release();
         farm.RemoveAllManagerObjects();

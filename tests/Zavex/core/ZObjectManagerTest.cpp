@@ -372,7 +372,34 @@ TEST_F(ObjectFileTest, FilesThatDescribeThemselvesOrEachOtherLoadOnce)
     EXPECT_EQ(b->GetDescriptionPtr(), b);
     EXPECT_EQ(a->GetPropertyValueAsString("Type"), "1"); // taken from its description
     a->Release();
-    b->Release(); // the lookup's reference that stays with A's description pointer
+    EXPECT_EQ(b->AddRef(), 3); // the manager's, A's (given back when A dies), this one
+    b->Release();
+}
+
+TEST_F(ObjectFileTest, AnInstanceOfAHeldDescriptionGivesItsReferenceBackWhenItDies)
+{
+    // The file's object is named apart from the file and describes itself by that name: the first load is
+    // held as Other, a second load of the file makes an instance described by the held Other.
+    const auto folder = AddFolder(ZFSP_TRIGGERS);
+    WriteBytes(folder / "Twice.tgh", "CreateObject{ CLSID = 26, Name = \"Other\", IsDescription = 0, "
+                                     "Description = \"Other\", prop_1 = { \"Type\", 2, \"3\"}, }\n");
+    ZObject* first = Farm().GetObjectA(26, "Twice");
+    ASSERT_NE(first, nullptr);
+    first->Release();
+    ZObject* held = Farm().GetManager(26)->FindObject("Other");
+    ASSERT_EQ(held, first);
+
+    ZObject* second = Farm().GetObjectA(26, "Twice");
+    ASSERT_NE(second, nullptr);
+    ASSERT_NE(second, held);
+    EXPECT_EQ(second->GetDescriptionPtr(), held);
+    EXPECT_EQ(second->GetPropertyValueAsString("Type"), "3");
+    EXPECT_EQ(held->AddRef(), 3); // the manager's, the instance's, this one
+    held->Release();
+
+    second->Release();
+    EXPECT_EQ(held->AddRef(), 2); // only the manager's left: emptying the manager frees it
+    held->Release();
 }
 
 TEST_F(ObjectFileTest, NamesCannotReachOutsideTheSearchFolders)

@@ -253,6 +253,48 @@ TEST(ZObject, SetDescription)
     EXPECT_EQ(instance.changes, 4);
 }
 
+TEST(ZObject, AnAdoptedDescriptionIsGivenBackWhenTheObjectDies)
+{
+    bool firstGone = false;
+    bool secondGone = false;
+    bool instanceGone = false;
+    auto* first = new Tracked(&firstGone);
+    auto* second = new Tracked(&secondGone);
+    auto* instance = new Tracked(&instanceGone);
+
+    first->AddRef(); // the reference handed over
+    instance->AdoptDescription(first);
+    EXPECT_EQ(instance->GetDescriptionPtr(), first);
+    first->Release();
+    EXPECT_FALSE(firstGone); // the instance keeps it alive
+
+    // A second adoption gives the first one back.
+    instance->AdoptDescription(second);
+    EXPECT_TRUE(firstGone);
+    EXPECT_EQ(instance->GetDescriptionPtr(), second);
+
+    // A copy borrows the description and adopts nothing.
+    {
+        bool copyGone = false;
+        Tracked copy(*instance);
+        copy.destroyed = &copyGone;
+        EXPECT_EQ(copy.GetDescriptionPtr(), second);
+    }
+    EXPECT_FALSE(secondGone);
+
+    // Adopting itself only gives the reference back; null changes nothing.
+    instance->AddRef();
+    instance->AdoptDescription(instance);
+    instance->AdoptDescription(nullptr);
+    EXPECT_EQ(instance->GetDescriptionPtr(), instance);
+    EXPECT_EQ(instance->AddRef(), 2);
+    instance->Release();
+
+    instance->Release();
+    EXPECT_TRUE(instanceGone);
+    EXPECT_TRUE(secondGone);
+}
+
 TEST(ZObject, ApplyPropertyChangesLaysNonZeroValuesOver)
 {
     struct Case

@@ -87,8 +87,12 @@ TEST_F(ScriptFunctionsTest, CreateInstanceMakesPlainObjectsAndDescriptions)
     ASSERT_NE(unit, nullptr);
     EXPECT_EQ(unit->GetDescriptionPtr(), proto);
     EXPECT_EQ(unit->GetPropertyValueAsString("Type"), "2");
+    // The instance keeps the lookup's reference while it lives and gives it back when it dies.
+    EXPECT_EQ(proto->AddRef(), 3); // the manager's, the instance's, this one
+    proto->Release();
     unit->Release();
-    proto->Release(); // the lookup's reference that stays with the description pointer
+    EXPECT_EQ(proto->AddRef(), 2);
+    proto->Release();
 
     // A description described by another keeps itself as description.
     Run("copy = Z_CreateInstance(26, \"Crag2\", 0, 1, \"Crag\")");

@@ -2,6 +2,7 @@
 
 #include "Zavex/world/NavFakes.h"
 #include "Zavex/world/NavGrid.h"
+#include "core/ZFloatToInt.h"
 #include "world/ZDynamicMap.h"
 #include "world/ZLocalPathFinder.h"
 #include "world/ZLocalPathSource.h"
@@ -10,8 +11,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <functional>
 #include <memory>
+#include <random>
 #include <vector>
 
 using navtest::EntityId;
@@ -245,6 +248,64 @@ TEST_F(RMFinderTest, LineClearByWidthClass)
     Start({}, {0, 0}, {1, 1}, 0);                           // aircraft: half size 10
     EXPECT_FALSE(m_Finder.LineClear({10, 20}, {30, 20}));
     EXPECT_TRUE(m_Finder.LineClear({10, 24}, {30, 24}));
+}
+
+// LineClear tested the plain way: every tile of the square around every step.
+bool PlainLineClear(ZDynamicMap& map, ZTerrainPoint a, ZTerrainPoint b, int widthClass, unsigned long moverId)
+{
+    const int strength = 10;
+    if (map.CantGoThere(a.x, a.y, moverId, strength) || map.CantGoThere(b.x, b.y, moverId, strength))
+        return false;
+    const int k = widthClass == 0 ? 10 : widthClass;
+    const int dx = b.x - a.x, dy = b.y - a.y;
+    const bool alongX = std::abs(dx) >= std::abs(dy);
+    const int steps = alongX ? std::abs(dx) : std::abs(dy);
+    const int s = (alongX ? dx : dy) >= 0 ? 1 : -1;
+    const float slope = steps ? static_cast<float>(alongX ? dy : dx) / static_cast<float>(steps) : 0.0f;
+    float other = static_cast<float>(alongX ? a.y : a.x);
+    for (int n = 1; n < steps; ++n)
+    {
+        other += slope;
+        const int x = alongX ? a.x + s * n : RoundToInt(other);
+        const int y = alongX ? RoundToInt(other) : a.y + s * n;
+        for (int u = x - k; u <= x + k; ++u)
+            for (int v = y - k; v <= y + k; ++v)
+                if (map.CantGoThere(u, v, moverId, strength))
+                    return false;
+    }
+    return true;
+}
+
+TEST_F(RMFinderTest, LineClearTestsEveryTileOfEveryStep)
+{
+    std::mt19937 random(5);
+    for (int n = 0; n < 400; ++n)
+        m_Map.PutStaticObstacle(static_cast<long>(random() % 120), static_cast<long>(random() % 120));
+    std::vector<std::unique_ptr<FakeEntity>> others;
+    for (uint32_t i = 0; i < 12; ++i)
+    {
+        others.push_back(std::make_unique<FakeEntity>(ENTID_TANK, EntityId(2, 100 + i), 2.0f, 2.0f,
+                                                      static_cast<float>(random() % 120) + 0.5f,
+                                                      static_cast<float>(random() % 120) + 0.5f, ZVector3(0, 0, 1),
+                                                      static_cast<uint32_t>(random() % 30)));
+        m_Map.Push(others.back().get());
+    }
+    int clear = 0;
+    for (int query = 0; query < 2000; ++query)
+    {
+        const unsigned char widthClass = static_cast<unsigned char>(random() % 4);
+        const ZTerrainPoint a(static_cast<int>(random() % 130) - 5, static_cast<int>(random() % 130) - 5);
+        const int reach = 1 + static_cast<int>(random() % 40);
+        const ZTerrainPoint b(a.x + static_cast<int>(random() % (2 * reach + 1)) - reach,
+                              a.y + static_cast<int>(random() % (2 * reach + 1)) - reach);
+        Start({}, {0, 0}, {1, 1}, widthClass);
+        const bool expected = PlainLineClear(m_Map, a, b, widthClass, m_Unit.GetObjID());
+        EXPECT_EQ(expected, m_Finder.LineClear(a, b)) << a.x << "," << a.y << " to " << b.x << "," << b.y
+                                                      << " class " << int(widthClass);
+        clear += expected ? 1 : 0;
+    }
+    EXPECT_GT(clear, 100);   // both answers are well represented
+    EXPECT_LT(clear, 1900);
 }
 
 TEST_F(RMFinderTest, StraightenKeepsTheEndsAndCutsClearCorners)

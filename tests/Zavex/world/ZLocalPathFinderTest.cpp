@@ -259,44 +259,91 @@ std::vector<std::string> PlainWindow(ZDynamicMap& map, unsigned char footprint, 
 
 TEST_F(LocalFinderTest, WindowBitsMatchTheTileByTileRules)
 {
-    std::mt19937 random(99);
-    for (int round = 0; round < 60; ++round)
+    // Alone, and in a round where a second search of each window reads what the first one learnt.
+    for (const bool inRound : {false, true})
     {
-        const int side = 24 + static_cast<int>(random() % 40);
-        ZDynamicMap map(side, side);
-        for (int n = 0; n < side * side / 8; ++n)
-            map.PutStaticObstacle(static_cast<long>(random() % side), static_cast<long>(random() % side));
-        // The mover, a target and a bystander standing about.
-        auto place = [&](uint32_t player, uint32_t serial, float width) {
-            return std::make_unique<FakeEntity>(ENTID_TANK, EntityId(player, serial), width, width,
-                                                4.5f + static_cast<float>(random() % (side - 8)),
-                                                4.5f + static_cast<float>(random() % (side - 8)),
-                                                ZVector3(0, 0, 1), 10 + static_cast<uint32_t>(random() % 60));
-        };
-        auto mover = place(1, 60, 2.0f);
-        auto target = place(2, 61, 2.0f);
-        auto bystander = place(2, 62, 1.0f);
-        map.Push(mover.get());
-        map.Push(target.get());
-        map.Push(bystander.get());
-        const unsigned char footprints[] = {0, 1, 2, 3, 18};
-        const unsigned char footprint = footprints[random() % 5];
-        // Windows that may reach past the map's edges.
-        const int w = 1 + static_cast<int>(random() % (side + 6));
-        const int h = 1 + static_cast<int>(random() % (side + 6));
-        ZTerrainPoint lo(static_cast<int>(random() % side) - 3, static_cast<int>(random() % side) - 3);
-        ZTerrainPoint hi(lo.x + w - 1, lo.y + h - 1);
-        ZTerrainPoint start = lo, goal = hi;
-        if (random() % 2)
-            goal = ZTerrainPoint(static_cast<int>(target->GetPosition().x), static_cast<int>(target->GetPosition().z));
-        goal.x = std::min(goal.x, hi.x);
-        goal.y = std::min(goal.y, hi.y);
-        const int strength = static_cast<int>(random() % 50);
-        std::vector<std::string> expected = PlainWindow(map, footprint, lo, w, h, goal, mover.get(), strength);
-        expected[0][0] = '.';  // the start is freed
-        m_Path.Clear();
-        m_Path.SetUnit(mover.get());
-        m_Finder->FindSmallPath(nullptr, strength, footprint, lo, hi, start, goal, 2, true, 4, nullptr, &map, &m_Path);
-        EXPECT_EQ(expected, Bits(*m_Finder, w, h)) << "round " << round;
+        std::mt19937 random(99);
+        for (int round = 0; round < 60; ++round)
+        {
+            const int side = 24 + static_cast<int>(random() % 40);
+            ZDynamicMap map(side, side);
+            for (int n = 0; n < side * side / 8; ++n)
+                map.PutStaticObstacle(static_cast<long>(random() % side), static_cast<long>(random() % side));
+            // The mover, a target and a bystander standing about.
+            auto place = [&](uint32_t player, uint32_t serial, float width) {
+                return std::make_unique<FakeEntity>(ENTID_TANK, EntityId(player, serial), width, width,
+                                                    4.5f + static_cast<float>(random() % (side - 8)),
+                                                    4.5f + static_cast<float>(random() % (side - 8)),
+                                                    ZVector3(0, 0, 1), 10 + static_cast<uint32_t>(random() % 60));
+            };
+            auto mover = place(1, 60, 2.0f);
+            auto target = place(2, 61, 2.0f);
+            auto bystander = place(2, 62, 1.0f);
+            map.Push(mover.get());
+            map.Push(target.get());
+            map.Push(bystander.get());
+            const unsigned char footprints[] = {0, 1, 2, 3, 18};
+            const unsigned char footprint = footprints[random() % 5];
+            // Windows that may reach past the map's edges (a round reads only windows on the map).
+            int w = 1 + static_cast<int>(random() % (side + 6));
+            int h = 1 + static_cast<int>(random() % (side + 6));
+            ZTerrainPoint lo(static_cast<int>(random() % side) - 3, static_cast<int>(random() % side) - 3);
+            if (inRound)
+            {
+                lo.x = std::max(lo.x, 0);
+                lo.y = std::max(lo.y, 0);
+                w = std::min(w, side - lo.x);
+                h = std::min(h, side - lo.y);
+            }
+            ZTerrainPoint hi(lo.x + w - 1, lo.y + h - 1);
+            ZTerrainPoint start = lo, goal = hi;
+            if (random() % 2)
+                goal = ZTerrainPoint(static_cast<int>(target->GetPosition().x),
+                                     static_cast<int>(target->GetPosition().z));
+            goal.x = std::min(goal.x, hi.x);
+            goal.y = std::min(goal.y, hi.y);
+            const int strength = static_cast<int>(random() % 50);
+            std::vector<std::string> expected = PlainWindow(map, footprint, lo, w, h, goal, mover.get(), strength);
+            expected[0][0] = '.';  // the start is freed
+            if (inRound)
+                m_Finder->BeginRound();
+            for (int search = 0; search < (inRound ? 2 : 1); ++search)
+            {
+                m_Path.Clear();
+                m_Path.SetUnit(mover.get());
+                m_Finder->FindSmallPath(nullptr, strength, footprint, lo, hi, start, goal, 2, true, 4, nullptr, &map,
+                                        &m_Path);
+                EXPECT_EQ(expected, Bits(*m_Finder, w, h)) << "round " << round << ", search " << search;
+            }
+            m_Finder->EndRound();
+        }
     }
+}
+
+TEST_F(LocalFinderTest, ARoundSeesTheTilesAsItFirstReadThem)
+{
+    ZDynamicMap map(40, 40);
+    ZTerrainPoint lo(0, 0), hi(39, 39), start(2, 20), goal(37, 20);
+    auto wallAt = [&](int x) {
+        for (int y = 0; y < 40; ++y)
+            if (y != 20)
+                map.PutStaticObstacle(x, y);
+    };
+    auto blocked = [&](int x, int y) { return m_Finder->GetWindowBits().IsEnabled(x * 40 + y); };
+    m_Finder->BeginRound();
+    ASSERT_EQ(Find(map, 1, lo, hi, start, goal), PF_DONE);
+    EXPECT_FALSE(blocked(20, 10));
+    // A wall put up during the round: this round's searches still see the tiles as they read them.
+    wallAt(20);
+    ASSERT_EQ(Find(map, 1, lo, hi, start, goal), PF_DONE);
+    EXPECT_FALSE(blocked(20, 10));
+    m_Finder->EndRound();
+    // The next round, and a search outside any round, read the tiles anew.
+    m_Finder->BeginRound();
+    ASSERT_EQ(Find(map, 1, lo, hi, start, goal), PF_DONE);
+    EXPECT_TRUE(blocked(20, 10));
+    m_Finder->EndRound();
+    wallAt(30);
+    ASSERT_EQ(Find(map, 1, lo, hi, start, goal), PF_DONE);
+    EXPECT_TRUE(blocked(30, 10));
 }
