@@ -369,8 +369,10 @@ long Zavex::DrawToolTip(const char* text, int x, int y, int background, int colo
 }
 
 long ZavexDrawToolTip(char* text, int x, int y, int background, int colour)
-{
+try {
     return Zavex::GetInstance().DrawToolTip(text, x, y, background, colour);
+} catch (...) {
+    return ZApiFailure(__func__, E_FAIL);
 }
 
 long Zavex::RenderModelInRect(ZRect* rect, ZNode* node)

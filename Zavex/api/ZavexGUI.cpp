@@ -374,7 +374,7 @@ try {
 }
 
 bool ZavexSetMovingMode(int mode)
-{
+try {
     switch (mode) {
     case ZMM_STRICT:
         return RunNamedCallback("MOVE_STRICT");
@@ -383,10 +383,12 @@ bool ZavexSetMovingMode(int mode)
     default:
         return false;
     }
+} catch (...) {
+    return ZApiFailure(__func__, false);
 }
 
 bool ZavexSetFireMode(int mode)
-{
+try {
     switch (mode) {
     case ZFM_HOLDFIRE:
         return RunNamedCallback("FIRE_HOLD");
@@ -397,14 +399,18 @@ bool ZavexSetFireMode(int mode)
     default:
         return false;
     }
+} catch (...) {
+    return ZApiFailure(__func__, false);
 }
 
 bool ZavexSetFormation(E_FORMATION_TYPE type)
-{
+try {
     static const char* const names[] = {"FORMTRIANGLE", "FORMCIRCLE", "FORMLINE", "FORMCOLUMN", "FORMVEE"};
     if (type < 0 || type >= static_cast<int>(std::size(names)))
         return false;
     return RunNamedCallback(names[type]);
+} catch (...) {
+    return ZApiFailure(__func__, false);
 }
 
 bool ZavexShowMissionPool()

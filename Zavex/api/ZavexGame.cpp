@@ -202,7 +202,7 @@ try {
 }
 
 long ZavexGameInitiateSpecialOption(ZSPECIAL_OPTION option)
-{
+try {
     if (!IsOption(option))
         return 0;
     switch (option) {
@@ -228,10 +228,12 @@ long ZavexGameInitiateSpecialOption(ZSPECIAL_OPTION option)
     }
     }
     return 0;
+} catch (...) {
+    return ZApiFailure(__func__, E_FAIL);
 }
 
 void ZavexGameStartInitiatedSpecialOption(float x, float z)
-{
+try {
     g_game.TargetX = x;
     g_game.TargetZ = z;
     ForgetTargetingDecal();
@@ -265,19 +267,25 @@ void ZavexGameStartInitiatedSpecialOption(float x, float z)
     default:
         break;
     }
+} catch (...) {
+    ZApiFailure(__func__);
 }
 
 bool ZavexGameIsSpecialOptionInitiated()
-{
+try {
     for (const SpecialOptionTimer& option : g_game.Options)
         if (option.Active)
             return true;
     return false;
+} catch (...) {
+    return ZApiFailure(__func__, false);
 }
 
 ZTexture* ZavexGameGetSpecialOptionDecalTexture()
-{
+try {
     return dynamic_cast<ZTexture*>(g_game.TargetingDecal);
+} catch (...) {
+    return ZApiFailure(__func__, nullptr);
 }
 
 void ZavexGameStartBattleMode()
