@@ -580,6 +580,14 @@ bool ZGUI::SetDefaultAction(ZUNITCOMMANDS command)
     return true;
 }
 
+void ZGUI::ResetToggles()
+{
+    Master_ONOFF = true;
+    Music_ONOFF = true;
+    Sfx2D_ONOFF = true;
+    Sfx3D_ONOFF = true;
+}
+
 bool ZGUI::ResetDefaultAction()
 {
     if (SelectionBox && SelectionBox->GetSelectedCount(false) != 0) {

@@ -259,6 +259,8 @@ public:
     // Sets the pointer override and the override action from what lies under the pointer (entity: the
     // entity there, or null) and the armed pointer kind; kinds other than 257 to 261 change nothing.
     static void SetActionOverride(POINTEROVERRIDE kind, ZEntity* entity);
+    // Turns the four volume switches on (Master_ONOFF and the others of ZGUIGlobals.h).
+    static void ResetToggles();
 
     // A text box on the active sheet that watches the value (long or float) under the title, in the colour,
     // each overload stacking its boxes 23 units apart. The control (borrowed), or null when none was made

@@ -16,3 +16,9 @@ extern ZAVEX_API ZGUISelectionBox* SelectionBox;
 extern ZAVEX_API uint8_t SelectionBoxRefresh;
 // Every progress-bar control that exists (construction appends, destruction removes). Borrowed pointers.
 extern ZAVEX_API std::vector<ZGUIProgressBar*> ProgressBars;
+// The four volume switches (master, music, 2D and 3D effects): true while that volume is on. The volume
+// bars obey them; ZGUI::ResetToggles turns all four on.
+extern ZAVEX_API bool Master_ONOFF;
+extern ZAVEX_API bool Music_ONOFF;
+extern ZAVEX_API bool Sfx2D_ONOFF;
+extern ZAVEX_API bool Sfx3D_ONOFF;

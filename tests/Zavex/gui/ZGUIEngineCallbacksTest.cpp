@@ -12,6 +12,7 @@
 #include "gui/ZGUICallback.h"
 #include "gui/ZGUICallbackManager.h"
 #include "gui/ZGUIControl.h"
+#include "gui/ZGUIGlobals.h"
 #include "gui/ZGUIProgressBar.h"
 #include "gui/ZGUISelectionBox.h"
 #include "gui/ZGUISheetScript.h"
@@ -501,6 +502,16 @@ TEST_F(EngineCallbacks, VolumeBarsStepByTenWithinZeroTo255)
         bar->Release();
         EXPECT_EQ(*b.Field, nullptr);
     }
+}
+
+TEST_F(EngineCallbacks, ResetTogglesTurnsEveryVolumeSwitchOn)
+{
+    bool* const switches[] = {&Master_ONOFF, &Music_ONOFF, &Sfx2D_ONOFF, &Sfx3D_ONOFF};
+    for (bool* on : switches)
+        *on = false;
+    ZGUI::ResetToggles();
+    for (bool* on : switches)
+        EXPECT_TRUE(*on);
 }
 
 TEST_F(EngineCallbacks, AClickOnAVolumeBarSetsItFromTheCursor)
