@@ -563,6 +563,12 @@ void ZMovableEntity::ShipMe(ZMovableEntity* passenger)
         --m_FreePlaces;
     if (auto* effect = dynamic_cast<ZParticleSystem*>(TransportEffect))
         effect->Play(true);
+    // A selected vehicle is selected anew, so that its new passenger joins the selection with it.
+    if (IsFlagSet(SelectedFlag)) {
+        ZUnitServices& services = ZUnitServices::Get();
+        services.Deselect(nullptr);
+        services.Select(this, false);
+    }
 }
 
 void ZMovableEntity::UnShipMe(ZMovableEntity* passenger)

@@ -166,6 +166,12 @@ void ZSceneUnitServices::Deselect(ZObject* unit)
         scene->DeSelect(unit);
 }
 
+void ZSceneUnitServices::Select(ZObject* unit, bool voice)
+{
+    if (ZSceneManager* scene = ZSceneManager::GetInstancePtr())
+        scene->Select(unit, voice);
+}
+
 void ZSceneUnitServices::FireEffect(ZObject* particleSystem, const ZVector3& at)
 {
     auto* system = dynamic_cast<ZParticleSystem*>(particleSystem);

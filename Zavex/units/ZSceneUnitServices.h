@@ -33,6 +33,7 @@ public:
     void AddTrackPrint(float x1, float z1, float x2, float z2, float width, ZObject* texture) override;
     ZDecal* CreateSelectionDecal(float x, float z, float radius, ZObject* texture) override;
     ZDecal* CreateMarkerDecal(float x, float z, float radius, ZObject* texture) override;
+    void Select(ZObject* unit, bool voice) override;
 
     void SetGameTime(float seconds) { m_GameTime = seconds; }
     void SetTrackRender(bool on) { m_TrackRender = on; }

@@ -63,7 +63,7 @@ public:
     /* 16 */ virtual float GetGameTime() = 0;
     // Whether units lay track prints.
     /* 17 */ virtual bool IsTrackRender() = 0;
-    // Takes the unit out of the selection.
+    // Takes the unit out of the selection; null empties the selection.
     /* 18 */ virtual void Deselect(ZObject* unit) = 0;
 
     // Effects and decals (no-ops without a render device).
@@ -77,6 +77,10 @@ public:
     /* 22 */ virtual ZDecal* CreateSelectionDecal(float x, float z, float radius, ZObject* texture) = 0;
     // A free centred ground marker (a mine's) owned by the caller (delete), or null.
     /* 23 */ virtual ZDecal* CreateMarkerDecal(float x, float z, float radius, ZObject* texture) = 0;
+
+    // Selects the unit again as the scene does (its passengers follow it; voice: one of its selection
+    // voices). Deselect(null) empties the whole selection first.
+    /* 24 */ virtual void Select(ZObject* unit, bool voice) = 0;
 
     // The installed services (the scene's own when none is installed). Borrowed.
     static ZUnitServices& Get();

@@ -20,6 +20,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace unitworld
@@ -226,7 +227,8 @@ public:
     uint32_t GetLocalPlayer() override { return 1; }
     float GetGameTime() override { return m_Time; }
     bool IsTrackRender() override { return false; }
-    void Deselect(ZObject*) override {}
+    void Deselect(ZObject* unit) override { selection.push_back(unit ? "deselect" : "deselect all"); }
+    void Select(ZObject*, bool voice) override { selection.push_back(voice ? "select with voice" : "select"); }
     void FireEffect(ZObject* effect, const ZVector3&) override { effects.push_back(effect); }
     void AddDecal(float, float, float, ZObject*, unsigned long lifeMs, bool) override { decals.push_back(lifeMs); }
     void AddTrackPrint(float, float, float, float, float, ZObject*) override {}
@@ -261,6 +263,7 @@ public:
     int battleStarts = 0;
     std::vector<Sent> log;
     std::vector<ZObject*> effects;
+    std::vector<std::string> selection; // Select and Deselect calls, in order
     std::vector<unsigned long> decals;
     std::vector<unsigned long> tracers;
     std::vector<float> markerSizes;

@@ -192,6 +192,22 @@ TEST(ZMovableEntitySides, ATransportGoesBackToTheNeutralSideOnlyWhenItWasTakenFr
     }
 }
 
+TEST(ZMovableEntitySides, ASelectedVehicleIsSelectedAnewWhenAUnitBoardsIt)
+{
+    for (const bool selected : {false, true}) {
+        UnitWorld world(navtest::Open(16, 16), 16, 16);
+        TestUnit* vehicle = AddTestUnit(world, 1, 4.5f, 4.5f, 1);
+        TestUnit* passenger = AddTestUnit(world, 1, 8.5f, 8.5f, 2);
+        vehicle->SetProperty("Capacity", "4");
+        if (selected)
+            vehicle->FlagEnable(2); // selected
+        vehicle->ShipMe(passenger);
+        const std::vector<std::string> expected =
+            selected ? std::vector<std::string>{"deselect all", "select"} : std::vector<std::string>{};
+        EXPECT_EQ(world.selection, expected) << selected;
+    }
+}
+
 TEST(ZMovableEntitySides, AUnitOfAnotherSideMendedToFullHealthJoinsTheSideThatMendedIt)
 {
     struct Case
