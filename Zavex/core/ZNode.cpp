@@ -1,10 +1,12 @@
 #include "core/ZNode.h"
 
 #include "core/ZBoundAABB.h"
+#include "core/ZLog.h"
 #include "core/ZObjectProperty.h"
 #include "ZWinTypes.h"
 
 #include <algorithm>
+#include <cstddef>
 
 namespace
 {
@@ -58,6 +60,19 @@ ZNode::~ZNode()
 void ZNode::PropertyChanged(ZObjectProperty* property)
 {
     if (!property || property->GetPropertyValue() != &m_Children || m_Children.empty())
+        return;
+    // A list written from a file may name the node itself or one of its ancestors: that entry would make the
+    // node its own descendant, so it leaves the list (with the list's reference) before anything walks the tree.
+    for (size_t i = m_Children.size(); i-- > 0;) {
+        ZNode* child = AsNode(m_Children[i]);
+        if (!child || !child->Contains(this))
+            continue;
+        ZLog::ReportError("%s: \"%s\" cannot be a child of itself or of its own descendant; left out", GetName(),
+                          child->GetName());
+        m_Children.erase(m_Children.begin() + static_cast<std::ptrdiff_t>(i));
+        child->Release();
+    }
+    if (m_Children.empty())
         return;
     if (ZNode* last = AsNode(m_Children.back()))
         MergeChildVolume(last);

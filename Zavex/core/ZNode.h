@@ -31,8 +31,9 @@ public:
     ZNode(const ZNode& other);
 
     /* 0 */ ~ZNode() override;
-    // Reacts to a change of the children list (a collection property over it): merges in the volume of the
-    // last child and gives every child ReParent(this).
+    // Reacts to a change of the children list (a collection property over it): drops (with an error) every
+    // entry that would make this node its own descendant, merges in the volume of the last child and gives
+    // every child ReParent(this).
     /* 1 */ void PropertyChanged(ZObjectProperty* property) override;
     /* 3 */ uint32_t Update(float dt, ZMatrix4* parent) override;
     /* 5 */ long Render(ZRenderDevice* device, ZMatrix4* parent) override;

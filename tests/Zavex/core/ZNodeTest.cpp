@@ -1,5 +1,6 @@
 #include "core/ZBoundAABB.h"
 #include "core/ZGeometryObject.h"
+#include "core/ZLog.h"
 #include "core/ZNode.h"
 #include "core/ZObjectProperty.h"
 
@@ -260,6 +261,33 @@ TEST(ZNode, ChildrenListAsACollectionProperty)
     EXPECT_EQ(group.GetPropertyValueAsString("Children"), "Emitter");
     group.PropertyChanged(group.GetProperty("Origin")); // another property: nothing
     EXPECT_EQ(group.CollectionSize("Children"), 1);
+}
+
+TEST(ZNode, AChildrenListNamingTheNodeOrItsAncestorLosesThatEntry)
+{
+    struct Group : ZNode
+    {
+        Group() { RegisterProperty("Children", ZTCLSID_COLLECTION | 21, &GetChildren()); }
+    };
+    auto* outer = new Group();
+    auto* inner = new Group();
+    outer->AddChildren(inner);
+    inner->Release(); // outer's reference remains
+
+    inner->AddRef();
+    inner->GetChildren().push_back(inner); // itself
+    outer->AddRef();
+    inner->GetChildren().push_back(outer); // its parent
+    auto* leaf = new Probe();
+    inner->GetChildren().push_back(leaf);
+    const uint32_t errors = ZLog::ErrorCount();
+    inner->PropertyChanged(inner->GetProperty("Children"));
+
+    ASSERT_EQ(inner->GetChildrenSize(), 1);
+    EXPECT_EQ(inner->GetChild(0), leaf);
+    EXPECT_EQ(leaf->GetParent(), inner);
+    EXPECT_EQ(ZLog::ErrorCount(), errors + 2);
+    EXPECT_EQ(outer->Release(), 0); // every reference the list took was given back: the tree goes with it
 }
 
 TEST(ZNode, PositionAndMatrixAccess)
