@@ -56,11 +56,11 @@ speak AirStrike "Air strike inbound."
 speak Artillery "Artillery on the way."
 speak LaserBomb "Laser guided bomb away."
 speak SatelliteReconnaissance "Satellite reconnaissance online."
-speak SpecialForces "Special forces deployed."
+speak CommandoTeam "Special forces deployed."
 speak Reinforcement "Reinforcements have arrived."
 speak IntelligenceActivity "Intelligence report received."
 speak long_range_missile "Long range missile launched."
-for s in AirStrike Artillery LaserBomb SatelliteReconnaissance SpecialForces Reinforcement \
+for s in AirStrike Artillery LaserBomb SatelliteReconnaissance CommandoTeam Reinforcement \
          IntelligenceActivity long_range_missile; do
   sfx "$s" "$s.wav" F F 1 "0.000000" 255 F
 done

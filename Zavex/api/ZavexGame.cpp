@@ -28,7 +28,7 @@ constexpr float BattleTail = 5.0f;
 
 const char* const OptionSoundNames[ZSPECIAL_OPTION_COUNT] = {
     "AirStrike", "Artillery", "LaserBomb", "SatelliteReconnaissance",
-    "SpecialForces", "Reinforcement", "IntelligenceActivity", "long_range_missile",
+    "CommandoTeam", "Reinforcement", "IntelligenceActivity", "long_range_missile",
 };
 
 // The picture under the pointer while a strike waits for its target; null for the immediate options.
