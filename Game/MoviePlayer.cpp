@@ -10,8 +10,7 @@
 #include <cmath>
 #include <filesystem>
 
-namespace
-{
+namespace {
 // Sound waiting for the main thread is capped, so a loop that never takes it does not grow without end.
 constexpr size_t MaxQueuedSamples = 48000 * 2 * 4;
 } // namespace
@@ -159,7 +158,8 @@ void MoviePlayer::StreamMain()
             const double time = m_File->GetPictureTime();
             {
                 std::unique_lock<std::mutex> lock(m_Guard);
-                const auto due = start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(time));
+                const auto due =
+                    start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(time));
                 m_Wake.wait_until(lock, due, [this] { return m_StopRequested; });
                 if (m_StopRequested)
                     return;

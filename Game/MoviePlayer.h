@@ -61,7 +61,7 @@ public:
 private:
     void StreamMain();
 
-    std::unique_ptr<ZMovieFile> m_File;         // the streaming thread's while it runs
+    std::unique_ptr<ZMovieFile> m_File;          // the streaming thread's while it runs
     std::unique_ptr<TextureRenderer> m_Renderer; // DoRenderSample on the streaming thread only
     int32_t m_VideoWidth = 0;
     int32_t m_VideoHeight = 0;

@@ -9,8 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 
-namespace
-{
+namespace {
 // The renderer's error box: its text (at most 1023 characters) to the error log and standard error.
 void ShowBox(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void ShowBox(const char* format, ...)
@@ -24,7 +23,8 @@ void ShowBox(const char* format, ...)
 }
 } // namespace
 
-TextureRenderer::TextureRenderer(IDirect3DDevice9* device) : m_Device(device)
+TextureRenderer::TextureRenderer(IDirect3DDevice9* device)
+    : m_Device(device)
 {
     if (m_Device)
         m_Device->AddRef();
@@ -112,7 +112,8 @@ long TextureRenderer::DoRenderSample(const ZMediaSample* sample)
             }
             for (; x < width; ++x) {
                 const uint8_t* p = source + x * 3;
-                texel[x] = 0xFF000000u | (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[1]) << 8) | p[0];
+                texel[x] =
+                    0xFF000000u | (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[1]) << 8) | p[0];
             }
         } else {
             // 16 bits: top bit set, then red, green and blue in five bits each.

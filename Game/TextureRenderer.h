@@ -47,7 +47,7 @@ public:
     static int32_t PitchOf(int32_t width) { return (width * 3 + 3) & ~3; }
 
 private:
-    IDirect3DDevice9* m_Device;  // one reference
+    IDirect3DDevice9* m_Device;             // one reference
     IDirect3DTexture9* m_Texture = nullptr; // one reference
     D3DFORMAT m_TextureFormat = D3DFMT_UNKNOWN;
     int32_t m_VideoWidth = 0;

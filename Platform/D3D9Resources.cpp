@@ -15,8 +15,7 @@
 #include <new>
 #include <utility>
 
-namespace
-{
+namespace {
 constexpr UINT MaxTextureSize = 16384;
 constexpr size_t MaxDeclarationElements = 64;
 
@@ -41,14 +40,13 @@ bool LockRange(UINT bufferSize, UINT offset, UINT& size)
 bool IsBlockFormat(D3DFORMAT format)
 {
     return format == D3DFMT_DXT1 || format == D3DFMT_DXT2 || format == D3DFMT_DXT3 || format == D3DFMT_DXT4 ||
-        format == D3DFMT_DXT5;
+           format == D3DFMT_DXT5;
 }
 } // namespace
 
 // ---- ZD3DResource -----------------------------------------------------------------------------------------
 
-namespace
-{
+namespace {
 std::atomic<ZD3DResource::ReleaseObserver> ResourceObserver{nullptr};
 } // namespace
 
@@ -83,9 +81,10 @@ IDirect3DBaseTexture9::~IDirect3DBaseTexture9() = default;
 
 // ---- ZLockableMemory --------------------------------------------------------------------------------------
 
-ZLockableMemory::ZLockableMemory(UINT size) : m_Size(size), m_Data(AllocateZeroed(size))
-{
-}
+ZLockableMemory::ZLockableMemory(UINT size)
+    : m_Size(size)
+    , m_Data(AllocateZeroed(size))
+{}
 
 long ZLockableMemory::Lock(UINT offset, UINT size, void** data)
 {
@@ -124,9 +123,10 @@ unsigned long ZLockableMemory::GetLockCount() const
 
 // ---- IDirect3DVertexBuffer9 -------------------------------------------------------------------------------
 
-IDirect3DVertexBuffer9::IDirect3DVertexBuffer9(const D3DVERTEXBUFFER_DESC& desc) : m_Desc(desc), m_Memory(desc.Size)
-{
-}
+IDirect3DVertexBuffer9::IDirect3DVertexBuffer9(const D3DVERTEXBUFFER_DESC& desc)
+    : m_Desc(desc)
+    , m_Memory(desc.Size)
+{}
 
 IDirect3DVertexBuffer9::~IDirect3DVertexBuffer9() = default;
 
@@ -176,13 +176,15 @@ unsigned long IDirect3DVertexBuffer9::GetLockCount() const
 
 // ---- IDirect3DIndexBuffer9 --------------------------------------------------------------------------------
 
-IDirect3DIndexBuffer9::IDirect3DIndexBuffer9(const D3DINDEXBUFFER_DESC& desc) : m_Desc(desc), m_Memory(desc.Size)
-{
-}
+IDirect3DIndexBuffer9::IDirect3DIndexBuffer9(const D3DINDEXBUFFER_DESC& desc)
+    : m_Desc(desc)
+    , m_Memory(desc.Size)
+{}
 
 IDirect3DIndexBuffer9::~IDirect3DIndexBuffer9() = default;
 
-long IDirect3DIndexBuffer9::Create(UINT length, DWORD usage, D3DFORMAT format, D3DPOOL pool, IDirect3DIndexBuffer9** buffer)
+long IDirect3DIndexBuffer9::Create(UINT length, DWORD usage, D3DFORMAT format, D3DPOOL pool,
+                                   IDirect3DIndexBuffer9** buffer)
 {
     if (!buffer)
         return D3DERR_INVALIDCALL;
@@ -257,9 +259,12 @@ UINT IDirect3DTexture9::RowCount(D3DFORMAT format, UINT height)
 }
 
 IDirect3DTexture9::IDirect3DTexture9(UINT width, UINT height, DWORD usage, D3DFORMAT format, D3DPOOL pool)
-    : m_Width(width), m_Height(height), m_Usage(usage), m_Format(format), m_Pool(pool)
-{
-}
+    : m_Width(width)
+    , m_Height(height)
+    , m_Usage(usage)
+    , m_Format(format)
+    , m_Pool(pool)
+{}
 
 IDirect3DTexture9::~IDirect3DTexture9() = default;
 
@@ -378,8 +383,7 @@ bool IDirect3DTexture9::IsLocked(UINT level) const
 
 IDirect3DVertexDeclaration9::IDirect3DVertexDeclaration9(std::vector<D3DVERTEXELEMENT9> elements)
     : m_Elements(std::move(elements))
-{
-}
+{}
 
 IDirect3DVertexDeclaration9::~IDirect3DVertexDeclaration9() = default;
 

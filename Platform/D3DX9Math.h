@@ -12,8 +12,12 @@ struct D3DXVECTOR2
 
 struct D3DXVECTOR3 : public D3DVECTOR
 {
-    D3DXVECTOR3() : D3DVECTOR{0.0f, 0.0f, 0.0f} {}
-    D3DXVECTOR3(float vx, float vy, float vz) : D3DVECTOR{vx, vy, vz} {}
+    D3DXVECTOR3()
+        : D3DVECTOR{0.0f, 0.0f, 0.0f}
+    {}
+    D3DXVECTOR3(float vx, float vy, float vz)
+        : D3DVECTOR{vx, vy, vz}
+    {}
 
     D3DXVECTOR3 operator+(const D3DXVECTOR3& o) const { return D3DXVECTOR3(x + o.x, y + o.y, z + o.z); }
     D3DXVECTOR3 operator-(const D3DXVECTOR3& o) const { return D3DXVECTOR3(x - o.x, y - o.y, z - o.z); }
@@ -29,7 +33,9 @@ struct D3DXVECTOR4
 struct D3DXMATRIX : public D3DMATRIX
 {
     // The identity.
-    D3DXMATRIX() : D3DMATRIX{{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}} {}
+    D3DXMATRIX()
+        : D3DMATRIX{{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}}
+    {}
     explicit D3DXMATRIX(const float* values)
     {
         for (int i = 0; i < 16; ++i)

@@ -8,8 +8,7 @@
 #include <cstring>
 #include <vector>
 
-namespace
-{
+namespace {
 // Large enough for an 8192 x 8192 DXT5 image with its mip chain, the most the reader accepts at 8 bits.
 constexpr int64_t MaxTextureFileSize = 512ll * 1024 * 1024;
 } // namespace
@@ -57,7 +56,8 @@ long D3DXCreateTextureFromFileInMemoryEx(IDirect3DDevice9* device, const void* d
     made->UnlockRect(0);
 
     if (sourceInfo)
-        *sourceInfo = D3DXIMAGE_INFO{image.GetWidth(), image.GetHeight(), 1, image.GetMipLevels(), image.GetSourceFormat()};
+        *sourceInfo =
+            D3DXIMAGE_INFO{image.GetWidth(), image.GetHeight(), 1, image.GetMipLevels(), image.GetSourceFormat()};
     *texture = made;
     return D3D_OK;
 }
@@ -77,9 +77,9 @@ long D3DXCreateTextureFromFileExA(IDirect3DDevice9* device, const char* file, UI
     std::vector<uint8_t> data(static_cast<size_t>(length));
     if (ZPlatformReadFile(file, data.data(), static_cast<uint64_t>(length)) != length)
         return E_FAIL;
-    return D3DXCreateTextureFromFileInMemoryEx(device, data.data(), static_cast<UINT>(length), width, height,
-                                               mipLevels, usage, format, pool, filter, mipFilter, colorKey,
-                                               sourceInfo, palette, texture);
+    return D3DXCreateTextureFromFileInMemoryEx(device, data.data(), static_cast<UINT>(length), width, height, mipLevels,
+                                               usage, format, pool, filter, mipFilter, colorKey, sourceInfo, palette,
+                                               texture);
 }
 
 long D3DXCreateTextureFromFileA(IDirect3DDevice9* device, const char* file, IDirect3DTexture9** texture)

@@ -11,8 +11,7 @@
 #include <cstring>
 #include <new>
 
-namespace
-{
+namespace {
 constexpr int64_t MaxEffectFileSize = 16 * 1024 * 1024;
 
 void SetErrors(ID3DXBuffer** errors, const std::string& text)
@@ -24,9 +23,10 @@ void SetErrors(ID3DXBuffer** errors, const std::string& text)
 
 // ---- ID3DXBuffer ------------------------------------------------------------------------------------------
 
-ID3DXBuffer::ID3DXBuffer(std::unique_ptr<unsigned char[]> data, size_t size) : m_Data(std::move(data)), m_Size(size)
-{
-}
+ID3DXBuffer::ID3DXBuffer(std::unique_ptr<unsigned char[]> data, size_t size)
+    : m_Data(std::move(data))
+    , m_Size(size)
+{}
 
 ID3DXBuffer::~ID3DXBuffer() = default;
 
@@ -49,8 +49,7 @@ ID3DXBuffer* ID3DXBuffer::CreateText(const char* text)
 
 // ---- ID3DXEffect ------------------------------------------------------------------------------------------
 
-namespace
-{
+namespace {
 std::atomic<ID3DXEffect*> ActivePassEffect{nullptr};
 std::atomic<uint64_t> NextSerial{1};
 } // namespace
@@ -123,8 +122,7 @@ int ID3DXEffect::FindTechnique(D3DXHANDLE handle) const
     return -1;
 }
 
-namespace
-{
+namespace {
 std::atomic<bool> s_callRecording{true};
 }
 
@@ -457,22 +455,50 @@ bool ID3DXEffect::TranslateState(const ZFxState& state, D3DRENDERSTATETYPE& type
         DWORD Value;
     };
     static const std::pair<const char*, D3DRENDERSTATETYPE> States[] = {
-        {"ZEnable", D3DRS_ZENABLE}, {"ZWriteEnable", D3DRS_ZWRITEENABLE}, {"ZFunc", D3DRS_ZFUNC},
-        {"FillMode", D3DRS_FILLMODE}, {"CullMode", D3DRS_CULLMODE}, {"AlphaTestEnable", D3DRS_ALPHATESTENABLE},
-        {"AlphaBlendEnable", D3DRS_ALPHABLENDENABLE}, {"BlendOp", D3DRS_BLENDOP}, {"SrcBlend", D3DRS_SRCBLEND},
-        {"DestBlend", D3DRS_DESTBLEND}, {"Lighting", D3DRS_LIGHTING}, {"AlphaRef", D3DRS_ALPHAREF},
+        {"ZEnable", D3DRS_ZENABLE},
+        {"ZWriteEnable", D3DRS_ZWRITEENABLE},
+        {"ZFunc", D3DRS_ZFUNC},
+        {"FillMode", D3DRS_FILLMODE},
+        {"CullMode", D3DRS_CULLMODE},
+        {"AlphaTestEnable", D3DRS_ALPHATESTENABLE},
+        {"AlphaBlendEnable", D3DRS_ALPHABLENDENABLE},
+        {"BlendOp", D3DRS_BLENDOP},
+        {"SrcBlend", D3DRS_SRCBLEND},
+        {"DestBlend", D3DRS_DESTBLEND},
+        {"Lighting", D3DRS_LIGHTING},
+        {"AlphaRef", D3DRS_ALPHAREF},
         {"AlphaFunc", D3DRS_ALPHAFUNC},
     };
     static const Name Values[] = {
-        {"true", 1}, {"false", 0}, {"TRUE", 1}, {"FALSE", 0},
-        {"Never", D3DCMP_NEVER}, {"Less", D3DCMP_LESS}, {"Equal", D3DCMP_EQUAL}, {"LessEqual", D3DCMP_LESSEQUAL},
-        {"Greater", D3DCMP_GREATER}, {"NotEqual", D3DCMP_NOTEQUAL}, {"GreaterEqual", D3DCMP_GREATEREQUAL},
-        {"Always", D3DCMP_ALWAYS}, {"None", D3DCULL_NONE}, {"CW", D3DCULL_CW}, {"CCW", D3DCULL_CCW},
-        {"Point", D3DFILL_POINT}, {"Wireframe", D3DFILL_WIREFRAME}, {"Solid", D3DFILL_SOLID},
-        {"Add", D3DBLENDOP_ADD}, {"Zero", D3DBLEND_ZERO}, {"One", D3DBLEND_ONE}, {"SrcAlpha", D3DBLEND_SRCALPHA},
-        {"InvSrcAlpha", D3DBLEND_INVSRCALPHA}, {"SrcColor", D3DBLEND_SRCCOLOR}, {"InvSrcColor", D3DBLEND_INVSRCCOLOR},
-        {"DestAlpha", D3DBLEND_DESTALPHA}, {"InvDestAlpha", D3DBLEND_INVDESTALPHA},
-        {"DestColor", D3DBLEND_DESTCOLOR}, {"InvDestColor", D3DBLEND_INVDESTCOLOR},
+        {"true", 1},
+        {"false", 0},
+        {"TRUE", 1},
+        {"FALSE", 0},
+        {"Never", D3DCMP_NEVER},
+        {"Less", D3DCMP_LESS},
+        {"Equal", D3DCMP_EQUAL},
+        {"LessEqual", D3DCMP_LESSEQUAL},
+        {"Greater", D3DCMP_GREATER},
+        {"NotEqual", D3DCMP_NOTEQUAL},
+        {"GreaterEqual", D3DCMP_GREATEREQUAL},
+        {"Always", D3DCMP_ALWAYS},
+        {"None", D3DCULL_NONE},
+        {"CW", D3DCULL_CW},
+        {"CCW", D3DCULL_CCW},
+        {"Point", D3DFILL_POINT},
+        {"Wireframe", D3DFILL_WIREFRAME},
+        {"Solid", D3DFILL_SOLID},
+        {"Add", D3DBLENDOP_ADD},
+        {"Zero", D3DBLEND_ZERO},
+        {"One", D3DBLEND_ONE},
+        {"SrcAlpha", D3DBLEND_SRCALPHA},
+        {"InvSrcAlpha", D3DBLEND_INVSRCALPHA},
+        {"SrcColor", D3DBLEND_SRCCOLOR},
+        {"InvSrcColor", D3DBLEND_INVSRCCOLOR},
+        {"DestAlpha", D3DBLEND_DESTALPHA},
+        {"InvDestAlpha", D3DBLEND_INVDESTALPHA},
+        {"DestColor", D3DBLEND_DESTCOLOR},
+        {"InvDestColor", D3DBLEND_INVDESTCOLOR},
     };
     bool known = false;
     for (const auto& entry : States) {

@@ -44,9 +44,9 @@ class IDirect3DDevice9;
 
 enum class ZD3DXEffectCallKind : uint32_t
 {
-    SetTechnique,   // Name: technique
-    Begin,          // Index: passes reported
-    BeginPass,      // Index: pass
+    SetTechnique, // Name: technique
+    Begin,        // Index: passes reported
+    BeginPass,    // Index: pass
     EndPass,
     End,
     CommitChanges,

@@ -8,8 +8,7 @@
 #include <cstring>
 #include <string>
 
-namespace
-{
+namespace {
 thread_local std::string LastFontError;
 
 constexpr DWORD FontVertexFormat = D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_TEX1;
@@ -21,9 +20,9 @@ const char* D3DXGetLastFontError()
     return LastFontError.c_str();
 }
 
-long D3DXCreateFontA(IDirect3DDevice9* device, int32_t height, UINT width, UINT weight, UINT /*mipLevels*/,
-                     BOOL italic, DWORD /*charSet*/, DWORD /*precision*/, DWORD /*quality*/,
-                     DWORD /*pitchAndFamily*/, const char* face, ID3DXFont** font)
+long D3DXCreateFontA(IDirect3DDevice9* device, int32_t height, UINT width, UINT weight, UINT /*mipLevels*/, BOOL italic,
+                     DWORD /*charSet*/, DWORD /*precision*/, DWORD /*quality*/, DWORD /*pitchAndFamily*/,
+                     const char* face, ID3DXFont** font)
 {
     LastFontError.clear();
     if (!font) {
@@ -45,7 +44,9 @@ long D3DXCreateFontA(IDirect3DDevice9* device, int32_t height, UINT width, UINT 
     return D3D_OK;
 }
 
-ID3DXFont::ID3DXFont(IDirect3DDevice9* device, ZFontFace* face) : m_Device(device), m_Face(face)
+ID3DXFont::ID3DXFont(IDirect3DDevice9* device, ZFontFace* face)
+    : m_Device(device)
+    , m_Face(face)
 {
     m_Device->AddRef();
 }
@@ -267,10 +268,22 @@ int32_t ID3DXFont::DrawTextA(void* /*sprite*/, const char* text, int32_t count, 
                     const float cl = static_cast<float>(rect->left), ct = static_cast<float>(rect->top);
                     const float cr = static_cast<float>(rect->right), cb = static_cast<float>(rect->bottom);
                     const float du = (u1 - u0) / (x1 - x0), dv = (v1 - v0) / (y1 - y0);
-                    if (x0 < cl) { u0 += (cl - x0) * du; x0 = cl; }
-                    if (x1 > cr) { u1 -= (x1 - cr) * du; x1 = cr; }
-                    if (y0 < ct) { v0 += (ct - y0) * dv; y0 = ct; }
-                    if (y1 > cb) { v1 -= (y1 - cb) * dv; y1 = cb; }
+                    if (x0 < cl) {
+                        u0 += (cl - x0) * du;
+                        x0 = cl;
+                    }
+                    if (x1 > cr) {
+                        u1 -= (x1 - cr) * du;
+                        x1 = cr;
+                    }
+                    if (y0 < ct) {
+                        v0 += (ct - y0) * dv;
+                        y0 = ct;
+                    }
+                    if (y1 > cb) {
+                        v1 -= (y1 - cb) * dv;
+                        y1 = cb;
+                    }
                     visible = x0 < x1 && y0 < y1;
                 }
                 if (visible) {

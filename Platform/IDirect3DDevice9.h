@@ -4,8 +4,8 @@
 // the engine makes, under their Direct3D names; every call returns D3D_OK or a negative status.
 //
 // Implementations: ZD3DRecordingDevice (keeps all state, snapshots it at each draw; tests and headless
-// runs) and the render plug-in's OpenGL device (draws into a window). Buffers, textures and declarations are the memory-backed objects of this folder, so they work
-// with any implementation and are given back with their Release.
+// runs) and the render plug-in's OpenGL device (draws into a window). Buffers, textures and declarations are the
+// memory-backed objects of this folder, so they work with any implementation and are given back with their Release.
 #include "D3D9Types.h"
 #include "ZD3DResource.h"
 #include "ZExport.h"

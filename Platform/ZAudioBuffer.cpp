@@ -5,9 +5,12 @@
 
 #include <climits>
 
-ZAudioBuffer::ZAudioBuffer() : m_Id(0), m_Rate(0), m_Channels(0), m_Frames(0)
-{
-}
+ZAudioBuffer::ZAudioBuffer()
+    : m_Id(0)
+    , m_Rate(0)
+    , m_Channels(0)
+    , m_Frames(0)
+{}
 
 ZAudioBuffer::~ZAudioBuffer()
 {

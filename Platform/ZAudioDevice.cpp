@@ -6,8 +6,7 @@
 
 #include <cmath>
 
-namespace
-{
+namespace {
 ALCdevice* AsDevice(void* device)
 {
     return static_cast<ALCdevice*>(device);
@@ -19,9 +18,12 @@ float Length(const float v[3])
 }
 } // namespace
 
-ZAudioDevice::ZAudioDevice() : m_Device(nullptr), m_Context(nullptr), m_Output(Output::Speakers), m_Rate(0)
-{
-}
+ZAudioDevice::ZAudioDevice()
+    : m_Device(nullptr)
+    , m_Context(nullptr)
+    , m_Output(Output::Speakers)
+    , m_Rate(0)
+{}
 
 ZAudioDevice::~ZAudioDevice()
 {
@@ -40,7 +42,8 @@ bool ZAudioDevice::Open(Output output, int rate)
             m_Error = "the OpenAL library has no loopback device (ALC_SOFT_loopback)";
             return false;
         }
-        auto open = reinterpret_cast<LPALCLOOPBACKOPENDEVICESOFT>(alcGetProcAddress(nullptr, "alcLoopbackOpenDeviceSOFT"));
+        auto open =
+            reinterpret_cast<LPALCLOOPBACKOPENDEVICESOFT>(alcGetProcAddress(nullptr, "alcLoopbackOpenDeviceSOFT"));
         auto supported = reinterpret_cast<LPALCISRENDERFORMATSUPPORTEDSOFT>(
             alcGetProcAddress(nullptr, "alcIsRenderFormatSupportedSOFT"));
         device = open ? open(nullptr) : nullptr;
@@ -50,8 +53,15 @@ bool ZAudioDevice::Open(Output output, int rate)
             m_Error = "the OpenAL loopback device cannot mix stereo floats at " + std::to_string(rate) + " Hz";
             return false;
         }
-        const ALCint wanted[] = {ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT, ALC_FORMAT_TYPE_SOFT, ALC_FLOAT_SOFT,
-                                 ALC_FREQUENCY, rate, ALC_HRTF_SOFT, ALC_FALSE, 0};
+        const ALCint wanted[] = {ALC_FORMAT_CHANNELS_SOFT,
+                                 ALC_STEREO_SOFT,
+                                 ALC_FORMAT_TYPE_SOFT,
+                                 ALC_FLOAT_SOFT,
+                                 ALC_FREQUENCY,
+                                 rate,
+                                 ALC_HRTF_SOFT,
+                                 ALC_FALSE,
+                                 0};
         for (size_t i = 0; i < sizeof(wanted) / sizeof(wanted[0]); ++i)
             attributes[i] = wanted[i];
     } else {
@@ -97,7 +107,8 @@ bool ZAudioDevice::Render(float* out, int frames)
 {
     if (!m_Context || m_Output != Output::Loopback || !out || frames <= 0)
         return false;
-    auto render = reinterpret_cast<LPALCRENDERSAMPLESSOFT>(alcGetProcAddress(AsDevice(m_Device), "alcRenderSamplesSOFT"));
+    auto render =
+        reinterpret_cast<LPALCRENDERSAMPLESSOFT>(alcGetProcAddress(AsDevice(m_Device), "alcRenderSamplesSOFT"));
     if (!render)
         return false;
     render(AsDevice(m_Device), out, frames);

@@ -5,8 +5,7 @@
 #include <AL/al.h>
 #include <AL/alc.h>
 
-namespace
-{
+namespace {
 ALint State(uint32_t id)
 {
     ALint state = AL_INITIAL;
@@ -16,9 +15,9 @@ ALint State(uint32_t id)
 }
 } // namespace
 
-ZAudioSource::ZAudioSource() : m_Id(0)
-{
-}
+ZAudioSource::ZAudioSource()
+    : m_Id(0)
+{}
 
 ZAudioSource::~ZAudioSource()
 {

@@ -2,9 +2,11 @@
 
 #include "ZAudioSource.h"
 
-ZAudioStream::ZAudioStream() : m_Source(nullptr), m_PlaysLeft(0), m_Ended(true)
-{
-}
+ZAudioStream::ZAudioStream()
+    : m_Source(nullptr)
+    , m_PlaysLeft(0)
+    , m_Ended(true)
+{}
 
 ZAudioStream::~ZAudioStream()
 {

@@ -9,8 +9,7 @@
 #include <new>
 #include <utility>
 
-namespace
-{
+namespace {
 constexpr D3DMATRIX Identity = {{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}};
 
 bool ValidRenderState(D3DRENDERSTATETYPE state)
@@ -94,14 +93,14 @@ ZD3DRecordingDevice* ZD3DRecordingDevice::Create(UINT width, UINT height)
     return new (std::nothrow) ZD3DRecordingDevice(width, height);
 }
 
-ZD3DRecordingDevice::ZD3DRecordingDevice(UINT width, UINT height) : m_State(ZD3DDeviceState::Initial(width, height))
-{
-}
+ZD3DRecordingDevice::ZD3DRecordingDevice(UINT width, UINT height)
+    : m_State(ZD3DDeviceState::Initial(width, height))
+{}
 
 ZD3DRecordingDevice::~ZD3DRecordingDevice() = default;
 
-long ZD3DRecordingDevice::Record(ZD3DCallKind kind, DWORD a, DWORD b, DWORD c, DWORD d, const void* object,
-                                 long result, int64_t draw)
+long ZD3DRecordingDevice::Record(ZD3DCallKind kind, DWORD a, DWORD b, DWORD c, DWORD d, const void* object, long result,
+                                 int64_t draw)
 {
     if (m_Recording)
         m_Calls.push_back(ZD3DCall{kind, a, b, c, d, object, result, draw});
@@ -211,8 +210,8 @@ long ZD3DRecordingDevice::CreateVertexDeclaration(const D3DVERTEXELEMENT9* eleme
     std::lock_guard<std::mutex> guard(m_Guard);
     const long result = IDirect3DVertexDeclaration9::Create(elements, declaration);
     const DWORD count = SUCCEEDED(result) ? static_cast<DWORD>((*declaration)->GetElements().size()) : 0;
-    return Record(ZD3DCallKind::CreateVertexDeclaration, count, 0, 0, 0,
-                  SUCCEEDED(result) ? *declaration : nullptr, result);
+    return Record(ZD3DCallKind::CreateVertexDeclaration, count, 0, 0, 0, SUCCEEDED(result) ? *declaration : nullptr,
+                  result);
 }
 
 long ZD3DRecordingDevice::SetVertexDeclaration(IDirect3DVertexDeclaration9* declaration)

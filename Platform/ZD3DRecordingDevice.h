@@ -65,11 +65,11 @@ struct ZAVEX_API ZD3DDeviceState
 
 enum class ZD3DCallKind : uint32_t
 {
-    RenderState,             // A state, B value
-    SamplerState,            // A sampler, B type, C value
-    StageState,              // A stage, B type, C value
-    Texture,                 // A stage, Object texture
-    Transform,               // A type
+    RenderState,  // A state, B value
+    SamplerState, // A sampler, B type, C value
+    StageState,   // A stage, B type, C value
+    Texture,      // A stage, Object texture
+    Transform,    // A type
     Material,
     Light,                   // A index
     LightEnable,             // A index, B enable
@@ -109,11 +109,11 @@ struct ZAVEX_API ZD3DDrawCall
     D3DPRIMITIVETYPE Type;
     int32_t BaseVertex;
     UINT MinIndex;
-    UINT VertexCount;     // vertices captured in Vertices
-    UINT StartIndex;      // start index (indexed draws) or start vertex (DrawPrimitive)
+    UINT VertexCount; // vertices captured in Vertices
+    UINT StartIndex;  // start index (indexed draws) or start vertex (DrawPrimitive)
     UINT PrimitiveCount;
-    UINT Stride;          // stride of the captured vertices
-    UINT IndexSize;       // 2 or 4 for indexed draws, else 0
+    UINT Stride;    // stride of the captured vertices
+    UINT IndexSize; // 2 or 4 for indexed draws, else 0
     ZD3DDeviceState State;
     // Vertex bytes the draw reads from stream 0 (or from the caller's memory for the UP draws), starting
     // at vertex BaseVertex + MinIndex of indexed draws and at the start vertex otherwise.
@@ -122,7 +122,7 @@ struct ZAVEX_API ZD3DDrawCall
     std::vector<uint8_t> Indices;
 
     // Reads vertex i of the captured bytes as T (T no larger than the stride); i must be in range.
-    template<class T> T Vertex(UINT i, UINT byteOffset = 0) const
+    template <class T> T Vertex(UINT i, UINT byteOffset = 0) const
     {
         T value;
         const uint8_t* at = Vertices.data() + static_cast<size_t>(i) * Stride + byteOffset;

@@ -5,8 +5,7 @@
 #include <cstring>
 #include <new>
 
-namespace
-{
+namespace {
 // Header flags and fields (offsets from the start of the file).
 constexpr uint32_t HeaderRecordSize = 124;
 constexpr uint32_t PixelFormatSize = 32;
@@ -20,7 +19,7 @@ constexpr uint32_t Caps2Volume = 0x200000;
 uint32_t ReadU32(const uint8_t* p)
 {
     return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
-        (static_cast<uint32_t>(p[3]) << 24);
+           (static_cast<uint32_t>(p[3]) << 24);
 }
 
 uint16_t ReadU16(const uint8_t* p)
@@ -172,8 +171,8 @@ bool ZDDSImage::Decode(const void* data, size_t size)
         return Fail("DDS cube maps and volumes are not supported");
 
     D3DFORMAT format = D3DFMT_UNKNOWN;
-    uint32_t blockBytes = 0;   // compressed formats
-    uint32_t texelBytes = 0;   // uncompressed formats
+    uint32_t blockBytes = 0; // compressed formats
+    uint32_t texelBytes = 0; // uncompressed formats
     bool alpha = false;
     if (pixelFlags & PixelFourCC) {
         switch (fourCC) {
@@ -267,9 +266,15 @@ bool ZDDSImage::Decode(const void* data, size_t size)
             const uint8_t* t = src + i * texelBytes;
             uint32_t texel = 0;
             switch (texelBytes) {
-            case 4: texel = ReadU32(t); break;
-            case 3: texel = ReadU16(t) | (static_cast<uint32_t>(t[2]) << 16); break;
-            default: texel = ReadU16(t); break;
+            case 4:
+                texel = ReadU32(t);
+                break;
+            case 3:
+                texel = ReadU16(t) | (static_cast<uint32_t>(t[2]) << 16);
+                break;
+            default:
+                texel = ReadU16(t);
+                break;
             }
             pixels[i] = Argb(Channel(texel, usedAlphaMask, 255), Channel(texel, rMask, 0), Channel(texel, gMask, 0),
                              Channel(texel, bMask, 0));

@@ -4,8 +4,7 @@
 
 #include <cstdlib>
 
-namespace
-{
+namespace {
 // Whether a display can be asked at all: an X or Wayland display, or a video driver chosen by the caller.
 bool DisplayNamed()
 {

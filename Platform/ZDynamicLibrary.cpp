@@ -4,8 +4,7 @@
 
 #include <dlfcn.h>
 
-namespace
-{
+namespace {
 const char* LoaderMessage()
 {
     const char* message = dlerror();
@@ -17,7 +16,7 @@ bool ZDynamicLibrary::Load(const char* absolutePath)
 {
     if (m_Handle) {
         ZPlatformReport("Module %s not loaded: %s is still held", absolutePath ? absolutePath : "(null)",
-                          m_Path.c_str());
+                        m_Path.c_str());
         return false;
     }
     if (!absolutePath || absolutePath[0] != '/') {

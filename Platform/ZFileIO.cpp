@@ -14,8 +14,7 @@
 #include <unistd.h>
 #include <vector>
 
-namespace
-{
+namespace {
 struct PathParts
 {
     bool absolute = false;
@@ -205,8 +204,7 @@ int64_t ZPlatformReadFile(const char* enginePath, void* buffer, uint64_t maxLeng
     return static_cast<int64_t>(total);
 }
 
-namespace
-{
+namespace {
 void SplitTarget(const std::string& target, std::string& folder, std::string& base)
 {
     const size_t slash = target.rfind('/');

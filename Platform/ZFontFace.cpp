@@ -10,8 +10,7 @@
 #include <cstring>
 #include <sys/stat.h>
 
-namespace
-{
+namespace {
 constexpr int DefaultHeight = 16;
 
 std::string Lower(const char* text)
@@ -56,7 +55,9 @@ std::string ZFontFace::FaceFile(const char* face, unsigned int weight, bool ital
 
 ZFontFace* ZFontFace::Load(const std::string& file, int height, unsigned int width, std::string& error)
 {
-    struct stat info{};
+    struct stat info
+    {
+    };
     if (stat(file.c_str(), &info) != 0) {
         error = "font file " + file + " is missing (install Debian's fonts-dejavu-core: scripts/install-deps)";
         return nullptr;

@@ -4,8 +4,7 @@
 #include <cctype>
 #include <cstring>
 
-namespace
-{
+namespace {
 bool IsIdentifierStart(char c)
 {
     return std::isalpha(static_cast<unsigned char>(c)) || c == '_';
@@ -120,9 +119,8 @@ bool ZFxScanner::Tokenize(const char* text, size_t length)
         }
         if (std::isdigit(static_cast<unsigned char>(c)) ||
             (c == '.' && i + 1 < length && std::isdigit(static_cast<unsigned char>(text[i + 1])))) {
-            while (i < length &&
-                   (IsIdentifierChar(text[i]) || text[i] == '.' ||
-                    ((text[i] == '+' || text[i] == '-') && (text[i - 1] == 'e' || text[i - 1] == 'E'))))
+            while (i < length && (IsIdentifierChar(text[i]) || text[i] == '.' ||
+                                  ((text[i] == '+' || text[i] == '-') && (text[i - 1] == 'e' || text[i - 1] == 'E'))))
                 ++i;
             m_Tokens.push_back(Token{std::string(text + start, i - start), false, line});
             continue;
@@ -265,9 +263,10 @@ void ZFxScanner::FindSamplers()
             if (state.Name == "Texture") {
                 // "< Name >" or "Name"
                 std::string value = state.Value;
-                value.erase(std::remove_if(value.begin(), value.end(),
-                                           [](char c) { return c == '<' || c == '>' || c == ' ' || c == '(' || c == ')'; }),
-                            value.end());
+                value.erase(
+                    std::remove_if(value.begin(), value.end(),
+                                   [](char c) { return c == '<' || c == '>' || c == ' ' || c == '(' || c == ')'; }),
+                    value.end());
                 sampler.Texture = value;
             } else {
                 sampler.States.push_back(std::move(state));
@@ -309,8 +308,8 @@ bool ZFxScanner::ParseDeclaration(size_t& i)
     const int line = m_Tokens[i].Line;
     std::vector<size_t> statement; // depth-0 tokens of the declaration, brackets skipped
     bool function = false;
-    bool initialiser = false;      // inside "= ..." of the current declarator
-    bool semantic = false;         // after ":" of the current declarator
+    bool initialiser = false; // inside "= ..." of the current declarator
+    bool semantic = false;    // after ":" of the current declarator
     size_t j = i;
     for (;;) {
         if (j >= m_Tokens.size())

@@ -5,8 +5,7 @@
 
 #include <cstring>
 
-namespace
-{
+namespace {
 struct ModuleSearch
 {
     const char* FileName;

@@ -16,8 +16,7 @@ extern "C" {
 #include <algorithm>
 #include <cstring>
 
-namespace
-{
+namespace {
 // Only containers a movie comes in are probed, and only local files may be opened from them.
 constexpr const char* Containers = "mpeg,mpegts,mpegvideo,avi,mov,mp4,m4v,matroska,webm,ogg,asf";
 constexpr size_t IoBufferSize = 4096;
@@ -48,10 +47,17 @@ int64_t SeekMemory(void* opaque, int64_t offset, int whence)
         return static_cast<int64_t>(memory->Size);
     int64_t base = 0;
     switch (whence & ~AVSEEK_FORCE) {
-    case SEEK_SET: base = 0; break;
-    case SEEK_CUR: base = static_cast<int64_t>(memory->Position); break;
-    case SEEK_END: base = static_cast<int64_t>(memory->Size); break;
-    default: return -1;
+    case SEEK_SET:
+        base = 0;
+        break;
+    case SEEK_CUR:
+        base = static_cast<int64_t>(memory->Position);
+        break;
+    case SEEK_END:
+        base = static_cast<int64_t>(memory->Size);
+        break;
+    default:
+        return -1;
     }
     const int64_t target = base + offset;
     if (target < 0 || target > static_cast<int64_t>(memory->Size))
@@ -65,7 +71,9 @@ AVCodecContext* OpenDecoder(AVStream* stream, std::string& error)
     const AVCodec* codec = avcodec_find_decoder(stream->codecpar->codec_id);
     if (!codec) {
         error = "no decoder for its ";
-        error += av_get_media_type_string(stream->codecpar->codec_type) ? av_get_media_type_string(stream->codecpar->codec_type) : "";
+        error += av_get_media_type_string(stream->codecpar->codec_type)
+                     ? av_get_media_type_string(stream->codecpar->codec_type)
+                     : "";
         error += " stream";
         return nullptr;
     }
@@ -99,8 +107,9 @@ ZMovieFile* ZMovieFile::Open(const std::string& path, std::string& error)
     const int result = avformat_open_input(&format, ("file:" + path).c_str(), nullptr, &options);
     av_dict_free(&options);
     if (result < 0) {
-        error = "movie " + path + ": " +
-                (result == AVERROR(ENOENT) ? std::string("file not found") : "not a movie (" + FfmpegText(result) + ")");
+        error =
+            "movie " + path + ": " +
+            (result == AVERROR(ENOENT) ? std::string("file not found") : "not a movie (" + FfmpegText(result) + ")");
         delete movie;
         return nullptr;
     }
@@ -120,9 +129,9 @@ ZMovieFile* ZMovieFile::OpenMemory(const uint8_t* data, size_t size, std::string
     auto* movie = new ZMovieFile();
     movie->m_Memory = MemorySource{data, size, 0};
     auto* buffer = static_cast<uint8_t*>(av_malloc(IoBufferSize));
-    AVIOContext* io = buffer ? avio_alloc_context(buffer, IoBufferSize, 0, &movie->m_Memory, ReadMemory, nullptr,
-                                                  SeekMemory)
-                             : nullptr;
+    AVIOContext* io =
+        buffer ? avio_alloc_context(buffer, IoBufferSize, 0, &movie->m_Memory, ReadMemory, nullptr, SeekMemory)
+               : nullptr;
     AVFormatContext* format = io ? avformat_alloc_context() : nullptr;
     if (!format) {
         if (io)
@@ -271,7 +280,8 @@ bool ZMovieFile::ConvertSound()
         frame->ch_layout.nb_channels <= 0)
         return false;
     // Every plane a frame of its shape must have is there.
-    const int planes = av_sample_fmt_is_planar(static_cast<AVSampleFormat>(frame->format)) ? frame->ch_layout.nb_channels : 1;
+    const int planes =
+        av_sample_fmt_is_planar(static_cast<AVSampleFormat>(frame->format)) ? frame->ch_layout.nb_channels : 1;
     if (!frame->extended_data || (planes > AV_NUM_DATA_POINTERS && frame->extended_data == frame->data))
         return false;
     for (int plane = 0; plane < planes; ++plane)
@@ -286,9 +296,8 @@ bool ZMovieFile::ConvertSound()
     if (!resampler) {
         AVChannelLayout out{};
         av_channel_layout_default(&out, static_cast<int>(m_Channels));
-        if (swr_alloc_set_opts2(&resampler, &out, AV_SAMPLE_FMT_S16, static_cast<int>(m_SampleRate),
-                                &frame->ch_layout, static_cast<AVSampleFormat>(frame->format), frame->sample_rate, 0,
-                                nullptr) < 0 ||
+        if (swr_alloc_set_opts2(&resampler, &out, AV_SAMPLE_FMT_S16, static_cast<int>(m_SampleRate), &frame->ch_layout,
+                                static_cast<AVSampleFormat>(frame->format), frame->sample_rate, 0, nullptr) < 0 ||
             swr_init(resampler) < 0) {
             swr_free(&resampler);
             return false;
@@ -302,8 +311,8 @@ bool ZMovieFile::ConvertSound()
         return false;
     m_Sound.resize(static_cast<size_t>(capacity) * m_Channels);
     auto* out = reinterpret_cast<uint8_t*>(m_Sound.data());
-    const int made = swr_convert(resampler, &out, capacity, const_cast<const uint8_t**>(frame->extended_data),
-                                 frame->nb_samples);
+    const int made =
+        swr_convert(resampler, &out, capacity, const_cast<const uint8_t**>(frame->extended_data), frame->nb_samples);
     if (made <= 0)
         return false;
     m_Sound.resize(static_cast<size_t>(made) * m_Channels);

@@ -73,16 +73,16 @@ private:
     bool ConvertSound();
     Item Drain();
 
-    void* m_Format = nullptr;  // AVFormatContext
-    void* m_Io = nullptr;      // AVIOContext for memory input
-    void* m_Video = nullptr;   // AVCodecContext
-    void* m_Audio = nullptr;   // AVCodecContext
-    void* m_Scaler = nullptr;  // SwsContext
+    void* m_Format = nullptr;    // AVFormatContext
+    void* m_Io = nullptr;        // AVIOContext for memory input
+    void* m_Video = nullptr;     // AVCodecContext
+    void* m_Audio = nullptr;     // AVCodecContext
+    void* m_Scaler = nullptr;    // SwsContext
     void* m_Resampler = nullptr; // SwrContext
     int m_ResamplerChannels = 0; // the input the resampler was made for: a frame of another shape remakes it
     int m_ResamplerFormat = -1;
-    void* m_Frame = nullptr;   // AVFrame
-    void* m_Packet = nullptr;  // AVPacket
+    void* m_Frame = nullptr;  // AVFrame
+    void* m_Packet = nullptr; // AVPacket
     MemorySource m_Memory{nullptr, 0, 0};
     int m_VideoStream = -1;
     int m_AudioStream = -1;

@@ -6,8 +6,7 @@
 #include <limits>
 #include <vector>
 
-namespace
-{
+namespace {
 constexpr size_t Header = sizeof(uint32_t);
 constexpr char32_t Replacement = 0xFFFD;
 

@@ -4,8 +4,7 @@
 #include <cstdio>
 #include <string>
 
-namespace
-{
+namespace {
 ZPlatformLogSink s_sink = nullptr;
 } // namespace
 

@@ -2,8 +2,7 @@
 
 #include <cstdint>
 
-namespace
-{
+namespace {
 thread_local uint32_t t_randState = 1;
 }
 

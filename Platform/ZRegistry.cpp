@@ -8,8 +8,7 @@
 #include <filesystem>
 #include <system_error>
 
-namespace
-{
+namespace {
 const char Header[] = "ELNREG 1";
 
 char Lower(char c)
@@ -29,11 +28,21 @@ void AppendQuoted(std::string& out, const std::string& text)
     for (char c : text) {
         const unsigned char u = static_cast<unsigned char>(c);
         switch (c) {
-        case '\\': out += "\\\\"; break;
-        case '"': out += "\\\""; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        case '\t': out += "\\t"; break;
+        case '\\':
+            out += "\\\\";
+            break;
+        case '"':
+            out += "\\\"";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
         default:
             if (u < 0x20 || u == 0x7F) {
                 out += "\\x";
@@ -77,11 +86,21 @@ bool ReadQuoted(const std::string& line, size_t& pos, std::string& out)
                 return false;
             char e = line[pos++];
             switch (e) {
-            case '\\': c = '\\'; break;
-            case '"': c = '"'; break;
-            case 'n': c = '\n'; break;
-            case 'r': c = '\r'; break;
-            case 't': c = '\t'; break;
+            case '\\':
+                c = '\\';
+                break;
+            case '"':
+                c = '"';
+                break;
+            case 'n':
+                c = '\n';
+                break;
+            case 'r':
+                c = '\r';
+                break;
+            case 't':
+                c = '\t';
+                break;
             case 'x': {
                 if (pos + 2 > line.size())
                     return false;
@@ -93,7 +112,8 @@ bool ReadQuoted(const std::string& line, size_t& pos, std::string& out)
                 pos += 2;
                 break;
             }
-            default: return false;
+            default:
+                return false;
             }
         }
         if (out.size() >= ZRegistry::MaxTextBytes)
@@ -140,8 +160,7 @@ bool ZRegistry::CaseLess::operator()(const std::string& a, const std::string& b)
 
 ZRegistry::ZRegistry()
     : ZRegistry(DefaultPath())
-{
-}
+{}
 
 ZRegistry::ZRegistry(std::string path)
     : m_Path(std::move(path))
@@ -187,13 +206,13 @@ void ZRegistry::Read()
         const size_t lastLine = text.rfind('\n');
         text.resize(lastLine == std::string::npos ? 0 : lastLine + 1);
         ZPlatformReport("Registry file %s is too large; only its first %zu bytes are read", m_Path.c_str(),
-                          text.size());
+                        text.size());
         m_LoadedCleanly = false;
     }
     size_t badLine = 0;
     if (!Parse(text, badLine)) {
-        ZPlatformReport("Registry file %s is malformed from line %zu on; what could be read is used",
-                          m_Path.c_str(), badLine);
+        ZPlatformReport("Registry file %s is malformed from line %zu on; what could be read is used", m_Path.c_str(),
+                        badLine);
         m_LoadedCleanly = false;
     }
 }

@@ -33,7 +33,7 @@ class ZAVEX_API ZRegistry
 {
 public:
     static constexpr uint64_t MaxFileBytes = 1u << 20; // larger files are refused
-    static constexpr size_t MaxTextBytes = 4096;        // per name, key path or text
+    static constexpr size_t MaxTextBytes = 4096;       // per name, key path or text
 
     // The store at the configured location (see above).
     ZRegistry();

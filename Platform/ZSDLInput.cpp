@@ -6,8 +6,7 @@
 
 #include <cstring>
 
-namespace
-{
+namespace {
 constexpr uint8_t Down = 0x80;
 constexpr int32_t WheelNotch = 120;
 
@@ -15,12 +14,18 @@ constexpr int32_t WheelNotch = 120;
 int ButtonIndex(uint8_t sdlButton)
 {
     switch (sdlButton) {
-    case SDL_BUTTON_LEFT: return 0;
-    case SDL_BUTTON_RIGHT: return 1;
-    case SDL_BUTTON_MIDDLE: return 2;
-    case SDL_BUTTON_X1: return 3;
-    case SDL_BUTTON_X2: return 4;
-    default: return -1;
+    case SDL_BUTTON_LEFT:
+        return 0;
+    case SDL_BUTTON_RIGHT:
+        return 1;
+    case SDL_BUTTON_MIDDLE:
+        return 2;
+    case SDL_BUTTON_X1:
+        return 3;
+    case SDL_BUTTON_X2:
+        return 4;
+    default:
+        return -1;
     }
 }
 
@@ -175,11 +180,10 @@ void ZSDLInput::HandleEvent(const void* raw)
         case SDL_WINDOWEVENT_CLOSE:
             Post(ZWindowEvent{ZWindowEventKind::Close, 0, 0, 0});
             break;
-        case SDL_WINDOWEVENT_FOCUS_GAINED:
-            {
-                std::lock_guard<std::mutex> lock(m_Guard);
-                m_Focused = true;
-            }
+        case SDL_WINDOWEVENT_FOCUS_GAINED: {
+            std::lock_guard<std::mutex> lock(m_Guard);
+            m_Focused = true;
+        }
             Post(ZWindowEvent{ZWindowEventKind::Activate, 1, 0, 0});
             break;
         case SDL_WINDOWEVENT_FOCUS_LOST:
@@ -312,8 +316,7 @@ bool ZSDLInput::ReadMouse(ZMouseState& state)
     return true;
 }
 
-namespace
-{
+namespace {
 long TakeRecords(std::deque<ZInputRecord>& buffer, ZInputRecord* records, size_t max)
 {
     size_t taken = 0;

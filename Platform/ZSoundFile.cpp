@@ -8,8 +8,7 @@
 #include <cstdio>
 #include <cstring>
 
-namespace
-{
+namespace {
 SNDFILE* AsFile(void* file)
 {
     return static_cast<SNDFILE*>(file);
@@ -61,9 +60,13 @@ sf_count_t MemoryTell(void* user)
 }
 } // namespace
 
-ZSoundFile::ZSoundFile() : m_File(nullptr), m_Channels(0), m_Rate(0), m_Frames(0), m_Position(0)
-{
-}
+ZSoundFile::ZSoundFile()
+    : m_File(nullptr)
+    , m_Channels(0)
+    , m_Rate(0)
+    , m_Frames(0)
+    , m_Position(0)
+{}
 
 ZSoundFile::~ZSoundFile()
 {
@@ -171,8 +174,8 @@ int64_t ZSoundFile::Read(int16_t* out, int64_t frames)
     }
     m_Position += got;
     if (got == 0 && m_Frames != SF_COUNT_MAX && m_Position < m_Frames) {
-        m_Error = m_Name + ": is cut short (" + std::to_string(m_Position) + " of " + std::to_string(m_Frames) +
-                  " frames)";
+        m_Error =
+            m_Name + ": is cut short (" + std::to_string(m_Position) + " of " + std::to_string(m_Frames) + " frames)";
         return -1;
     }
     return got;

@@ -29,5 +29,11 @@ constexpr long E_UNEXPECTED = static_cast<long>(static_cast<int32_t>(0x8000FFFFu
 constexpr long S_OK = 0;
 constexpr long S_FALSE = 1;
 
-constexpr bool SUCCEEDED(long status) { return status >= 0; }
-constexpr bool FAILED(long status) { return status < 0; }
+constexpr bool SUCCEEDED(long status)
+{
+    return status >= 0;
+}
+constexpr bool FAILED(long status)
+{
+    return status < 0;
+}

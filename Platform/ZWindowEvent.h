@@ -17,8 +17,8 @@ enum class ZWindowEventKind : uint32_t
     MiddleButtonUp,
     Character, // Value: the character's code point
     Close,
-    Activate,  // Value: 1 the window has the keyboard focus, 0 it lost it
-    Size,      // Width, Height: the client size in pixels
+    Activate, // Value: 1 the window has the keyboard focus, 0 it lost it
+    Size,     // Width, Height: the client size in pixels
 };
 
 struct ZWindowEvent

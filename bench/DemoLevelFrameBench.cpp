@@ -22,8 +22,7 @@
 #include <fstream>
 #include <string>
 
-namespace
-{
+namespace {
 const std::string BuildDir = ZAVEX_BENCH_BUILD_DIR;
 
 void WriteConfiguration()

@@ -10,8 +10,7 @@
 #include <set>
 #include <vector>
 
-namespace
-{
+namespace {
 constexpr int Side = 512;
 
 ZBitArray MakeMap(int percentBlocked, unsigned seed)
@@ -61,13 +60,23 @@ void RunSearches(benchmark::State& state, int percentBlocked, bool smoothing)
         benchmark::DoNotOptimize(path.GetCount());
     }
     state.counters["found"] = benchmark::Counter(static_cast<double>(found), benchmark::Counter::kAvgIterations);
-    state.counters["searches_per_s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["searches_per_s"] =
+        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
     state.counters["cells_opened_per_s"] = benchmark::Counter(opened, benchmark::Counter::kIsRate);
 }
 
-void BM_AstarOpenMap(benchmark::State& state) { RunSearches(state, 0, false); }
-void BM_AstarObstacles30(benchmark::State& state) { RunSearches(state, 30, false); }
-void BM_AstarObstacles30Smoothed(benchmark::State& state) { RunSearches(state, 30, true); }
+void BM_AstarOpenMap(benchmark::State& state)
+{
+    RunSearches(state, 0, false);
+}
+void BM_AstarObstacles30(benchmark::State& state)
+{
+    RunSearches(state, 30, false);
+}
+void BM_AstarObstacles30Smoothed(benchmark::State& state)
+{
+    RunSearches(state, 30, true);
+}
 
 BENCHMARK(BM_AstarOpenMap)->Arg(40)->Arg(200)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_AstarObstacles30)->Arg(40)->Arg(200)->Unit(benchmark::kMicrosecond);
@@ -82,7 +91,9 @@ class CostOrder : public ZPathFinder
 public:
     using ZPathFinder::CmpCost;
 
-    CostOrder() : m_Bits(Side * Side), m_Path(10)
+    CostOrder()
+        : m_Bits(Side * Side)
+        , m_Path(10)
     {
         Init(Side, Side, nullptr, &m_Bits, nullptr);
         ZPoint start(0, 0);
@@ -146,4 +157,4 @@ void BM_OpenListStdSet(benchmark::State& state)
 
 BENCHMARK(BM_OpenListAvl)->Arg(1000)->Arg(20000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_OpenListStdSet)->Arg(1000)->Arg(20000)->Unit(benchmark::kMicrosecond);
-}
+} // namespace

@@ -23,15 +23,17 @@
 #include <utility>
 #include <vector>
 
-namespace
-{
+namespace {
 constexpr int Side = 512;
 constexpr int Pairs = 300;
 
 // Blocked cells, index x * Side + y (the finder's bit layout).
 using Blocked = std::vector<uint8_t>;
 
-int Index(int x, int y) { return x * Side + y; }
+int Index(int x, int y)
+{
+    return x * Side + y;
+}
 
 Blocked Scattered(int percent, unsigned seed)
 {
@@ -48,15 +50,13 @@ Blocked Clumps(int percent, unsigned seed)
     Blocked map(Side * Side, 0);
     std::mt19937 random(seed);
     long blocked = 0;
-    while (blocked * 100 < static_cast<long>(Side) * Side * percent)
-    {
+    while (blocked * 100 < static_cast<long>(Side) * Side * percent) {
         const int cx = static_cast<int>(random() % Side);
         const int cy = static_cast<int>(random() % Side);
         const int r = 2 + static_cast<int>(random() % 7);
         for (int x = std::max(0, cx - r); x <= std::min(Side - 1, cx + r); ++x)
             for (int y = std::max(0, cy - r); y <= std::min(Side - 1, cy + r); ++y)
-                if ((x - cx) * (x - cx) + (y - cy) * (y - cy) <= r * r && !map[Index(x, y)])
-                {
+                if ((x - cx) * (x - cx) + (y - cy) * (y - cy) <= r * r && !map[Index(x, y)]) {
                     map[Index(x, y)] = 1;
                     ++blocked;
                 }
@@ -73,32 +73,29 @@ Blocked Town(unsigned seed)
     constexpr int Pitch = 46;
     constexpr int Street = 6;
     for (int bx = 0; bx * Pitch < Side; ++bx)
-        for (int by = 0; by * Pitch < Side; ++by)
-        {
+        for (int by = 0; by * Pitch < Side; ++by) {
             const int x0 = bx * Pitch + Street;
             const int y0 = by * Pitch + Street;
             const int x1 = std::min(Side - 1, x0 + Pitch - Street - 1);
             const int y1 = std::min(Side - 1, y0 + Pitch - Street - 1);
             if (random() % 6 == 0)
-                continue;  // a yard
+                continue; // a yard
             // Buildings on a 2 x 2 split of the block, alleys 2 wide between them.
             const int mx = x0 + (x1 - x0) / 2;
             const int my = y0 + (y1 - y0) / 2;
-            const int rects[4][4] = {{x0, y0, mx - 1, my - 1}, {mx + 1, y0, x1, my - 1},
-                                     {x0, my + 1, mx - 1, y1}, {mx + 1, my + 1, x1, y1}};
-            for (const auto& r : rects)
-            {
+            const int rects[4][4] = {
+                {x0, y0, mx - 1, my - 1}, {mx + 1, y0, x1, my - 1}, {x0, my + 1, mx - 1, y1}, {mx + 1, my + 1, x1, y1}};
+            for (const auto& r : rects) {
                 if (random() % 5 == 0)
                     continue;
                 const bool hollow = random() % 2 == 0;
                 for (int x = r[0]; x <= r[2]; ++x)
-                    for (int y = r[1]; y <= r[3]; ++y)
-                    {
+                    for (int y = r[1]; y <= r[3]; ++y) {
                         const bool wall = x == r[0] || x == r[2] || y == r[1] || y == r[3];
                         if (wall || !hollow)
                             map[Index(x, y)] = 1;
                     }
-                if (hollow)  // a door in the south wall
+                if (hollow) // a door in the south wall
                 {
                     const int dx = r[0] + 1 + static_cast<int>(random() % std::max(1, r[2] - r[0] - 2));
                     map[Index(dx, r[1])] = 0;
@@ -113,7 +110,7 @@ Blocked Town(unsigned seed)
 Blocked Maze(unsigned seed)
 {
     constexpr int Cell = 5;
-    constexpr int Cells = Side / Cell;  // 102
+    constexpr int Cells = Side / Cell; // 102
     Blocked map(Side * Side, 1);
     std::mt19937 random(seed);
     std::vector<uint8_t> seen(Cells * Cells, 0);
@@ -125,20 +122,17 @@ Blocked Maze(unsigned seed)
     std::vector<std::pair<int, int>> stack{{0, 0}};
     seen[0] = 1;
     carve(1, 1, 4, 4);
-    while (!stack.empty())
-    {
+    while (!stack.empty()) {
         const auto [cx, cy] = stack.back();
         int options[4];
         int count = 0;
         const int steps[4][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
-        for (int d = 0; d < 4; ++d)
-        {
+        for (int d = 0; d < 4; ++d) {
             const int nx = cx + steps[d][0], ny = cy + steps[d][1];
             if (nx >= 0 && ny >= 0 && nx < Cells && ny < Cells && !seen[nx * Cells + ny])
                 options[count++] = d;
         }
-        if (count == 0)
-        {
+        if (count == 0) {
             stack.pop_back();
             continue;
         }
@@ -161,27 +155,23 @@ std::vector<std::pair<ZPoint, ZPoint>> Queries(const Blocked& map, unsigned seed
     std::vector<int> label(Side * Side, -1);
     std::vector<int> sizes;
     std::vector<int> stack;
-    for (int start = 0; start < Side * Side; ++start)
-    {
+    for (int start = 0; start < Side * Side; ++start) {
         if (map[start] || label[start] >= 0)
             continue;
         const int id = static_cast<int>(sizes.size());
         int size = 0;
         stack.push_back(start);
         label[start] = id;
-        while (!stack.empty())
-        {
+        while (!stack.empty()) {
             const int c = stack.back();
             stack.pop_back();
             ++size;
             const int x = c / Side, y = c % Side;
             const int next[4][2] = {{x - 1, y}, {x + 1, y}, {x, y - 1}, {x, y + 1}};
             for (const auto& n : next)
-                if (n[0] >= 0 && n[1] >= 0 && n[0] < Side && n[1] < Side)
-                {
+                if (n[0] >= 0 && n[1] >= 0 && n[0] < Side && n[1] < Side) {
                     const int i = Index(n[0], n[1]);
-                    if (!map[i] && label[i] < 0)
-                    {
+                    if (!map[i] && label[i] < 0) {
                         label[i] = id;
                         stack.push_back(i);
                     }
@@ -196,8 +186,7 @@ std::vector<std::pair<ZPoint, ZPoint>> Queries(const Blocked& map, unsigned seed
             cells.push_back(i);
     std::mt19937 random(seed);
     std::vector<std::pair<ZPoint, ZPoint>> out;
-    while (static_cast<int>(out.size()) < Pairs)
-    {
+    while (static_cast<int>(out.size()) < Pairs) {
         const int a = cells[random() % cells.size()];
         const int b = cells[random() % cells.size()];
         if (a != b)
@@ -211,9 +200,12 @@ class TextbookAstar
 {
 public:
     explicit TextbookAstar(const Blocked& map)
-        : m_Map(map), m_G(Side * Side), m_Stamp(Side * Side, 0), m_Closed(Side * Side, 0), m_Parent(Side * Side)
-    {
-    }
+        : m_Map(map)
+        , m_G(Side * Side)
+        , m_Stamp(Side * Side, 0)
+        , m_Closed(Side * Side, 0)
+        , m_Parent(Side * Side)
+    {}
 
     // Path cost, or -1 when there is none; expanded counts the cells taken from the heap and expanded.
     int Search(ZPoint s, ZPoint t, long& expanded)
@@ -229,8 +221,7 @@ public:
         open.emplace(Heuristic(s.x, s.y, t), start);
         static const int dx[8] = {1, -1, 0, 0, 1, 1, -1, -1};
         static const int dy[8] = {0, 0, 1, -1, 1, -1, 1, -1};
-        while (!open.empty())
-        {
+        while (!open.empty()) {
             const int c = open.top().second;
             open.pop();
             if (m_Closed[c] == m_Generation)
@@ -240,8 +231,7 @@ public:
             if (c == goal)
                 return static_cast<int>(m_G[c]);
             const int x = c / Side, y = c % Side;
-            for (int d = 0; d < 8; ++d)
-            {
+            for (int d = 0; d < 8; ++d) {
                 const int nx = x + dx[d], ny = y + dy[d];
                 if (!Free(nx, ny))
                     continue;
@@ -252,8 +242,7 @@ public:
                 if (m_Closed[n] == m_Generation)
                     continue;
                 const uint32_t g = m_G[c] + (diagonal ? 14 : 10);
-                if (m_Stamp[n] != m_Generation || g < m_G[n])
-                {
+                if (m_Stamp[n] != m_Generation || g < m_G[n]) {
                     m_Stamp[n] = m_Generation;
                     m_G[n] = g;
                     m_Parent[n] = c;
@@ -289,10 +278,26 @@ struct Scene
 const Scene& SceneOf(int which)
 {
     static const Scene scenes[4] = {
-        [] { Scene s{Scattered(10, 21), {}}; s.queries = Queries(s.map, 1); return s; }(),
-        [] { Scene s{Clumps(25, 22), {}}; s.queries = Queries(s.map, 2); return s; }(),
-        [] { Scene s{Town(23), {}}; s.queries = Queries(s.map, 3); return s; }(),
-        [] { Scene s{Maze(24), {}}; s.queries = Queries(s.map, 4); return s; }(),
+        [] {
+            Scene s{Scattered(10, 21), {}};
+            s.queries = Queries(s.map, 1);
+            return s;
+        }(),
+        [] {
+            Scene s{Clumps(25, 22), {}};
+            s.queries = Queries(s.map, 2);
+            return s;
+        }(),
+        [] {
+            Scene s{Town(23), {}};
+            s.queries = Queries(s.map, 3);
+            return s;
+        }(),
+        [] {
+            Scene s{Maze(24), {}};
+            s.queries = Queries(s.map, 4);
+            return s;
+        }(),
     };
     return scenes[which];
 }
@@ -318,11 +323,9 @@ void BM_GridSearchCompare(benchmark::State& state)
     double engineSeconds = 0, textbookSeconds = 0;
     double engineExpanded = 0, textbookExpanded = 0;
     long searches = 0, engineFailures = 0, textbookFailures = 0;
-    for (auto _ : state)
-    {
+    for (auto _ : state) {
         const auto t0 = Clock::now();
-        for (const auto& q : scene.queries)
-        {
+        for (const auto& q : scene.queries) {
             ZPoint s = q.first, g = q.second;
             engine.FindPathInit(s, -1, g, -1, 0, false, 2, false, 4, &path, PFA_ASTAR);
             if (engine.FindPathUpdate(-1) != PF_DONE)
@@ -330,8 +333,7 @@ void BM_GridSearchCompare(benchmark::State& state)
             engineExpanded += engine.GetCellsExpanded();
         }
         const auto t1 = Clock::now();
-        for (const auto& q : scene.queries)
-        {
+        for (const auto& q : scene.queries) {
             long expanded = 0;
             if (textbook.Search(q.first, q.second, expanded) < 0)
                 ++textbookFailures;
@@ -354,4 +356,4 @@ void BM_GridSearchCompare(benchmark::State& state)
     state.counters["failures"] = static_cast<double>(engineFailures + textbookFailures);
 }
 BENCHMARK(BM_GridSearchCompare)->DenseRange(0, 3)->Iterations(3)->Unit(benchmark::kMillisecond);
-}
+} // namespace

@@ -16,8 +16,7 @@
 #include <utility>
 #include <vector>
 
-namespace
-{
+namespace {
 constexpr int Side = 512;
 
 // A 512 x 512 ground map with `percent` of its tiles static obstacles in clumps of 2 x 2 to 4 x 4 tiles
@@ -28,14 +27,12 @@ std::unique_ptr<ZDynamicMap> ClumpedMap(int percent)
     std::mt19937 rng(7);
     std::vector<uint8_t> blocked(Side * Side, 0);
     long count = 0;
-    while (count * 100 < static_cast<long>(Side) * Side * percent)
-    {
+    while (count * 100 < static_cast<long>(Side) * Side * percent) {
         const int x0 = static_cast<int>(rng() % Side), y0 = static_cast<int>(rng() % Side);
         const int size = 2 + static_cast<int>(rng() % 3);
         for (int x = x0; x < std::min(x0 + size, Side); ++x)
             for (int y = y0; y < std::min(y0 + size, Side); ++y)
-                if (!blocked[y * Side + x])
-                {
+                if (!blocked[y * Side + x]) {
                     blocked[y * Side + x] = 1;
                     map->PutStaticObstacle(x, y);
                     ++count;
@@ -53,18 +50,15 @@ std::pair<ZTerrainPoint, ZTerrainPoint> FarPair(const ZBitArray& bits, int w, in
     auto walk = [&](int from, int mark, std::vector<int>* order) {
         std::vector<int> queue{from};
         label[from] = mark;
-        for (size_t k = 0; k < queue.size(); ++k)
-        {
+        for (size_t k = 0; k < queue.size(); ++k) {
             const int c = queue[k];
             const int i = c / h, j = c % h;
             const int next[4][2] = {{i - 1, j}, {i + 1, j}, {i, j - 1}, {i, j + 1}};
-            for (const auto& n : next)
-            {
+            for (const auto& n : next) {
                 if (n[0] < 0 || n[1] < 0 || n[0] >= w || n[1] >= h)
                     continue;
                 const int d = n[0] * h + n[1];
-                if (!bits.IsEnabled(d) && label[d] != mark)
-                {
+                if (!bits.IsEnabled(d) && label[d] != mark) {
                     label[d] = mark;
                     queue.push_back(d);
                 }
@@ -76,11 +70,9 @@ std::pair<ZTerrainPoint, ZTerrainPoint> FarPair(const ZBitArray& bits, int w, in
     };
     int best = -1, bestSize = 0, marks = 0;
     for (int c = 0; c < w * h; ++c)
-        if (!bits.IsEnabled(c) && label[c] < 0)
-        {
+        if (!bits.IsEnabled(c) && label[c] < 0) {
             const int size = walk(c, marks++, nullptr);
-            if (size > bestSize)
-            {
+            if (size > bestSize) {
                 bestSize = size;
                 best = c;
             }
@@ -90,7 +82,7 @@ std::pair<ZTerrainPoint, ZTerrainPoint> FarPair(const ZBitArray& bits, int w, in
         return {};
     std::vector<int> order;
     walk(best, marks++, &order);
-    const int a = order.back();  // breadth-first: the last cell is the farthest
+    const int a = order.back(); // breadth-first: the last cell is the farthest
     walk(a, marks++, &order);
     const int b = order.back();
     return {ZTerrainPoint(a / h, a % h), ZTerrainPoint(b / h, b % h)};
@@ -116,12 +108,11 @@ void BM_FindSmallPath(benchmark::State& state)
     const ZTerrainPoint from(lo.x + ends.first.x, lo.y + ends.first.y);
     const ZTerrainPoint to(lo.x + ends.second.x, lo.y + ends.second.y);
     int reached = 0;
-    for (auto _ : state)
-    {
+    for (auto _ : state) {
         ZTerrainPoint start = from, goal = to;
         path.Clear();
-        benchmark::DoNotOptimize(finder.FindSmallPath(nullptr, 10, footprint, lo, hi, start, goal, 2, true, 4,
-                                                      nullptr, map.get(), &path));
+        benchmark::DoNotOptimize(
+            finder.FindSmallPath(nullptr, 10, footprint, lo, hi, start, goal, 2, true, 4, nullptr, map.get(), &path));
         const uint32_t n = path.GetCount();
         reached = n > 0 && path[n - 1].x == to.x && path[n - 1].y == to.y;
     }
@@ -134,10 +125,18 @@ void BM_FindSmallPath(benchmark::State& state)
 // Densities each footprint can still cross once its tiles are dilated.
 BENCHMARK(BM_FindSmallPath)
     ->Args({0, 0})
-    ->Args({1, 0})->Args({1, 5})->Args({1, 20})
-    ->Args({2, 0})->Args({2, 5})->Args({2, 10})
-    ->Args({3, 0})->Args({3, 3})->Args({3, 6})
-    ->Args({18, 0})->Args({18, 1})->Args({18, 2})
+    ->Args({1, 0})
+    ->Args({1, 5})
+    ->Args({1, 20})
+    ->Args({2, 0})
+    ->Args({2, 5})
+    ->Args({2, 10})
+    ->Args({3, 0})
+    ->Args({3, 3})
+    ->Args({3, 6})
+    ->Args({18, 0})
+    ->Args({18, 1})
+    ->Args({18, 2})
     ->Unit(benchmark::kMicrosecond);
 
 // Obstacle bits for a road map: open, or walls across the map every 64 tiles whose single gaps alternate
@@ -147,8 +146,7 @@ ZBitArray MazeBits(bool maze)
     ZBitArray bits(Side * Side);
     if (!maze)
         return bits;
-    for (int wall = 1; wall < 8; ++wall)
-    {
+    for (int wall = 1; wall < 8; ++wall) {
         const int x = wall * 64 - 1;
         const int gap = wall % 2 ? 400 : 100;
         for (int y = 0; y < Side; ++y)
@@ -166,8 +164,7 @@ void BM_FindRoute(benchmark::State& state)
     ZRoadWaypoint records[256];
     int count = 0;
     int result = 0;
-    for (auto _ : state)
-    {
+    for (auto _ : state) {
         ZTerrainPoint start(0, 0), goal(Side - 2, Side - 2);
         result = roadMap->FindRoute(&start, &goal, records, 256, &count);
         if (result == ZRoadMap::RouteNone)
@@ -187,4 +184,4 @@ void BM_BuildRoadMap(benchmark::State& state)
         benchmark::DoNotOptimize(roadMap->Build(Side, Side, nullptr, &bits, nullptr));
 }
 BENCHMARK(BM_BuildRoadMap)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
-}
+} // namespace

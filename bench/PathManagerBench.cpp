@@ -20,8 +20,7 @@
 #include <thread>
 #include <vector>
 
-namespace
-{
+namespace {
 constexpr int Side = 512;
 
 // A 512 x 512 terrain with small blocked squares scattered over 5% of it (fixed seed), and a wall across
@@ -29,11 +28,13 @@ constexpr int Side = 512;
 class BenchMap : public ZPathMapSource
 {
 public:
-    BenchMap() : m_Blocked(Side * Side, false), m_Ground(Side, Side), m_Air(Side, Side)
+    BenchMap()
+        : m_Blocked(Side * Side, false)
+        , m_Ground(Side, Side)
+        , m_Air(Side, Side)
     {
         std::mt19937 rng(11);
-        for (int n = 0; n < Side * Side / 20 / 9; ++n)
-        {
+        for (int n = 0; n < Side * Side / 20 / 9; ++n) {
             const int x0 = static_cast<int>(rng() % (Side - 3)), y0 = static_cast<int>(rng() % (Side - 3));
             for (int x = x0; x < x0 + 3; ++x)
                 for (int y = y0; y < y0 + 3; ++y)
@@ -100,8 +101,7 @@ std::vector<Job> MakeJobs(const BenchMap& map, int n, bool longRoutes)
 {
     std::mt19937 rng(static_cast<unsigned>(n) * 7 + (longRoutes ? 1 : 0));
     std::vector<Job> jobs;
-    while (static_cast<int>(jobs.size()) < n)
-    {
+    while (static_cast<int>(jobs.size()) < n) {
         const int sx = 20 + static_cast<int>(rng() % 200), sy = 20 + static_cast<int>(rng() % 470);
         const int gx = longRoutes ? sx + 260 : sx + static_cast<int>(rng() % 30);
         const int gy = longRoutes ? 20 + static_cast<int>(rng() % 470) : sy + static_cast<int>(rng() % 20);
@@ -137,16 +137,13 @@ void BM_ServeRequests(benchmark::State& state)
     auto units = MakeUnits(n);
     int64_t updates = 0, delivered = 0;
     double longest = 0.0;
-    for (auto _ : state)
-    {
-        for (int i = 0; i < n; ++i)
-        {
+    for (auto _ : state) {
+        for (int i = 0; i < n; ++i) {
             ZTerrainPoint start = jobs[i].start, goal = jobs[i].goal;
             manager->FindPath(start, goal, units[i].get());
         }
         int got = 0;
-        while (got < n)
-        {
+        while (got < n) {
             const auto begin = std::chrono::steady_clock::now();
             manager->Update(ZPathManager::ThreadBudget);
             const std::chrono::duration<double, std::milli> spent = std::chrono::steady_clock::now() - begin;
@@ -157,7 +154,8 @@ void BM_ServeRequests(benchmark::State& state)
         delivered += got;
     }
     state.SetItemsProcessed(delivered);
-    state.counters["updates_per_path"] = static_cast<double>(updates) / static_cast<double>(std::max<int64_t>(delivered, 1));
+    state.counters["updates_per_path"] =
+        static_cast<double>(updates) / static_cast<double>(std::max<int64_t>(delivered, 1));
     state.counters["longest_update_ms"] = longest;
     manager.reset();
 }
@@ -181,16 +179,13 @@ void BM_PathThread(benchmark::State& state)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     int64_t delivered = 0;
-    for (auto _ : state)
-    {
-        for (int i = 0; i < n; ++i)
-        {
+    for (auto _ : state) {
+        for (int i = 0; i < n; ++i) {
             ZTerrainPoint start = jobs[i].start, goal = jobs[i].goal;
             manager->FindPath(start, goal, units[i].get());
         }
         int got = 0;
-        while (got < n)
-        {
+        while (got < n) {
             got += manager->DeliverPaths();
             if (got < n)
                 std::this_thread::sleep_for(std::chrono::microseconds(100));
@@ -225,19 +220,16 @@ void BM_MoveOrderFrames(benchmark::State& state)
     }
     int worstFrames = 0;
     double worstMs = 0.0;
-    for (auto _ : state)
-    {
+    for (auto _ : state) {
         const auto begin = std::chrono::steady_clock::now();
-        for (int i = 0; i < Orders; ++i)
-        {
+        for (int i = 0; i < Orders; ++i) {
             ZTerrainPoint start = jobs[i].start, goal = jobs[i].goal;
             manager->FindPath(start, goal, units[i].get());
         }
         int got = 0;
         int frames = 0;
         auto frameEnd = begin;
-        while (got < Orders)
-        {
+        while (got < Orders) {
             frameEnd += Frame;
             std::this_thread::sleep_until(frameEnd);
             ++frames;
@@ -269,17 +261,14 @@ void BM_MoveOrderWork(benchmark::State& state)
     auto units = MakeUnits(Orders);
     int64_t updates = 0;
     double totalMs = 0.0;
-    for (auto _ : state)
-    {
+    for (auto _ : state) {
         const auto begin = std::chrono::steady_clock::now();
-        for (int i = 0; i < Orders; ++i)
-        {
+        for (int i = 0; i < Orders; ++i) {
             ZTerrainPoint start = jobs[i].start, goal = jobs[i].goal;
             manager->FindPath(start, goal, units[i].get());
         }
         int got = 0;
-        while (got < Orders)
-        {
+        while (got < Orders) {
             manager->Update(ZPathManager::ThreadBudget);
             ++updates;
             got += manager->DeliverPaths();
@@ -290,7 +279,8 @@ void BM_MoveOrderWork(benchmark::State& state)
     const double meanMs = totalMs / static_cast<double>(std::max<int64_t>(state.iterations(), 1));
     state.counters["frames_16ms"] = std::ceil(meanMs / FrameMs);
     state.counters["ms_per_order"] = meanMs / Orders;
-    state.counters["updates"] = static_cast<double>(updates) / static_cast<double>(std::max<int64_t>(state.iterations(), 1));
+    state.counters["updates"] =
+        static_cast<double>(updates) / static_cast<double>(std::max<int64_t>(state.iterations(), 1));
     manager.reset();
 }
 BENCHMARK(BM_MoveOrderWork)->Unit(benchmark::kMillisecond)->UseRealTime();

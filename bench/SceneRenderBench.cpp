@@ -37,8 +37,7 @@
 #include <string>
 #include <vector>
 
-namespace
-{
+namespace {
 namespace fs = std::filesystem;
 
 constexpr long ScreenWidth = 1024;
@@ -82,8 +81,8 @@ public:
 
         // A regular field of crates, barrels and translucent markers over the whole map, with a ground pad
         // under every tenth node.
-        const char* const meshes[] = {"crate", "barrel", "marker", "crate", "barrel", "crate", "barrel", "marker",
-                                      "crate", "pad"};
+        const char* const meshes[] = {"crate", "barrel", "marker", "crate", "barrel",
+                                      "crate", "barrel", "marker", "crate", "pad"};
         ZSceneManager& scene = ZSceneManager::GetInstance();
         for (int n = 0; n < NodeCount; ++n) {
             ZObject* made = farm.ForbidenCreateObject(22, 0);

@@ -11,8 +11,7 @@
 
 #include <string>
 
-namespace
-{
+namespace {
 constexpr int Side = 512;
 constexpr int UnitCount = 200;
 
@@ -41,7 +40,8 @@ void BM_BattleFrame(benchmark::State& state)
     for (int i = 0; i < UnitCount; ++i) {
         const uint32_t side = 1 + static_cast<uint32_t>(i & 1);
         const int slot = i / 2;
-        const float x = (side == 1 ? 200.5f : 230.5f) + static_cast<float>(slot % 5) * 2.0f * (side == 1 ? -1.0f : 1.0f);
+        const float x =
+            (side == 1 ? 200.5f : 230.5f) + static_cast<float>(slot % 5) * 2.0f * (side == 1 ? -1.0f : 1.0f);
         const float z = 200.5f + static_cast<float>(slot / 5) * 2.0f;
         ZMovableEntity* soldier = world.AddSoldier(side, x, z, 3.0f);
         soldier->GetHitPoints() = 1000000; // wounded, never killed

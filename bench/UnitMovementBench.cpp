@@ -8,8 +8,7 @@
 
 #include <cmath>
 
-namespace
-{
+namespace {
 constexpr int Side = 512;
 constexpr int UnitCount = 200;
 
@@ -25,14 +24,16 @@ navtest::Grid ScatteredMap()
 void PlaceSquads(unitworld::UnitWorld& world)
 {
     for (int i = 0; i < UnitCount; ++i)
-        world.AddUnit(1 + (i & 1), 40.5f + static_cast<float>(i % 20) * 2.0f, 40.5f + static_cast<float>(i / 20) * 2.0f);
+        world.AddUnit(1 + (i & 1), 40.5f + static_cast<float>(i % 20) * 2.0f,
+                      40.5f + static_cast<float>(i / 20) * 2.0f);
 }
 
 void OrderAcross(unitworld::UnitWorld& world, float shift)
 {
     int i = 0;
     for (ZMovableEntity* unit : world.Units()) {
-        world.OrderMove(unit, 300.5f + shift + static_cast<float>(i % 20) * 2.0f, 300.5f + static_cast<float>(i / 20) * 2.0f);
+        world.OrderMove(unit, 300.5f + shift + static_cast<float>(i % 20) * 2.0f,
+                        300.5f + static_cast<float>(i / 20) * 2.0f);
         ++i;
     }
 }

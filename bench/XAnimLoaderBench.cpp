@@ -26,8 +26,7 @@
 #include <string>
 #include <vector>
 
-namespace
-{
+namespace {
 namespace fs = std::filesystem;
 
 constexpr int Soldiers = 200;
@@ -84,7 +83,6 @@ public:
         }
     }
 
-
 private:
     bool m_Ready = false;
     ZRenderDriver* m_Driver = nullptr;
@@ -108,9 +106,9 @@ void BM_AnimatedSoldiersFrame(benchmark::State& state)
     for (auto _ : state)
         scene->Frame();
     state.counters["instances"] = Soldiers;
-    state.counters["per instance us"] = benchmark::Counter(
-        static_cast<double>(Soldiers) * static_cast<double>(state.iterations()),
-        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["per instance us"] =
+        benchmark::Counter(static_cast<double>(Soldiers) * static_cast<double>(state.iterations()),
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_AnimatedSoldiersFrame)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 } // namespace

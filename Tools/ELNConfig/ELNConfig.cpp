@@ -18,8 +18,7 @@
 #include <string>
 #include <vector>
 
-namespace
-{
+namespace {
 // Asks for a number; Enter (or end of input) keeps the default. Numbers outside [low, high] ask again.
 int32_t Ask(const char* question, int32_t fallback, int32_t low, int32_t high)
 {

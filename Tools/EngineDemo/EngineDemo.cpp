@@ -52,8 +52,7 @@
 #include <cstring>
 #include <string>
 
-namespace
-{
+namespace {
 void PrintUnits(ZSceneManager& scene, const char* when)
 {
     for (long p = 0; p < scene.GetNumPlayers(); ++p) {
@@ -121,8 +120,7 @@ bool ParseCount(const char* text, long low, long high, long& value)
 }
 } // namespace
 
-namespace
-{
+namespace {
 // The sun's direction (towards the sun) at a time: around the sky at a fixed height.
 ZVector3 SunAt(double seconds)
 {
@@ -181,7 +179,8 @@ int main(int argc, char** argv)
             untilClosed = true;
         } else if (option == "--shadow-map" && value) {
             if (!ParseCount(value, 0, 4096, shadowMap)) {
-                std::fprintf(stderr, "EngineDemo: --shadow-map wants a whole number from 0 to 4096, not \"%s\"\n", value);
+                std::fprintf(stderr, "EngineDemo: --shadow-map wants a whole number from 0 to 4096, not \"%s\"\n",
+                             value);
                 return 1;
             }
             ++i;
@@ -194,9 +193,9 @@ int main(int argc, char** argv)
             ++i;
         } else {
             const bool known = option == "--level" || option == "--frames" || option == "--order" ||
-                option == "--screenshot" || option == "--fade" || option == "--shadow-map";
-            std::fprintf(stderr, "EngineDemo: %s \"%s\"\n%s", known ? "missing value for" : "unknown option",
-                         argv[i], Usage);
+                               option == "--screenshot" || option == "--fade" || option == "--shadow-map";
+            std::fprintf(stderr, "EngineDemo: %s \"%s\"\n%s", known ? "missing value for" : "unknown option", argv[i],
+                         Usage);
             return 1;
         }
     }

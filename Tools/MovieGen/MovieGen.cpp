@@ -16,8 +16,7 @@
 #include <string>
 #include <vector>
 
-namespace
-{
+namespace {
 constexpr uint32_t Width = 320;
 constexpr uint32_t Height = 240;
 constexpr uint32_t Rate = 25;
@@ -111,7 +110,8 @@ int main(int argc, char** argv)
         }
         const double pitch = second < 2 ? 440.0 : 660.0;
         for (uint32_t i = 0; i < samplesPerFrame; ++i, ++sample)
-            tone[i] = static_cast<int16_t>(8000.0 * std::sin(2.0 * Pi * pitch * static_cast<double>(sample) / SampleRate));
+            tone[i] =
+                static_cast<int16_t>(8000.0 * std::sin(2.0 * Pi * pitch * static_cast<double>(sample) / SampleRate));
         if (!writer->WriteSound(tone.data(), tone.size())) {
             std::fprintf(stderr, "MovieGen: sound could not be written\n");
             return 1;

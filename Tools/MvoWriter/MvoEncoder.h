@@ -9,15 +9,14 @@
 #include <string>
 #include <vector>
 
-namespace mvo
-{
+namespace mvo {
 struct MeshData
 {
-    std::vector<float> Positions; // three per vertex
-    std::vector<float> Normals;   // three per vertex, or empty: the reader computes them
-    std::vector<float> UVs;       // two per vertex, or empty
+    std::vector<float> Positions;  // three per vertex
+    std::vector<float> Normals;    // three per vertex, or empty: the reader computes them
+    std::vector<float> UVs;        // two per vertex, or empty
     std::vector<uint16_t> Indices; // three per triangle
-    std::string Material;         // empty: no material chunk
+    std::string Material;          // empty: no material chunk
     uint32_t Flags = 0;
 
     uint32_t VertexCount() const { return static_cast<uint32_t>(Positions.size() / 3); }

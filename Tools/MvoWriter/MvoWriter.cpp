@@ -22,8 +22,7 @@
 #include <string>
 #include <vector>
 
-namespace
-{
+namespace {
 namespace fs = std::filesystem;
 
 struct Vec3
@@ -63,8 +62,8 @@ bool WriteFile(const fs::path& file, const std::string& bytes)
 bool Write(const fs::path& file, const mvo::MeshData& mesh)
 {
     if (mesh.VertexCount() == 0 || mesh.VertexCount() > mvo::MaxVertices || mesh.TriangleCount() == 0) {
-        std::fprintf(stderr, "MvoWriter: %s: %u vertices and %u triangles cannot be written\n",
-                     file.string().c_str(), mesh.VertexCount(), mesh.TriangleCount());
+        std::fprintf(stderr, "MvoWriter: %s: %u vertices and %u triangles cannot be written\n", file.string().c_str(),
+                     mesh.VertexCount(), mesh.TriangleCount());
         return false;
     }
     if (!WriteFile(file, mvo::Encode(mesh)))
@@ -131,7 +130,8 @@ bool ReadObj(const fs::path& input, mvo::MeshData& mesh, std::string& error)
                 size_t start = 0;
                 for (int k = 0; k < 3 && start <= item.size(); ++k) {
                     const size_t slash = item.find('/', start);
-                    const std::string part = item.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
+                    const std::string part =
+                        item.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
                     if (!part.empty())
                         *fields[k] = std::strtol(part.c_str(), nullptr, 10);
                     if (slash == std::string::npos)
@@ -201,7 +201,9 @@ bool ReadObj(const fs::path& input, mvo::MeshData& mesh, std::string& error)
 class Builder
 {
 public:
-    explicit Builder(bool withNormals) : m_WithNormals(withNormals) {}
+    explicit Builder(bool withNormals)
+        : m_WithNormals(withNormals)
+    {}
 
     uint16_t Vertex(const Vec3& p, const Vec3& n, float u, float v)
     {

@@ -40,8 +40,7 @@ extern "C" {
 #include <string>
 #include <vector>
 
-namespace
-{
+namespace {
 namespace fs = std::filesystem;
 
 struct Failure
@@ -52,7 +51,8 @@ struct Failure
 class Recipe
 {
 public:
-    Recipe() : m_Lua(luaL_newstate())
+    Recipe()
+        : m_Lua(luaL_newstate())
     {
         if (!m_Lua)
             throw Failure{"cannot create the Lua state"};
@@ -102,7 +102,8 @@ public:
         const bool value = type == LUA_TBOOLEAN ? lua_toboolean(m_Lua, -1) != 0 : def;
         lua_pop(m_Lua, 1);
         if (type != LUA_TNIL && type != LUA_TBOOLEAN && !(allowTable && type == LUA_TTABLE))
-            throw Failure{std::string(name) + (allowTable ? " must be true, false or a table" : " must be true or false")};
+            throw Failure{std::string(name) +
+                          (allowTable ? " must be true, false or a table" : " must be true or false")};
         return type == LUA_TTABLE ? true : value;
     }
 

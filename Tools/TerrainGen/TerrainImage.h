@@ -12,10 +12,9 @@
 #include <cstring>
 #include <vector>
 
-namespace terrain
-{
-constexpr float HeightScale = 0.2f;    // world height of one height step
-constexpr uint8_t BlockedBit = 0x80;   // attribute bit of a static obstacle; bits 0-6 the texture index
+namespace terrain {
+constexpr float HeightScale = 0.2f;  // world height of one height step
+constexpr uint8_t BlockedBit = 0x80; // attribute bit of a static obstacle; bits 0-6 the texture index
 
 struct Image
 {
@@ -25,7 +24,12 @@ struct Image
     std::vector<uint8_t> attributes; // width * height
 
     Image() = default;
-    Image(uint32_t w, uint32_t h) : width(w), height(h), heights(size_t(w) * h, 0), attributes(size_t(w) * h, 0) {}
+    Image(uint32_t w, uint32_t h)
+        : width(w)
+        , height(h)
+        , heights(size_t(w) * h, 0)
+        , attributes(size_t(w) * h, 0)
+    {}
     size_t Index(uint32_t x, uint32_t y) const { return size_t(y) * width + x; }
 };
 

@@ -6,8 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace ddswriter
-{
+namespace ddswriter {
 inline void PutLE32(std::string& out, uint32_t value)
 {
     for (int i = 0; i < 4; ++i)
@@ -22,7 +21,7 @@ inline std::string MakeDDS(uint32_t width, uint32_t height, const std::vector<ui
     constexpr uint32_t CapsTexture = 0x1000;
 
     std::string out = "DDS ";
-    PutLE32(out, 124);                                                            // header size
+    PutLE32(out, 124);                                                             // header size
     PutLE32(out, FlagCaps | FlagHeight | FlagWidth | FlagPitch | FlagPixelFormat); // flags
     PutLE32(out, height);
     PutLE32(out, width);
@@ -30,18 +29,18 @@ inline std::string MakeDDS(uint32_t width, uint32_t height, const std::vector<ui
     PutLE32(out, 0);         // depth
     PutLE32(out, 0);         // mip levels: none declared
     for (int i = 0; i < 11; ++i)
-        PutLE32(out, 0);     // reserved
-    PutLE32(out, 32);        // pixel format size
+        PutLE32(out, 0); // reserved
+    PutLE32(out, 32);    // pixel format size
     PutLE32(out, PixelRGB | (alpha ? PixelAlphaPixels : 0));
-    PutLE32(out, 0);         // four-character code
-    PutLE32(out, 32);        // bits per texel
+    PutLE32(out, 0);  // four-character code
+    PutLE32(out, 32); // bits per texel
     PutLE32(out, 0x00FF0000);
     PutLE32(out, 0x0000FF00);
     PutLE32(out, 0x000000FF);
     PutLE32(out, alpha ? 0xFF000000u : 0u);
     PutLE32(out, CapsTexture);
     for (int i = 0; i < 4; ++i)
-        PutLE32(out, 0);     // caps 2 to 4, reserved
+        PutLE32(out, 0); // caps 2 to 4, reserved
     for (uint32_t texel : texels)
         PutLE32(out, alpha ? texel : (texel | 0xFF000000u));
     return out;

@@ -18,8 +18,7 @@
 #include <string>
 #include <vector>
 
-namespace
-{
+namespace {
 namespace fs = std::filesystem;
 
 struct Image
@@ -44,7 +43,9 @@ int Channel(uint32_t texel, int shift)
 class Noise
 {
 public:
-    explicit Noise(uint32_t seed) : m_State(seed) {}
+    explicit Noise(uint32_t seed)
+        : m_State(seed)
+    {}
     // 0 to 255.
     int Next()
     {
@@ -256,14 +257,30 @@ Image InGamePanel()
             const double r = std::sqrt(cx * cx + cy * cy);
             bool on = false;
             switch (icon) {
-            case 0: on = std::fabs(cx) + std::fabs(cy) < 10.0; break;              // diamond: move
-            case 1: on = std::fabs(cx - cy) < 3.0 || std::fabs(cx + cy) < 3.0; break; // cross: attack
-            case 2: on = r < 10.0 && r > 6.0; break;                                // ring: guard
-            case 3: on = std::fabs(cx) < 8.0 && std::fabs(cy) < 8.0; break;        // square: stop
-            case 4: on = std::fabs(cx) < 3.0 || std::fabs(cy) < 3.0; break;        // plus: heal
-            case 5: on = cy > -8.0 && cy < 8.0 && std::fabs(cx) < (8.0 - cy) / 2.0 + 1.0; break; // triangle
-            case 6: on = r < 9.0; break;                                            // disc: bomb
-            default: on = std::fabs(cy) < 3.0; break;                               // bar: demine
+            case 0:
+                on = std::fabs(cx) + std::fabs(cy) < 10.0;
+                break; // diamond: move
+            case 1:
+                on = std::fabs(cx - cy) < 3.0 || std::fabs(cx + cy) < 3.0;
+                break; // cross: attack
+            case 2:
+                on = r < 10.0 && r > 6.0;
+                break; // ring: guard
+            case 3:
+                on = std::fabs(cx) < 8.0 && std::fabs(cy) < 8.0;
+                break; // square: stop
+            case 4:
+                on = std::fabs(cx) < 3.0 || std::fabs(cy) < 3.0;
+                break; // plus: heal
+            case 5:
+                on = cy > -8.0 && cy < 8.0 && std::fabs(cx) < (8.0 - cy) / 2.0 + 1.0;
+                break; // triangle
+            case 6:
+                on = r < 9.0;
+                break; // disc: bomb
+            default:
+                on = std::fabs(cy) < 3.0;
+                break; // bar: demine
             }
             const int tile = 35 + Bevel(x % 32, y - 64, 32, 32, 2) / 2;
             return on ? Pack(255, 230, 200, 80) : Pack(255, tile, tile, tile + 5);
@@ -286,8 +303,8 @@ bool Write(const fs::path& file, const Image& image, bool alpha)
 }
 
 // The texture and, when asked, its "me" and "lo" detail variants.
-bool WriteTexture(const fs::path& folder, const std::string& stem, const std::string& extension,
-                  const Image& image, bool alpha, bool variants)
+bool WriteTexture(const fs::path& folder, const std::string& stem, const std::string& extension, const Image& image,
+                  bool alpha, bool variants)
 {
     bool ok = Write(folder / (stem + extension), image, alpha);
     if (variants) {

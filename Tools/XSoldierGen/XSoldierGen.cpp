@@ -13,17 +13,16 @@
 #include <string>
 #include <vector>
 
-namespace
-{
+namespace {
 constexpr double TicksPerSecond = 4800.0;
 constexpr double Pi = 3.14159265358979323846;
 
 struct Bone
 {
     const char* Name;
-    int Parent;              // index, -1 for the root frame's child
-    double Offset[3];        // the bone's position in its parent's frame
-    double Box[2][3];        // the box around the bone, in the bone's own frame: low and high corners
+    int Parent;       // index, -1 for the root frame's child
+    double Offset[3]; // the bone's position in its parent's frame
+    double Box[2][3]; // the box around the bone, in the bone's own frame: low and high corners
 };
 
 // Hips at 1 m; the skeleton faces -z. Lengths in metres.
@@ -66,9 +65,9 @@ std::vector<Set> Sets()
 {
     const double swing = 0.5;
     return {
-        {"Idle01_Rifleman_Stand", 2.0,
-         {{1, {1, 0, 0}, {{0.0, 0.0}, {1.0, 0.05}, {2.0, 0.0}}, {}}}},
-        {"Move_Rifleman_Stand", 1.0,
+        {"Idle01_Rifleman_Stand", 2.0, {{1, {1, 0, 0}, {{0.0, 0.0}, {1.0, 0.05}, {2.0, 0.0}}, {}}}},
+        {"Move_Rifleman_Stand",
+         1.0,
          {{5, {1, 0, 0}, {{0.0, swing}, {0.5, -swing}, {1.0, swing}}, {}},
           {6, {1, 0, 0}, {{0.0, -swing}, {0.5, swing}, {1.0, -swing}}, {}},
           {7, {1, 0, 0}, {{0.0, 0.0}, {0.25, -0.6}, {0.5, 0.0}, {0.75, 0.0}, {1.0, 0.0}}, {}},
@@ -76,12 +75,13 @@ std::vector<Set> Sets()
           {3, {1, 0, 0}, {{0.0, -swing}, {0.5, swing}, {1.0, -swing}}, {}},
           {4, {1, 0, 0}, {{0.0, swing}, {0.5, -swing}, {1.0, swing}}, {}},
           {0, {1, 0, 0}, {{0.0, 0.0}}, {{0.0, 0.0}, {0.25, 0.04}, {0.5, 0.0}, {0.75, 0.04}, {1.0, 0.0}}}}},
-        {"Shoot_Rifleman_Stand", 0.5,
+        {"Shoot_Rifleman_Stand",
+         0.5,
          {{4, {1, 0, 0}, {{0.0, 0.0}, {0.15, Pi / 2}, {0.25, Pi / 2 + 0.2}, {0.5, Pi / 2}}, {}},
           {3, {1, 0, 0}, {{0.0, 0.0}, {0.15, Pi / 3}, {0.5, Pi / 3}}, {}}}},
-        {"Death01_Bullet_Stand", 1.5,
-         {{0, {1, 0, 0}, {{0.0, 0.0}, {0.6, -0.8}, {1.5, -Pi / 2}},
-           {{0.0, 0.0}, {0.6, -0.35}, {1.5, -0.85}}},
+        {"Death01_Bullet_Stand",
+         1.5,
+         {{0, {1, 0, 0}, {{0.0, 0.0}, {0.6, -0.8}, {1.5, -Pi / 2}}, {{0.0, 0.0}, {0.6, -0.35}, {1.5, -0.85}}},
           {5, {1, 0, 0}, {{0.0, 0.0}, {1.5, 0.3}}, {}},
           {6, {1, 0, 0}, {{0.0, 0.0}, {1.5, 0.3}}, {}},
           {3, {0, 0, 1}, {{0.0, 0.0}, {1.5, -1.2}}, {}},
@@ -222,8 +222,7 @@ void Animations(std::string& out)
             for (size_t i = 0; i < heights.size(); ++i) {
                 std::snprintf(line, sizeof line, "   %d;3;%.6f,%.6f,%.6f;;%s\n",
                               static_cast<int>(std::lround(heights[i].first * TicksPerSecond)), bone.Offset[0],
-                              bone.Offset[1] + heights[i].second, bone.Offset[2],
-                              i + 1 < heights.size() ? "," : ";");
+                              bone.Offset[1] + heights[i].second, bone.Offset[2], i + 1 < heights.size() ? "," : ";");
                 out += line;
             }
             out += "  }\n }\n";

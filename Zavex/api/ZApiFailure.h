@@ -8,8 +8,7 @@
 void ZApiLogException(const char* function) noexcept;
 
 // Logs as above and hands back the failure value for the caller to return.
-template <typename Result>
-Result ZApiFailure(const char* function, Result failure) noexcept
+template <typename Result> Result ZApiFailure(const char* function, Result failure) noexcept
 {
     ZApiLogException(function);
     return failure;

@@ -9,8 +9,7 @@
 #include <cstdio>
 #include <cstring>
 
-namespace
-{
+namespace {
 constexpr int MaxToolStarts = 2;
 constexpr int32_t MaxShadowMapSize = 8192;
 
@@ -96,11 +95,20 @@ void ZDisplayConfigFile::Apply(const int32_t fields[FieldCount])
     config.ScreenHeight = static_cast<uint32_t>(fields[Height]);
     config.ShadowMapSize = fields[ShadowMapSize];
     switch (fields[TextureDetail]) {
-    case 400: ZTextureManager::SetDetailLevel(0); break;
-    case 300: ZTextureManager::SetDetailLevel(1); break;
-    case 200: ZTextureManager::SetDetailLevel(2); break;
-    case 100: ZTextureManager::SetDetailLevel(3); break;
-    default: break; // the level stays as it was
+    case 400:
+        ZTextureManager::SetDetailLevel(0);
+        break;
+    case 300:
+        ZTextureManager::SetDetailLevel(1);
+        break;
+    case 200:
+        ZTextureManager::SetDetailLevel(2);
+        break;
+    case 100:
+        ZTextureManager::SetDetailLevel(3);
+        break;
+    default:
+        break; // the level stays as it was
     }
     config.RefreshRate = fields[RefreshRate];
     config.TrackRender = fields[TrackRender];
@@ -132,9 +140,8 @@ bool ZDisplayConfigFile::Load(const std::string& folder, const std::string& tool
             toolFolder.pop_back();
         int exitCode = 0;
         if (!ZPlatformRunAndWait(tool, toolFolder, &exitCode)) {
-            const std::string text =
-                "cfg.dat is missing and the configuration tool " + tool +
-                " could not be started: using the default display settings.";
+            const std::string text = "cfg.dat is missing and the configuration tool " + tool +
+                                     " could not be started: using the default display settings.";
             Tell(text.c_str());
             break;
         }

@@ -46,8 +46,7 @@
 #include <algorithm>
 #include <new>
 
-namespace
-{
+namespace {
 constexpr unsigned char SoundChannels = 32;
 
 // Registration order of the object managers: the particle classes before the game clock is reset, the others

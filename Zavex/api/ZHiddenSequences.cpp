@@ -3,12 +3,11 @@
 #include "api/ZInputDevice.h"
 #include "api/Zavex.h"
 
-namespace
-{
+namespace {
 // Key codes of the letters used: E 18, L 38, N 49, T 20, A 30, M 50, C 46, R 19, D 32, S 31, O 24, W 17.
-const uint8_t TeamKeys[] = {18, 38, 49, 20, 18, 30, 50};      // E L N T E A M
+const uint8_t TeamKeys[] = {18, 38, 49, 20, 18, 30, 50};        // E L N T E A M
 const uint8_t CreditsKeys[] = {18, 38, 49, 46, 19, 18, 32, 31}; // E L N C R E D S
-const uint8_t ModeKeys[] = {18, 38, 49, 50, 24, 32, 18};      // E L N M O D E
+const uint8_t ModeKeys[] = {18, 38, 49, 50, 24, 32, 18};        // E L N M O D E
 
 const char* const CreditsText = "Ember Line\n\n"
                                 "Engine, tools and game: the Ember Line team\n"
@@ -34,8 +33,7 @@ ZHiddenSequences::ZHiddenSequences()
           {CreditsKeys, 0, static_cast<int32_t>(sizeof CreditsKeys), CreditsText, nullptr},
           {ModeKeys, 0, static_cast<int32_t>(sizeof ModeKeys), nullptr, SwitchPlayMode},
       }
-{
-}
+{}
 
 void ZHiddenSequences::Check(const ZInputDevice* input)
 {

@@ -5,21 +5,27 @@
 
 #include <cstring>
 
-namespace
-{
+namespace {
 ZInputDevice* Instance = nullptr;
 constexpr uint8_t Down = 0x80;
 
 uint32_t ModifierBit(int code)
 {
     switch (code) {
-    case ZInputDevice::KeyLeftShift: return 1;
-    case ZInputDevice::KeyRightShift: return 2;
-    case ZInputDevice::KeyLeftCtrl: return 4;
-    case ZInputDevice::KeyRightCtrl: return 8;
-    case ZInputDevice::KeyLeftAlt: return 16;
-    case ZInputDevice::KeyRightAlt: return 32;
-    default: return 0;
+    case ZInputDevice::KeyLeftShift:
+        return 1;
+    case ZInputDevice::KeyRightShift:
+        return 2;
+    case ZInputDevice::KeyLeftCtrl:
+        return 4;
+    case ZInputDevice::KeyRightCtrl:
+        return 8;
+    case ZInputDevice::KeyLeftAlt:
+        return 16;
+    case ZInputDevice::KeyRightAlt:
+        return 32;
+    default:
+        return 0;
     }
 }
 } // namespace
@@ -43,9 +49,10 @@ void ZInputDevice::Destroy()
     Instance = nullptr;
 }
 
-ZInputDevice::ZInputDevice(LostCallback callback, uint64_t window) : m_LostCallback(callback), m_Window(window)
-{
-}
+ZInputDevice::ZInputDevice(LostCallback callback, uint64_t window)
+    : m_LostCallback(callback)
+    , m_Window(window)
+{}
 
 ZInputDevice::~ZInputDevice()
 {

@@ -22,10 +22,8 @@
 
 #include <iterator>
 
-namespace
-{
-template<class Manager>
-ZObjectManager* Singleton()
+namespace {
+template <class Manager> ZObjectManager* Singleton()
 {
     return Manager::GetInstancePtr();
 }
@@ -46,7 +44,8 @@ const ZObjectManagerRow ManagerTable[] = {
     {ZCLSID_TRIGGER_FUNCTION, "tfn", ZFSP_TRIGGERS, false, ZMS_ENGINE, &Singleton<ZTriggerFunctionManager>},
     {ZCLSID_TRIGGER_ACTION, "tga", ZFSP_TRIGGERS, false, ZMS_ENGINE, &Singleton<ZTriggerActionManager>},
     {ZCLSID_REGION, "rgn", ZFSP_REGIONS, false, ZMS_ENGINE, &Singleton<ZRegionManager>},
-    {ZCLSID_PROPERTY_MODIFICATOR, "zmdf", ZFSP_ASGIVEN, false, ZMS_ENGINE, &Singleton<ZEntityPropertyModificatorManager>},
+    {ZCLSID_PROPERTY_MODIFICATOR, "zmdf", ZFSP_ASGIVEN, false, ZMS_ENGINE,
+     &Singleton<ZEntityPropertyModificatorManager>},
     {ZCLSID_PLAYER, "zpl", ZFSP_PLAYERS, true, ZMS_ENGINE, &Singleton<ZPlayerManager>},
     {ZCLSID_GUI, "gui", ZFSP_GUI, true, ZMS_GUI, &Singleton<ZGUIManager>},
     {ZCLSID_GUI_CALLBACK, "GCF", ZFSP_GUI, false, ZMS_GUI, nullptr},

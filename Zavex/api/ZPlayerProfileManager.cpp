@@ -6,8 +6,7 @@
 
 #include <cstdio>
 
-namespace
-{
+namespace {
 const PLAYERPROFILE NewProfile{};
 
 const char ProfilesKey[] = "SOFTWARE\\Brinmoor Interactive\\Ember Line";

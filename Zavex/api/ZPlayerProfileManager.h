@@ -16,10 +16,10 @@
 
 struct PLAYERPROFILE
 {
-    std::string Name;            // empty for a new profile
-    int32_t CampaignStatus = 1;  // the mission count the game reads
+    std::string Name;           // empty for a new profile
+    int32_t CampaignStatus = 1; // the mission count the game reads
     int32_t Difficulty = 1;
-    int32_t VolumeMaster = 255;  // 0 to 255
+    int32_t VolumeMaster = 255; // 0 to 255
     int32_t VolumeMusic = 255;
     int32_t VolumeSFX2D = 255;
     int32_t VolumeSFX3D = 255;
@@ -32,7 +32,7 @@ public:
     static constexpr int32_t MaxProfiles = 8;
     static constexpr size_t MaxNameLength = 255; // bytes; longer names are cut
 
-    ZPlayerProfileManager(); // Load
+    ZPlayerProfileManager();  // Load
     ~ZPlayerProfileManager(); // Save
     ZPlayerProfileManager(const ZPlayerProfileManager&) = default;
     ZPlayerProfileManager& operator=(const ZPlayerProfileManager&) = default;

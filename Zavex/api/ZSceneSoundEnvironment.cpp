@@ -6,8 +6,7 @@
 #include "core/ZVector3.h"
 #include "render/ZCamera.h"
 
-namespace
-{
+namespace {
 ZCamera* ActiveCamera()
 {
     return Global ? Global->ActiveCamera : nullptr;

@@ -26,10 +26,9 @@
 #include <cstring>
 #include <string>
 
-template<> ZAVEX_API Zavex* ZSingleton<Zavex>::Instance = nullptr;
+template <> ZAVEX_API Zavex* ZSingleton<Zavex>::Instance = nullptr;
 
-namespace
-{
+namespace {
 bool IsOption(ZSPECIAL_OPTION option)
 {
     return option >= 0 && option < ZSPECIAL_OPTION_COUNT;
@@ -42,8 +41,8 @@ struct WeatherName
 };
 
 const WeatherName WeatherNames[] = {
-    {"Sun", ZWEATHER_SUN},         {"Rain", ZWEATHER_RAIN}, {"Thunder", ZWEATHER_THUNDER},
-    {"Clouds", ZWEATHER_CLOUDS},   {"Fog", ZWEATHER_FOG},
+    {"Sun", ZWEATHER_SUN},       {"Rain", ZWEATHER_RAIN}, {"Thunder", ZWEATHER_THUNDER},
+    {"Clouds", ZWEATHER_CLOUDS}, {"Fog", ZWEATHER_FOG},
 };
 
 // The render plug-in's module: when it is loaded already, the plug-ins are taken from its folder.
@@ -415,7 +414,6 @@ long Zavex::ApplySelectionBox()
 {
     return 0;
 }
-
 
 // Selected object and its properties (editing tool): without a selected object they fail.
 

@@ -25,7 +25,7 @@ class ZViewportManager;
 
 // Declared before the class, whose inline members read it (clang refuses a later specialization).
 class Zavex;
-template<> ZAVEX_API Zavex* ZSingleton<Zavex>::Instance;
+template <> ZAVEX_API Zavex* ZSingleton<Zavex>::Instance;
 
 class ZAVEX_API Zavex : public ZSingleton<Zavex>
 {
@@ -177,10 +177,10 @@ protected:
     uint32_t m_LastViewportID;
     uint32_t m_ActiveViewportID;
     uint32_t m_WorkingViewportID;
-    ZPluginManager* m_PluginManager;     // owned
-    ZObject* m_SelectedObject;           // one reference
-    ZObjectProperty* m_CurrentProperty;  // borrowed
-    ZObject* m_PointerTextures[3];       // pointer, microphone, pause pictures (class id 19), one reference each
+    ZPluginManager* m_PluginManager;    // owned
+    ZObject* m_SelectedObject;          // one reference
+    ZObjectProperty* m_CurrentProperty; // borrowed
+    ZObject* m_PointerTextures[3];      // pointer, microphone, pause pictures (class id 19), one reference each
     bool m_PauseShown;
     uint32_t m_PropertyIndex;
     uint32_t m_CursorX;
@@ -193,4 +193,3 @@ protected:
     ZRect m_SelectionBox;
     bool m_Initialised; // Init ran: shut-down has the engine's services to tear down
 };
-

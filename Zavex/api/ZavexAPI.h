@@ -176,8 +176,8 @@ ZAVEX_API long ZavexSetGUIOffset(long offset);
 ZAVEX_API unsigned long ZavexFontCreate(int height, unsigned int width, unsigned int weight, bool italic,
                                         const char* face);
 // Draws text into the rectangle; count -1 for a zero-terminated text. True for an id not in the table.
-ZAVEX_API bool ZavexFontDrawText(unsigned long id, const char* text, unsigned long format,
-                                 unsigned long colour, ZRect* rect, int count);
+ZAVEX_API bool ZavexFontDrawText(unsigned long id, const char* text, unsigned long format, unsigned long colour,
+                                 ZRect* rect, int count);
 // Releases that font and removes its record; an id not in the table does nothing. Always 0.
 ZAVEX_API long ZavexFontRelease(unsigned long id);
 // Releases every font. Always 0.

@@ -17,8 +17,7 @@
 #include <cstring>
 #include <vector>
 
-namespace
-{
+namespace {
 struct FontRecord
 {
     ID3DXFont* Font;
@@ -120,8 +119,8 @@ try {
         return true;
     }
     RECT area = ToRect(*rect);
-    const int32_t height = record->Font->DrawTextA(nullptr, text, count, &area, static_cast<DWORD>(format),
-                                                   static_cast<D3DCOLOR>(colour));
+    const int32_t height =
+        record->Font->DrawTextA(nullptr, text, count, &area, static_cast<DWORD>(format), static_cast<D3DCOLOR>(colour));
     if (format & DT_CALCRECT)
         FromRect(area, *rect);
     SetDepthTest(1);

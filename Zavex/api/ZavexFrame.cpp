@@ -40,8 +40,7 @@
 
 #include <cstring>
 
-namespace
-{
+namespace {
 // The camera's height limits, shared with the camera motion.
 constexpr float CameraMinHeight = 8.0f;
 constexpr float CameraMaxHeight = 69.0f;
@@ -59,11 +58,11 @@ int32_t HUDFont = -1;
 void CreateFrameFonts()
 {
     if (OverlayFont == -1)
-        OverlayFont = static_cast<int32_t>(
-            ZavexFontCreate(static_cast<int>(14.0f * GUIScaleY), 0, 700, false, "Courier New"));
+        OverlayFont =
+            static_cast<int32_t>(ZavexFontCreate(static_cast<int>(14.0f * GUIScaleY), 0, 700, false, "Courier New"));
     if (HUDFont == -1)
-        HUDFont = static_cast<int32_t>(
-            ZavexFontCreate(static_cast<int>(18.0f * GUIScaleY), 8, 700, false, "Courier New"));
+        HUDFont =
+            static_cast<int32_t>(ZavexFontCreate(static_cast<int>(18.0f * GUIScaleY), 8, 700, false, "Courier New"));
 }
 
 // The overlays of the hidden sequences that are shown: a picture at its own size at 23, 23, a text in opaque
@@ -162,7 +161,11 @@ long Half(float x)
 class CameraSwap
 {
 public:
-    explicit CameraSwap(ZCamera* camera) : m_Saved(Global->ActiveCamera) { Global->ActiveCamera = camera; }
+    explicit CameraSwap(ZCamera* camera)
+        : m_Saved(Global->ActiveCamera)
+    {
+        Global->ActiveCamera = camera;
+    }
     ~CameraSwap() { Global->ActiveCamera = m_Saved; }
     CameraSwap(const CameraSwap&) = delete;
     CameraSwap& operator=(const CameraSwap&) = delete;

@@ -9,8 +9,7 @@
 #include "units/ZPlayer.h"
 #include "core/ZClassIds.h"
 
-namespace
-{
+namespace {
 
 // Borrowed: the class farm's player manager keeps the player alive until the level is cleared.
 ZPlayer* g_activePlayer = nullptr;

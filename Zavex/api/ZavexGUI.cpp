@@ -23,8 +23,7 @@
 
 #include <iterator>
 
-namespace
-{
+namespace {
 long g_guiOffset = 0;
 
 class EngineGUIScene final : public ZGUIScene
@@ -94,8 +93,7 @@ public:
 EngineGUIScene g_scene;
 
 // The command callbacks that arm a default action.
-template<ZUNITCOMMANDS Command>
-bool ArmCommand(ZGUIControl*)
+template <ZUNITCOMMANDS Command> bool ArmCommand(ZGUIControl*)
 {
     return ZGUI::SetDefaultAction(Command);
 }
@@ -108,8 +106,7 @@ constexpr const char* WaitingNames[] = {"STEPBACK",    "SINGLE_TOGGLE", "MUSICTO
                                         "SO_AIRST",    "SO_LONGR",      "SO_INTEL",    "SO_REINF",
                                         "SO_SPECF",    "SO_SATEL",      "SO_LASER",    "SO_ARTIL"};
 
-template<size_t Index>
-bool Waiting(ZGUIControl*)
+template <size_t Index> bool Waiting(ZGUIControl*)
 {
     ZLog::ReportError("GUI callback \"%s\" has no action in this build; nothing done", WaitingNames[Index]);
     return false;
@@ -352,8 +349,7 @@ try {
     return ZApiFailure(__func__, false);
 }
 
-namespace
-{
+namespace {
 // Runs the callback registered under the name with no control; false when none is registered.
 bool RunNamedCallback(const char* name)
 {

@@ -20,21 +20,32 @@
 #include "world/ZMap.h"
 #include "core/ZClassIds.h"
 
-namespace
-{
+namespace {
 constexpr float MaxClockStep = 3.0f;
 constexpr float BattleCalmDown = 30.0f;
 constexpr float BattleTail = 5.0f;
 
 const char* const OptionSoundNames[ZSPECIAL_OPTION_COUNT] = {
-    "AirStrike", "Artillery", "LaserBomb", "SatelliteReconnaissance",
-    "CommandoTeam", "Reinforcement", "IntelligenceActivity", "long_range_missile",
+    "AirStrike",
+    "Artillery",
+    "LaserBomb",
+    "SatelliteReconnaissance",
+    "CommandoTeam",
+    "Reinforcement",
+    "IntelligenceActivity",
+    "long_range_missile",
 };
 
 // The picture under the pointer while a strike waits for its target; null for the immediate options.
 const char* const OptionDecalNames[ZSPECIAL_OPTION_COUNT] = {
-    "Decals/AirStrike.dds", "Decals/AtrilleryStrike.dds", "Decals/LaserBomb.dds",
-    "Decals/SatelliteReconnaissance.dds", nullptr, nullptr, nullptr, "Decals/LongRangeMissile.dds",
+    "Decals/AirStrike.dds",
+    "Decals/AtrilleryStrike.dds",
+    "Decals/LaserBomb.dds",
+    "Decals/SatelliteReconnaissance.dds",
+    nullptr,
+    nullptr,
+    nullptr,
+    "Decals/LongRangeMissile.dds",
 };
 constexpr float StrikeDuration = 23.0f;
 constexpr float ReconnaissanceDuration = 60.0f;
@@ -63,7 +74,7 @@ struct GameClock
     float BattleEnd = 0.0f;
     bool BattleJustEnded = false;
     ZSPECIAL_OPTION Armed = ZSPECIAL_OPTION_NONE; // waits for its target click
-    ZObject* TargetingDecal = nullptr;           // a texture (class id 19), one reference
+    ZObject* TargetingDecal = nullptr;            // a texture (class id 19), one reference
 };
 
 GameClock g_game;

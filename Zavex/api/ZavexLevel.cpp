@@ -56,8 +56,7 @@
 #include "world/ZSceneObstacleSource.h"
 #include "core/ZClassIds.h"
 
-namespace
-{
+namespace {
 // Managers that hold a level's objects: unregistered in this order, registered again in the reverse one.
 const ZTCLSID LevelManagerClasses[] = {22, 15, 20, 21, 24, 19, 17, 18, 32};
 
@@ -82,7 +81,7 @@ void DropSound(ZSound*& sound)
 
 long Zavex::ClearResources()
 {
-    ZGUI::NoteEngineCleared(); // a GUI callback that got here touches nothing more of its sheet
+    ZGUI::NoteEngineCleared();              // a GUI callback that got here touches nothing more of its sheet
     ZGUIProgressBar::ReleaseExternValues(); // no bar keeps pointing into the level's objects
     DropSound(LevelMusic);
     DropSound(BattleMusic);

@@ -15,8 +15,7 @@
 #include "render/ZTextureManager.h"
 #include "core/ZClassIds.h"
 
-namespace
-{
+namespace {
 
 // The managers the Init functions registered (borrowed: the managers are singletons).
 ZObjectManager* g_textureManager = nullptr;

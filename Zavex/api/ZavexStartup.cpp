@@ -14,8 +14,7 @@
 
 #include <string>
 
-namespace
-{
+namespace {
 std::string ProgramFolder()
 {
     char program[4096];

@@ -21,8 +21,7 @@
 #include <cctype>
 #include <string>
 
-namespace
-{
+namespace {
 // How long ZavexVideoIsPlaying waits for the movie to end.
 constexpr unsigned int CompletionWaitMs = 23;
 

@@ -5,11 +5,14 @@
 #include <cstring>
 #include <new>
 
-DescriptionList::DescriptionList() : m_Head(nullptr), m_Cursor(nullptr), m_OwnsElements(0)
-{
-}
+DescriptionList::DescriptionList()
+    : m_Head(nullptr)
+    , m_Cursor(nullptr)
+    , m_OwnsElements(0)
+{}
 
-DescriptionList::DescriptionList(const DescriptionList& other) : DescriptionList()
+DescriptionList::DescriptionList(const DescriptionList& other)
+    : DescriptionList()
 {
     CopyElements(other);
 }

@@ -13,8 +13,8 @@ class ZObject;
 
 struct DescriptionListElement
 {
-    ZObject* Description;          // borrowed
-    DescriptionListElement* Next;  // null at the end
+    ZObject* Description;         // borrowed
+    DescriptionListElement* Next; // null at the end
 };
 
 class ZAVEX_API DescriptionList

@@ -9,14 +9,14 @@ ITimeSource::~ITimeSource() = default;
 IObserver::~IObserver() = default;
 
 FrameClock::FrameClock(ITimeSource* source)
-    : m_Source(nullptr),
-      m_Time(0.0),
-      m_FrameTime(0.0),
-      m_FrameNumber(0),
-      m_SourceTime(0.0),
-      m_SourceLastValue(0.0),
-      m_FrameFilteringWindow(0),
-      m_FrameDefaultTime(0.0)
+    : m_Source(nullptr)
+    , m_Time(0.0)
+    , m_FrameTime(0.0)
+    , m_FrameNumber(0)
+    , m_SourceTime(0.0)
+    , m_SourceLastValue(0.0)
+    , m_FrameFilteringWindow(0)
+    , m_FrameDefaultTime(0.0)
 {
     SetTimeSource(source);
     SetFiltering(4, 0.03);

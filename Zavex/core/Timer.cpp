@@ -4,11 +4,16 @@
 
 #include <new>
 
-Timer::Timer() : Timer(new (std::nothrow) PerformanceCounterSource())
-{
-}
+Timer::Timer()
+    : Timer(new (std::nothrow) PerformanceCounterSource())
+{}
 
-Timer::Timer(ITimeSource* source) : m_Clock(source), m_Time(0.0), m_FrameTime(0.0), m_Paused(false), m_Scale(1.0f)
+Timer::Timer(ITimeSource* source)
+    : m_Clock(source)
+    , m_Time(0.0)
+    , m_FrameTime(0.0)
+    , m_Paused(false)
+    , m_Scale(1.0f)
 {
     m_Clock.AddObserver(this);
 }

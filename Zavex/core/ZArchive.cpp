@@ -16,9 +16,8 @@
 #include <string>
 #include <vector>
 
-namespace
-{
-constexpr int CaseInsensitive = 2;     // unzLocateFile: compare names without regard to case
+namespace {
+constexpr int CaseInsensitive = 2; // unzLocateFile: compare names without regard to case
 constexpr uLong EncryptedFlag = 1;
 constexpr uint64_t MaxDeflateRatio = 1040; // deflate cannot expand more than about 1032 to 1
 constexpr unsigned CopyBlock = 1u << 16;
@@ -67,9 +66,8 @@ bool CurrentInfo(unzFile uf, unz_file_info64& info)
     if (!bigUncompressed && !bigCompressed)
         return true;
     std::vector<unsigned char> extra(info.size_file_extra);
-    if (extra.empty()
-        || unzGetCurrentFileInfo64(uf, &info, nullptr, 0, extra.data(), static_cast<uLong>(extra.size()), nullptr, 0)
-            != UNZ_OK)
+    if (extra.empty() || unzGetCurrentFileInfo64(uf, &info, nullptr, 0, extra.data(), static_cast<uLong>(extra.size()),
+                                                 nullptr, 0) != UNZ_OK)
         return false;
     const auto get = [&](size_t at, size_t bytes) {
         uint64_t value = 0;
@@ -114,9 +112,8 @@ unzFile OpenEntry(const char* archive, const char* entry, unz_file_info64& info)
     unzFile uf = unzOpen64(path.c_str());
     if (!uf)
         return nullptr;
-    if (unzLocateFile(uf, entry, CaseInsensitive) != UNZ_OK
-        || !CurrentInfo(uf, info)
-        || !SizesFit(info, static_cast<uint64_t>(ZPlatformFileLength(archive)))) {
+    if (unzLocateFile(uf, entry, CaseInsensitive) != UNZ_OK || !CurrentInfo(uf, info) ||
+        !SizesFit(info, static_cast<uint64_t>(ZPlatformFileLength(archive)))) {
         unzClose(uf);
         return nullptr;
     }
@@ -146,7 +143,7 @@ uint16_t Get16(const unsigned char* p)
 uint32_t Get32(const unsigned char* p)
 {
     return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
-        (static_cast<uint32_t>(p[3]) << 24);
+           (static_cast<uint32_t>(p[3]) << 24);
 }
 
 uint64_t Get64(const unsigned char* p)
@@ -221,7 +218,8 @@ struct CentralEntry
 class ArchiveReader
 {
 public:
-    explicit ArchiveReader(const std::string& path) : m_File(std::fopen(path.c_str(), "rb"))
+    explicit ArchiveReader(const std::string& path)
+        : m_File(std::fopen(path.c_str(), "rb"))
     {
         if (m_File && std::fseek(m_File, 0, SEEK_END) == 0) {
             const long size = std::ftell(m_File);
@@ -290,8 +288,8 @@ public:
         if (Get16(e + at + 4) != 0 || Get16(e + at + 6) != 0)
             return false; // split archives are not written
         std::string locator;
-        if (endOffset >= 20 && Read(endOffset - 20, 20, locator)
-            && Get32(reinterpret_cast<const unsigned char*>(locator.data())) == Zip64LocatorSignature) {
+        if (endOffset >= 20 && Read(endOffset - 20, 20, locator) &&
+            Get32(reinterpret_cast<const unsigned char*>(locator.data())) == Zip64LocatorSignature) {
             const uint64_t zip64End = Get64(reinterpret_cast<const unsigned char*>(locator.data()) + 8);
             std::string record;
             if (!Read(zip64End, 56, record))
@@ -356,8 +354,8 @@ public:
                     field += 8;
                     return true;
                 };
-                if (!take(entry.Zip64Uncompressed, entry.Uncompressed) || !take(entry.Zip64Compressed, entry.Compressed)
-                    || !take(entry.Zip64Offset, entry.Offset))
+                if (!take(entry.Zip64Uncompressed, entry.Uncompressed) ||
+                    !take(entry.Zip64Compressed, entry.Compressed) || !take(entry.Zip64Offset, entry.Offset))
                     return false;
             }
             entries.push_back(std::move(entry));
@@ -437,7 +435,8 @@ bool CentralRecord(const CentralEntry& entry, uint64_t offset, std::string& out)
     std::string where;
     Put32(where, z64Offset ? static_cast<uint32_t>(Max32) : static_cast<uint32_t>(offset));
     record.replace(42, 4, where);
-    if ((z64Uncompressed || z64Compressed || z64Offset) && Get16(reinterpret_cast<const unsigned char*>(record.data()) + 6) < 45) {
+    if ((z64Uncompressed || z64Compressed || z64Offset) &&
+        Get16(reinterpret_cast<const unsigned char*>(record.data()) + 6) < 45) {
         std::string needed;
         Put16(needed, 45);
         record.replace(6, 2, needed);
@@ -576,16 +575,16 @@ bool Verify(const std::string& path, const std::vector<CentralEntry>& expected)
         }
         unz_file_info64 info;
         std::vector<char> name(entry.Name.size() + 1, '\0');
-        if (unzGetCurrentFileInfo64(uf, &info, name.data(), static_cast<uLong>(name.size()), nullptr, 0, nullptr, 0)
-                != UNZ_OK
-            || !CurrentInfo(uf, info) || info.size_filename != entry.Name.size()
-            || std::memcmp(name.data(), entry.Name.data(), entry.Name.size()) != 0 || info.crc != entry.Crc
-            || info.compressed_size != entry.Compressed || info.uncompressed_size != entry.Uncompressed) {
+        if (unzGetCurrentFileInfo64(uf, &info, name.data(), static_cast<uLong>(name.size()), nullptr, 0, nullptr, 0) !=
+                UNZ_OK ||
+            !CurrentInfo(uf, info) || info.size_filename != entry.Name.size() ||
+            std::memcmp(name.data(), entry.Name.data(), entry.Name.size()) != 0 || info.crc != entry.Crc ||
+            info.compressed_size != entry.Compressed || info.uncompressed_size != entry.Uncompressed) {
             ok = false;
             break;
         }
-        const bool decode = !(info.flag & EncryptedFlag)
-            && (info.compression_method == 0 || info.compression_method == Z_DEFLATED);
+        const bool decode =
+            !(info.flag & EncryptedFlag) && (info.compression_method == 0 || info.compression_method == Z_DEFLATED);
         int method = 0;
         int level = 0;
         if (unzOpenCurrentFile2(uf, &method, &level, decode ? 0 : 1) != UNZ_OK) {
@@ -670,8 +669,8 @@ bool WriteArchive(ArchiveReader* old, std::FILE* out, const char* entryName, con
         done += part;
     }
     const std::string header = LocalHeader(saved);
-    if (std::fwrite(header.data(), 1, header.size(), out) != header.size()
-        || (length > 0 && std::fwrite(data, 1, length, out) != length))
+    if (std::fwrite(header.data(), 1, header.size(), out) != header.size() ||
+        (length > 0 && std::fwrite(data, 1, length, out) != length))
         return false;
     const CentralEntry central = CentralOf(saved);
     if (!CentralRecord(central, position, directory))
@@ -680,8 +679,8 @@ bool WriteArchive(ArchiveReader* old, std::FILE* out, const char* entryName, con
     position += header.size() + length;
 
     const std::string end = EndRecords(expected.size(), position, directory.size(), comment);
-    return std::fwrite(directory.data(), 1, directory.size(), out) == directory.size()
-        && std::fwrite(end.data(), 1, end.size(), out) == end.size();
+    return std::fwrite(directory.data(), 1, directory.size(), out) == directory.size() &&
+           std::fwrite(end.data(), 1, end.size(), out) == end.size();
 }
 } // namespace
 
@@ -810,8 +809,8 @@ const char* ZArchive::GetCurrentName()
         return m_Entry;
     unz_file_info64 info;
     char name[MaxEntryName];
-    if (unzGetCurrentFileInfo64(m_Walk, &info, name, MaxEntryName - 1, nullptr, 0, nullptr, 0) != UNZ_OK
-        || !CurrentInfo(m_Walk, info))
+    if (unzGetCurrentFileInfo64(m_Walk, &info, name, MaxEntryName - 1, nullptr, 0, nullptr, 0) != UNZ_OK ||
+        !CurrentInfo(m_Walk, info))
         return m_Entry;
     name[std::min<uLong>(info.size_filename, MaxEntryName - 1)] = '\0';
     std::memcpy(m_Entry, name, MaxEntryName);

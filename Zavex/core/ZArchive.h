@@ -23,7 +23,7 @@ public:
     static constexpr int MaxName = 256;      // archive path, terminator included
     static constexpr int MaxEntryName = 128; // walk entry name, terminator included
 
-    ZArchive(); // named "archive.far"
+    ZArchive();  // named "archive.far"
     ~ZArchive(); // closes an open walk
     ZArchive(const ZArchive&) = delete;
     ZArchive& operator=(const ZArchive&) = delete;

@@ -7,7 +7,10 @@
 class ZAVEX_API ZBit
 {
 public:
-    explicit ZBit(int32_t* word = nullptr, int32_t mask = 1) : m_Word(word), m_Mask(mask) {}
+    explicit ZBit(int32_t* word = nullptr, int32_t mask = 1)
+        : m_Word(word)
+        , m_Mask(mask)
+    {}
 
     // true sets the mask bits in the word, false clears them.
     ZBit& operator=(bool value)

@@ -4,8 +4,7 @@
 #include <bit>
 #include <cstring>
 
-namespace
-{
+namespace {
 int32_t WordsFor(int32_t size)
 {
     return size / 32 + 1;
@@ -32,8 +31,7 @@ ZBitArray::ZBitArray(int32_t size)
     , m_Words(WordsFor(m_Size))
     , m_Data(new int32_t[static_cast<size_t>(m_Words)]())
     , m_Bit(nullptr, 1)
-{
-}
+{}
 
 ZBitArray::ZBitArray(const ZBitArray& other)
     : m_Size(other.m_Size)
@@ -80,8 +78,7 @@ void ZBitArray::EnableRange(int32_t first, int32_t count)
 {
     int64_t begin = std::max<int64_t>(first, 0);
     const int64_t end = std::min<int64_t>(static_cast<int64_t>(first) + std::max(count, 0), m_Size);
-    while (begin < end)
-    {
+    while (begin < end) {
         // The bits of this word from `begin` up to `end` or the word's last bit.
         const int64_t wordEnd = std::min<int64_t>((begin | 31) + 1, end);
         const uint32_t width = static_cast<uint32_t>(wordEnd - begin);

@@ -6,9 +6,11 @@
 ZBoundAABB::ZBoundAABB() = default;
 
 ZBoundAABB::ZBoundAABB(const ZVector3& min, const ZVector3& max)
-    : m_TransformedMin(min), m_TransformedMax(max), m_LocalMin(min), m_LocalMax(max)
-{
-}
+    : m_TransformedMin(min)
+    , m_TransformedMax(max)
+    , m_LocalMin(min)
+    , m_LocalMax(max)
+{}
 
 ZBoundAABB::ZBoundAABB(const ZBoundAABB& other)
     : ZBoundVolume()
@@ -16,8 +18,7 @@ ZBoundAABB::ZBoundAABB(const ZBoundAABB& other)
     , m_TransformedMax(other.CornerMax(true))
     , m_LocalMin(other.CornerMin(true))
     , m_LocalMax(other.CornerMax(true))
-{
-}
+{}
 
 ZBoundAABB& ZBoundAABB::operator=(const ZBoundAABB& other)
 {
@@ -77,8 +78,7 @@ void ZBoundAABB::Merge(ZBoundVolume* other)
     AddPoint(max);
 }
 
-namespace
-{
+namespace {
 ZBoundAABB::LineDrawer s_lineDrawer = nullptr;
 } // namespace
 

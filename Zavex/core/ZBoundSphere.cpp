@@ -1,19 +1,23 @@
 #include "core/ZBoundSphere.h"
 
-ZBoundSphere::ZBoundSphere() : m_LocalCentre(), m_Radius(0.0f), m_TransformedCentre() {}
+ZBoundSphere::ZBoundSphere()
+    : m_LocalCentre()
+    , m_Radius(0.0f)
+    , m_TransformedCentre()
+{}
 
 ZBoundSphere::ZBoundSphere(const ZVector3& centre, float radius)
-    : m_LocalCentre(centre), m_Radius(radius), m_TransformedCentre(centre)
-{
-}
+    : m_LocalCentre(centre)
+    , m_Radius(radius)
+    , m_TransformedCentre(centre)
+{}
 
 ZBoundSphere::ZBoundSphere(const ZBoundSphere& other)
     : ZBoundVolume(other)
     , m_LocalCentre(other.m_LocalCentre)
     , m_Radius(other.m_Radius)
     , m_TransformedCentre(other.m_TransformedCentre)
-{
-}
+{}
 
 ZBoundSphere& ZBoundSphere::operator=(const ZBoundSphere& other)
 {

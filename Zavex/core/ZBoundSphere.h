@@ -34,11 +34,11 @@ public:
     void AddPoints(const ZVector3* points, uint32_t count);
 
     // The base's pure slots 6, 10, 11 stay visible next to the const-reference slots above.
-    using ZBoundVolume::Intersect;
-    using ZBoundVolume::Translate;
-    using ZBoundVolume::Transform;
     using ZBoundVolume::AddPoint;
     using ZBoundVolume::AddPoints;
+    using ZBoundVolume::Intersect;
+    using ZBoundVolume::Transform;
+    using ZBoundVolume::Translate;
 
 protected:
     ZVector3 m_LocalCentre;

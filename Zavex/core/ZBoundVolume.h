@@ -26,7 +26,9 @@ enum ZBOUNDINTERSECT : int32_t
 class ZAVEX_API ZBoundVolume
 {
 public:
-    ZBoundVolume() : m_Kind(ZBOUNDVOLUME_NONE) {}
+    ZBoundVolume()
+        : m_Kind(ZBOUNDVOLUME_NONE)
+    {}
     ZBoundVolume(const ZBoundVolume& other) = default;
     ZBoundVolume& operator=(const ZBoundVolume& other) = default;
 

@@ -3,17 +3,17 @@
 #include "core/ZObject.h"
 #include "core/ZObjectManager.h"
 
-template<> ZAVEX_API ZClassFarm* ZSingleton<ZClassFarm>::Instance = nullptr;
+template <> ZAVEX_API ZClassFarm* ZSingleton<ZClassFarm>::Instance = nullptr;
 
-namespace
-{
+namespace {
 constexpr uint32_t ClassBits = 0x1FF;
 constexpr uint32_t PlayerBits = 0xE00;
 constexpr int PlayerShift = 9;
 constexpr int CounterShift = 12;
 } // namespace
 
-ZClassFarm::ZClassFarm() : m_IdCounter(0)
+ZClassFarm::ZClassFarm()
+    : m_IdCounter(0)
 {
     Init();
 }
@@ -204,8 +204,7 @@ void ZClassFarm::ForgetManager(ZObjectManager* m)
         farm->m_Managers.erase(it);
 }
 
-namespace
-{
+namespace {
 ZClassFarm::ActivePlayerSource s_activePlayerSource = nullptr;
 } // namespace
 

@@ -102,4 +102,4 @@ private:
     uint32_t m_IdCounter;
 };
 
-template<> ZAVEX_API ZClassFarm* ZSingleton<ZClassFarm>::Instance;
+template <> ZAVEX_API ZClassFarm* ZSingleton<ZClassFarm>::Instance;

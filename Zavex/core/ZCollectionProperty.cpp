@@ -7,8 +7,7 @@
 ZCollectionProperty::ZCollectionProperty(const char* name, ZTCLSID type, void* value, bool ownsValue,
                                          ZObjectPropertiesHolder* owner)
     : ZObjectReferenceProperty(name, type, value, ownsValue, owner)
-{
-}
+{}
 
 ZCollectionProperty::~ZCollectionProperty() = default;
 

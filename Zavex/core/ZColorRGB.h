@@ -14,18 +14,30 @@ public:
     float g;
     float b;
 
-    ZColorRGB(float red = 1.0f, float green = 1.0f, float blue = 1.0f) : r(red), g(green), b(blue) {}
+    ZColorRGB(float red = 1.0f, float green = 1.0f, float blue = 1.0f)
+        : r(red)
+        , g(green)
+        , b(blue)
+    {}
     ZColorRGB(const ZColorRGB& other) = default;
-    explicit ZColorRGB(const float* values) : r(values[0]), g(values[1]), b(values[2]) {}
+    explicit ZColorRGB(const float* values)
+        : r(values[0])
+        , g(values[1])
+        , b(values[2])
+    {}
     // From a packed 0xAARRGGBB word; the top byte is ignored.
     explicit ZColorRGB(uint32_t argb)
         : r(static_cast<float>((argb >> 16) & 255u) / 255.0f)
         , g(static_cast<float>((argb >> 8) & 255u) / 255.0f)
         , b(static_cast<float>(argb & 255u) / 255.0f)
-    {
-    }
+    {}
 
-    void Set(float red, float green, float blue) { r = red; g = green; b = blue; }
+    void Set(float red, float green, float blue)
+    {
+        r = red;
+        g = green;
+        b = blue;
+    }
     void Set(const ZColorRGB& other) { *this = other; }
     float GetR() const { return r; }
     float GetG() const { return g; }
@@ -49,11 +61,41 @@ public:
     operator float*() { return &r; }
     operator const float*() const { return &r; }
 
-    ZColorRGB& operator+=(const ZColorRGB& other) { r += other.r; g += other.g; b += other.b; return *this; }
-    ZColorRGB& operator-=(const ZColorRGB& other) { r -= other.r; g -= other.g; b -= other.b; return *this; }
-    ZColorRGB& operator+=(float s) { r += s; g += s; b += s; return *this; }
-    ZColorRGB& operator-=(float s) { r -= s; g -= s; b -= s; return *this; }
-    ZColorRGB& operator*=(float s) { r *= s; g *= s; b *= s; return *this; }
+    ZColorRGB& operator+=(const ZColorRGB& other)
+    {
+        r += other.r;
+        g += other.g;
+        b += other.b;
+        return *this;
+    }
+    ZColorRGB& operator-=(const ZColorRGB& other)
+    {
+        r -= other.r;
+        g -= other.g;
+        b -= other.b;
+        return *this;
+    }
+    ZColorRGB& operator+=(float s)
+    {
+        r += s;
+        g += s;
+        b += s;
+        return *this;
+    }
+    ZColorRGB& operator-=(float s)
+    {
+        r -= s;
+        g -= s;
+        b -= s;
+        return *this;
+    }
+    ZColorRGB& operator*=(float s)
+    {
+        r *= s;
+        g *= s;
+        b *= s;
+        return *this;
+    }
     ZColorRGB& operator/=(float s)
     {
         if (s != 0.0f) {
@@ -76,10 +118,7 @@ public:
         b = ClampChannel(b);
     }
     // 0xFF000000 | (int)(r*255) << 16 | (int)(g*255) << 8 | (int)(b*255), each product truncated.
-    uint32_t ToARGB() const
-    {
-        return 0xFF000000u | (PackChannel(r) << 16) | (PackChannel(g) << 8) | PackChannel(b);
-    }
+    uint32_t ToARGB() const { return 0xFF000000u | (PackChannel(r) << 16) | (PackChannel(g) << 8) | PackChannel(b); }
     // t * this + (1 - t) * other: t = 1 gives this colour, t = 0 the argument.
     ZColorRGB LinearInterpolate(const ZColorRGB& other, float t) const
     {

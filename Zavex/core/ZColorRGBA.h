@@ -16,13 +16,26 @@ public:
     float a;
 
     ZColorRGBA(float red = 1.0f, float green = 1.0f, float blue = 1.0f, float alpha = 1.0f)
-        : r(red), g(green), b(blue), a(alpha)
-    {
-    }
+        : r(red)
+        , g(green)
+        , b(blue)
+        , a(alpha)
+    {}
     ZColorRGBA(const ZColorRGBA& other) = default;
-    explicit ZColorRGBA(const float* values) : r(values[0]), g(values[1]), b(values[2]), a(values[3]) {}
+    explicit ZColorRGBA(const float* values)
+        : r(values[0])
+        , g(values[1])
+        , b(values[2])
+        , a(values[3])
+    {}
 
-    void Set(float red, float green, float blue, float alpha) { r = red; g = green; b = blue; a = alpha; }
+    void Set(float red, float green, float blue, float alpha)
+    {
+        r = red;
+        g = green;
+        b = blue;
+        a = alpha;
+    }
     void Set(const ZColorRGBA& other) { *this = other; }
     float GetR() const { return r; }
     float GetG() const { return g; }
@@ -51,11 +64,46 @@ public:
     operator float*() { return &r; }
     operator const float*() const { return &r; }
 
-    ZColorRGBA& operator+=(const ZColorRGBA& o) { r += o.r; g += o.g; b += o.b; a += o.a; return *this; }
-    ZColorRGBA& operator-=(const ZColorRGBA& o) { r -= o.r; g -= o.g; b -= o.b; a -= o.a; return *this; }
-    ZColorRGBA& operator+=(float s) { r += s; g += s; b += s; a += s; return *this; }
-    ZColorRGBA& operator-=(float s) { r -= s; g -= s; b -= s; a -= s; return *this; }
-    ZColorRGBA& operator*=(float s) { r *= s; g *= s; b *= s; a *= s; return *this; }
+    ZColorRGBA& operator+=(const ZColorRGBA& o)
+    {
+        r += o.r;
+        g += o.g;
+        b += o.b;
+        a += o.a;
+        return *this;
+    }
+    ZColorRGBA& operator-=(const ZColorRGBA& o)
+    {
+        r -= o.r;
+        g -= o.g;
+        b -= o.b;
+        a -= o.a;
+        return *this;
+    }
+    ZColorRGBA& operator+=(float s)
+    {
+        r += s;
+        g += s;
+        b += s;
+        a += s;
+        return *this;
+    }
+    ZColorRGBA& operator-=(float s)
+    {
+        r -= s;
+        g -= s;
+        b -= s;
+        a -= s;
+        return *this;
+    }
+    ZColorRGBA& operator*=(float s)
+    {
+        r *= s;
+        g *= s;
+        b *= s;
+        a *= s;
+        return *this;
+    }
     ZColorRGBA& operator/=(float s)
     {
         if (s != 0.0f) {

@@ -7,11 +7,12 @@
 #include <new>
 #include <vector>
 
-ZDescriptionManager::ZDescriptionManager() : m_List(new (std::nothrow) DescriptionList())
-{
-}
+ZDescriptionManager::ZDescriptionManager()
+    : m_List(new (std::nothrow) DescriptionList())
+{}
 
-ZDescriptionManager::ZDescriptionManager(const ZDescriptionManager& other) : ZDescriptionManager()
+ZDescriptionManager::ZDescriptionManager(const ZDescriptionManager& other)
+    : ZDescriptionManager()
 {
     Copy(other);
 }

@@ -14,8 +14,7 @@
 #include <string>
 #include <vector>
 
-namespace
-{
+namespace {
 enum class NameKind
 {
     Relative,
@@ -25,8 +24,8 @@ enum class NameKind
 
 NameKind Classify(const char* name)
 {
-    bool absolute = name[0] == '\\' || name[0] == '/'
-                    || (std::isalpha(static_cast<unsigned char>(name[0])) && name[1] == ':');
+    bool absolute =
+        name[0] == '\\' || name[0] == '/' || (std::isalpha(static_cast<unsigned char>(name[0])) && name[1] == ':');
     const char* part = name;
     for (const char* c = name;; ++c) {
         if (*c == '\\' || *c == '/' || *c == '\0') {
@@ -61,8 +60,8 @@ void PutLE32(unsigned char* out, uint32_t value)
 
 uint32_t GetLE32(const unsigned char* in)
 {
-    return static_cast<uint32_t>(in[0]) | static_cast<uint32_t>(in[1]) << 8 | static_cast<uint32_t>(in[2]) << 16
-           | static_cast<uint32_t>(in[3]) << 24;
+    return static_cast<uint32_t>(in[0]) | static_cast<uint32_t>(in[1]) << 8 | static_cast<uint32_t>(in[2]) << 16 |
+           static_cast<uint32_t>(in[3]) << 24;
 }
 
 void IdFromText(const char* id, unsigned char out[4])

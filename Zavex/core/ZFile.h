@@ -60,9 +60,9 @@ public:
 
     unsigned long Read(void* buffer, long count);
     unsigned long Write(const void* data, long count);
-    unsigned long WriteS(const char* text);                                         // without the terminator
+    unsigned long WriteS(const char* text);                                              // without the terminator
     unsigned long WriteF(const char* format, ...) __attribute__((format(printf, 2, 3))); // any length
-    bool Seek(long offset, ZTFILESEEK origin); // clamped to 0..length
+    bool Seek(long offset, ZTFILESEEK origin);                                           // clamped to 0..length
     long Tell() const { return m_Position; }
     bool Eof() const;
     void* GetDataPtr() const; // null when closed; a read buffer is followed by a zero byte
@@ -89,9 +89,9 @@ public:
     // Chunks (read or write mode): scans from the position, then wraps around to start.
     bool FindChunk(const char* id, long start);
     bool FindChunk(uint32_t id, long start);
-    long ChunkLength() const;      // data bytes of the current chunk that lie in the buffer
+    long ChunkLength() const; // data bytes of the current chunk that lie in the buffer
     unsigned long LoadChunk(void* buffer, long count);
-    void* GetChunkPtr() const;     // first data byte of the current chunk; null when closed
+    void* GetChunkPtr() const; // first data byte of the current chunk; null when closed
 
 private:
     static constexpr int32_t ModeClosed = 2;

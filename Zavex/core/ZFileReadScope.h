@@ -9,7 +9,10 @@
 class ZFileReadScope
 {
 public:
-    explicit ZFileReadScope(ZFile* file) : m_File(file), m_Open(file->Open(ZFM_READ)) {}
+    explicit ZFileReadScope(ZFile* file)
+        : m_File(file)
+        , m_Open(file->Open(ZFM_READ))
+    {}
     ~ZFileReadScope()
     {
         if (m_File->IsOpen())

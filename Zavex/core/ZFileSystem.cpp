@@ -8,10 +8,9 @@
 #include <cstring>
 #include <new>
 
-template<> ZAVEX_API ZFileSystem* ZSingleton<ZFileSystem>::Instance = nullptr;
+template <> ZAVEX_API ZFileSystem* ZSingleton<ZFileSystem>::Instance = nullptr;
 
-namespace
-{
+namespace {
 char s_root[ZTPath::MaxPath] = "";
 
 bool IsSeparator(char c)

@@ -41,16 +41,16 @@ public:
     // characters or fewer, and paths with fewer than three separators, stay whole.
     static void CutProgramPath(char* path);
 
-    void AddPath(const char* path, ZTFILESYSPATH kind);                   // null is ignored
+    void AddPath(const char* path, ZTFILESYSPATH kind);                     // null is ignored
     void AddPath(const char* folder, const char* rest, ZTFILESYSPATH kind); // null rest is ignored
     void RemovePath(const char* path); // every path with this text, compared without regard to case
     void RemovePaths();
-    ZTPath* GetPath(ZTFILESYSPATH kind) const;  // first path of that kind or null; borrowed
-    ZTPath* GetPathIndexed(int index) const;    // null outside 0..GetNumberOfPaths()-1; borrowed
+    ZTPath* GetPath(ZTFILESYSPATH kind) const; // first path of that kind or null; borrowed
+    ZTPath* GetPathIndexed(int index) const;   // null outside 0..GetNumberOfPaths()-1; borrowed
     unsigned long GetNumberOfPaths() const { return static_cast<unsigned long>(m_Paths.size()); }
 
-    ZFile* Create();            // a new unopened file bound to this file system; give it back with Destroy
-    void Destroy(ZFile* file);  // null is ignored
+    ZFile* Create();           // a new unopened file bound to this file system; give it back with Destroy
+    void Destroy(ZFile* file); // null is ignored
 
     // The file walk over every path of one kind: names relative to their search path ("sub\name.ext" in
     // folders, names as stored in archives), one per call; the text stays valid until the next call.
@@ -65,9 +65,9 @@ private:
         intptr_t handle;
     };
 
-    bool OpenNextPath();        // moves the walk to the next path of the walk kind; false after the last
-    bool StartPath();           // opens the walk at m_WalkPath; false when it yields nothing
-    const char* NextInPath();   // next name of the current path, null when it is exhausted
+    bool OpenNextPath();      // moves the walk to the next path of the walk kind; false after the last
+    bool StartPath();         // opens the walk at m_WalkPath; false when it yields nothing
+    const char* NextInPath(); // next name of the current path, null when it is exhausted
     void CloseLevels();
     bool EmitFolderEntry(int level, const char* name);
 
@@ -75,13 +75,13 @@ private:
     ZTFILESYSPATH m_WalkKind;
     WalkLevel m_Levels[MaxWalkDepth];
     int m_Depth;
-    int m_WalkPath;             // index of the path being walked, -1 when idle
-    bool m_WalkArchive;         // the current path is walked through m_Walker
-    bool m_WalkFresh;           // the current level or archive entry has been found but not yet returned
-    size_t m_WalkPrefix;        // length of the walked folder path's text inside the level patterns
+    int m_WalkPath;      // index of the path being walked, -1 when idle
+    bool m_WalkArchive;  // the current path is walked through m_Walker
+    bool m_WalkFresh;    // the current level or archive entry has been found but not yet returned
+    size_t m_WalkPrefix; // length of the walked folder path's text inside the level patterns
     ZArchive m_Walker;
     ZFindData m_FindData;
     char m_Found[ZTPath::MaxPath];
 };
 
-template<> ZAVEX_API ZFileSystem* ZSingleton<ZFileSystem>::Instance;
+template <> ZAVEX_API ZFileSystem* ZSingleton<ZFileSystem>::Instance;

@@ -2,9 +2,9 @@
 
 ZGeometryObject::ZGeometryObject() = default;
 
-ZGeometryObject::ZGeometryObject(const ZGeometryObject& other) : ZNode(other)
-{
-}
+ZGeometryObject::ZGeometryObject(const ZGeometryObject& other)
+    : ZNode(other)
+{}
 
 ZGeometryObject::~ZGeometryObject() = default;
 

@@ -12,6 +12,6 @@ public:
 
     /* 0 */ ~ZGeometryObject() override;
     using ZNode::operator=; // slots 8 and 31
-    // What ZNode::operator= does: the ZObject part only.
+                            // What ZNode::operator= does: the ZObject part only.
     /* 34 */ virtual ZGeometryObject& operator=(ZGeometryObject& other);
 };

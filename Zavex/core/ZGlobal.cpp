@@ -19,8 +19,7 @@ float ZGlobal::CurrentAspectC = 0.0f;
 static_assert(std::is_standard_layout_v<ZGlobal> && sizeof(ZGlobal) == 7 * sizeof(void*),
               "ZGlobal is seven pointers and nothing else");
 
-namespace
-{
+namespace {
 // The record whose Init brought the engine core up; only its destructor takes the core down.
 const ZGlobal* g_startedRecord = nullptr;
 IEngineStartup* g_startup = nullptr;
@@ -39,8 +38,7 @@ ZGlobal::ZGlobal()
     , RenderDevice(nullptr)
     , ActiveCamera(nullptr)
     , ActiveWindow(nullptr)
-{
-}
+{}
 
 ZGlobal::~ZGlobal()
 {

@@ -12,8 +12,7 @@
 #include <ctime>
 #include <string>
 
-namespace
-{
+namespace {
 const char DashLine[] = "#----------------------------------------------------------------------------#\n";
 
 ZLog* s_errorLog = nullptr;

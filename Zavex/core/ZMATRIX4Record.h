@@ -11,7 +11,9 @@ class ZAVEX_API ZMATRIX4
 public:
     float m[16];
 
-    ZMATRIX4() : m{} {}
+    ZMATRIX4()
+        : m{}
+    {}
     ZMATRIX4(const ZMATRIX4& other) = default;
     ZMATRIX4& operator=(const ZMATRIX4& other) = default;
 

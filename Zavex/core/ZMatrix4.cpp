@@ -4,13 +4,25 @@
 #include <cstdint>
 #include <cstring>
 
-ZMatrix4::ZMatrix4(float m00, float m01, float m02, float m03, float m10, float m11, float m12, float m13,
-                   float m20, float m21, float m22, float m23, float m30, float m31, float m32, float m33)
+ZMatrix4::ZMatrix4(float m00, float m01, float m02, float m03, float m10, float m11, float m12, float m13, float m20,
+                   float m21, float m22, float m23, float m30, float m31, float m32, float m33)
 {
-    m[0] = m00; m[4] = m01; m[8] = m02;  m[12] = m03;
-    m[1] = m10; m[5] = m11; m[9] = m12;  m[13] = m13;
-    m[2] = m20; m[6] = m21; m[10] = m22; m[14] = m23;
-    m[3] = m30; m[7] = m31; m[11] = m32; m[15] = m33;
+    m[0] = m00;
+    m[4] = m01;
+    m[8] = m02;
+    m[12] = m03;
+    m[1] = m10;
+    m[5] = m11;
+    m[9] = m12;
+    m[13] = m13;
+    m[2] = m20;
+    m[6] = m21;
+    m[10] = m22;
+    m[14] = m23;
+    m[3] = m30;
+    m[7] = m31;
+    m[11] = m32;
+    m[15] = m33;
 }
 
 ZMatrix4 ZMatrix4::operator+(const ZMatrix4& other) const
@@ -47,10 +59,9 @@ ZMatrix4 ZMatrix4::operator*(const ZMatrix4& other) const
 
 ZVector4 ZMatrix4::operator*(const ZVector4& v) const
 {
-    return ZVector4(m[0] * v.x + m[4] * v.y + m[8] * v.z + m[12] * v.w,
-                    m[1] * v.x + m[5] * v.y + m[9] * v.z + m[13] * v.w,
-                    m[2] * v.x + m[6] * v.y + m[10] * v.z + m[14] * v.w,
-                    m[3] * v.x + m[7] * v.y + m[11] * v.z + m[15] * v.w);
+    return ZVector4(
+        m[0] * v.x + m[4] * v.y + m[8] * v.z + m[12] * v.w, m[1] * v.x + m[5] * v.y + m[9] * v.z + m[13] * v.w,
+        m[2] * v.x + m[6] * v.y + m[10] * v.z + m[14] * v.w, m[3] * v.x + m[7] * v.y + m[11] * v.z + m[15] * v.w);
 }
 
 ZMatrix4 ZMatrix4::operator*(float s) const

@@ -17,12 +17,14 @@ class ZAVEX_API ZMatrix4 : public ZMATRIX4
 public:
     ZMatrix4() { Identity(); }
     // Arguments in reading order of M: row 0 first. Argument k goes to element 4 * (k % 4) + k / 4.
-    explicit ZMatrix4(float m00, float m01 = 0.0f, float m02 = 0.0f, float m03 = 0.0f,
-                      float m10 = 0.0f, float m11 = 1.0f, float m12 = 0.0f, float m13 = 0.0f,
-                      float m20 = 0.0f, float m21 = 0.0f, float m22 = 1.0f, float m23 = 0.0f,
-                      float m30 = 0.0f, float m31 = 0.0f, float m32 = 0.0f, float m33 = 1.0f);
+    explicit ZMatrix4(float m00, float m01 = 0.0f, float m02 = 0.0f, float m03 = 0.0f, float m10 = 0.0f,
+                      float m11 = 1.0f, float m12 = 0.0f, float m13 = 0.0f, float m20 = 0.0f, float m21 = 0.0f,
+                      float m22 = 1.0f, float m23 = 0.0f, float m30 = 0.0f, float m31 = 0.0f, float m32 = 0.0f,
+                      float m33 = 1.0f);
     ZMatrix4(const ZMatrix4& other) = default;
-    ZMatrix4(const ZMATRIX4& other) : ZMATRIX4(other) {}
+    ZMatrix4(const ZMATRIX4& other)
+        : ZMATRIX4(other)
+    {}
     ZMatrix4& operator=(const ZMatrix4& other) = default;
 
     // Element i in memory order (0..15).
@@ -69,7 +71,12 @@ public:
 
     void SetTranslation(float x, float y, float z);
     void SetTranslation(const ZVector3& v) { SetTranslation(v.x, v.y, v.z); }
-    void SetOnlyTranslation(float x, float y, float z) { m[12] = x; m[13] = y; m[14] = z; }
+    void SetOnlyTranslation(float x, float y, float z)
+    {
+        m[12] = x;
+        m[13] = y;
+        m[14] = z;
+    }
     void SetOnlyTranslation(const ZVector3& v) { SetOnlyTranslation(v.x, v.y, v.z); }
     void SetScale(float x, float y, float z);
     void SetScale(float s) { SetScale(s, s, s); }
@@ -112,13 +119,13 @@ public:
     }
     // InverseRotateVector(v) minus the translation: the translation is subtracted after the transposed
     // rotation, not before (callers are written against this form).
-    ZVector3 InverseTransformVector(const ZVector3& v) const
-    {
-        return InverseRotateVector(v) - GetTranslateVector();
-    }
+    ZVector3 InverseTransformVector(const ZVector3& v) const { return InverseRotateVector(v) - GetTranslateVector(); }
 };
 
 static_assert(sizeof(ZMatrix4) == 64);
 
 // v as a direction under m: the same as m * v. Both operands are taken by value.
-inline ZVector3 operator*(ZVector3 v, ZMatrix4 m) { return m * v; }
+inline ZVector3 operator*(ZVector3 v, ZMatrix4 m)
+{
+    return m * v;
+}

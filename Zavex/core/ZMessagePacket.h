@@ -18,8 +18,7 @@ public:
     ZMessagePacket() = default;
 
     // True and a copy of the attached struct when exactly sizeof(T) bytes are attached; false otherwise.
-    template<class T>
-    bool GetData(T& out) const
+    template <class T> bool GetData(T& out) const
     {
         static_assert(std::is_trivially_copyable_v<T>, "attached data is a plain struct");
         if (!Data || DataSize != sizeof(T))

@@ -12,10 +12,9 @@
 #include <limits>
 #include <new>
 
-template<> ZAVEX_API ZMessageServer* ZSingleton<ZMessageServer>::Instance = nullptr;
+template <> ZAVEX_API ZMessageServer* ZSingleton<ZMessageServer>::Instance = nullptr;
 
-namespace
-{
+namespace {
 bool IsBand(int32_t priority)
 {
     return priority >= ZMP_LOW && priority <= ZMP_HIGH;
@@ -198,8 +197,7 @@ void ZMessageServer::DeliverFront(PacketList& list)
     FreePacket(packet);
 }
 
-namespace
-{
+namespace {
 IMessageRouting* s_routing = nullptr;
 } // namespace
 

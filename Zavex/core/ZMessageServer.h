@@ -55,19 +55,19 @@ public:
     void PostGlobalMessage(ZMessage& message, ZObject* sender, float delay, ZMessagePriority priority,
                            const unsigned char* data, unsigned long size);
     // A local message to receiver's HandleMessage; a null receiver queues nothing, a null sender gives id 0.
-    void PostLocalMessage(ZMessage& message, ZObject* sender, ZObject* receiver, float delay,
-                          ZMessagePriority priority, const unsigned char* data, unsigned long size);
+    void PostLocalMessage(ZMessage& message, ZObject* sender, ZObject* receiver, float delay, ZMessagePriority priority,
+                          const unsigned char* data, unsigned long size);
 
     // The same with a struct attached with its own size.
-    template<class T>
+    template <class T>
     void PostGlobalMessage(ZMessage& message, ZObject* sender, float delay, ZMessagePriority priority, const T& data)
     {
         static_assert(std::is_trivially_copyable_v<T>, "attached data is a plain struct");
         PostGlobalMessage(message, sender, delay, priority, reinterpret_cast<const unsigned char*>(&data), sizeof(T));
     }
-    template<class T>
-    void PostLocalMessage(ZMessage& message, ZObject* sender, ZObject* receiver, float delay,
-                          ZMessagePriority priority, const T& data)
+    template <class T>
+    void PostLocalMessage(ZMessage& message, ZObject* sender, ZObject* receiver, float delay, ZMessagePriority priority,
+                          const T& data)
     {
         static_assert(std::is_trivially_copyable_v<T>, "attached data is a plain struct");
         PostLocalMessage(message, sender, receiver, delay, priority, reinterpret_cast<const unsigned char*>(&data),
@@ -117,4 +117,4 @@ private:
     std::vector<ZMessagePacket*> m_InDelivery;
 };
 
-template<> ZAVEX_API ZMessageServer* ZSingleton<ZMessageServer>::Instance;
+template <> ZAVEX_API ZMessageServer* ZSingleton<ZMessageServer>::Instance;

@@ -8,8 +8,7 @@
 #include <algorithm>
 #include <cstddef>
 
-namespace
-{
+namespace {
 const ZVector3 Up(0.0f, 1.0f, 0.0f);
 
 ZNode* AsNode(ZObject* object)
@@ -25,18 +24,21 @@ void SetAxis(ZMatrix4& matrix, int first, const ZVector3& axis)
 }
 } // namespace
 
-ZNode::ZNode() : m_Parent(nullptr), m_BoundVolume(nullptr), m_NodeTimer(0.0f)
+ZNode::ZNode()
+    : m_Parent(nullptr)
+    , m_BoundVolume(nullptr)
+    , m_NodeTimer(0.0f)
 {
     RegisterProperty("Origin", 8, &m_Transformation.m[12]);
 }
 
 ZNode::ZNode(const ZNode& other)
-    : ZObject(other),
-      m_Children(other.m_Children),
-      m_Parent(other.m_Parent),
-      m_Transformation(other.m_Transformation),
-      m_BoundVolume(nullptr),
-      m_NodeTimer(other.m_NodeTimer)
+    : ZObject(other)
+    , m_Children(other.m_Children)
+    , m_Parent(other.m_Parent)
+    , m_Transformation(other.m_Transformation)
+    , m_BoundVolume(nullptr)
+    , m_NodeTimer(other.m_NodeTimer)
 {
     for (ZObject* child : m_Children) {
         if (child)
@@ -225,9 +227,7 @@ void ZNode::CopyBoundVolume(ZBoundVolume* v)
         *mine = *theirs;
 }
 
-void ZNode::AdjustBoundVolume()
-{
-}
+void ZNode::AdjustBoundVolume() {}
 
 uint32_t ZNode::GetPolygonCount() const
 {

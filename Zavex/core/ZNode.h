@@ -38,7 +38,7 @@ public:
     /* 3 */ uint32_t Update(float dt, ZMatrix4* parent) override;
     /* 5 */ long Render(ZRenderDevice* device, ZMatrix4* parent) override;
     using ZObject::operator=; // slot 8
-    // This node and all of its descendants get p as parent.
+                              // This node and all of its descendants get p as parent.
     /* 11 */ virtual void ReParent(ZNode* p);
     // Sixteen floats; returns 0.
     /* 12 */ virtual long SetTransformation(const float* elements);

@@ -10,8 +10,7 @@
 #include <cstring>
 #include <string>
 
-namespace
-{
+namespace {
 // Constructed objects so far; the default name is made from it.
 uint32_t g_ObjectCounter = 0;
 
@@ -29,8 +28,14 @@ bool SameKind(ZTCLSID a, ZTCLSID b)
 } // namespace
 
 ZObject::ZObject()
-    : m_Description(this), m_ObjID(0), m_ClassID(0), m_Name{}, m_RefCount(1), m_Flags(0), m_ObjectTimer(0.0f),
-      m_AdoptedDescription(nullptr)
+    : m_Description(this)
+    , m_ObjID(0)
+    , m_ClassID(0)
+    , m_Name{}
+    , m_RefCount(1)
+    , m_Flags(0)
+    , m_ObjectTimer(0.0f)
+    , m_AdoptedDescription(nullptr)
 {
     ++g_ObjectCounter;
     char name[16];
@@ -41,15 +46,15 @@ ZObject::ZObject()
 }
 
 ZObject::ZObject(const ZObject& other)
-    : ZObjectPropertiesHolder(other),
-      m_Description(other.m_Description == &other ? this : other.m_Description),
-      m_ObjID(other.m_ObjID),
-      m_ClassID(other.m_ClassID),
-      m_Name{},
-      m_RefCount(1),
-      m_Flags(other.m_Flags),
-      m_ObjectTimer(other.m_ObjectTimer),
-      m_AdoptedDescription(nullptr)
+    : ZObjectPropertiesHolder(other)
+    , m_Description(other.m_Description == &other ? this : other.m_Description)
+    , m_ObjID(other.m_ObjID)
+    , m_ClassID(other.m_ClassID)
+    , m_Name{}
+    , m_RefCount(1)
+    , m_Flags(other.m_Flags)
+    , m_ObjectTimer(other.m_ObjectTimer)
+    , m_AdoptedDescription(nullptr)
 {
     std::memcpy(m_Name, other.m_Name, sizeof(m_Name));
     m_Name[NameSize - 1] = 0;

@@ -4,8 +4,7 @@
 #include "core/ZObject.h"
 #include "core/ZObjectManager.h"
 
-namespace
-{
+namespace {
 ZObjectLoadScope* g_Innermost = nullptr;
 }
 

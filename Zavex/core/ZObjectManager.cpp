@@ -19,8 +19,7 @@ extern "C" {
 #include <cstring>
 #include <utility>
 
-namespace
-{
+namespace {
 constexpr char LoadingRetVal[] = "Loading_RetVal";
 
 std::string Lower(const char* text)
@@ -65,20 +64,22 @@ bool WriteText(ZFile* file, const std::string& text)
 
 ZObjectManager::ZObjectManager(const ZObjectManagerRow& row)
     : ZObjectManager(row.ClassID, row.Extension, row.PathKind, row.IdFlag)
-{
-}
+{}
 
 ZObjectManager::ZObjectManager(ZTCLSID classId, const char* extension, ZTFILESYSPATH kind, bool idFlag)
-    : m_IdFlag(idFlag), m_ClassID(classId), m_PathKind(ZFSP_ASGIVEN), m_FileExtension("")
+    : m_IdFlag(idFlag)
+    , m_ClassID(classId)
+    , m_PathKind(ZFSP_ASGIVEN)
+    , m_FileExtension("")
 {
     SetPath(kind);
     SetFileExtension(extension);
     m_Objects.reserve(InitialCapacity);
 }
 
-ZObjectManager::ZObjectManager(ZTCLSID classId, bool idFlag) : ZObjectManager(classId, "", ZFSP_ASGIVEN, idFlag)
-{
-}
+ZObjectManager::ZObjectManager(ZTCLSID classId, bool idFlag)
+    : ZObjectManager(classId, "", ZFSP_ASGIVEN, idFlag)
+{}
 
 ZObjectManager::~ZObjectManager()
 {
@@ -193,9 +194,7 @@ bool ZObjectManager::RunObjectFile(const std::string& fileName, ZObject*& object
     return ran;
 }
 
-void ZObjectManager::Reserved7()
-{
-}
+void ZObjectManager::Reserved7() {}
 
 bool ZObjectManager::Save(ZObject* object, const char* functionName)
 {

@@ -1,7 +1,6 @@
 #include "core/ZObjectManagerTable.h"
 
-namespace
-{
+namespace {
 const ZObjectManagerRow* s_rows = nullptr;
 size_t s_count = 0;
 } // namespace

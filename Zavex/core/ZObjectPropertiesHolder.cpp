@@ -6,14 +6,13 @@
 
 #include <cstring>
 
-ZObjectPropertiesHolder::ZObjectPropertiesHolder() : m_IsDescription(0)
-{
-}
+ZObjectPropertiesHolder::ZObjectPropertiesHolder()
+    : m_IsDescription(0)
+{}
 
 ZObjectPropertiesHolder::ZObjectPropertiesHolder(const ZObjectPropertiesHolder& other)
     : m_IsDescription(other.m_IsDescription)
-{
-}
+{}
 
 ZObjectPropertiesHolder::~ZObjectPropertiesHolder()
 {
@@ -28,9 +27,7 @@ void ZObjectPropertiesHolder::DestroyProperties()
         delete property;
 }
 
-void ZObjectPropertiesHolder::PropertyChanged(ZObjectProperty*)
-{
-}
+void ZObjectPropertiesHolder::PropertyChanged(ZObjectProperty*) {}
 
 ZObjectProperty* ZObjectPropertiesHolder::MakeProperty(const char* name, ZTCLSID type, void* address, bool owned)
 {
@@ -58,11 +55,9 @@ ZObjectProperty* ZObjectPropertiesHolder::MakeProperty(const char* name, ZTCLSID
     case 11:
         return owned ? ZMatrix4ObjectProperty::CreateOwned(name) : new ZMatrix4ObjectProperty(name, address, false);
     case 12:
-        return owned ? ZColorRGBObjectProperty::CreateOwned(name)
-                     : new ZColorRGBObjectProperty(name, address, false);
+        return owned ? ZColorRGBObjectProperty::CreateOwned(name) : new ZColorRGBObjectProperty(name, address, false);
     case 13:
-        return owned ? ZColorRGBAObjectProperty::CreateOwned(name)
-                     : new ZColorRGBAObjectProperty(name, address, false);
+        return owned ? ZColorRGBAObjectProperty::CreateOwned(name) : new ZColorRGBAObjectProperty(name, address, false);
     case 264:
         return new ZCollectionProperty(name, type, owned ? nullptr : address, owned, this);
     default:

@@ -28,21 +28,21 @@ public:
     ZObjectProperty(const ZObjectProperty&) = delete;
     ZObjectProperty& operator=(const ZObjectProperty&) = delete;
 
-    virtual ~ZObjectProperty();                                          // slot 0
+    virtual ~ZObjectProperty(); // slot 0
     // The value pointer (null for a reference or collection made by CreateProperty). Borrowed.
-    virtual void* GetPropertyValue();                                    // slot 1
+    virtual void* GetPropertyValue(); // slot 1
     // The value text as a new OLE string; the caller frees it with SysFreeString.
-    virtual BSTR GetPropertyValueAsBstr();                               // slot 2
-    virtual std::string GetPropertyValueAsString() = 0;                  // slot 3
+    virtual BSTR GetPropertyValueAsBstr();              // slot 2
+    virtual std::string GetPropertyValueAsString() = 0; // slot 3
     // Copies the value v points at (a value of this property's kind; ignored when null).
-    virtual void SetPropertyValue(void* v) = 0;                          // slot 4
+    virtual void SetPropertyValue(void* v) = 0; // slot 4
     // Converts the wide text to single-byte text and sets it as slot 6 does.
-    virtual void SetPropertyValueAsBstr(const OLECHAR* text);            // slot 5
+    virtual void SetPropertyValueAsBstr(const OLECHAR* text); // slot 5
     // Parses the text into the value; an empty or null text changes nothing.
-    virtual void SetPropertyValueAsString(const char* text) = 0;         // slot 6
-    virtual ZTCLSID GetPropertyType() = 0;                               // slot 7
-    virtual ZObjectProperty& operator=(ZObjectProperty& other) = 0;      // slot 8
-    virtual bool IsEqual(ZObjectProperty& other) = 0;                    // slot 9
+    virtual void SetPropertyValueAsString(const char* text) = 0;    // slot 6
+    virtual ZTCLSID GetPropertyType() = 0;                          // slot 7
+    virtual ZObjectProperty& operator=(ZObjectProperty& other) = 0; // slot 8
+    virtual bool IsEqual(ZObjectProperty& other) = 0;               // slot 9
 
     const char* GetName() const { return m_Name; }
     ZObjectPropertiesHolder* GetOwner() const { return m_Owner; }

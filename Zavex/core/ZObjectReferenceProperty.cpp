@@ -7,9 +7,9 @@
 
 ZObjectReferenceProperty::ZObjectReferenceProperty(const char* name, ZTCLSID type, void* value, bool ownsValue,
                                                    ZObjectPropertiesHolder* owner)
-    : ZObjectProperty(name, value, ownsValue, owner), m_Type(type)
-{
-}
+    : ZObjectProperty(name, value, ownsValue, owner)
+    , m_Type(type)
+{}
 
 ZObjectReferenceProperty::~ZObjectReferenceProperty()
 {

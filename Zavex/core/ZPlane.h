@@ -13,8 +13,15 @@ public:
     ZVector3 normal;
     float distance;
 
-    ZPlane(ZVector3 n = ZVector3(), float d = 0.0f) : normal(n), distance(d) {}
-    ZPlane(const ZVector3& a, const ZVector3& b, const ZVector3& c) : distance(0.0f) { FromPoints(a, b, c); }
+    ZPlane(ZVector3 n = ZVector3(), float d = 0.0f)
+        : normal(n)
+        , distance(d)
+    {}
+    ZPlane(const ZVector3& a, const ZVector3& b, const ZVector3& c)
+        : distance(0.0f)
+    {
+        FromPoints(a, b, c);
+    }
     ZPlane(const ZPlane& other) = default;
     ZPlane& operator=(const ZPlane& other) = default;
 

@@ -9,8 +9,7 @@
 #include <filesystem>
 #include <system_error>
 
-namespace
-{
+namespace {
 bool IsSeparator(char c)
 {
     return c == '\\' || c == '/';

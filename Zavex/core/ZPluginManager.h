@@ -56,6 +56,6 @@ private:
     const std::vector<ZPluginClassDesc*>* ListOf(ZPLUGIN_TYPE type) const;
     void* Create(ZPluginClassDesc* desc) const;
 
-    std::vector<ZPlugin*> m_Plugins;                               // owned
-    std::vector<ZPluginClassDesc*> m_Classes[ZPLUGIN_TYPE_COUNT];  // owned
+    std::vector<ZPlugin*> m_Plugins;                              // owned
+    std::vector<ZPluginClassDesc*> m_Classes[ZPLUGIN_TYPE_COUNT]; // owned
 };

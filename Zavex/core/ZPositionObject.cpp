@@ -5,9 +5,10 @@ ZPositionObject::ZPositionObject()
     m_ClassID = ClassID;
 }
 
-ZPositionObject::ZPositionObject(const ZPositionObject& other) : ZObject(other), m_Position(other.m_Position)
-{
-}
+ZPositionObject::ZPositionObject(const ZPositionObject& other)
+    : ZObject(other)
+    , m_Position(other.m_Position)
+{}
 
 ZPositionObject::~ZPositionObject() = default;
 

@@ -3,9 +3,9 @@
 #include "core/ZProfileNode.h"
 
 ZProfileIterator::ZProfileIterator(ZProfileNode* start)
-    : m_CurrentParent(start), m_CurrentChild(start ? start->GetChild() : nullptr)
-{
-}
+    : m_CurrentParent(start)
+    , m_CurrentChild(start ? start->GetChild() : nullptr)
+{}
 
 void ZProfileIterator::First()
 {

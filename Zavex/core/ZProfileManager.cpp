@@ -10,13 +10,11 @@ ZProfileNode* ZProfileManager::CurrentNode = &ZProfileManager::Root;
 long ZProfileManager::FrameCounter = 0;
 int64_t ZProfileManager::ResetTime = 0;
 
-namespace
-{
+namespace {
 // The system's performance counter: a monotonic clock in nanoseconds.
 int64_t SystemTicks()
 {
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(
-               std::chrono::steady_clock::now().time_since_epoch())
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
         .count();
 }
 

@@ -19,8 +19,8 @@ using ZProfileFrequency = int64_t (*)();
 // The font functions the text output uses (the engine's font API unless replaced).
 using ZProfileFontCreate = unsigned long (*)(int height, unsigned int width, unsigned int weight, bool italic,
                                              const char* face);
-using ZProfileFontDrawText = bool (*)(unsigned long font, const char* text, unsigned long format,
-                                      unsigned long colour, ZRect* rect, int count);
+using ZProfileFontDrawText = bool (*)(unsigned long font, const char* text, unsigned long format, unsigned long colour,
+                                      ZRect* rect, int count);
 
 class ZAVEX_API ZProfileManager
 {

@@ -6,8 +6,7 @@
 #include <cstdio>
 #include <new>
 
-namespace
-{
+namespace {
 // Text colours by tree depth.
 constexpr uint32_t DepthColours[] = {0xFFFFFFFFu, 0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu,
                                      0xFFFF007Fu, 0xFF7F00FFu, 0xFFFF70FFu, 0xFFFF00FFu};
@@ -21,16 +20,15 @@ constexpr int LineWidth = 500;
 } // namespace
 
 ZProfileNode::ZProfileNode(const char* name, ZProfileNode* parent)
-    : m_Name(name),
-      m_TotalCalls(0),
-      m_TotalTime(0.0f),
-      m_StartTime(0),
-      m_RecursionCounter(0),
-      m_Parent(parent),
-      m_Child(nullptr),
-      m_Sibling(nullptr)
-{
-}
+    : m_Name(name)
+    , m_TotalCalls(0)
+    , m_TotalTime(0.0f)
+    , m_StartTime(0)
+    , m_RecursionCounter(0)
+    , m_Parent(parent)
+    , m_Child(nullptr)
+    , m_Sibling(nullptr)
+{}
 
 ZProfileNode::~ZProfileNode()
 {

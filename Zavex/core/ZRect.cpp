@@ -5,8 +5,7 @@
 #include <algorithm>
 #include <cstdlib>
 
-namespace
-{
+namespace {
 // Edge arithmetic is done in 64 bits and wrapped back to 32, so hostile edges cannot overflow.
 int32_t Wrap(int64_t value)
 {

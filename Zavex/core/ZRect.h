@@ -14,9 +14,11 @@ public:
     int32_t MaxY;
 
     ZRect(int32_t minX = 0, int32_t minY = 0, int32_t maxX = 0, int32_t maxY = 0)
-        : MinX(minX), MinY(minY), MaxX(maxX), MaxY(maxY)
-    {
-    }
+        : MinX(minX)
+        , MinY(minY)
+        , MaxX(maxX)
+        , MaxY(maxY)
+    {}
     ZRect(const ZRect& other) = default;
     ZRect& operator=(const ZRect& other) = default;
 

@@ -9,8 +9,12 @@
 class ZAVEX_API ZRefCounter
 {
 public:
-    ZRefCounter() : m_RefCount(0) {}
-    ZRefCounter(const ZRefCounter&) : m_RefCount(0) {}
+    ZRefCounter()
+        : m_RefCount(0)
+    {}
+    ZRefCounter(const ZRefCounter&)
+        : m_RefCount(0)
+    {}
     ZRefCounter& operator=(const ZRefCounter&) { return *this; }
 
     /* 0 */ virtual ~ZRefCounter();

@@ -17,8 +17,7 @@ using namespace ZScriptCompat;
 
 ZScript* ZScript::Script = nullptr;
 
-namespace
-{
+namespace {
 char s_textCacheKey;
 
 // Last resort: an error with no protected call to catch it ends the process (Lua's rule); say why first.
@@ -132,9 +131,13 @@ void StoreConfigField(lua_State* L, const char* table, const char* key)
 
 // --- life ------------------------------------------------------------------------------------------------
 
-ZScript::ZScript() : ZScript(true) {}
+ZScript::ZScript()
+    : ZScript(true)
+{}
 
-ZScript::ZScript(bool openLibraries) : m_State(nullptr), m_OwnsState(0)
+ZScript::ZScript(bool openLibraries)
+    : m_State(nullptr)
+    , m_OwnsState(0)
 {
     Script = this;
     m_State = luaL_newstate();
@@ -149,7 +152,9 @@ ZScript::ZScript(bool openLibraries) : m_State(nullptr), m_OwnsState(0)
     DoFile("Data/Scripts/init.zls", ZFSP_ROOT);
 }
 
-ZScript::ZScript(lua_State* state) : m_State(state), m_OwnsState(0)
+ZScript::ZScript(lua_State* state)
+    : m_State(state)
+    , m_OwnsState(0)
 {
     if (m_State)
         Prepare(m_State);
@@ -179,8 +184,7 @@ long ZScript::DoFile(const char* name, ZTFILESYSPATH kind)
         const long length = file->Tell();
         const std::string chunkName = std::string("@") + name;
         const int top = lua_gettop(m_State);
-        result = DoBuffer(static_cast<const char*>(file->GetDataPtr()), static_cast<size_t>(length),
-                          chunkName.c_str());
+        result = DoBuffer(static_cast<const char*>(file->GetDataPtr()), static_cast<size_t>(length), chunkName.c_str());
         lua_settop(m_State, top);
         file->Close();
     }
@@ -749,9 +753,14 @@ const char* ZScript::GetLastError() const
 
 // --- ZScript::Object -------------------------------------------------------------------------------------
 
-ZScript::Object::Object() : m_Owner(nullptr), m_Index(0) {}
+ZScript::Object::Object()
+    : m_Owner(nullptr)
+    , m_Index(0)
+{}
 
-ZScript::Object::Object(ZScript* owner, long index) : m_Owner(owner), m_Index(static_cast<int32_t>(index))
+ZScript::Object::Object(ZScript* owner, long index)
+    : m_Owner(owner)
+    , m_Index(static_cast<int32_t>(index))
 {
     if (m_Owner && m_Owner->m_State && index < 0 && index > LUA_REGISTRYINDEX)
         m_Index = AbsoluteIndex(m_Owner->m_State, static_cast<int>(index));

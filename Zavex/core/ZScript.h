@@ -96,9 +96,9 @@ public:
         bool IsTable() const;
         bool IsUserData() const;
         bool IsFunction() const;
-        bool IsNull() const;    // no value at the index
-        bool IsString() const;  // strings and numbers
-        bool IsNumber() const;  // numbers, true, and strings holding a decimal number
+        bool IsNull() const;   // no value at the index
+        bool IsString() const; // strings and numbers
+        bool IsNumber() const; // numbers, true, and strings holding a decimal number
         bool IsCFunction() const;
 
         float GetNumber() const;

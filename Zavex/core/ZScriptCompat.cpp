@@ -13,10 +13,8 @@ extern "C" {
 #include <cstring>
 #include <new>
 
-namespace ZScriptCompat
-{
-namespace
-{
+namespace ZScriptCompat {
+namespace {
 // Registry keys: the addresses of these objects.
 char s_contextKey;
 char s_tagsKey;
@@ -160,12 +158,28 @@ void RecordError(lua_State* L, const char* message)
 }
 
 // Lua 4.0 tag methods: event names in Lua 4.0's order, and which events each built-in tag accepts.
-constexpr const char* EventNames[] = {"gettable", "settable", "index", "getglobal", "setglobal",
-                                       "add", "sub", "mul", "div", "pow", "unm", "lt", "concat", "gc",
-                                       "function"};
+constexpr const char* EventNames[] = {"gettable", "settable", "index",  "getglobal", "setglobal",
+                                      "add",      "sub",      "mul",    "div",       "pow",
+                                      "unm",      "lt",       "concat", "gc",        "function"};
 constexpr int EventCount = 15;
-enum Event { EvGettable, EvSettable, EvIndex, EvGetglobal, EvSetglobal, EvAdd, EvSub, EvMul, EvDiv,
-             EvPow, EvUnm, EvLt, EvConcat, EvGc, EvFunction };
+enum Event
+{
+    EvGettable,
+    EvSettable,
+    EvIndex,
+    EvGetglobal,
+    EvSetglobal,
+    EvAdd,
+    EvSub,
+    EvMul,
+    EvDiv,
+    EvPow,
+    EvUnm,
+    EvLt,
+    EvConcat,
+    EvGc,
+    EvFunction
+};
 constexpr bool ValidEvents[FirstUserTag][EventCount] = {
     {1, 1, 0, 0, 0, 1, 1, 1, 1, 1, 1, 1, 1, 0, 1}, // user datum
     {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1}, // nil
@@ -178,15 +192,24 @@ constexpr bool ValidEvents[FirstUserTag][EventCount] = {
 const char* MetaName(int event)
 {
     switch (event) {
-    case EvAdd: return "__add";
-    case EvSub: return "__sub";
-    case EvMul: return "__mul";
-    case EvDiv: return "__div";
-    case EvPow: return "__pow";
-    case EvUnm: return "__unm";
-    case EvLt: return "__lt";
-    case EvConcat: return "__concat";
-    default: return nullptr;
+    case EvAdd:
+        return "__add";
+    case EvSub:
+        return "__sub";
+    case EvMul:
+        return "__mul";
+    case EvDiv:
+        return "__div";
+    case EvPow:
+        return "__pow";
+    case EvUnm:
+        return "__unm";
+    case EvLt:
+        return "__lt";
+    case EvConcat:
+        return "__concat";
+    default:
+        return nullptr;
     }
 }
 
@@ -283,11 +306,20 @@ bool PushCarrier(lua_State* L, int tag)
     }
     // One metatable per type: light user data, numbers, strings, functions.
     switch (tag) {
-    case TypeUserData: lua_pushlightuserdata(L, nullptr); break;
-    case TypeNumber: lua_pushnumber(L, 0); break;
-    case TypeString: lua_pushstring(L, ""); break;
-    case TypeFunction: lua_pushcfunction(L, BinaryEventAdapter); break;
-    default: return false;
+    case TypeUserData:
+        lua_pushlightuserdata(L, nullptr);
+        break;
+    case TypeNumber:
+        lua_pushnumber(L, 0);
+        break;
+    case TypeString:
+        lua_pushstring(L, "");
+        break;
+    case TypeFunction:
+        lua_pushcfunction(L, BinaryEventAdapter);
+        break;
+    default:
+        return false;
     }
     if (!lua_getmetatable(L, -1)) {
         lua_newtable(L);
@@ -667,13 +699,20 @@ bool CallOperation(lua_State* L, lua_CFunction op, int nargs, int nresults)
 int TranslateStatus(int status)
 {
     switch (status) {
-    case 0: return ResultOk;
-    case LUA_ERRRUN: return ResultRunError;
-    case LUA_ERRSYNTAX: return ResultSyntaxError;
-    case LUA_ERRMEM: return ResultMemoryError;
-    case LUA_ERRERR: return ResultHandlerError;
-    case LUA_ERRFILE: return ResultFileError;
-    default: return ResultRunError;
+    case 0:
+        return ResultOk;
+    case LUA_ERRRUN:
+        return ResultRunError;
+    case LUA_ERRSYNTAX:
+        return ResultSyntaxError;
+    case LUA_ERRMEM:
+        return ResultMemoryError;
+    case LUA_ERRERR:
+        return ResultHandlerError;
+    case LUA_ERRFILE:
+        return ResultFileError;
+    default:
+        return ResultRunError;
     }
 }
 
@@ -698,16 +737,24 @@ int TypeCode(lua_State* L, int index)
     if (!IsValidIndex(L, index))
         return TypeNone;
     switch (lua_type(L, index)) {
-    case LUA_TNIL: return TypeNil;
-    case LUA_TBOOLEAN: return lua_toboolean(L, index) ? TypeNumber : TypeNil;
-    case LUA_TNUMBER: return TypeNumber;
-    case LUA_TSTRING: return TypeString;
-    case LUA_TTABLE: return TypeTable;
-    case LUA_TFUNCTION: return TypeFunction;
+    case LUA_TNIL:
+        return TypeNil;
+    case LUA_TBOOLEAN:
+        return lua_toboolean(L, index) ? TypeNumber : TypeNil;
+    case LUA_TNUMBER:
+        return TypeNumber;
+    case LUA_TSTRING:
+        return TypeString;
+    case LUA_TTABLE:
+        return TypeTable;
+    case LUA_TFUNCTION:
+        return TypeFunction;
     case LUA_TLIGHTUSERDATA:
     case LUA_TUSERDATA:
-    case LUA_TTHREAD: return TypeUserData;
-    default: return TypeNone;
+    case LUA_TTHREAD:
+        return TypeUserData;
+    default:
+        return TypeNone;
     }
 }
 
@@ -724,14 +771,17 @@ bool IsNumber(lua_State* L, int index)
     if (!IsValidIndex(L, index))
         return false;
     switch (lua_type(L, index)) {
-    case LUA_TNUMBER: return true;
-    case LUA_TBOOLEAN: return lua_toboolean(L, index) != 0;
+    case LUA_TNUMBER:
+        return true;
+    case LUA_TBOOLEAN:
+        return lua_toboolean(L, index) != 0;
     case LUA_TSTRING: {
         size_t length = 0;
         const char* text = lua_tolstring(L, index, &length);
         return ParseDecimal(text, length, nullptr);
     }
-    default: return false;
+    default:
+        return false;
     }
 }
 
@@ -745,15 +795,18 @@ double ToNumber(lua_State* L, int index)
     if (!IsValidIndex(L, index))
         return 0;
     switch (lua_type(L, index)) {
-    case LUA_TNUMBER: return lua_tonumber(L, index);
-    case LUA_TBOOLEAN: return lua_toboolean(L, index) ? 1 : 0;
+    case LUA_TNUMBER:
+        return lua_tonumber(L, index);
+    case LUA_TBOOLEAN:
+        return lua_toboolean(L, index) ? 1 : 0;
     case LUA_TSTRING: {
         size_t length = 0;
         const char* text = lua_tolstring(L, index, &length);
         double value = 0;
         return ParseDecimal(text, length, &value) ? value : 0;
     }
-    default: return 0;
+    default:
+        return 0;
     }
 }
 
@@ -795,12 +848,14 @@ void* ToUserData(lua_State* L, int index)
     if (!IsValidIndex(L, index))
         return nullptr;
     switch (lua_type(L, index)) {
-    case LUA_TLIGHTUSERDATA: return lua_touserdata(L, index);
+    case LUA_TLIGHTUSERDATA:
+        return lua_touserdata(L, index);
     case LUA_TUSERDATA:
         if (IsBox(L, index))
             return *static_cast<void**>(lua_touserdata(L, index));
         return lua_touserdata(L, index);
-    default: return nullptr;
+    default:
+        return nullptr;
     }
 }
 
@@ -905,8 +960,8 @@ bool SetTagMethod(lua_State* L, int tag, const char* event)
     else if (e == EvGc && tag == TypeTable)
         std::snprintf(message, sizeof(message), "event `gc' for tables is deprecated");
     else if (tag < FirstUserTag && !ValidEvents[tag][e])
-        std::snprintf(message, sizeof(message), "cannot change `%.20s' tag method for type `%.20s'",
-                      EventNames[e], TypeName(tag));
+        std::snprintf(message, sizeof(message), "cannot change `%.20s' tag method for type `%.20s'", EventNames[e],
+                      TypeName(tag));
     else if (!lua_isnil(L, -1) && !lua_isfunction(L, -1))
         std::snprintf(message, sizeof(message), "tag method must be a function (or nil)");
     else {
@@ -938,8 +993,7 @@ int CopyTagMethods(lua_State* L, int tagto, int tagfrom)
 {
     if (!IsValidTag(L, tagto) || !IsValidTag(L, tagfrom)) {
         char message[64];
-        std::snprintf(message, sizeof(message), "%d is not a valid tag",
-                      IsValidTag(L, tagto) ? tagfrom : tagto);
+        std::snprintf(message, sizeof(message), "%d is not a valid tag", IsValidTag(L, tagto) ? tagfrom : tagto);
         RaiseOrReport(L, message);
         return NoTag;
     }
@@ -982,8 +1036,7 @@ bool SetTag(lua_State* L, int tag)
         }
         std::snprintf(message, sizeof(message), "%d is not a valid tag", tag);
     } else {
-        std::snprintf(message, sizeof(message), "cannot change the tag of a %.20s",
-                      TypeName(TypeCode(L, -1)));
+        std::snprintf(message, sizeof(message), "cannot change the tag of a %.20s", TypeName(TypeCode(L, -1)));
     }
     RaiseOrReport(L, message);
     return false;

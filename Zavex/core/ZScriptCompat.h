@@ -19,8 +19,7 @@ extern "C" {
 #include <cstdint>
 #include <string>
 
-namespace ZScriptCompat
-{
+namespace ZScriptCompat {
 // Lua 4.0 type codes.
 constexpr int TypeNone = -1;
 constexpr int TypeUserData = 0;

@@ -21,8 +21,7 @@ extern "C" {
 
 #include <cstdint>
 
-namespace
-{
+namespace {
 ZScript::Object Argument(long index)
 {
     return ZScript::Script ? ZScript::Script->GetObjectA(index) : ZScript::Object();
@@ -202,12 +201,8 @@ struct ScriptFunction
 
 // In registration order.
 const ScriptFunction ZavexFunctions[] = {
-    {"Z_CreateInstance", L_CreateInstance},
-    {"Z_GetObject", L_GetObject},
-    {"Z_InsertObject", L_InsertObject},
-    {"Z_SetProperty", L_SetProperty},
-    {"Z_AddPath", L_AddPath},
-    {"Z_DisableUnit", L_DisableUnit},
+    {"Z_CreateInstance", L_CreateInstance}, {"Z_GetObject", L_GetObject}, {"Z_InsertObject", L_InsertObject},
+    {"Z_SetProperty", L_SetProperty},       {"Z_AddPath", L_AddPath},     {"Z_DisableUnit", L_DisableUnit},
 };
 } // namespace
 

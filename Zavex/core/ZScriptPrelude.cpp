@@ -31,10 +31,8 @@ extern "C" {
 #include <cstdio>
 #include <cstring>
 
-namespace ZScriptCompat
-{
-namespace
-{
+namespace ZScriptCompat {
+namespace {
 constexpr double RadiansPerDegree = 3.14159265358979323846 / 180.0;
 
 int Alert(lua_State* L)
@@ -192,8 +190,8 @@ int GlobalsFunction(lua_State* L)
 // and the kind of error.
 int DoStringFunction(lua_State* L)
 {
-    static const char* const errorNames[] = {"ok", "run-time error", "file error", "syntax error",
-                                             "memory error", "error in error handling"};
+    static const char* const errorNames[] = {"ok",           "run-time error", "file error",
+                                             "syntax error", "memory error",   "error in error handling"};
     const int top = lua_gettop(L);
     size_t length = 0;
     const char* text = luaL_checklstring(L, 1, &length);
@@ -590,10 +588,10 @@ int OpenLibrariesInState(lua_State* L)
 
     Alias(L, "_G", "rawget", "rawgettable");
     Alias(L, "_G", "rawset", "rawsettable");
-    static const char* const stringNames[][2] = {
-        {"len", "strlen"}, {"sub", "strsub"}, {"lower", "strlower"}, {"upper", "strupper"},
-        {"char", "strchar"}, {"rep", "strrep"}, {"byte", "strbyte"}, {"byte", "ascii"},
-        {"format", "format"}, {"find", "strfind"}, {"gsub", "gsub"}};
+    static const char* const stringNames[][2] = {{"len", "strlen"},     {"sub", "strsub"},   {"lower", "strlower"},
+                                                 {"upper", "strupper"}, {"char", "strchar"}, {"rep", "strrep"},
+                                                 {"byte", "strbyte"},   {"byte", "ascii"},   {"format", "format"},
+                                                 {"find", "strfind"},   {"gsub", "gsub"}};
     for (const auto& name : stringNames)
         Alias(L, LUA_STRLIBNAME, name[0], name[1]);
     // Arguments that Lua 4.0's string functions read as text: the subject, and for strfind and gsub the
@@ -604,8 +602,8 @@ int OpenLibrariesInState(lua_State* L)
         unsigned textArguments;
         lua_CFunction wrapper;
     } textFunctions[] = {
-        {"strlen", 1u, NumbersAsText},   {"strsub", 1u, NumbersAsText}, {"strlower", 1u, NumbersAsText},
-        {"strupper", 1u, NumbersAsText}, {"strrep", 1u, NumbersAsText}, {"strbyte", 1u, NumbersAsText},
+        {"strlen", 1u, NumbersAsText},   {"strsub", 1u, NumbersAsText},  {"strlower", 1u, NumbersAsText},
+        {"strupper", 1u, NumbersAsText}, {"strrep", 1u, NumbersAsText},  {"strbyte", 1u, NumbersAsText},
         {"ascii", 1u, NumbersAsText},    {"strfind", 3u, NumbersAsText}, {"gsub", 7u, GsubFunction},
         {"format", 0u, FormatFunction},
     };
@@ -616,9 +614,9 @@ int OpenLibrariesInState(lua_State* L)
         lua_setfield(L, LUA_GLOBALSINDEX, function.name);
     }
     static const char* const mathNames[][2] = {
-        {"abs", "abs"}, {"ceil", "ceil"}, {"floor", "floor"}, {"fmod", "mod"}, {"frexp", "frexp"},
-        {"ldexp", "ldexp"}, {"sqrt", "sqrt"}, {"min", "min"}, {"max", "max"}, {"log", "log"},
-        {"log10", "log10"}, {"exp", "exp"}, {"deg", "deg"}, {"rad", "rad"}, {"pi", "PI"}};
+        {"abs", "abs"},     {"ceil", "ceil"}, {"floor", "floor"}, {"fmod", "mod"}, {"frexp", "frexp"},
+        {"ldexp", "ldexp"}, {"sqrt", "sqrt"}, {"min", "min"},     {"max", "max"},  {"log", "log"},
+        {"log10", "log10"}, {"exp", "exp"},   {"deg", "deg"},     {"rad", "rad"},  {"pi", "PI"}};
     for (const auto& name : mathNames)
         Alias(L, LUA_MATHLIBNAME, name[0], name[1]);
 
@@ -628,8 +626,8 @@ int OpenLibrariesInState(lua_State* L)
 
     // What Lua 5.1 adds to the globals stays out of the scripts' sight; the prelude and the aliases above
     // keep what they need.
-    for (const char* name : {"_G", LUA_STRLIBNAME, LUA_MATHLIBNAME, "pairs", "ipairs", "select", "unpack",
-                             "xpcall", "pcall", "setmetatable", "getmetatable", "getfenv", "setfenv", "rawequal"})
+    for (const char* name : {"_G", LUA_STRLIBNAME, LUA_MATHLIBNAME, "pairs", "ipairs", "select", "unpack", "xpcall",
+                             "pcall", "setmetatable", "getmetatable", "getfenv", "setfenv", "rawequal"})
         Remove(L, nullptr, name);
     lua_pushliteral(L, "Lua 4.0");
     lua_setfield(L, LUA_GLOBALSINDEX, "_VERSION");

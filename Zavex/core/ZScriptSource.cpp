@@ -22,10 +22,8 @@ extern "C" {
 #include <cstring>
 #include <vector>
 
-namespace ZScriptCompat
-{
-namespace
-{
+namespace ZScriptCompat {
+namespace {
 // At an opening long bracket "[", "[=", "[==" ... followed by "[": its level (number of '='), else -1.
 int LongBracketLevel(const char* text, size_t size, size_t at)
 {
@@ -88,7 +86,14 @@ struct Edit
 
 bool PassSource(const char* text, size_t size, std::string& out)
 {
-    enum class Token { None, Comma, Brace, Name, Other };
+    enum class Token
+    {
+        None,
+        Comma,
+        Brace,
+        Name,
+        Other
+    };
     Token previous = Token::None;
     size_t previousAt = 0;
     std::vector<Edit> edits;
@@ -102,12 +107,24 @@ bool PassSource(const char* text, size_t size, std::string& out)
             return token == Token::Name && std::strlen(word) == length && std::memcmp(word, name, length) == 0;
         };
         switch (forStep) {
-        case 0: forStep = is("for") ? 1 : 0; break;
-        case 1: forStep = (token == Token::Name && !is("in")) ? 2 : (is("for") ? 1 : 0); break;
-        case 2: forStep = token == Token::Comma ? 3 : (is("for") ? 1 : 0); break;
-        case 3: forStep = (token == Token::Name && !is("in")) ? 4 : (is("for") ? 1 : 0); break;
-        case 4: forStep = is("in") ? 5 : (is("for") ? 1 : 0); break;
-        default: forStep = is("for") ? 1 : 0; break;
+        case 0:
+            forStep = is("for") ? 1 : 0;
+            break;
+        case 1:
+            forStep = (token == Token::Name && !is("in")) ? 2 : (is("for") ? 1 : 0);
+            break;
+        case 2:
+            forStep = token == Token::Comma ? 3 : (is("for") ? 1 : 0);
+            break;
+        case 3:
+            forStep = (token == Token::Name && !is("in")) ? 4 : (is("for") ? 1 : 0);
+            break;
+        case 4:
+            forStep = is("in") ? 5 : (is("for") ? 1 : 0);
+            break;
+        default:
+            forStep = is("for") ? 1 : 0;
+            break;
         }
     };
     // Called at the start of each token: after "in" of a 4.0 "for", the table expression starts here.

@@ -24,15 +24,13 @@
 #include <string>
 #include <vector>
 
-namespace ZScriptCompat
-{
-namespace
-{
+namespace ZScriptCompat {
+namespace {
 bool IsReservedWord(const char* text, size_t length)
 {
-    static const char* const words[] = {"and", "break", "do", "else", "elseif", "end", "false", "for",
-                                        "function", "if", "in", "local", "nil", "not", "or", "repeat",
-                                        "return", "then", "true", "until", "while"};
+    static const char* const words[] = {"and", "break",    "do",     "else", "elseif", "end",   "false",
+                                        "for", "function", "if",     "in",   "local",  "nil",   "not",
+                                        "or",  "repeat",   "return", "then", "true",   "until", "while"};
     for (const char* word : words)
         if (std::strlen(word) == length && std::memcmp(word, text, length) == 0)
             return true;
@@ -71,7 +69,10 @@ constexpr size_t GroupConstants = 100000;
 class TableWriter
 {
 public:
-    TableWriter(lua_State* L, std::string& out) : m_State(L), m_Out(&out) {}
+    TableWriter(lua_State* L, std::string& out)
+        : m_State(L)
+        , m_Out(&out)
+    {}
 
     // Writes the globals of the table at index.
     void WriteGlobals(int globals)
@@ -88,8 +89,7 @@ public:
     }
 
 private:
-    template <typename Fn>
-    void ForEachGlobal(int globals, Fn&& write)
+    template <typename Fn> void ForEachGlobal(int globals, Fn&& write)
     {
         lua_State* L = m_State;
         m_Path.push_back(lua_topointer(L, globals));
@@ -117,8 +117,10 @@ private:
             return false;
         switch (lua_type(L, index)) {
         case LUA_TNUMBER:
-        case LUA_TSTRING: return true;
-        case LUA_TBOOLEAN: return lua_toboolean(L, index) != 0;
+        case LUA_TSTRING:
+            return true;
+        case LUA_TBOOLEAN:
+            return lua_toboolean(L, index) != 0;
         case LUA_TTABLE: {
             const void* table = lua_topointer(L, index);
             for (const void* open : m_Path)
@@ -126,7 +128,8 @@ private:
                     return false;
             return !IsUnsaved(L, index) && lua_checkstack(L, 8);
         }
-        default: return false;
+        default:
+            return false;
         }
     }
 
@@ -174,8 +177,14 @@ private:
     {
         lua_State* L = m_State;
         switch (lua_type(L, value)) {
-        case LUA_TNUMBER: AppendNumber(*m_Out, lua_tonumber(L, value)); ++m_Constants; break;
-        case LUA_TBOOLEAN: *m_Out += '1'; ++m_Constants; break;
+        case LUA_TNUMBER:
+            AppendNumber(*m_Out, lua_tonumber(L, value));
+            ++m_Constants;
+            break;
+        case LUA_TBOOLEAN:
+            *m_Out += '1';
+            ++m_Constants;
+            break;
         case LUA_TSTRING: {
             size_t length = 0;
             const char* text = lua_tolstring(L, value, &length);
@@ -183,8 +192,11 @@ private:
             ++m_Constants;
             break;
         }
-        case LUA_TTABLE: WriteTable(value, level); break;
-        default: break;
+        case LUA_TTABLE:
+            WriteTable(value, level);
+            break;
+        default:
+            break;
         }
     }
 

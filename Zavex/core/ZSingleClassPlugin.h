@@ -17,8 +17,7 @@
 #include <cstdint>
 #include <new>
 
-template<class Importer>
-class ZSingleClassPlugin : public ZPlugin
+template <class Importer> class ZSingleClassPlugin : public ZPlugin
 {
 public:
     // The name must outlive the plug-in (a literal).
@@ -26,8 +25,7 @@ public:
         : m_ClassID(classId)
         , m_Version(version)
         , m_Name(name)
-    {
-    }
+    {}
 
     // The body of a module's entry: a new plug-in in *plugin (null when out of memory); always 0, as the
     // engine ignores the result. A null plugin is ignored.
@@ -52,8 +50,7 @@ private:
         Desc(uint32_t classId, const char* name)
             : m_ClassID(classId)
             , m_Name(name)
-        {
-        }
+        {}
 
         /* 1 */ int PublicPlugin() override { return 1; }
         /* 2 */ int Create(void** instance) override

@@ -13,8 +13,7 @@
 
 #include <new>
 
-template<class T>
-class ZSingleton
+template <class T> class ZSingleton
 {
 public:
     // Creates the instance on first use; returns it (null only when the allocation failed). Borrowed.

@@ -12,8 +12,7 @@
 #include <ctime>
 #include <initializer_list>
 
-namespace
-{
+namespace {
 // Reads up to count "%f" numbers into values; each one read overwrites its slot, the first failure stops.
 void ScanFloats(const char* text, float* const* values, int count)
 {
@@ -39,7 +38,7 @@ std::string FormatFloats(std::initializer_list<float> values)
         const int length = std::snprintf(buffer, sizeof(buffer), "%f", static_cast<double>(value));
         if (length > 0)
             text.append(buffer, static_cast<size_t>(length) < sizeof(buffer) ? static_cast<size_t>(length)
-                                                                               : sizeof(buffer) - 1);
+                                                                             : sizeof(buffer) - 1);
     }
     return text;
 }

@@ -10,5 +10,11 @@ using ZTCLSID = uint32_t;
 // Bit that marks a property type as a collection; the element class is the low byte of the type.
 constexpr ZTCLSID ZTCLSID_COLLECTION = 0x100;
 
-constexpr bool ZIsCollectionType(ZTCLSID type) { return (type & ZTCLSID_COLLECTION) != 0; }
-constexpr ZTCLSID ZCollectionElementClass(ZTCLSID type) { return type & 0xFF; }
+constexpr bool ZIsCollectionType(ZTCLSID type)
+{
+    return (type & ZTCLSID_COLLECTION) != 0;
+}
+constexpr ZTCLSID ZCollectionElementClass(ZTCLSID type)
+{
+    return type & 0xFF;
+}

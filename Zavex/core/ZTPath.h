@@ -11,14 +11,14 @@
 // is a valid kind; the named ones are those the engine and the game look up.
 enum ZTFILESYSPATH : int32_t
 {
-    ZFSP_ASGIVEN = 0,          // names used as given (the empty path: current folder or absolute names)
-    ZFSP_ROOT = 1,             // the root folder
-    ZFSP_STARTUP = 2,          // read by the game program at start-up
+    ZFSP_ASGIVEN = 0, // names used as given (the empty path: current folder or absolute names)
+    ZFSP_ROOT = 1,    // the root folder
+    ZFSP_STARTUP = 2, // read by the game program at start-up
     ZFSP_TEXTURES = 5,
-    ZFSP_XMESHES = 7,          // restricts the search of .x meshes
+    ZFSP_XMESHES = 7, // restricts the search of .x meshes
     ZFSP_MESHES = 8,
-    ZFSP_SAMPLES = 10,         // sound samples, second choice
-    ZFSP_SOUNDS = 11,          // sounds, first choice for sound samples
+    ZFSP_SAMPLES = 10, // sound samples, second choice
+    ZFSP_SOUNDS = 11,  // sounds, first choice for sound samples
     ZFSP_ENTITIES = 12,
     ZFSP_LEVELTABLE = 13,
     ZFSP_DEMOMAP = 15,

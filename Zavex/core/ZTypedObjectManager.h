@@ -13,8 +13,7 @@
 
 // A new T with the class id and one reference for the caller; null when the allocation fails. What every
 // manager's CreateObject does, the typed ones and the specialised ones alike.
-template<class T>
-T* ZCreateManagedObject(ZTCLSID classId)
+template <class T> T* ZCreateManagedObject(ZTCLSID classId)
 {
     T* object = new (std::nothrow) T();
     if (object)
@@ -32,8 +31,7 @@ inline ZObject* ZShareManagedObject(ZObject* source, ZTCLSID classId)
     return source;
 }
 
-template<class T>
-class ZTypedObjectManager : public ZObjectManager
+template <class T> class ZTypedObjectManager : public ZObjectManager
 {
 public:
     using ZObjectManager::ZObjectManager;

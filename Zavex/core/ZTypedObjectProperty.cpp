@@ -12,20 +12,17 @@
 #include <cstdlib>
 #include <cstring>
 
-namespace
-{
+namespace {
 // Values are moved in and out of their storage with memcpy: a registered field may be any suitably sized
 // member (the node's position is three floats inside its matrix), so it is never read through a T lvalue.
-template<class T>
-T Load(const void* storage)
+template <class T> T Load(const void* storage)
 {
     T value;
     std::memcpy(static_cast<void*>(&value), storage, sizeof(T));
     return value;
 }
 
-template<class T>
-void Store(void* storage, const T& value)
+template <class T> void Store(void* storage, const T& value)
 {
     std::memcpy(storage, static_cast<const void*>(&value), sizeof(T));
 }
@@ -65,19 +62,16 @@ std::string BufferText(const void* storage)
     return std::string(text, strnlen(text, ZObjectProperty::NameSize));
 }
 
-template<ZTCLSID Type>
-constexpr bool IsBuffer = Type == 6;
-template<ZTCLSID Type>
-constexpr bool IsString = Type == 7;
+template <ZTCLSID Type> constexpr bool IsBuffer = Type == 6;
+template <ZTCLSID Type> constexpr bool IsString = Type == 7;
 } // namespace
 
-template<ZTCLSID Type, class T>
+template <ZTCLSID Type, class T>
 ZTypedObjectProperty<Type, T>::ZTypedObjectProperty(const char* name, void* value, bool ownsValue)
     : ZObjectProperty(name, value, ownsValue, nullptr)
-{
-}
+{}
 
-template<ZTCLSID Type, class T>
+template <ZTCLSID Type, class T>
 ZTypedObjectProperty<Type, T>* ZTypedObjectProperty<Type, T>::CreateOwned(const char* name)
 {
     void* storage = nullptr;
@@ -90,8 +84,7 @@ ZTypedObjectProperty<Type, T>* ZTypedObjectProperty<Type, T>::CreateOwned(const 
     return new ZTypedObjectProperty(name, storage, true);
 }
 
-template<ZTCLSID Type, class T>
-ZTypedObjectProperty<Type, T>::~ZTypedObjectProperty()
+template <ZTCLSID Type, class T> ZTypedObjectProperty<Type, T>::~ZTypedObjectProperty()
 {
     if (!m_OwnsValue || !m_Value)
         return;
@@ -101,8 +94,7 @@ ZTypedObjectProperty<Type, T>::~ZTypedObjectProperty()
         delete static_cast<T*>(m_Value);
 }
 
-template<ZTCLSID Type, class T>
-std::string ZTypedObjectProperty<Type, T>::GetPropertyValueAsString()
+template <ZTCLSID Type, class T> std::string ZTypedObjectProperty<Type, T>::GetPropertyValueAsString()
 {
     if (!m_Value)
         return std::string();
@@ -130,8 +122,7 @@ std::string ZTypedObjectProperty<Type, T>::GetPropertyValueAsString()
     }
 }
 
-template<ZTCLSID Type, class T>
-void ZTypedObjectProperty<Type, T>::SetPropertyValue(void* v)
+template <ZTCLSID Type, class T> void ZTypedObjectProperty<Type, T>::SetPropertyValue(void* v)
 {
     if (!v || !m_Value || v == m_Value)
         return;
@@ -144,8 +135,7 @@ void ZTypedObjectProperty<Type, T>::SetPropertyValue(void* v)
     }
 }
 
-template<ZTCLSID Type, class T>
-void ZTypedObjectProperty<Type, T>::SetPropertyValueAsString(const char* text)
+template <ZTCLSID Type, class T> void ZTypedObjectProperty<Type, T>::SetPropertyValueAsString(const char* text)
 {
     if (!text || !*text || !m_Value)
         return;
@@ -176,16 +166,14 @@ void ZTypedObjectProperty<Type, T>::SetPropertyValueAsString(const char* text)
     }
 }
 
-template<ZTCLSID Type, class T>
-ZObjectProperty& ZTypedObjectProperty<Type, T>::operator=(ZObjectProperty& other)
+template <ZTCLSID Type, class T> ZObjectProperty& ZTypedObjectProperty<Type, T>::operator=(ZObjectProperty& other)
 {
     if (&other != this && other.GetPropertyType() == Type)
         SetPropertyValue(other.GetPropertyValue());
     return *this;
 }
 
-template<ZTCLSID Type, class T>
-bool ZTypedObjectProperty<Type, T>::IsEqual(ZObjectProperty& other)
+template <ZTCLSID Type, class T> bool ZTypedObjectProperty<Type, T>::IsEqual(ZObjectProperty& other)
 {
     if (other.GetPropertyType() != Type)
         return false;

@@ -19,8 +19,7 @@ class ZMatrix4;
 class ZColorRGB;
 class ZColorRGBA;
 
-template<ZTCLSID Type, class T>
-class ZAVEX_API ZTypedObjectProperty : public ZObjectProperty
+template <ZTCLSID Type, class T> class ZAVEX_API ZTypedObjectProperty : public ZObjectProperty
 {
 public:
     using ValueType = T;

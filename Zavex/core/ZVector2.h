@@ -11,12 +11,25 @@ public:
     float x;
     float y;
 
-    ZVector2() : x(0.0f), y(0.0f) {}
-    ZVector2(float vx, float vy) : x(vx), y(vy) {}
+    ZVector2()
+        : x(0.0f)
+        , y(0.0f)
+    {}
+    ZVector2(float vx, float vy)
+        : x(vx)
+        , y(vy)
+    {}
     ZVector2(const ZVector2& other) = default;
-    explicit ZVector2(const float* values) : x(values[0]), y(values[1]) {}
+    explicit ZVector2(const float* values)
+        : x(values[0])
+        , y(values[1])
+    {}
 
-    void Set(float vx, float vy) { x = vx; y = vy; }
+    void Set(float vx, float vy)
+    {
+        x = vx;
+        y = vy;
+    }
     void Set(const ZVector2& other) { *this = other; }
     float GetX() const { return x; }
     float GetY() const { return y; }
@@ -40,11 +53,36 @@ public:
     operator float*() { return &x; }
     operator const float*() const { return &x; }
 
-    ZVector2& operator+=(const ZVector2& other) { x += other.x; y += other.y; return *this; }
-    ZVector2& operator-=(const ZVector2& other) { x -= other.x; y -= other.y; return *this; }
-    ZVector2& operator+=(float s) { x += s; y += s; return *this; }
-    ZVector2& operator-=(float s) { x -= s; y -= s; return *this; }
-    ZVector2& operator*=(float s) { x *= s; y *= s; return *this; }
+    ZVector2& operator+=(const ZVector2& other)
+    {
+        x += other.x;
+        y += other.y;
+        return *this;
+    }
+    ZVector2& operator-=(const ZVector2& other)
+    {
+        x -= other.x;
+        y -= other.y;
+        return *this;
+    }
+    ZVector2& operator+=(float s)
+    {
+        x += s;
+        y += s;
+        return *this;
+    }
+    ZVector2& operator-=(float s)
+    {
+        x -= s;
+        y -= s;
+        return *this;
+    }
+    ZVector2& operator*=(float s)
+    {
+        x *= s;
+        y *= s;
+        return *this;
+    }
     ZVector2& operator/=(float s)
     {
         if (s != 0.0f) {

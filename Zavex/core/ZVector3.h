@@ -25,11 +25,24 @@ public:
     float y;
     float z;
 
-    ZVector3() : x(0.0f), y(0.0f), z(0.0f) {}
-    ZVector3(float vx, float vy, float vz) : x(vx), y(vy), z(vz) {}
+    ZVector3()
+        : x(0.0f)
+        , y(0.0f)
+        , z(0.0f)
+    {}
+    ZVector3(float vx, float vy, float vz)
+        : x(vx)
+        , y(vy)
+        , z(vz)
+    {}
     ZVector3(const ZVector3& other) = default;
 
-    void Set(float vx, float vy, float vz) { x = vx; y = vy; z = vz; }
+    void Set(float vx, float vy, float vz)
+    {
+        x = vx;
+        y = vy;
+        z = vz;
+    }
     void Set(const ZVector3& other) { *this = other; }
     float GetX() const { return x; }
     float GetY() const { return y; }
@@ -55,11 +68,41 @@ public:
     operator float*() { return &x; }
     operator const float*() const { return &x; }
 
-    ZVector3& operator+=(const ZVector3& other) { x += other.x; y += other.y; z += other.z; return *this; }
-    ZVector3& operator-=(const ZVector3& other) { x -= other.x; y -= other.y; z -= other.z; return *this; }
-    ZVector3& operator+=(float s) { x += s; y += s; z += s; return *this; }
-    ZVector3& operator-=(float s) { x -= s; y -= s; z -= s; return *this; }
-    ZVector3& operator*=(float s) { x *= s; y *= s; z *= s; return *this; }
+    ZVector3& operator+=(const ZVector3& other)
+    {
+        x += other.x;
+        y += other.y;
+        z += other.z;
+        return *this;
+    }
+    ZVector3& operator-=(const ZVector3& other)
+    {
+        x -= other.x;
+        y -= other.y;
+        z -= other.z;
+        return *this;
+    }
+    ZVector3& operator+=(float s)
+    {
+        x += s;
+        y += s;
+        z += s;
+        return *this;
+    }
+    ZVector3& operator-=(float s)
+    {
+        x -= s;
+        y -= s;
+        z -= s;
+        return *this;
+    }
+    ZVector3& operator*=(float s)
+    {
+        x *= s;
+        y *= s;
+        z *= s;
+        return *this;
+    }
     ZVector3& operator/=(float s)
     {
         if (s != 0.0f) {
@@ -113,17 +156,32 @@ public:
     {
         const ZVector3 old(*this);
         switch (order) {
-        case ZVECTORSWIZZLE_XYZ: break;
-        case ZVECTORSWIZZLE_XZY: Set(old.x, old.z, old.y); break;
-        case ZVECTORSWIZZLE_YXZ: Set(old.y, old.x, old.z); break;
-        case ZVECTORSWIZZLE_YZX: Set(old.y, old.z, old.x); break;
-        case ZVECTORSWIZZLE_ZXY: Set(old.z, old.x, old.y); break;
-        case ZVECTORSWIZZLE_ZYX: Set(old.z, old.y, old.x); break;
-        default: break;
+        case ZVECTORSWIZZLE_XYZ:
+            break;
+        case ZVECTORSWIZZLE_XZY:
+            Set(old.x, old.z, old.y);
+            break;
+        case ZVECTORSWIZZLE_YXZ:
+            Set(old.y, old.x, old.z);
+            break;
+        case ZVECTORSWIZZLE_YZX:
+            Set(old.y, old.z, old.x);
+            break;
+        case ZVECTORSWIZZLE_ZXY:
+            Set(old.z, old.x, old.y);
+            break;
+        case ZVECTORSWIZZLE_ZYX:
+            Set(old.z, old.y, old.x);
+            break;
+        default:
+            break;
         }
     }
 };
 
 static_assert(sizeof(ZVector3) == 12);
 
-inline ZVector3 operator*(float s, const ZVector3& v) { return v * s; }
+inline ZVector3 operator*(float s, const ZVector3& v)
+{
+    return v * s;
+}

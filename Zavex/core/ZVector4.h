@@ -15,17 +15,55 @@ public:
     float z;
     float w;
 
-    ZVector4() : x(0.0f), y(0.0f), z(0.0f), w(0.0f) {}
-    ZVector4(float vx, float vy, float vz, float vw) : x(vx), y(vy), z(vz), w(vw) {}
+    ZVector4()
+        : x(0.0f)
+        , y(0.0f)
+        , z(0.0f)
+        , w(0.0f)
+    {}
+    ZVector4(float vx, float vy, float vz, float vw)
+        : x(vx)
+        , y(vy)
+        , z(vz)
+        , w(vw)
+    {}
     ZVector4(const ZVector4& other) = default;
-    explicit ZVector4(const float* values) : x(values[0]), y(values[1]), z(values[2]), w(values[3]) {}
+    explicit ZVector4(const float* values)
+        : x(values[0])
+        , y(values[1])
+        , z(values[2])
+        , w(values[3])
+    {}
     // x, y, z from the array, w given.
-    ZVector4(const float* xyz, float vw) : x(xyz[0]), y(xyz[1]), z(xyz[2]), w(vw) {}
+    ZVector4(const float* xyz, float vw)
+        : x(xyz[0])
+        , y(xyz[1])
+        , z(xyz[2])
+        , w(vw)
+    {}
 
-    void Set(float vx, float vy, float vz, float vw) { x = vx; y = vy; z = vz; w = vw; }
+    void Set(float vx, float vy, float vz, float vw)
+    {
+        x = vx;
+        y = vy;
+        z = vz;
+        w = vw;
+    }
     void Set(const ZVector4& other) { *this = other; }
-    void Set(const ZVector3& v, float vw) { x = v.x; y = v.y; z = v.z; w = vw; }
-    void Set(const ZColorRGB& c, float vw) { x = c.r; y = c.g; z = c.b; w = vw; }
+    void Set(const ZVector3& v, float vw)
+    {
+        x = v.x;
+        y = v.y;
+        z = v.z;
+        w = vw;
+    }
+    void Set(const ZColorRGB& c, float vw)
+    {
+        x = c.r;
+        y = c.g;
+        z = c.b;
+        w = vw;
+    }
     float GetX() const { return x; }
     float GetY() const { return y; }
     float GetZ() const { return z; }
@@ -60,11 +98,46 @@ public:
         return ZVector3(x * inv, y * inv, z * inv);
     }
 
-    ZVector4& operator+=(const ZVector4& o) { x += o.x; y += o.y; z += o.z; w += o.w; return *this; }
-    ZVector4& operator-=(const ZVector4& o) { x -= o.x; y -= o.y; z -= o.z; w -= o.w; return *this; }
-    ZVector4& operator+=(float s) { x += s; y += s; z += s; w += s; return *this; }
-    ZVector4& operator-=(float s) { x -= s; y -= s; z -= s; w -= s; return *this; }
-    ZVector4& operator*=(float s) { x *= s; y *= s; z *= s; w *= s; return *this; }
+    ZVector4& operator+=(const ZVector4& o)
+    {
+        x += o.x;
+        y += o.y;
+        z += o.z;
+        w += o.w;
+        return *this;
+    }
+    ZVector4& operator-=(const ZVector4& o)
+    {
+        x -= o.x;
+        y -= o.y;
+        z -= o.z;
+        w -= o.w;
+        return *this;
+    }
+    ZVector4& operator+=(float s)
+    {
+        x += s;
+        y += s;
+        z += s;
+        w += s;
+        return *this;
+    }
+    ZVector4& operator-=(float s)
+    {
+        x -= s;
+        y -= s;
+        z -= s;
+        w -= s;
+        return *this;
+    }
+    ZVector4& operator*=(float s)
+    {
+        x *= s;
+        y *= s;
+        z *= s;
+        w *= s;
+        return *this;
+    }
     ZVector4& operator/=(float s)
     {
         if (s != 0.0f) {

@@ -40,8 +40,7 @@ float ZGUI::s_ScaleX = 0.0f;
 float ZGUI::s_ScaleY = 0.0f;
 uint32_t ZGUI::s_ClearCount = 0;
 
-namespace
-{
+namespace {
 int32_t PositionX(uint32_t position)
 {
     return static_cast<int16_t>(position & 0xFFFF);
@@ -561,20 +560,47 @@ bool ZGUI::SetDefaultAction(ZUNITCOMMANDS command)
     OverrideAction = command;
     SpecialOption = ZSPECIAL_OPTION_NONE;
     switch (static_cast<uint32_t>(command)) {
-    case ZUC_MOVE: Pointer = 0; break;
-    case ZUC_ATTACK: Pointer = 1; break;
-    case ZUC_GUARD: Pointer = 2; break;
-    case ZUC_ENTER: Pointer = 3; break;
-    case ZUC_EXIT: Pointer = 9; break;
-    case ZUC_HEAL: Pointer = 4; break;
-    case ZUC_REPAIR: Pointer = 5; break;
-    case ZUC_TIMEBOMB: Pointer = 6; break;
-    case ZUC_RADIOBOMB: Pointer = 7; break;
-    case ZUC_GRENADE: Pointer = 1; break;
-    case ZUC_DEMINE: Pointer = 8; break;
-    case ZUC_DEPLOY: Pointer = 9; break;
-    case NoAction: Pointer = 9; break;
-    default: break;
+    case ZUC_MOVE:
+        Pointer = 0;
+        break;
+    case ZUC_ATTACK:
+        Pointer = 1;
+        break;
+    case ZUC_GUARD:
+        Pointer = 2;
+        break;
+    case ZUC_ENTER:
+        Pointer = 3;
+        break;
+    case ZUC_EXIT:
+        Pointer = 9;
+        break;
+    case ZUC_HEAL:
+        Pointer = 4;
+        break;
+    case ZUC_REPAIR:
+        Pointer = 5;
+        break;
+    case ZUC_TIMEBOMB:
+        Pointer = 6;
+        break;
+    case ZUC_RADIOBOMB:
+        Pointer = 7;
+        break;
+    case ZUC_GRENADE:
+        Pointer = 1;
+        break;
+    case ZUC_DEMINE:
+        Pointer = 8;
+        break;
+    case ZUC_DEPLOY:
+        Pointer = 9;
+        break;
+    case NoAction:
+        Pointer = 9;
+        break;
+    default:
+        break;
     }
     PointerOverride = Pointer;
     return true;
@@ -618,8 +644,7 @@ int32_t ZGUI::GetPointer()
     return Pointer;
 }
 
-namespace
-{
+namespace {
 // What the hover test asks of the entity under the pointer; an absent entity has none of the qualities.
 struct Hovered
 {
@@ -684,8 +709,8 @@ void ZGUI::SetActionOverride(POINTEROVERRIDE kind, ZEntity* entity)
             } else if (e.Entity) {
                 if (can(ZUC_REPAIR) && e.Disabled() && e.Alive())
                     pointer = 5, action = ZUC_REPAIR, decided = true;
-                else if (can(ZUC_ENTER) && e.Neutral() && e.Entity->IsFlagSet(1) && e.HasFreePlaces() &&
-                         e.Alive() && !e.Disabled())
+                else if (can(ZUC_ENTER) && e.Neutral() && e.Entity->IsFlagSet(1) && e.HasFreePlaces() && e.Alive() &&
+                         !e.Disabled())
                     pointer = 3, action = ZUC_ENTER, decided = true;
             }
             if (!decided) {
@@ -747,8 +772,7 @@ void ZGUI::SetActionOverride(POINTEROVERRIDE kind, ZEntity* entity)
         OverrideAction = action;
 }
 
-namespace
-{
+namespace {
 // The running offsets of the two debug text box overloads.
 long s_DebugFloatOffset = 0;
 long s_DebugLongOffset = 0;
@@ -777,8 +801,8 @@ ZGUIControl* AddDebugTextBox([[maybe_unused]] void* value, bool isFloat, const c
     }
     ZGUIControl* control = gui->FindControl(gui->AddControl(description, 0));
     if (!control) {
-        ZLog::ReportError("Debug text box \"%s\": no text box control could be made on sheet \"%s\"",
-                          description.Title, gui->GetName());
+        ZLog::ReportError("Debug text box \"%s\": no text box control could be made on sheet \"%s\"", description.Title,
+                          gui->GetName());
         return nullptr;
     }
     // The sheet makes no text box control yet (it refuses type 5), so no control reaches this point; the

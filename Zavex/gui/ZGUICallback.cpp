@@ -1,6 +1,7 @@
 #include "gui/ZGUICallback.h"
 
-ZGUICallback::ZGUICallback() : m_Function(nullptr)
+ZGUICallback::ZGUICallback()
+    : m_Function(nullptr)
 {
     SetClassID(ClassID);
 }

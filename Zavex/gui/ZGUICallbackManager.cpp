@@ -3,11 +3,11 @@
 #include "core/ZObjectManagerTable.h"
 #include "gui/ZGUICallback.h"
 
-template<> ZAVEX_API ZGUICallbackManager* ZSingleton<ZGUICallbackManager>::Instance = nullptr;
+template <> ZAVEX_API ZGUICallbackManager* ZSingleton<ZGUICallbackManager>::Instance = nullptr;
 
-ZGUICallbackManager::ZGUICallbackManager() : ZTypedObjectManager<ZGUICallback>(*ZFindObjectManagerRow(30))
-{
-}
+ZGUICallbackManager::ZGUICallbackManager()
+    : ZTypedObjectManager<ZGUICallback>(*ZFindObjectManagerRow(30))
+{}
 
 ZGUICallbackManager::~ZGUICallbackManager() = default;
 

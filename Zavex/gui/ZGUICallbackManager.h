@@ -22,4 +22,4 @@ public:
     /* 6 */ ZObject* LoadObject(const char* name) override;
 };
 
-template<> ZAVEX_API ZGUICallbackManager* ZSingleton<ZGUICallbackManager>::Instance;
+template <> ZAVEX_API ZGUICallbackManager* ZSingleton<ZGUICallbackManager>::Instance;

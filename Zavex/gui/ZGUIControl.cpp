@@ -13,8 +13,7 @@
 #include <algorithm>
 #include <cstring>
 
-namespace
-{
+namespace {
 void CopyText(char* to, size_t size, const char* from)
 {
     const char* text = from ? from : "";
@@ -248,13 +247,9 @@ void ZGUIControl::ShowTitle(bool show)
     m_ShowTitle = show;
 }
 
-void ZGUIControl::SetExternValue(long*, int)
-{
-}
+void ZGUIControl::SetExternValue(long*, int) {}
 
-void ZGUIControl::SetExternValue(float*, int)
-{
-}
+void ZGUIControl::SetExternValue(float*, int) {}
 
 bool ZGUIControl::operator<(const ZGUIControl& other) const
 {
@@ -313,8 +308,7 @@ void ZGUIControl::Draw(long x, long y)
     ZRenderDevice* device = ZGUI::GetDrawDevice();
     if (device && texture) {
         ZRect source = m_CurrentTextureRect;
-        device->DrawSprite(texture, r.MinX, r.MinY, r.MaxX, r.MaxY, &source, true,
-                           m_Dragging ? m_DragOpacity : 1.0f);
+        device->DrawSprite(texture, r.MinX, r.MinY, r.MaxX, r.MaxY, &source, true, m_Dragging ? m_DragOpacity : 1.0f);
     }
     if (m_ShowTitle && m_Title[0] && ZGUI::GetFont())
         ZGUI::GetFont()->DrawText(m_Font, m_Title, r, ZGUIFont::AlignCenter, m_TextColour);

@@ -32,17 +32,17 @@ void ZGUIFrame::Update(float& elapsed)
 
 // ---- ZGUIPlainFrame
 
-ZGUIPlainFrame::ZGUIPlainFrame(const ZGUI_CONTROL_DESC& description) : ZGUIFrame(description)
-{
-}
+ZGUIPlainFrame::ZGUIPlainFrame(const ZGUI_CONTROL_DESC& description)
+    : ZGUIFrame(description)
+{}
 
 ZGUIPlainFrame::~ZGUIPlainFrame() = default;
 
 // ---- ZGUIPictureBox
 
-ZGUIPictureBox::ZGUIPictureBox(const ZGUI_CONTROL_DESC& description) : ZGUIControl(description)
-{
-}
+ZGUIPictureBox::ZGUIPictureBox(const ZGUI_CONTROL_DESC& description)
+    : ZGUIControl(description)
+{}
 
 ZGUIPictureBox::~ZGUIPictureBox() = default;
 

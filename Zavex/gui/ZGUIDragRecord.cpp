@@ -9,8 +9,7 @@ ZGUIDragRecord::ZGUIDragRecord(ZGUI* gui)
     , m_Idle(true)
     , m_GUI(gui)
     , m_Button(0)
-{
-}
+{}
 
 void ZGUIDragRecord::BeginDrag(ZGUIControl* control, int button)
 {

@@ -13,4 +13,4 @@ public:
     ~ZGUIManager() override;
 };
 
-template<> ZAVEX_API ZGUIManager* ZSingleton<ZGUIManager>::Instance;
+template <> ZAVEX_API ZGUIManager* ZSingleton<ZGUIManager>::Instance;

@@ -47,14 +47,12 @@ ZGUIControl* ZGUI::pSingle = nullptr;
 ZGUIControl* ZGUI::MainMenu = nullptr;
 ZGUICALLBACK ZGUI::AreYouSureCallBack = nullptr;
 
-namespace
-{
+namespace {
 constexpr float VolumeMax = 255.0f;
 constexpr float VolumeStep = 10.0f;
 
 // Stores the control in the field when it has the type; the initialisers' rule.
-template<class Field>
-bool Store(Field& field, ZGUIControl* control, ZGUI_CONTROL_TYPE type)
+template <class Field> bool Store(Field& field, ZGUIControl* control, ZGUI_CONTROL_TYPE type)
 {
     if (!control || control->GetType() != type)
         return false;
@@ -374,12 +372,11 @@ bool ZGUI::MissionClick(ZGUIControl* control)
 
 void ZGUI::ForgetControl(const ZGUIControl* control)
 {
-    ZGUIControl** fields[] = {&pActionFrame,   &pProfileFrame,  &ProfileEdit,   &ProfileCreate, &ProfileLoad,
-                              &ProfileBack,    &ProfileDelete,  &Reinforcement, &SpecForces,    &pSpecOpFrame,
-                              &pPlayerName,    &pPlayerName2,   &pCompassRadio, &pCompassRadio2, &VolumeToggle,
-                              &MasterToggle,   &MusicToggle,    &Sfx2DToggle,   &Sfx3DToggle,   &pVOICEFRAME,
-                              &pMISSIONDFRAME, &MissionPicture, &MissionText,   &pCampaign,     &pSingle,
-                              &MainMenu};
+    ZGUIControl** fields[] = {
+        &pActionFrame,   &pProfileFrame, &ProfileEdit,  &ProfileCreate, &ProfileLoad,  &ProfileBack,   &ProfileDelete,
+        &Reinforcement,  &SpecForces,    &pSpecOpFrame, &pPlayerName,   &pPlayerName2, &pCompassRadio, &pCompassRadio2,
+        &VolumeToggle,   &MasterToggle,  &MusicToggle,  &Sfx2DToggle,   &Sfx3DToggle,  &pVOICEFRAME,   &pMISSIONDFRAME,
+        &MissionPicture, &MissionText,   &pCampaign,    &pSingle,       &MainMenu};
     for (ZGUIControl** field : fields) {
         if (*field == control)
             *field = nullptr;

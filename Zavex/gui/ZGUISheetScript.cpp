@@ -15,8 +15,7 @@
 
 ZGUI* ZGUISheetScript::s_Building = nullptr;
 
-namespace
-{
+namespace {
 // Table reads below never raise a Lua error: raw access and type tests only.
 
 // A number as an integer: truncated toward zero, the low 32 bits of the 64-bit result kept; NaN gives 0.
@@ -92,8 +91,7 @@ void ReadTextKey(lua_State* L, int table, const char* key, char* to, size_t size
     lua_pop(L, 1);
 }
 
-template<class T>
-void ReadIntegerKey(lua_State* L, int table, const char* key, T& to)
+template <class T> void ReadIntegerKey(lua_State* L, int table, const char* key, T& to)
 {
     Field(L, table, key);
     if (lua_type(L, -1) == LUA_TNUMBER)
@@ -162,11 +160,10 @@ void BindMessageMap(lua_State* L, int map, ZGUI* gui, uint32_t id, const ZGUI_CO
             shortcut |= (IntegerBits(lua_tonumber(L, -1)) & 0xFFFFu) << 16;
         lua_settop(L, entry - 1);
 
-        ZObject* object = callbackName[0] ? ZClassFarm::GetInstance().GetObjectA(ZGUICallback::ClassID, callbackName)
-                                          : nullptr;
-        ZGUICallback* callback = object && object->GetClassID() == ZGUICallback::ClassID
-                                     ? static_cast<ZGUICallback*>(object)
-                                     : nullptr;
+        ZObject* object =
+            callbackName[0] ? ZClassFarm::GetInstance().GetObjectA(ZGUICallback::ClassID, callbackName) : nullptr;
+        ZGUICallback* callback =
+            object && object->GetClassID() == ZGUICallback::ClassID ? static_cast<ZGUICallback*>(object) : nullptr;
         if (!callback) {
             ZLog::ReportError("GUI sheet \"%s\": control \"%s\": callback \"%s\" is not registered; message %d "
                               "left unbound",

@@ -76,11 +76,11 @@ using ZGUICALLBACK = bool (*)(ZGUIControl* control);
 // What lies under the pointer, as the engine's hover test reports it to ZGUI::SetActionOverride.
 enum POINTEROVERRIDE : int32_t
 {
-    POINTEROVERRIDE_GROUND = 257, // the ground, or nothing that matters
-    POINTEROVERRIDE_OWNUNIT = 258, // one of the local player's units
+    POINTEROVERRIDE_GROUND = 257,    // the ground, or nothing that matters
+    POINTEROVERRIDE_OWNUNIT = 258,   // one of the local player's units
     POINTEROVERRIDE_OTHERSIDE = 259, // an entity of another side
-    POINTEROVERRIDE_OTHER = 260, // handled, never sent
-    POINTEROVERRIDE_RESET = 261, // the pointer is not over the scene
+    POINTEROVERRIDE_OTHER = 260,     // handled, never sent
+    POINTEROVERRIDE_RESET = 261,     // the pointer is not over the scene
 };
 
 // The description of one control; zero-filled when made, so a key a sheet lacks leaves its field 0.
@@ -106,9 +106,20 @@ struct ZGUI_CONTROL_DESC
     ZGUI* GUI;
 
     ZGUI_CONTROL_DESC()
-        : Title{}, FontHeight(0), FontWidth(0), MessageParentID(0), Long1st(0), Long2nd(0), Float1st(0.0f),
-          Float2nd(0.0f), FontColor(0), ControlType(ZGUI_BUTTON), Texture{}, ToolTip{}, Parent(nullptr),
-          MessageParent(nullptr), GUI(nullptr)
-    {
-    }
+        : Title{}
+        , FontHeight(0)
+        , FontWidth(0)
+        , MessageParentID(0)
+        , Long1st(0)
+        , Long2nd(0)
+        , Float1st(0.0f)
+        , Float2nd(0.0f)
+        , FontColor(0)
+        , ControlType(ZGUI_BUTTON)
+        , Texture{}
+        , ToolTip{}
+        , Parent(nullptr)
+        , MessageParent(nullptr)
+        , GUI(nullptr)
+    {}
 };

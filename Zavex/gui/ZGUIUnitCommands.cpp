@@ -18,14 +18,12 @@
 #include <algorithm>
 #include <cmath>
 
-namespace
-{
+namespace {
 // The order priority that marks an order given for the player.
 constexpr uint32_t PlayerOrder = 2;
 
 // Every unit GetSelected yields, from 0 until the first null.
-template<class Action>
-void ForEachSelected(Action action)
+template <class Action> void ForEachSelected(Action action)
 {
     if (!SelectionBox)
         return;
@@ -44,8 +42,7 @@ bool CommandSelected(ZUNITCOMMANDS command)
 }
 
 // The mode setters visit every position the box counts and skip the empty ones.
-template<class Action>
-bool ForEachCounted(Action action)
+template <class Action> bool ForEachCounted(Action action)
 {
     if (!SelectionBox)
         return true;

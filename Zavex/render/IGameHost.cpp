@@ -2,8 +2,7 @@
 
 #include "ZWinTypes.h"
 
-namespace
-{
+namespace {
 IGameHost* s_host = nullptr;
 } // namespace
 

@@ -2,8 +2,7 @@
 
 #include "core/ZVector3.h"
 
-namespace
-{
+namespace {
 IMapGround* s_ground = nullptr;
 } // namespace
 
@@ -14,8 +13,8 @@ float IMapGround::GetHeight(const ZMap&, float, float) const
     return 0.0f;
 }
 
-bool IMapGround::IntersectRayTile(ZMap&, const ZVector3&, const ZVector3&, long& tileX, long& tileY,
-                                  ZVector3& point, int) const
+bool IMapGround::IntersectRayTile(ZMap&, const ZVector3&, const ZVector3&, long& tileX, long& tileY, ZVector3& point,
+                                  int) const
 {
     tileX = 0;
     tileY = 0;

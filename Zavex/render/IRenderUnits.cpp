@@ -1,19 +1,14 @@
 #include "render/IRenderUnits.h"
 
-namespace
-{
+namespace {
 IRenderUnits* s_units = nullptr;
 } // namespace
 
 IRenderUnits::~IRenderUnits() = default;
 
-void IRenderUnits::AddRef(ZMovableEntity*)
-{
-}
+void IRenderUnits::AddRef(ZMovableEntity*) {}
 
-void IRenderUnits::Release(ZMovableEntity*)
-{
-}
+void IRenderUnits::Release(ZMovableEntity*) {}
 
 bool IRenderUnits::IsDead(ZMovableEntity*)
 {
@@ -30,13 +25,9 @@ ZVector3 IRenderUnits::GetOrientation(ZMovableEntity*)
     return ZVector3(0.0f, 0.0f, 0.0f);
 }
 
-void IRenderUnits::PushObstacle(ZDynamicMap&, ZObject*)
-{
-}
+void IRenderUnits::PushObstacle(ZDynamicMap&, ZObject*) {}
 
-void IRenderUnits::PopObstacle(ZDynamicMap&, ZObject*)
-{
-}
+void IRenderUnits::PopObstacle(ZDynamicMap&, ZObject*) {}
 
 void ZSetRenderUnits(IRenderUnits* units)
 {

@@ -1,24 +1,19 @@
 #include "render/ISceneGUI.h"
 
-namespace
-{
+namespace {
 ISceneGUI* s_gui = nullptr;
 } // namespace
 
 ISceneGUI::~ISceneGUI() = default;
 
-void ISceneGUI::RefreshSelectionBox()
-{
-}
+void ISceneGUI::RefreshSelectionBox() {}
 
 ZMovableEntity* ISceneGUI::GetLoneSelectedUnit()
 {
     return nullptr;
 }
 
-void ISceneGUI::HideSheet(ZObject*)
-{
-}
+void ISceneGUI::HideSheet(ZObject*) {}
 
 void ZSetSceneGUI(ISceneGUI* gui)
 {

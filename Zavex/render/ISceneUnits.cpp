@@ -1,7 +1,6 @@
 #include "render/ISceneUnits.h"
 
-namespace
-{
+namespace {
 ISceneUnits* s_units = nullptr;
 } // namespace
 
@@ -22,9 +21,7 @@ bool ISceneUnits::IsActive(ZObject*)
     return false;
 }
 
-void ISceneUnits::AddUnit(ZObject*, ZObject*)
-{
-}
+void ISceneUnits::AddUnit(ZObject*, ZObject*) {}
 
 long ISceneUnits::GetUnitCount(ZObject*)
 {
@@ -71,9 +68,7 @@ bool ISceneUnits::IsKind(ZObject*, ENTID)
     return false;
 }
 
-void ISceneUnits::EnterScene(ZObject*)
-{
-}
+void ISceneUnits::EnterScene(ZObject*) {}
 
 bool ISceneUnits::IsDead(ZObject*)
 {
@@ -110,9 +105,7 @@ bool ISceneUnits::GetBulletPass(ZObject*)
     return false;
 }
 
-void ISceneUnits::SetGroupNumber(ZObject*, int32_t)
-{
-}
+void ISceneUnits::SetGroupNumber(ZObject*, int32_t) {}
 
 const ZObjectArray* ISceneUnits::GetVoices(ZObject*, int)
 {
@@ -129,18 +122,14 @@ ZNode* ISceneUnits::GetPassenger(ZObject*, long)
     return nullptr;
 }
 
-void ISceneUnits::ScaleForWeather(ZMovableEntity*, float)
-{
-}
+void ISceneUnits::ScaleForWeather(ZMovableEntity*, float) {}
 
 float ISceneUnits::GetLongestWeaponRange(ZMovableEntity*)
 {
     return 0.0f;
 }
 
-void ISceneUnits::PostMoveOrder(ZObject*, const ZVector3&)
-{
-}
+void ISceneUnits::PostMoveOrder(ZObject*, const ZVector3&) {}
 
 bool ISceneUnits::PushWater(ZEntity*)
 {
@@ -157,9 +146,7 @@ ZNode* ISceneUnits::GetMine(unsigned long)
     return nullptr;
 }
 
-void ISceneUnits::UpdateMines(float)
-{
-}
+void ISceneUnits::UpdateMines(float) {}
 
 ZNode* ISceneUnits::FindShownMineAt(float, float)
 {

@@ -2,8 +2,7 @@
 
 #include "core/ZVector3.h"
 
-namespace
-{
+namespace {
 ISceneWorld* s_world = nullptr;
 } // namespace
 
@@ -39,8 +38,7 @@ float ISceneWorld::GetTileTop(ZMap*, long, long)
     return 0.0f;
 }
 
-bool ISceneWorld::IntersectRayTile(ZMap*, const ZVector3&, const ZVector3&, long& tileX, long& tileZ,
-                                   ZVector3& point)
+bool ISceneWorld::IntersectRayTile(ZMap*, const ZVector3&, const ZVector3&, long& tileX, long& tileZ, ZVector3& point)
 {
     tileX = 0;
     tileZ = 0;
@@ -55,13 +53,9 @@ bool ISceneWorld::GetObstacle(ZDynamicMap*, long, long, ZEntity** occupant)
     return false;
 }
 
-void ISceneWorld::PushObstacle(ZDynamicMap*, ZEntity*)
-{
-}
+void ISceneWorld::PushObstacle(ZDynamicMap*, ZEntity*) {}
 
-void ISceneWorld::SetViewBounds(const ZVector3&, const ZVector3&)
-{
-}
+void ISceneWorld::SetViewBounds(const ZVector3&, const ZVector3&) {}
 
 void ISceneWorld::GetViewBounds(ZVector3& min, ZVector3& max)
 {
@@ -69,18 +63,14 @@ void ISceneWorld::GetViewBounds(ZVector3& min, ZVector3& max)
     max = ZVector3();
 }
 
-void ISceneWorld::DeliverPaths()
-{
-}
+void ISceneWorld::DeliverPaths() {}
 
 ZEntity* ISceneWorld::GetScriptEntity()
 {
     return nullptr;
 }
 
-void ISceneWorld::ForgetScriptEntity()
-{
-}
+void ISceneWorld::ForgetScriptEntity() {}
 
 void ZSetSceneWorld(ISceneWorld* world)
 {

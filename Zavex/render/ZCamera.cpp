@@ -12,8 +12,7 @@ float ZCamera::RangeXMax = 511.0f;
 float ZCamera::RangeZMin = 0.0f;
 float ZCamera::RangeZMax = 511.0f;
 
-namespace
-{
+namespace {
 // Milliseconds of the system's monotonic clock (its low 32 bits, as the system's millisecond timer).
 uint32_t SystemMilliseconds()
 {
@@ -51,47 +50,45 @@ float RangeShift(float value, float low, float high)
 } // namespace
 
 ZCamera::ZCamera()
-    : m_Position(25.0f, 75.0f, 25.0f),
-      m_LookAt(0.0f, 0.0f, 0.0f),
-      m_OldPosition(m_Position),
-      m_OldLookAt(m_LookAt),
-      m_FOV(0.7853982f),
-      m_Roll(0.0f),
-      m_Aspect(1.3333334f),
-      m_ClipNear(1.0f),
-      m_ClipFar(130.0f),
-      m_DOF(false),
-      m_ViewType(ZCAMERAVIEW_USER),
-      m_Perspective(true),
-      m_ID(0),
-      m_AttachedUnit(nullptr),
-      m_ShakeElapsed(0.0f),
-      m_ShakeDuration(0.0f),
-      m_ShakeStrength(0.0f)
-{
-}
+    : m_Position(25.0f, 75.0f, 25.0f)
+    , m_LookAt(0.0f, 0.0f, 0.0f)
+    , m_OldPosition(m_Position)
+    , m_OldLookAt(m_LookAt)
+    , m_FOV(0.7853982f)
+    , m_Roll(0.0f)
+    , m_Aspect(1.3333334f)
+    , m_ClipNear(1.0f)
+    , m_ClipFar(130.0f)
+    , m_DOF(false)
+    , m_ViewType(ZCAMERAVIEW_USER)
+    , m_Perspective(true)
+    , m_ID(0)
+    , m_AttachedUnit(nullptr)
+    , m_ShakeElapsed(0.0f)
+    , m_ShakeDuration(0.0f)
+    , m_ShakeStrength(0.0f)
+{}
 
 ZCamera::ZCamera(const ZCamera& other)
-    : ZNode(other),
-      m_Position(other.m_Position),
-      m_LookAt(other.m_LookAt),
-      m_OldPosition(),
-      m_OldLookAt(),
-      m_FOV(other.m_FOV),
-      m_Roll(other.m_Roll),
-      m_Aspect(other.m_Aspect),
-      m_ClipNear(other.m_ClipNear),
-      m_ClipFar(other.m_ClipFar),
-      m_DOF(false),
-      m_ViewType(other.m_ViewType),
-      m_Perspective(other.m_Perspective),
-      m_ID(other.m_ID),
-      m_AttachedUnit(nullptr),
-      m_ShakeElapsed(0.0f),
-      m_ShakeDuration(0.0f),
-      m_ShakeStrength(0.0f)
-{
-}
+    : ZNode(other)
+    , m_Position(other.m_Position)
+    , m_LookAt(other.m_LookAt)
+    , m_OldPosition()
+    , m_OldLookAt()
+    , m_FOV(other.m_FOV)
+    , m_Roll(other.m_Roll)
+    , m_Aspect(other.m_Aspect)
+    , m_ClipNear(other.m_ClipNear)
+    , m_ClipFar(other.m_ClipFar)
+    , m_DOF(false)
+    , m_ViewType(other.m_ViewType)
+    , m_Perspective(other.m_Perspective)
+    , m_ID(other.m_ID)
+    , m_AttachedUnit(nullptr)
+    , m_ShakeElapsed(0.0f)
+    , m_ShakeDuration(0.0f)
+    , m_ShakeStrength(0.0f)
+{}
 
 ZCamera& ZCamera::operator=(const ZCamera& other)
 {

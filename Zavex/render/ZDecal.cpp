@@ -24,8 +24,7 @@
 #include <cstring>
 #include <new>
 
-namespace
-{
+namespace {
 constexpr const char* DecalShaderName = "Decal";
 constexpr DWORD DecalFVF = D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_TEX1; // 0x112
 
@@ -210,8 +209,8 @@ void ZDecal::SetGridVertex(ZVERTEXDECAL& vertex, int32_t i, int32_t j, float u, 
     vertex.uv = ZVector2(u, v);
 }
 
-void ZDecal::Construct1(float x, float z, float radius, ZTexture* texture, float keep, float scale,
-                        bool techniqueFlag, float opacity)
+void ZDecal::Construct1(float x, float z, float radius, ZTexture* texture, float keep, float scale, bool techniqueFlag,
+                        float opacity)
 {
     m_Kind = 0;
     m_Radius = radius;
@@ -339,10 +338,10 @@ void ZDecal::Render(bool setStates)
     if (!manager || !renderDevice || !device || !m_Shader || !m_Shader->GetHandle())
         return;
     const int32_t width = m_TileRect.MaxX - m_TileRect.MinX;
-    void* indices = m_Kind == 0
-        ? manager->GetSquareIndexBuffer(static_cast<unsigned long>((width - 1) / 2))
-        : manager->GetRectangleIndexBuffer(static_cast<unsigned long>(width),
-                                           static_cast<unsigned long>(m_TileRect.MaxY - m_TileRect.MinY));
+    void* indices =
+        m_Kind == 0 ? manager->GetSquareIndexBuffer(static_cast<unsigned long>((width - 1) / 2))
+                    : manager->GetRectangleIndexBuffer(static_cast<unsigned long>(width),
+                                                       static_cast<unsigned long>(m_TileRect.MaxY - m_TileRect.MinY));
     void* vertices = manager->GetVertexBuffer();
     if (!indices || !vertices || m_VertexCount > static_cast<unsigned long>(ZDecalManager::VertexCapacity))
         return;
@@ -357,8 +356,8 @@ void ZDecal::Render(bool setStates)
             m_Shader->SetValue(ZSH_FOGOFWAR, fog, 0);
         m_Shader->SetValue(ZSH_WORLDVIEWPROJECTION, static_cast<const float*>(ZRenderDriver::ProjectionView),
                            sizeof(ZMatrix4));
-        m_Shader->SetValue(ZSH_SHADOWVIEWPROJECTION,
-                           static_cast<const float*>(ZRenderDriver::ShadowProjectionView), sizeof(ZMatrix4));
+        m_Shader->SetValue(ZSH_SHADOWVIEWPROJECTION, static_cast<const float*>(ZRenderDriver::ShadowProjectionView),
+                           sizeof(ZMatrix4));
         m_Shader->SetValue(ZSH_TEXTUREMATRIX, static_cast<const float*>(ZRenderDriver::ShadowBiasProjectionView),
                            sizeof(ZMatrix4));
         if (ZSun* sun = ZSunMorpher::GetSun()) {
@@ -407,8 +406,7 @@ void ZDecal::Render(bool setStates)
 }
 
 // States shared with the decal manager's pass.
-namespace ZDecalStates
-{
+namespace ZDecalStates {
 void Begin(IDirect3DDevice9* device)
 {
     device->SetRenderState(D3DRS_ZFUNC, D3DCMP_LESSEQUAL);

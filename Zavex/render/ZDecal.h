@@ -52,8 +52,7 @@ public:
     // Build the grid (see the banner). Construct1 stores the texture without a reference of its own.
     void Construct1(float x, float z, float radius, ZTexture* texture, float keep, float scale, bool techniqueFlag,
                     float opacity);
-    void Construct3(const ZVector2& c0, const ZVector2& c1, const ZVector2& c2, const ZVector2& c3,
-                    ZTexture* texture);
+    void Construct3(const ZVector2& c0, const ZVector2& c1, const ZVector2& c2, const ZVector2& c3, ZTexture* texture);
 
     // Draws the decal in the alpha-blended pass; setStates sets and restores the blending, sampler and depth
     // states itself (free decals), otherwise RenderAllDecals has set them.
@@ -65,8 +64,8 @@ public:
     void UpdateRadiusAndOpacity(float radius, float opacity);
     // The affine texture mapping u = a x + b z + c, v = d x + e z + f that sends p0 to (0, 0), p1 to (1, 0) and
     // p2 to (0, 1). False (outputs untouched) when the three points lie on one line.
-    static bool GetTransformationMatrix(const ZVector2& p0, const ZVector2& p1, const ZVector2& p2, float& a,
-                                       float& b, float& c, float& d, float& e, float& f);
+    static bool GetTransformationMatrix(const ZVector2& p0, const ZVector2& p1, const ZVector2& p2, float& a, float& b,
+                                        float& c, float& d, float& e, float& f);
 
     float GetX() const { return m_X; }
     float GetZ() const { return m_Z; }

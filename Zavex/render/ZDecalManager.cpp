@@ -11,10 +11,9 @@
 #include <cstdint>
 #include <new>
 
-template<> ZAVEX_API ZDecalManager* ZSingleton<ZDecalManager>::Instance = nullptr;
+template <> ZAVEX_API ZDecalManager* ZSingleton<ZDecalManager>::Instance = nullptr;
 
-namespace
-{
+namespace {
 constexpr unsigned long EngineVertexFormat = 0x45; // 32-byte vertices
 constexpr long IndexFormat16 = 1;
 

@@ -42,9 +42,9 @@ public:
     {
         ZDecal* Decal; // owned by the record
         bool Expanding;
-        float Radius;  // the decal's radius when it was added
+        float Radius; // the decal's radius when it was added
         double EndTime;
-        double Life;   // seconds; 0 never expires
+        double Life; // seconds; 0 never expires
     };
 
     ZDecalManager();
@@ -62,12 +62,12 @@ public:
     bool AddDecal(float x1, float z1, float x2, float z2, float width, ZTexture* texture, unsigned long lifeMs,
                   bool expanding);
     // Quadrilateral decal.
-    bool AddDecal(const ZVector2& c0, const ZVector2& c1, const ZVector2& c2, const ZVector2& c3,
-                  ZTexture* texture, unsigned long lifeMs, bool expanding);
+    bool AddDecal(const ZVector2& c0, const ZVector2& c1, const ZVector2& c2, const ZVector2& c3, ZTexture* texture,
+                  unsigned long lifeMs, bool expanding);
 
     // Free decals, owned by the caller (delete). The centred form is null under AddDecal's bounds.
-    ZDecal* CreateDecal(float x, float z, float radius, ZTexture* texture, float keep, float scale,
-                        bool techniqueFlag, float opacity);
+    ZDecal* CreateDecal(float x, float z, float radius, ZTexture* texture, float keep, float scale, bool techniqueFlag,
+                        float opacity);
     ZDecal* CreateDecal(float x1, float z1, float x2, float z2, float width, ZTexture* texture);
     ZDecal* CreateDecal(const ZVector2& c0, const ZVector2& c1, const ZVector2& c2, const ZVector2& c3,
                         ZTexture* texture);
@@ -104,4 +104,4 @@ private:
     ZRenderDevice* m_Device; // borrowed: the device that made the buffers
 };
 
-template<> ZAVEX_API ZDecalManager* ZSingleton<ZDecalManager>::Instance;
+template <> ZAVEX_API ZDecalManager* ZSingleton<ZDecalManager>::Instance;

@@ -4,8 +4,7 @@
 // on sampler 2; End restores less depth, no blending, no alpha test and the driver's address mode.
 class IDirect3DDevice9;
 
-namespace ZDecalStates
-{
+namespace ZDecalStates {
 void Begin(IDirect3DDevice9* device);
 void End(IDirect3DDevice9* device);
 } // namespace ZDecalStates

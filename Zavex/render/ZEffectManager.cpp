@@ -14,7 +14,7 @@
 #include "render/ZRenderDriver.h"
 #include "render/ZViewFrustum.h"
 
-template<> ZAVEX_API ZEffectManager* ZSingleton<ZEffectManager>::Instance = nullptr;
+template <> ZAVEX_API ZEffectManager* ZSingleton<ZEffectManager>::Instance = nullptr;
 
 ZEffectManager::ZEffectManager() = default;
 

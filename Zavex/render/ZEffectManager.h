@@ -43,4 +43,4 @@ private:
     std::vector<ZParticleSystem*> m_Effects; // one reference each
 };
 
-template<> ZAVEX_API ZEffectManager* ZSingleton<ZEffectManager>::Instance;
+template <> ZAVEX_API ZEffectManager* ZSingleton<ZEffectManager>::Instance;

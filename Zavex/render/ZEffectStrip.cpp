@@ -10,8 +10,7 @@
 
 #include <algorithm>
 
-namespace
-{
+namespace {
 // Quads whose first vertex still fits a 16-bit index.
 constexpr uint32_t MaxIndexedQuads = 0x10000 / 4;
 
@@ -45,9 +44,14 @@ uint32_t BufferSize(IDirect3DIndexBuffer9* buffer)
 } // namespace
 
 ZEffectStrip::ZEffectStrip(uint32_t vertexBytes, uint32_t indexBytes, const char* textureName)
-    : m_Device(static_cast<IDirect3DDevice9*>(ZRenderDevice::Device)), m_VertexBuffer(nullptr),
-      m_IndexBuffer(nullptr), m_Texture(nullptr), m_Vertices(nullptr), m_Indices(nullptr), m_QuadCapacity(0),
-      m_Quads(0)
+    : m_Device(static_cast<IDirect3DDevice9*>(ZRenderDevice::Device))
+    , m_VertexBuffer(nullptr)
+    , m_IndexBuffer(nullptr)
+    , m_Texture(nullptr)
+    , m_Vertices(nullptr)
+    , m_Indices(nullptr)
+    , m_QuadCapacity(0)
+    , m_Quads(0)
 {
     if (m_Device) {
         if (m_Device->CreateVertexBuffer(vertexBytes, D3DUSAGE_DYNAMIC, ZVERTEXSTRIP_FVF, D3DPOOL_DEFAULT,

@@ -36,8 +36,8 @@ enum ZSTRIPSTYLE : int32_t
 class ZAVEX_API ZEffectStrip
 {
 public:
-    static constexpr uint32_t VertexStride = sizeof(ZVERTEXSTRIP); // 24
-    static constexpr uint32_t QuadVertexBytes = 4 * VertexStride;  // 96
+    static constexpr uint32_t VertexStride = sizeof(ZVERTEXSTRIP);   // 24
+    static constexpr uint32_t QuadVertexBytes = 4 * VertexStride;    // 96
     static constexpr uint32_t QuadIndexBytes = 6 * sizeof(uint16_t); // 12
 
     // Creates the two buffers of the given byte lengths on the raw device (ZRenderDevice::Device) and gets

@@ -1,24 +1,23 @@
 #include "render/ZLight.h"
 
 ZLight::ZLight()
-    : m_Position(0.0f, 0.0f, 0.0f),
-      m_Direction(0.0f, 0.0f, 1.0f),
-      m_Type(ZLIGHT_POINT),
-      m_Color(1.0f, 1.0f, 1.0f),
-      m_Specular(1.0f, 1.0f, 1.0f),
-      m_Ambient(0.0f, 0.0f, 0.0f),
-      m_Falloff(0.0f),
-      m_Range(1000.0f),
-      m_AttenuationConstant(1.0f),
-      m_AttenuationLinear(0.0f),
-      m_AttenuationQuadratic(0.0f),
-      m_Theta(0.0f),
-      m_Phi(0.0f),
-      m_TextureHandle(NoHandle),
-      m_ShadowMap(NoHandle),
-      m_LightID(0)
-{
-}
+    : m_Position(0.0f, 0.0f, 0.0f)
+    , m_Direction(0.0f, 0.0f, 1.0f)
+    , m_Type(ZLIGHT_POINT)
+    , m_Color(1.0f, 1.0f, 1.0f)
+    , m_Specular(1.0f, 1.0f, 1.0f)
+    , m_Ambient(0.0f, 0.0f, 0.0f)
+    , m_Falloff(0.0f)
+    , m_Range(1000.0f)
+    , m_AttenuationConstant(1.0f)
+    , m_AttenuationLinear(0.0f)
+    , m_AttenuationQuadratic(0.0f)
+    , m_Theta(0.0f)
+    , m_Phi(0.0f)
+    , m_TextureHandle(NoHandle)
+    , m_ShadowMap(NoHandle)
+    , m_LightID(0)
+{}
 
 ZLight::ZLight(const ZLight& other)
     : ZNode(other)
@@ -224,15 +223,11 @@ ZColorRGB ZLight::GetDiffuse()
     return m_Color;
 }
 
-void ZLight::SetTexture(unsigned long)
-{
-}
+void ZLight::SetTexture(unsigned long) {}
 
 unsigned long ZLight::GetTexture()
 {
     return 0;
 }
 
-void ZLight::DisableTexture()
-{
-}
+void ZLight::DisableTexture() {}

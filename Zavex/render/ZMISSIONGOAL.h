@@ -31,10 +31,10 @@ enum ZMISSIONGOALTYPE : uint32_t
 struct ZMISSIONGOAL
 {
     ZMISSIONGOALTYPE Type;
-    float Duration;    // seconds a timed condition must hold
-    float TimerStart;  // game time at which the condition began to hold; 0 = not running
-    ZRect Region;      // ground area of kinds 2, 4 and 8 (y is world z); all zero when none was given
-    uint32_t Points;   // added when a success goal is fulfilled, subtracted when a failure goal fires
-    bool Done;         // fulfilled or fired; never evaluated again
-    ZEntity* Target;   // the entity the map script placed last before the goal; one reference held
+    float Duration;   // seconds a timed condition must hold
+    float TimerStart; // game time at which the condition began to hold; 0 = not running
+    ZRect Region;     // ground area of kinds 2, 4 and 8 (y is world z); all zero when none was given
+    uint32_t Points;  // added when a success goal is fulfilled, subtracted when a failure goal fires
+    bool Done;        // fulfilled or fired; never evaluated again
+    ZEntity* Target;  // the entity the map script placed last before the goal; one reference held
 };

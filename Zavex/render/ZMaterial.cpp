@@ -3,12 +3,11 @@
 #include "render/ZShader.h"
 #include "render/ZTexture.h"
 
-namespace
-{
+namespace {
 const char* const TexturePropertyNames[ZTT_COUNT] = {
-    "Diffuse texture",    "Specular texture", "Gloss texture",      "Alpha texture",
-    "Iluminosity texture", "Opacity texture", "Filter texture",     "Bump texture",
-    "Lightmap texture",   "Reflection texture", "Refraction texture", "Displacment texture",
+    "Diffuse texture",     "Specular texture",   "Gloss texture",      "Alpha texture",
+    "Iluminosity texture", "Opacity texture",    "Filter texture",     "Bump texture",
+    "Lightmap texture",    "Reflection texture", "Refraction texture", "Displacment texture",
 };
 
 bool ValidRole(ZTEXTURETYPE role)
@@ -29,16 +28,25 @@ void Replace(ZObject*& slot, ZObject* object)
 } // namespace
 
 ZMaterial::ZMaterial()
-    : m_Ambient(1.0f, 1.0f, 1.0f), m_Diffuse(1.0f, 1.0f, 1.0f), m_Specular(1.0f, 1.0f, 1.0f),
-      m_SpecularExponent(1.0f), m_Textures{}, m_Shader(nullptr)
+    : m_Ambient(1.0f, 1.0f, 1.0f)
+    , m_Diffuse(1.0f, 1.0f, 1.0f)
+    , m_Specular(1.0f, 1.0f, 1.0f)
+    , m_SpecularExponent(1.0f)
+    , m_Textures{}
+    , m_Shader(nullptr)
 {
     m_ClassID = ClassID;
     RegisterMaterialProperties();
 }
 
 ZMaterial::ZMaterial(const ZMaterial& other)
-    : ZObject(other), m_Ambient(other.m_Ambient), m_Diffuse(other.m_Diffuse), m_Specular(other.m_Specular),
-      m_SpecularExponent(other.m_SpecularExponent), m_Textures{}, m_Shader(nullptr)
+    : ZObject(other)
+    , m_Ambient(other.m_Ambient)
+    , m_Diffuse(other.m_Diffuse)
+    , m_Specular(other.m_Specular)
+    , m_SpecularExponent(other.m_SpecularExponent)
+    , m_Textures{}
+    , m_Shader(nullptr)
 {
     RegisterMaterialProperties();
     CopyFrom(other);
@@ -117,20 +125,31 @@ void ZMaterial::ReleaseAll()
 void ZMaterial::SetColor(ZCOLORSEMANTIC which, const ZColorRGB& colour)
 {
     switch (which) {
-    case ZCS_AMBIENT: m_Ambient = colour; break;
-    case ZCS_DIFFUSE: m_Diffuse = colour; break;
-    case ZCS_SPECULAR: m_Specular = colour; break;
-    default: break;
+    case ZCS_AMBIENT:
+        m_Ambient = colour;
+        break;
+    case ZCS_DIFFUSE:
+        m_Diffuse = colour;
+        break;
+    case ZCS_SPECULAR:
+        m_Specular = colour;
+        break;
+    default:
+        break;
     }
 }
 
 ZColorRGB ZMaterial::GetColor(ZCOLORSEMANTIC which) const
 {
     switch (which) {
-    case ZCS_AMBIENT: return m_Ambient;
-    case ZCS_DIFFUSE: return m_Diffuse;
-    case ZCS_SPECULAR: return m_Specular;
-    default: return ZColorRGB(0.0f, 0.0f, 0.0f);
+    case ZCS_AMBIENT:
+        return m_Ambient;
+    case ZCS_DIFFUSE:
+        return m_Diffuse;
+    case ZCS_SPECULAR:
+        return m_Specular;
+    default:
+        return ZColorRGB(0.0f, 0.0f, 0.0f);
     }
 }
 

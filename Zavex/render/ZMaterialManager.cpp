@@ -15,10 +15,9 @@ extern "C" {
 #include <cctype>
 #include <string>
 
-template<> ZAVEX_API ZMaterialManager* ZSingleton<ZMaterialManager>::Instance = nullptr;
+template <> ZAVEX_API ZMaterialManager* ZSingleton<ZMaterialManager>::Instance = nullptr;
 
-namespace
-{
+namespace {
 constexpr char LoadingRetVal[] = "Loading_RetVal";
 
 const ZObjectManagerRow& MaterialRow()
@@ -34,7 +33,8 @@ class LoadingRetValGuard
 {
 public:
     LoadingRetValGuard()
-        : m_State(ZScript::Script ? ZScript::Script->GetState() : nullptr), m_Top(0)
+        : m_State(ZScript::Script ? ZScript::Script->GetState() : nullptr)
+        , m_Top(0)
     {
         if (!m_State || !lua_checkstack(m_State, 4)) {
             m_State = nullptr;
@@ -98,8 +98,7 @@ ZObject* ZTypedObjectManager<ZMaterial>::LoadObject(const char* name)
         m_LoadingNames.push_back(key);
         LoadingRetValGuard guard;
         ZObjectLoadScope created;
-        if (guard.IsReady() && ZScript::Script &&
-            ZScript::Script->DoFile(fileName.data(), m_PathKind) == ZSCRIPT_OK) {
+        if (guard.IsReady() && ZScript::Script && ZScript::Script->DoFile(fileName.data(), m_PathKind) == ZSCRIPT_OK) {
             const ZScript::Object value = ZScript::Script->GetGlobal(LoadingRetVal);
             // Engine objects reach scripts as light user data; any other value is no object.
             if (lua_type(value.GetState(), static_cast<int>(value.GetStackIndex())) == LUA_TLIGHTUSERDATA)
@@ -130,8 +129,8 @@ ZObject* ZTypedObjectManager<ZMaterial>::LoadObject(const char* name)
     return object;
 }
 
-ZMaterialManager::ZMaterialManager() : ZTypedObjectManager<ZMaterial>(MaterialRow())
-{
-}
+ZMaterialManager::ZMaterialManager()
+    : ZTypedObjectManager<ZMaterial>(MaterialRow())
+{}
 
 ZMaterialManager::~ZMaterialManager() = default;

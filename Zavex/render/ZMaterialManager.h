@@ -19,8 +19,7 @@
 #include <string>
 #include <vector>
 
-template<>
-class ZAVEX_API ZTypedObjectManager<ZMaterial> : public ZObjectManager
+template <> class ZAVEX_API ZTypedObjectManager<ZMaterial> : public ZObjectManager
 {
 public:
     using ZObjectManager::ZObjectManager;
@@ -47,4 +46,4 @@ public:
     ~ZMaterialManager() override;
 };
 
-template<> ZAVEX_API ZMaterialManager* ZSingleton<ZMaterialManager>::Instance;
+template <> ZAVEX_API ZMaterialManager* ZSingleton<ZMaterialManager>::Instance;

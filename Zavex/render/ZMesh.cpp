@@ -26,8 +26,7 @@ ZTexture* ZMesh::BurnedTexture = nullptr;
 float ZMesh::BurnLevel = 0.5f;
 float ZMesh::BlinkFactor = 0.0f;
 
-namespace
-{
+namespace {
 constexpr unsigned long PositionBytes = 12;
 constexpr unsigned long MaxStride = 65536;
 constexpr long TriangleList = 4;
@@ -79,16 +78,32 @@ struct VertexBytesHash
 } // namespace
 
 ZMesh::ZMesh()
-    : m_Vertices(nullptr), m_VertexCount(0), m_VertexBuffer(nullptr), m_Indices(nullptr), m_IndexCount(0),
-      m_IndexBuffer(nullptr), m_TriangleCount(0), m_Uploaded(false), m_Material(nullptr), m_IndexLimit(0)
+    : m_Vertices(nullptr)
+    , m_VertexCount(0)
+    , m_VertexBuffer(nullptr)
+    , m_Indices(nullptr)
+    , m_IndexCount(0)
+    , m_IndexBuffer(nullptr)
+    , m_TriangleCount(0)
+    , m_Uploaded(false)
+    , m_Material(nullptr)
+    , m_IndexLimit(0)
 {
     m_ClassID = ClassID;
 }
 
 ZMesh::ZMesh(const ZMesh& other)
-    : ZGeometryObject(other), m_Vertices(nullptr), m_VertexCount(0), m_VertexBuffer(nullptr), m_Indices(nullptr),
-      m_IndexCount(0), m_IndexBuffer(nullptr), m_TriangleCount(0), m_Uploaded(false), m_Material(other.m_Material),
-      m_IndexLimit(0)
+    : ZGeometryObject(other)
+    , m_Vertices(nullptr)
+    , m_VertexCount(0)
+    , m_VertexBuffer(nullptr)
+    , m_Indices(nullptr)
+    , m_IndexCount(0)
+    , m_IndexBuffer(nullptr)
+    , m_TriangleCount(0)
+    , m_Uploaded(false)
+    , m_Material(other.m_Material)
+    , m_IndexLimit(0)
 {
     if (m_Material)
         m_Material->AddRef();

@@ -146,13 +146,13 @@ protected:
 
     ZVERTEXSTD* m_Vertices; // owned
     uint32_t m_VertexCount;
-    void* m_VertexBuffer;   // device handle, owned
-    uint16_t* m_Indices;    // owned, three per triangle
+    void* m_VertexBuffer; // device handle, owned
+    uint16_t* m_Indices;  // owned, three per triangle
     uint32_t m_IndexCount;
-    void* m_IndexBuffer;    // device handle, owned
+    void* m_IndexBuffer; // device handle, owned
     uint32_t m_TriangleCount;
     bool m_Uploaded;
-    ZMaterial* m_Material;  // one reference
+    ZMaterial* m_Material; // one reference
 
 private:
     void CopyArrays(const ZMesh& other);

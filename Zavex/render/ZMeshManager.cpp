@@ -13,10 +13,9 @@
 
 #include <cstring>
 
-template<> ZAVEX_API ZMeshManager* ZSingleton<ZMeshManager>::Instance = nullptr;
+template <> ZAVEX_API ZMeshManager* ZSingleton<ZMeshManager>::Instance = nullptr;
 
-namespace
-{
+namespace {
 const ZObjectManagerRow& MeshRow()
 {
     static const ZObjectManagerRow fallback{ZMesh::ClassID, "mvo", ZFSP_MESHES, false, ZMS_ENGINE, nullptr};
@@ -28,7 +27,9 @@ const ZObjectManagerRow& MeshRow()
 class FileLease
 {
 public:
-    FileLease() : m_File(ZFileSystem::GetInstance().Create()) {}
+    FileLease()
+        : m_File(ZFileSystem::GetInstance().Create())
+    {}
     ~FileLease()
     {
         if (m_File)
@@ -142,8 +143,8 @@ bool ZTypedObjectManager<ZMesh>::Save(ZObject*, const char*)
     return false;
 }
 
-ZMeshManager::ZMeshManager() : ZTypedObjectManager<ZMesh>(MeshRow())
-{
-}
+ZMeshManager::ZMeshManager()
+    : ZTypedObjectManager<ZMesh>(MeshRow())
+{}
 
 ZMeshManager::~ZMeshManager() = default;

@@ -24,8 +24,7 @@
 
 #include <string>
 
-template<>
-class ZAVEX_API ZTypedObjectManager<ZMesh> : public ZObjectManager
+template <> class ZAVEX_API ZTypedObjectManager<ZMesh> : public ZObjectManager
 {
 public:
     using ZObjectManager::ZObjectManager;
@@ -57,4 +56,4 @@ public:
     ~ZMeshManager() override;
 };
 
-template<> ZAVEX_API ZMeshManager* ZSingleton<ZMeshManager>::Instance;
+template <> ZAVEX_API ZMeshManager* ZSingleton<ZMeshManager>::Instance;

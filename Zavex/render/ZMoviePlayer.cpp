@@ -12,8 +12,7 @@
 #include <chrono>
 #include <cstring>
 
-namespace
-{
+namespace {
 // Sound waiting for the main thread is capped (a main thread that never calls Update must not make the
 // queue grow without end): about ten seconds of stereo at 48 kHz.
 constexpr size_t MaxQueuedSamples = 48000 * 2 * 10;
@@ -212,8 +211,8 @@ void ZMoviePlayer::FillTexture()
         // 16 bits: top bit set, then red, green and blue in five bits each.
         for (uint32_t x = 0; x < m_Width; ++x) {
             const uint8_t* pixel = from + static_cast<size_t>(x) * 4;
-            const auto texel = static_cast<uint16_t>(0x8000u | ((pixel[2] >> 3) << 10) | ((pixel[1] >> 3) << 5) |
-                                                     (pixel[0] >> 3));
+            const auto texel =
+                static_cast<uint16_t>(0x8000u | ((pixel[2] >> 3) << 10) | ((pixel[1] >> 3) << 5) | (pixel[0] >> 3));
             std::memcpy(to + static_cast<size_t>(x) * 2, &texel, 2);
         }
     }
@@ -223,9 +222,8 @@ void ZMoviePlayer::FillTexture()
 bool ZMoviePlayer::WaitForEnd(unsigned int milliseconds)
 {
     std::unique_lock<std::mutex> lock(m_Guard);
-    const bool done = m_Changed.wait_for(lock, std::chrono::milliseconds(milliseconds), [this] {
-        return (m_DecoderDone && !m_HasPending) || m_StopRequested;
-    });
+    const bool done = m_Changed.wait_for(lock, std::chrono::milliseconds(milliseconds),
+                                         [this] { return (m_DecoderDone && !m_HasPending) || m_StopRequested; });
     if (done && m_DecoderDone && !m_HasPending)
         m_Ended = true;
     return m_Ended;

@@ -76,10 +76,10 @@ private:
     // reduced); a texture of another format or size is left alone.
     void FillTexture();
 
-    ZMovieFile* m_File = nullptr;     // owned; the decoder thread's while it runs
+    ZMovieFile* m_File = nullptr;      // owned; the decoder thread's while it runs
     ZRenderDevice* m_Device = nullptr; // borrowed
-    ZTexture* m_Texture = nullptr;    // one reference
-    ZSoundDriver* m_Sound = nullptr;  // borrowed, main thread only
+    ZTexture* m_Texture = nullptr;     // one reference
+    ZSoundDriver* m_Sound = nullptr;   // borrowed, main thread only
     int32_t m_SoundStream = -1;
     uint32_t m_Width = 0;
     uint32_t m_Height = 0;

@@ -16,6 +16,6 @@ struct ZParticle
     ZVector3 push;     // force added every update
     ZVector3 velocity;
     float mass;
-    float size;        // half the quad's edge in world units
-    uint32_t frame;    // texture frame index
+    float size;     // half the quad's edge in world units
+    uint32_t frame; // texture frame index
 };

@@ -34,8 +34,7 @@ IDirect3DVertexBuffer9* ZParticleEmiter::VertexBuffer = nullptr;
 IDirect3DIndexBuffer9* ZParticleEmiter::IndexBuffer = nullptr;
 IDirect3DVertexDeclaration9* ZParticleEmiter::VertexDeclaration = nullptr;
 
-namespace
-{
+namespace {
 constexpr float DegreesToRadians = 0.0174533f;
 constexpr float ShortestLifeTime = 0.001f;
 constexpr uint32_t SharedVertices = ZParticleEmiter::SharedQuads * 4;
@@ -73,16 +72,48 @@ constexpr float WholeV[4] = {1.0f, 1.0f, 0.0f, 0.0f};
 } // namespace
 
 ZParticleEmiter::ZParticleEmiter()
-    : m_WindInfluence(false), m_GravityInfluence(false), m_AirSlowdown(false), m_Loop(true), m_FrontToBack(true),
-      m_MaxParticles(800), m_FireTime(0.005f), m_FireRate(8), m_InitialForce(-0.5f), m_MassOfParticle(0.2f),
-      m_MassOffset(0.2f), m_StartSize(0.2f), m_EndSize(0.2f), m_SizeOffset(0.0f), m_EmiterAngle(), m_PositionOffset(),
-      m_AngleOffset(60.0f), m_LifeTime(3.0f), m_LifeOffset(1.0f), m_MaterialSlot(nullptr),
-      m_Colors{ZColorRGBA(1, 1, 1, 0), ZColorRGBA(1, 1, 1, 1), ZColorRGBA(0, 1, 0, 1), ZColorRGBA(0, 1, 0, 0)},
-      m_BlendMode(0), m_AnimationFrames(1), m_FrameSize(64), m_State(ZPS_STOPPED), m_Paused(false), m_LiveCount(0),
-      m_EmittedCount(0), m_FireTimer(0.005f), m_PrevPosition(), m_AngleReady(false), m_Rotation(), m_PoolMade(false),
-      m_FreeHint(0), m_Head(nullptr), m_Tail(nullptr), m_Material(nullptr), m_HoldsShared(false),
-      m_LifeTimeProperty(nullptr), m_PositionOffsetProperty(nullptr), m_MaxParticlesProperty(nullptr),
-      m_MaterialProperty(nullptr)
+    : m_WindInfluence(false)
+    , m_GravityInfluence(false)
+    , m_AirSlowdown(false)
+    , m_Loop(true)
+    , m_FrontToBack(true)
+    , m_MaxParticles(800)
+    , m_FireTime(0.005f)
+    , m_FireRate(8)
+    , m_InitialForce(-0.5f)
+    , m_MassOfParticle(0.2f)
+    , m_MassOffset(0.2f)
+    , m_StartSize(0.2f)
+    , m_EndSize(0.2f)
+    , m_SizeOffset(0.0f)
+    , m_EmiterAngle()
+    , m_PositionOffset()
+    , m_AngleOffset(60.0f)
+    , m_LifeTime(3.0f)
+    , m_LifeOffset(1.0f)
+    , m_MaterialSlot(nullptr)
+    , m_Colors{ZColorRGBA(1, 1, 1, 0), ZColorRGBA(1, 1, 1, 1), ZColorRGBA(0, 1, 0, 1), ZColorRGBA(0, 1, 0, 0)}
+    , m_BlendMode(0)
+    , m_AnimationFrames(1)
+    , m_FrameSize(64)
+    , m_State(ZPS_STOPPED)
+    , m_Paused(false)
+    , m_LiveCount(0)
+    , m_EmittedCount(0)
+    , m_FireTimer(0.005f)
+    , m_PrevPosition()
+    , m_AngleReady(false)
+    , m_Rotation()
+    , m_PoolMade(false)
+    , m_FreeHint(0)
+    , m_Head(nullptr)
+    , m_Tail(nullptr)
+    , m_Material(nullptr)
+    , m_HoldsShared(false)
+    , m_LifeTimeProperty(nullptr)
+    , m_PositionOffsetProperty(nullptr)
+    , m_MaxParticlesProperty(nullptr)
+    , m_MaterialProperty(nullptr)
 {
     m_ClassID = ClassID;
     SetBoundVolume(new ZBoundAABB());
@@ -490,8 +521,8 @@ uint32_t ZParticleEmiter::GetParticleColor(const ZParticle& particle) const
             const float f = (t - static_cast<float>(i) * 0.25f) * 4.0f;
             const ZColorRGBA& a = m_Colors[i];
             const ZColorRGBA& b = m_Colors[j];
-            color = ZColorRGBA(a.r + (b.r - a.r) * f, a.g + (b.g - a.g) * f, a.b + (b.b - a.b) * f,
-                               a.a + (b.a - a.a) * f);
+            color =
+                ZColorRGBA(a.r + (b.r - a.r) * f, a.g + (b.g - a.g) * f, a.b + (b.b - a.b) * f, a.a + (b.a - a.a) * f);
         }
     }
     // The sun of the engine-wide record (or the one the time of day animates); without a sun, white.

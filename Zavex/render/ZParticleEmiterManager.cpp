@@ -2,10 +2,9 @@
 
 #include "core/ZObjectManagerTable.h"
 
-template<> ZAVEX_API ZParticleEmiterManager* ZSingleton<ZParticleEmiterManager>::Instance = nullptr;
+template <> ZAVEX_API ZParticleEmiterManager* ZSingleton<ZParticleEmiterManager>::Instance = nullptr;
 
-namespace
-{
+namespace {
 const ZObjectManagerRow& EmiterRow()
 {
     static const ZObjectManagerRow fallback{ZParticleEmiter::ClassID, "zpe", ZFSP_EMITTERS, false, ZMS_ENGINE, nullptr};
@@ -14,8 +13,8 @@ const ZObjectManagerRow& EmiterRow()
 }
 } // namespace
 
-ZParticleEmiterManager::ZParticleEmiterManager() : ZTypedObjectManager<ZParticleEmiter>(EmiterRow())
-{
-}
+ZParticleEmiterManager::ZParticleEmiterManager()
+    : ZTypedObjectManager<ZParticleEmiter>(EmiterRow())
+{}
 
 ZParticleEmiterManager::~ZParticleEmiterManager() = default;

@@ -16,4 +16,4 @@ public:
     ~ZParticleEmiterManager() override;
 };
 
-template<> ZAVEX_API ZParticleEmiterManager* ZSingleton<ZParticleEmiterManager>::Instance;
+template <> ZAVEX_API ZParticleEmiterManager* ZSingleton<ZParticleEmiterManager>::Instance;

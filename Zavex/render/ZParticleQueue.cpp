@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-template<> ZAVEX_API ZParticleQueue* ZSingleton<ZParticleQueue>::Instance = nullptr;
+template <> ZAVEX_API ZParticleQueue* ZSingleton<ZParticleQueue>::Instance = nullptr;
 
 ZParticleQueue::ZParticleQueue() = default;
 

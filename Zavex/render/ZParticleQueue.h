@@ -41,4 +41,4 @@ private:
     std::vector<ZParticleQueueElement*> m_Elements;
 };
 
-template<> ZAVEX_API ZParticleQueue* ZSingleton<ZParticleQueue>::Instance;
+template <> ZAVEX_API ZParticleQueue* ZSingleton<ZParticleQueue>::Instance;

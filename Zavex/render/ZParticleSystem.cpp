@@ -18,10 +18,9 @@
 
 int32_t ZParticleSystem::Count = 0;
 
-namespace
-{
+namespace {
 constexpr ZTCLSID EmiterCollection = ZTCLSID_COLLECTION | ZParticleEmiter::ClassID; // 0x115
-constexpr ZTCLSID SoundCollection = ZTCLSID_COLLECTION | ZCLSID_SOUND;               // 0x118
+constexpr ZTCLSID SoundCollection = ZTCLSID_COLLECTION | ZCLSID_SOUND;              // 0x118
 
 ZParticleEmiter* AsEmiter(ZObject* object)
 {
@@ -31,8 +30,13 @@ ZParticleEmiter* AsEmiter(ZObject* object)
 } // namespace
 
 ZParticleSystem::ZParticleSystem()
-    : m_CurrentSound(nullptr), m_PlayedSound(nullptr), m_SoundPending(false), m_Paused(false),
-      m_UpdatableFlag(false), m_PausedProperty(nullptr), m_SoundProperty(nullptr)
+    : m_CurrentSound(nullptr)
+    , m_PlayedSound(nullptr)
+    , m_SoundPending(false)
+    , m_Paused(false)
+    , m_UpdatableFlag(false)
+    , m_PausedProperty(nullptr)
+    , m_SoundProperty(nullptr)
 {
     m_ClassID = ClassID;
     m_QueueElement.System = this;
@@ -116,21 +120,19 @@ void ZParticleSystem::Stop()
         if (ZParticleEmiter* emiter = GetEmiter(i))
             emiter->Stop();
     }
-    if (m_CurrentSound && m_CurrentSound->GetLoopCount() == 0)
-        {
-            if (SoundDriver)
-                SoundDriver->StopPlayingSound(m_PlayedSound ? m_PlayedSound : m_CurrentSound);
-        }
+    if (m_CurrentSound && m_CurrentSound->GetLoopCount() == 0) {
+        if (SoundDriver)
+            SoundDriver->StopPlayingSound(m_PlayedSound ? m_PlayedSound : m_CurrentSound);
+    }
     ForgetSound();
 }
 
 void ZParticleSystem::StopSound()
 {
-    if (ZSound* playing = m_PlayedSound ? m_PlayedSound : m_CurrentSound)
-        {
-            if (SoundDriver)
-                SoundDriver->StopPlayingSound(playing);
-        }
+    if (ZSound* playing = m_PlayedSound ? m_PlayedSound : m_CurrentSound) {
+        if (SoundDriver)
+            SoundDriver->StopPlayingSound(playing);
+    }
     ForgetSound();
 }
 
@@ -242,8 +244,7 @@ uint32_t ZParticleSystem::Update(float dt, ZMatrix4* parent)
 
 long ZParticleSystem::Render(ZRenderDevice*, ZMatrix4* world)
 {
-    if (ZRenderDevice::ShadowMappingInProgress == 1 || ZRenderDriver::RenderAlphaBlended ||
-        GetState() == ZPS_STOPPED)
+    if (ZRenderDevice::ShadowMappingInProgress == 1 || ZRenderDriver::RenderAlphaBlended || GetState() == ZPS_STOPPED)
         return 0;
     if (world)
         m_QueueElement.Matrix = *world;

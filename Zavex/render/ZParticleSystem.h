@@ -96,7 +96,7 @@ public:
     long GetEmiterCount() const { return GetChildrenSize(); }
 
     long GetSoundCount() const { return static_cast<long>(m_Sounds.size()); }
-    ZSound* GetSound(long index) const; // borrowed; null past the end
+    ZSound* GetSound(long index) const;                        // borrowed; null past the end
     ZSound* GetCurrentSound() const { return m_CurrentSound; } // borrowed
     // The instance started for the current sound (the sound itself or its copy), while remembered; borrowed.
     ZSound* GetPlayedSound() const { return m_PlayedSound; }

@@ -8,14 +8,13 @@
 #include <algorithm>
 #include <cctype>
 
-template<> ZAVEX_API ZParticleSystemManager* ZSingleton<ZParticleSystemManager>::Instance = nullptr;
+template <> ZAVEX_API ZParticleSystemManager* ZSingleton<ZParticleSystemManager>::Instance = nullptr;
 
-namespace
-{
+namespace {
 const ZObjectManagerRow& SystemRow()
 {
-    static const ZObjectManagerRow fallback{ZParticleSystem::ClassID, "zps", ZFSP_PARTICLESYSTEMS, false, ZMS_ENGINE,
-                                            nullptr};
+    static const ZObjectManagerRow fallback{
+        ZParticleSystem::ClassID, "zps", ZFSP_PARTICLESYSTEMS, false, ZMS_ENGINE, nullptr};
     const ZObjectManagerRow* row = ZFindObjectManagerRow(ZParticleSystem::ClassID);
     return row ? *row : fallback;
 }
@@ -29,9 +28,9 @@ std::string Lower(const char* text)
 }
 } // namespace
 
-ZParticleSystemManager::ZParticleSystemManager() : ZTypedObjectManager<ZParticleSystem>(SystemRow())
-{
-}
+ZParticleSystemManager::ZParticleSystemManager()
+    : ZTypedObjectManager<ZParticleSystem>(SystemRow())
+{}
 
 ZParticleSystemManager::~ZParticleSystemManager() = default;
 

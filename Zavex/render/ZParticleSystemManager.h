@@ -36,4 +36,4 @@ private:
     std::vector<std::string> m_LoadingNames;
 };
 
-template<> ZAVEX_API ZParticleSystemManager* ZSingleton<ZParticleSystemManager>::Instance;
+template <> ZAVEX_API ZParticleSystemManager* ZSingleton<ZParticleSystemManager>::Instance;

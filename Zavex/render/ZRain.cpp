@@ -13,8 +13,7 @@
 #include <cstdio>
 #include <ctime>
 
-namespace
-{
+namespace {
 constexpr int RayCount = 8;
 constexpr float ScreenMargin = 10.0f;
 
@@ -39,14 +38,14 @@ float Wrap(float x, float minimum, float side)
 } // namespace
 
 ZRain::ZRain()
-    : m_FallDirection(ZVector3(1.0f, -3.0f, 1.0f).Normalized()),
-      m_StreakLength(1.8f),
-      m_FallSpeed(40.0f),
-      m_Box(),
-      m_DropCount(DropCount),
-      m_Drops(new ZVector3[DropCount]),
-      m_Strip(VertexBytes, IndexBytes, TextureName),
-      m_NoMapReported(false)
+    : m_FallDirection(ZVector3(1.0f, -3.0f, 1.0f).Normalized())
+    , m_StreakLength(1.8f)
+    , m_FallSpeed(40.0f)
+    , m_Box()
+    , m_DropCount(DropCount)
+    , m_Drops(new ZVector3[DropCount])
+    , m_Strip(VertexBytes, IndexBytes, TextureName)
+    , m_NoMapReported(false)
 {
     ZSRand(static_cast<unsigned int>(std::time(nullptr)));
     for (int32_t i = 0; i < m_DropCount; ++i) {
@@ -94,8 +93,8 @@ bool ZRain::Update(float dt, const ZViewport* viewport, const GroundHit& ground)
     const float h = static_cast<float>(viewport->GetHeight());
     const float m = ScreenMargin;
     const float screen[RayCount][2] = {
-        {-m, -m},        {w + m, -m},     {-m, h + m},        {w + m, h + m},
-        {w / 2.0f, -m},  {w + m, h / 2.0f}, {w / 2.0f, h + m}, {-m, h / 2.0f},
+        {-m, -m},       {w + m, -m},       {-m, h + m},       {w + m, h + m},
+        {w / 2.0f, -m}, {w + m, h / 2.0f}, {w / 2.0f, h + m}, {-m, h / 2.0f},
     };
     ZVector3 hits[RayCount];
     int count = 0;

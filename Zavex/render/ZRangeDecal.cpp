@@ -8,9 +8,12 @@
 ZVector3 ZRangeDecal::RingPoints[RingPointCount];
 
 ZRangeDecal::ZRangeDecal()
-    : m_Strip(VertexBytes, IndexBytes, TextureName), m_X(0.0f), m_Z(0.0f), m_Radius(0.0f), m_Visible(false)
-{
-}
+    : m_Strip(VertexBytes, IndexBytes, TextureName)
+    , m_X(0.0f)
+    , m_Z(0.0f)
+    , m_Radius(0.0f)
+    , m_Visible(false)
+{}
 
 ZRangeDecal::~ZRangeDecal() = default;
 

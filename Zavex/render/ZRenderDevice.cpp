@@ -5,9 +5,7 @@
 #include "core/ZObject.h"
 #include "core/ZClassIds.h"
 
-namespace
-{
-} // namespace
+namespace {} // namespace
 
 void* ZRenderDevice::Device = nullptr;
 ZMatrix4 ZRenderDevice::TextureMatrix;

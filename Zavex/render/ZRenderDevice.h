@@ -97,8 +97,8 @@ public:
     /* 40 */ virtual long DrawLines(const ZLine3* lines, const ZMatrix4* world, uint32_t colour, long count) = 0;
     // Draws the texture (its source rectangle, or all of it for null) into the screen rectangle; a top
     // below its bottom mirrors the picture vertically.
-    /* 41 */ virtual long DrawSprite(ZTexture* texture, long left, long top, long right, long bottom,
-                                     ZRect* source, bool filter, float opacity) = 0;
+    /* 41 */ virtual long DrawSprite(ZTexture* texture, long left, long top, long right, long bottom, ZRect* source,
+                                     bool filter, float opacity) = 0;
     /* 42 */ virtual void Reserved42();
     // Four screen-space vertices of six floats each: x, y, z, reciprocal w, u, v.
     /* 43 */ virtual long DrawQuad(ZTexture* texture, const float* vertices) = 0;
@@ -108,12 +108,12 @@ public:
                                                long baseVertex, long minIndex, long startIndex, long vertexCount,
                                                long primitiveCount, unsigned long vertexFormat) = 0;
     // Pre-transformed vertices from memory (x, y, z, reciprocal w, colour for stride 20).
-    /* 46 */ virtual long DrawUserPrimitive(long primitiveType, long primitiveCount, const void* vertices,
-                                            long stride, unsigned long vertexFormat) = 0;
+    /* 46 */ virtual long DrawUserPrimitive(long primitiveType, long primitiveCount, const void* vertices, long stride,
+                                            unsigned long vertexFormat) = 0;
     // indexSize: bytes per index (2).
     /* 47 */ virtual long DrawIndexedPrimitiveUP(long primitiveType, long vertexCount, long primitiveCount,
-                                                 const void* vertices, long stride, const void* indices,
-                                                 long indexSize, unsigned long vertexFormat) = 0;
+                                                 const void* vertices, long stride, const void* indices, long indexSize,
+                                                 unsigned long vertexFormat) = 0;
 
     // Release for a pointer that may be null: a null device is ignored.
     static void Release(ZRenderDevice* device);
@@ -125,10 +125,10 @@ public:
     void ResetSpriteShader() { m_SpriteShader = nullptr; }
 
     // Render statics.
-    static void* Device;                   // plug-in: the raw Direct3D 9 device (IDirect3DDevice9*)
-    static ZMatrix4 TextureMatrix;         // plug-in
-    static ZTexture* ShadowMap;            // plug-in: borrowed
-    static ZTexture* Clouds;               // plug-in: borrowed
+    static void* Device;                    // plug-in: the raw Direct3D 9 device (IDirect3DDevice9*)
+    static ZMatrix4 TextureMatrix;          // plug-in
+    static ZTexture* ShadowMap;             // plug-in: borrowed
+    static ZTexture* Clouds;                // plug-in: borrowed
     static int32_t ShadowMappingInProgress; // engine: 1 while the shadow pass draws
 
 protected:

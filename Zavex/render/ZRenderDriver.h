@@ -70,21 +70,21 @@ public:
     static void Release(ZRenderDriver* driver);
 
     // Render statics.
-    static ZRenderDevice* RenderDevice;        // plug-in: the device also kept in Global; borrowed
-    static const char* ShaderVersion;          // plug-in: effect file version text, e.g. "20"
-    static ZMatrix4 ProjectionView;            // plug-in
-    static ZMatrix4 ShadowProjectionView;      // plug-in
-    static ZMatrix4 ShadowBiasProjectionView;  // plug-in
-    static ZMatrix4 ViewMatrix;                // plug-in
-    static ZMatrix4 ViewIT;                    // plug-in: the view inverted
-    static ZMatrix4 ProjectionMatrix;          // plug-in
-    static ZMatrix4 ShadowProjectionMatrix;    // plug-in
-    static ZMatrix4 ShadowViewMatrix;          // plug-in
-    static ZMatrix4 ShadowBiasMat;             // plug-in
-    static float ZBias;                        // plug-in: depth bias constant
-    static int32_t TextureAddresMode;          // plug-in: sampler address mode drawers restore (1 = wrap)
-    static bool RenderAlphaBlended;            // engine: true while the transparent pass draws
-    static float R;                            // engine: reset by the loading screen; read by nothing
+    static ZRenderDevice* RenderDevice;       // plug-in: the device also kept in Global; borrowed
+    static const char* ShaderVersion;         // plug-in: effect file version text, e.g. "20"
+    static ZMatrix4 ProjectionView;           // plug-in
+    static ZMatrix4 ShadowProjectionView;     // plug-in
+    static ZMatrix4 ShadowBiasProjectionView; // plug-in
+    static ZMatrix4 ViewMatrix;               // plug-in
+    static ZMatrix4 ViewIT;                   // plug-in: the view inverted
+    static ZMatrix4 ProjectionMatrix;         // plug-in
+    static ZMatrix4 ShadowProjectionMatrix;   // plug-in
+    static ZMatrix4 ShadowViewMatrix;         // plug-in
+    static ZMatrix4 ShadowBiasMat;            // plug-in
+    static float ZBias;                       // plug-in: depth bias constant
+    static int32_t TextureAddresMode;         // plug-in: sampler address mode drawers restore (1 = wrap)
+    static bool RenderAlphaBlended;           // engine: true while the transparent pass draws
+    static float R;                           // engine: reset by the loading screen; read by nothing
     static float G;
     static float B;
 };

@@ -9,8 +9,7 @@ int32_t ZRenderManager::CurrBuffers = 0;
 
 void ZRenderManager::AddRenderQueue(void* /*vertexBuffer*/, void* /*indexBuffer*/, int32_t /*vertexCount*/,
                                     int32_t /*triangleCount*/)
-{
-}
+{}
 
 void ZRenderManager::RenderQueued() {}
 

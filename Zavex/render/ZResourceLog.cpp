@@ -5,8 +5,7 @@
 #include <cstdarg>
 #include <cstdio>
 
-namespace
-{
+namespace {
 ZLog* g_EngineLog = nullptr;
 } // namespace
 

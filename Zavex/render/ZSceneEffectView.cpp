@@ -4,8 +4,7 @@
 #include "render/ZCamera.h"
 #include "render/ZViewport.h"
 
-namespace ZSceneEffectView
-{
+namespace ZSceneEffectView {
 ZViewport* ActiveViewport()
 {
     return ZGetGameHost().GetActiveViewport();

@@ -5,8 +5,7 @@
 
 class ZViewport;
 
-namespace ZSceneEffectView
-{
+namespace ZSceneEffectView {
 // The facade's active viewport; null before one is active. Borrowed.
 ZViewport* ActiveViewport();
 // The position of the active viewport's camera; false (eye untouched) without a viewport or camera.

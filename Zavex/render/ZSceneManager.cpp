@@ -28,10 +28,9 @@
 #include <cmath>
 #include <limits>
 
-template<> ZAVEX_API ZSceneManager* ZSingleton<ZSceneManager>::Instance = nullptr;
+template <> ZAVEX_API ZSceneManager* ZSingleton<ZSceneManager>::Instance = nullptr;
 
-namespace
-{
+namespace {
 constexpr float MusicFadeSeconds = 5.0f;
 constexpr long FullVolume = 255;
 
@@ -63,8 +62,7 @@ int32_t SaturatingRound(float v)
     return RoundToInt(v);
 }
 
-template<class T>
-ZObject* FindByID(const std::vector<T*>& list, uint32_t id, long* index)
+template <class T> ZObject* FindByID(const std::vector<T*>& list, uint32_t id, long* index)
 {
     for (size_t i = 0; i < list.size(); ++i) {
         if (list[i] && list[i]->GetObjID() == id) {
@@ -76,8 +74,7 @@ ZObject* FindByID(const std::vector<T*>& list, uint32_t id, long* index)
     return nullptr;
 }
 
-template<class T>
-ZObject* FindByName(const std::vector<T*>& list, const char* name)
+template <class T> ZObject* FindByName(const std::vector<T*>& list, const char* name)
 {
     for (T* object : list) {
         if (object && ZPlatformCaseCompare(object->GetName(), name) == 0)
@@ -95,8 +92,7 @@ ZObject* WithReference(ZObject* object)
 
 // Releases every entry once and empties the list; the list is detached first, so a destructor that reaches
 // back into the scene sees it empty.
-template<class T>
-void ReleaseAll(std::vector<T*>& list)
+template <class T> void ReleaseAll(std::vector<T*>& list)
 {
     std::vector<T*> entries;
     entries.swap(list);
@@ -112,19 +108,17 @@ void SetTrackVolume(ZSound* track, long volume)
     if (!track)
         return;
     if (volume < 1) {
-        if (SoundDriver && SoundDriver->IsObjectPlaying(track))
-            {
-                if (SoundDriver)
-                    SoundDriver->StopPlayingSound(track);
-            }
+        if (SoundDriver && SoundDriver->IsObjectPlaying(track)) {
+            if (SoundDriver)
+                SoundDriver->StopPlayingSound(track);
+        }
         track->SetVolume(0);
         return;
     }
-    if (!(SoundDriver && SoundDriver->IsObjectPlaying(track)))
-        {
-            if (SoundDriver)
-                SoundDriver->PlaySoundA(track, false);
-        }
+    if (!(SoundDriver && SoundDriver->IsObjectPlaying(track))) {
+        if (SoundDriver)
+            SoundDriver->PlaySoundA(track, false);
+    }
     track->SetVolume(static_cast<unsigned long>(volume));
 }
 } // namespace
@@ -142,8 +136,7 @@ ZSceneManager::ZSceneManager()
     , m_VisibleCount(0)
     , m_MissionPoints(0)
     , m_StatusTimer(0.0f)
-{
-}
+{}
 
 ZSceneManager::~ZSceneManager()
 {

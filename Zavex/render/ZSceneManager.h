@@ -174,8 +174,7 @@ public:
     // ---- Mission goals and status (ZSceneManagerMission.cpp) ----------------------------------------------
     // Appends a goal (timer 0, not done, region copied or zero, target the map script's current entity, on
     // which the goal holds a reference) to the success goals, or with success false to the failure goals.
-    void AddMissionGoal(bool success, ZMISSIONGOALTYPE type, unsigned long points, const ZRect* region,
-                        float duration);
+    void AddMissionGoal(bool success, ZMISSIONGOALTYPE type, unsigned long points, const ZRect* region, float duration);
     void SetMissionSuccessCombiner(unsigned long mask) { m_SuccessCombiner = static_cast<uint32_t>(mask); }
     void SetMissionFailedCombiner(unsigned long mask) { m_FailureCombiner = static_cast<uint32_t>(mask); }
     uint32_t GetMissionSuccessCombiner() const { return m_SuccessCombiner; }
@@ -287,15 +286,15 @@ protected:
     ZSpatialGrid* m_Grid; // owned
     int32_t m_SelectionChanged;
     bool m_SelectionChangePending;
-    ZMap* m_Map;          // m_MapObject as the terrain map; borrowed
-    ZObject* m_MapObject; // one reference; deleted by Clear
+    ZMap* m_Map;                          // m_MapObject as the terrain map; borrowed
+    ZObject* m_MapObject;                 // one reference; deleted by Clear
     std::vector<ZObject*> m_VisibleNodes; // MaxVisibleNodes entries; borrowed
     std::vector<ZObject*> m_PlainEntities;
     std::vector<ZObject*> m_UpdatableEntities;
     std::vector<ZObject*> m_Triggers;
     std::vector<ZObject*> m_GUIs;
-    std::vector<ZObject*> m_Players; // players (ISceneUnits::AsPlayer); one reference each
-    ZSound* m_SelectionVoice; // borrowed
+    std::vector<ZObject*> m_Players;   // players (ISceneUnits::AsPlayer); one reference each
+    ZSound* m_SelectionVoice;          // borrowed
     std::vector<ZObject*> m_Selection; // borrowed
     uint32_t m_ActivePlayerID;
     uint32_t m_NeutralPlayerID;
@@ -316,4 +315,4 @@ protected:
     ZRangeDecal m_RangeDecal;
 };
 
-template<> ZAVEX_API ZSceneManager* ZSingleton<ZSceneManager>::Instance;
+template <> ZAVEX_API ZSceneManager* ZSingleton<ZSceneManager>::Instance;

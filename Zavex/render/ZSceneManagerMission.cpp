@@ -14,8 +14,7 @@
 #include <algorithm>
 #include <vector>
 
-namespace
-{
+namespace {
 constexpr float StrengthCheckSeconds = 2.3f;
 constexpr uint32_t StartingArmor = 1000;
 
@@ -74,14 +73,12 @@ bool TargetAlive(const ZMISSIONGOAL& goal)
     return target && !units.IsDead(target);
 }
 
-template<class Pred>
-bool All(const std::vector<ZNode*>& units, Pred pred)
+template <class Pred> bool All(const std::vector<ZNode*>& units, Pred pred)
 {
     return std::all_of(units.begin(), units.end(), pred);
 }
 
-template<class Pred>
-bool Any(const std::vector<ZNode*>& units, Pred pred)
+template <class Pred> bool Any(const std::vector<ZNode*>& units, Pred pred)
 {
     return std::any_of(units.begin(), units.end(), pred);
 }
@@ -132,11 +129,11 @@ bool FailureReached(ZMISSIONGOAL& goal, const Sides& sides, float now)
     case ZMGT_ELIMINATE:
         return HeldLongEnough(goal, Any(sides.Enemy, Alive), false, now);
     case ZMGT_REACHREGION:
-        return HeldLongEnough(goal, Any(sides.Own, [&](ZNode* u) { return Alive(u) && !InRegion(area, u); }),
-                              false, now);
+        return HeldLongEnough(goal, Any(sides.Own, [&](ZNode* u) { return Alive(u) && !InRegion(area, u); }), false,
+                              now);
     case ZMGT_OCCUPYREGION:
-        return HeldLongEnough(goal, All(sides.Own, [&](ZNode* u) { return !Alive(u) || InRegion(area, u); }),
-                              true, now);
+        return HeldLongEnough(goal, All(sides.Own, [&](ZNode* u) { return !Alive(u) || InRegion(area, u); }), true,
+                              now);
     case ZMGT_HOLDREGION: {
         const bool lost = Any(sides.Own, [&](ZNode* u) { return !InRegion(area, u); }) ||
                           Any(sides.Enemy, [&](ZNode* u) { return InRegion(area, u); });
@@ -187,7 +184,7 @@ void ReleaseTargets(std::vector<ZMISSIONGOAL>& goals)
 } // namespace
 
 void ZSceneManager::AddMissionGoal(bool success, ZMISSIONGOALTYPE type, unsigned long points, const ZRect* region,
-                                  float duration)
+                                   float duration)
 {
     ZMISSIONGOAL goal;
     goal.Type = type;

@@ -12,8 +12,7 @@
 #include "core/ZNode.h"
 #include "core/ZVector3.h"
 
-namespace
-{
+namespace {
 
 // The special-option entities in list order.
 const char* const SpecialOptionNames[] = {"ALCM", "Artillery", "LaserBomb", "AirStrike"};

@@ -23,8 +23,7 @@
 #include <cstdlib>
 #include <cstring>
 
-namespace
-{
+namespace {
 // The voice kind a unit speaks when it is selected.
 constexpr int SelectionVoiceKind = 0;
 constexpr float NoHitDistance = 3.4e38f;
@@ -113,13 +112,9 @@ void ZSceneManager::Select(ZObject* object, bool voice)
     ZGetSceneGUI().RefreshSelectionBox();
 }
 
-void ZSceneManager::Select(const ZRect&)
-{
-}
+void ZSceneManager::Select(const ZRect&) {}
 
-void ZSceneManager::DeSelect(const ZRect&)
-{
-}
+void ZSceneManager::DeSelect(const ZRect&) {}
 
 ZObject* ZSceneManager::GetSelectedObject(long index) const
 {
@@ -160,8 +155,7 @@ int ZSceneManager::CountSelectByEntID(ENTID kind) const
     return count;
 }
 
-namespace
-{
+namespace {
 bool HasSubType(const ZObject* unit, const char* name)
 {
     const ZObject* description = unit->GetDescriptionPtr();
@@ -210,8 +204,7 @@ bool ZSceneManager::IsSelectableBySubType(const char* name) const
 
 // ---- Groups ------------------------------------------------------------------------------------------------
 
-namespace
-{
+namespace {
 void SetGroupNumber(ZObject* object, int32_t group)
 {
     ZGetSceneUnits().SetGroupNumber(object, group);

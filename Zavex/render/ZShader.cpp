@@ -39,8 +39,7 @@ const ZSHADERHANDLENAME ZShaderHandleNames[ZSH_COUNT] = {
     {25, "ShadowOffset"},
 };
 
-namespace
-{
+namespace {
 const char* const TechniqueNames[ZShader::TechniqueCount] = {"Technique0", "Technique1", "Technique2",
                                                              "Technique3", "Technique4", "Technique5"};
 
@@ -51,14 +50,24 @@ ID3DXEffect* AsEffect(void* effect)
 } // namespace
 
 ZShader::ZShader()
-    : m_Techniques{}, m_Source(nullptr), m_SourceLength(0), m_Effect(nullptr), m_Handles{}, m_FirstRender(true)
+    : m_Techniques{}
+    , m_Source(nullptr)
+    , m_SourceLength(0)
+    , m_Effect(nullptr)
+    , m_Handles{}
+    , m_FirstRender(true)
 {
     m_ClassID = ClassID;
 }
 
 ZShader::ZShader(const ZShader& other)
-    : ZObject(other), m_Techniques{}, m_Source(nullptr), m_SourceLength(0), m_Effect(nullptr), m_Handles{},
-      m_FirstRender(true)
+    : ZObject(other)
+    , m_Techniques{}
+    , m_Source(nullptr)
+    , m_SourceLength(0)
+    , m_Effect(nullptr)
+    , m_Handles{}
+    , m_FirstRender(true)
 {
     CopyFrom(other);
 }
@@ -149,7 +158,8 @@ void ZShader::LookUpHandles()
     for (int i = 0; i < TechniqueCount; ++i)
         m_Techniques[i] = device && m_Effect ? device->GetTechniqueByName(m_Effect, TechniqueNames[i]) : nullptr;
     for (int id = 0; id < ZSH_COUNT; ++id)
-        m_Handles[id] = m_Effect ? AsEffect(m_Effect)->GetParameterByName(nullptr, ZShaderHandleNames[id].Name) : nullptr;
+        m_Handles[id] =
+            m_Effect ? AsEffect(m_Effect)->GetParameterByName(nullptr, ZShaderHandleNames[id].Name) : nullptr;
 }
 
 void ZShader::ReleaseEffect()

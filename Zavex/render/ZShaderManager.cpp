@@ -13,10 +13,9 @@
 #include <cstring>
 #include <new>
 
-template<> ZAVEX_API ZShaderManager* ZSingleton<ZShaderManager>::Instance = nullptr;
+template <> ZAVEX_API ZShaderManager* ZSingleton<ZShaderManager>::Instance = nullptr;
 
-namespace
-{
+namespace {
 const ZObjectManagerRow& ShaderRow()
 {
     static const ZObjectManagerRow fallback{ZShader::ClassID, "fx", ZFSP_SHADERS, false, ZMS_ENGINE, nullptr};
@@ -60,8 +59,7 @@ long ZTypedObjectManager<ZShader>::RemoveAllObjects()
     std::vector<ZShader*>& released = ReleasedShaders();
     for (ZObject* object : objects) {
         auto* shader = dynamic_cast<ZShader*>(object);
-        if (object->Release() > 0 && shader &&
-            std::find(released.begin(), released.end(), shader) == released.end())
+        if (object->Release() > 0 && shader && std::find(released.begin(), released.end(), shader) == released.end())
             released.push_back(shader);
     }
     return 1;
@@ -137,9 +135,9 @@ ZObject* ZTypedObjectManager<ZShader>::LoadObject(const char* name)
     return shader;
 }
 
-ZShaderManager::ZShaderManager() : ZTypedObjectManager<ZShader>(ShaderRow())
-{
-}
+ZShaderManager::ZShaderManager()
+    : ZTypedObjectManager<ZShader>(ShaderRow())
+{}
 
 ZShaderManager::~ZShaderManager()
 {

@@ -17,8 +17,7 @@
 #include <string>
 #include <vector>
 
-template<>
-class ZAVEX_API ZTypedObjectManager<ZShader> : public ZObjectManager
+template <> class ZAVEX_API ZTypedObjectManager<ZShader> : public ZObjectManager
 {
 public:
     using ZObjectManager::ZObjectManager;
@@ -57,4 +56,4 @@ public:
     ~ZShaderManager() override;
 };
 
-template<> ZAVEX_API ZShaderManager* ZSingleton<ZShaderManager>::Instance;
+template <> ZAVEX_API ZShaderManager* ZSingleton<ZShaderManager>::Instance;

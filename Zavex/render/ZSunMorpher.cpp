@@ -13,10 +13,9 @@
 #include <bit>
 #include <cstdio>
 
-template<> ZAVEX_API ZSunMorpher* ZSingleton<ZSunMorpher>::Instance = nullptr;
+template <> ZAVEX_API ZSunMorpher* ZSingleton<ZSunMorpher>::Instance = nullptr;
 
-namespace
-{
+namespace {
 ZSun* TargetSun = nullptr;
 
 constexpr float FlashDuration = 0.05f;
@@ -48,29 +47,29 @@ ZColorRGB Lerp(const ZColorRGB& a, const ZColorRGB& b, float f)
 } // namespace
 
 ZSunMorpher::ZSunMorpher()
-    : m_ElapsedTime(0.0f),
-      m_CurrentDirection(0.0f, 0.0f, 0.0f),
-      m_CurrentDiffuse(1.0f, 1.0f, 1.0f),
-      m_CurrentAmbient(1.0f, 1.0f, 1.0f),
-      m_Thunder{},
-      m_Lightning(false),
-      m_FlashKind(0),
-      m_FlashTimeLeft(0.0f),
-      m_TimeToNextFlash(0.0f),
-      m_TimeToThunder(0.0f)
+    : m_ElapsedTime(0.0f)
+    , m_CurrentDirection(0.0f, 0.0f, 0.0f)
+    , m_CurrentDiffuse(1.0f, 1.0f, 1.0f)
+    , m_CurrentAmbient(1.0f, 1.0f, 1.0f)
+    , m_Thunder{}
+    , m_Lightning(false)
+    , m_FlashKind(0)
+    , m_FlashTimeLeft(0.0f)
+    , m_TimeToNextFlash(0.0f)
+    , m_TimeToThunder(0.0f)
 {
     Reset();
 }
 
 ZSunMorpher::ZSunMorpher(const ZSunMorpher& other)
-    : ZSingleton<ZSunMorpher>(),
-      m_ElapsedTime(0.0f),
-      m_Thunder{},
-      m_Lightning(false),
-      m_FlashKind(0),
-      m_FlashTimeLeft(0.0f),
-      m_TimeToNextFlash(0.0f),
-      m_TimeToThunder(0.0f)
+    : ZSingleton<ZSunMorpher>()
+    , m_ElapsedTime(0.0f)
+    , m_Thunder{}
+    , m_Lightning(false)
+    , m_FlashKind(0)
+    , m_FlashTimeLeft(0.0f)
+    , m_TimeToNextFlash(0.0f)
+    , m_TimeToThunder(0.0f)
 {
     *this = other;
 }
@@ -239,11 +238,10 @@ void ZSunMorpher::RunLightning(float dt)
     if (m_TimeToThunder < 0.0f) {
         m_TimeToThunder = NoThunder;
         ZSound* sound = m_Thunder[ZRand() % ThunderCount];
-        if (sound)
-            {
-                if (SoundDriver)
-                    SoundDriver->PlaySoundA(sound, false);
-            }
+        if (sound) {
+            if (SoundDriver)
+                SoundDriver->PlaySoundA(sound, false);
+        }
     }
 }
 

@@ -56,10 +56,7 @@ public:
     float GetElapsedTime() const { return m_ElapsedTime; }
     long GetKeyCount() const { return static_cast<long>(m_Times.size()); }
     // The time of key i; 0 for an index outside the keys.
-    float GetKeyTime(long i) const
-    {
-        return i >= 0 && i < GetKeyCount() ? m_Times[static_cast<size_t>(i)] : 0.0f;
-    }
+    float GetKeyTime(long i) const { return i >= 0 && i < GetKeyCount() ? m_Times[static_cast<size_t>(i)] : 0.0f; }
     bool IsLightningOn() const { return m_Lightning; }
     int32_t GetFlashKind() const { return m_FlashKind; }
     float GetFlashTimeLeft() const { return m_FlashTimeLeft; }
@@ -95,4 +92,4 @@ private:
     float m_TimeToThunder;
 };
 
-template<> ZAVEX_API ZSunMorpher* ZSingleton<ZSunMorpher>::Instance;
+template <> ZAVEX_API ZSunMorpher* ZSingleton<ZSunMorpher>::Instance;

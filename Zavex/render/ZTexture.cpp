@@ -6,8 +6,7 @@
 
 #include <cstring>
 
-namespace
-{
+namespace {
 char* CopyText(const char* text)
 {
     if (!text)
@@ -20,15 +19,24 @@ char* CopyText(const char* text)
 } // namespace
 
 ZTexture::ZTexture(const char* name)
-    : m_Handle(0xFFFFFFFFu), m_TextureFlags(0), m_Width(0), m_Height(0), m_SourceName(CopyText(name)),
-      m_CustomData(nullptr)
+    : m_Handle(0xFFFFFFFFu)
+    , m_TextureFlags(0)
+    , m_Width(0)
+    , m_Height(0)
+    , m_SourceName(CopyText(name))
+    , m_CustomData(nullptr)
 {
     m_ClassID = ClassID;
 }
 
 ZTexture::ZTexture(const ZTexture& other)
-    : ZObject(other), m_Handle(0xFFFFFFFFu), m_TextureFlags(0), m_Width(0), m_Height(0), m_SourceName(nullptr),
-      m_CustomData(nullptr)
+    : ZObject(other)
+    , m_Handle(0xFFFFFFFFu)
+    , m_TextureFlags(0)
+    , m_Width(0)
+    , m_Height(0)
+    , m_SourceName(nullptr)
+    , m_CustomData(nullptr)
 {
     CopyFrom(other);
 }

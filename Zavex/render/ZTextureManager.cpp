@@ -10,13 +10,12 @@
 
 #include <cstring>
 
-template<> ZAVEX_API ZTextureManager* ZSingleton<ZTextureManager>::Instance = nullptr;
+template <> ZAVEX_API ZTextureManager* ZSingleton<ZTextureManager>::Instance = nullptr;
 
 char ZTypedObjectManager<ZTexture>::DetailSuffix[3] = "";
 int ZTypedObjectManager<ZTexture>::DetailShift = 0;
 
-namespace
-{
+namespace {
 struct DetailRow
 {
     const char* Suffix;
@@ -101,7 +100,8 @@ ZObject* ZTypedObjectManager<ZTexture>::LoadObject(const char* name)
     return texture;
 }
 
-ZTextureManager::ZTextureManager() : ZTypedObjectManager<ZTexture>(TextureRow())
+ZTextureManager::ZTextureManager()
+    : ZTypedObjectManager<ZTexture>(TextureRow())
 {
     DetailSuffix[0] = 0;
 }

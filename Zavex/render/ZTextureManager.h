@@ -23,8 +23,7 @@
 
 #include <string>
 
-template<>
-class ZAVEX_API ZTypedObjectManager<ZTexture> : public ZObjectManager
+template <> class ZAVEX_API ZTypedObjectManager<ZTexture> : public ZObjectManager
 {
 public:
     using ZObjectManager::ZObjectManager;
@@ -58,4 +57,4 @@ public:
     ~ZTextureManager() override;
 };
 
-template<> ZAVEX_API ZTextureManager* ZSingleton<ZTextureManager>::Instance;
+template <> ZAVEX_API ZTextureManager* ZSingleton<ZTextureManager>::Instance;

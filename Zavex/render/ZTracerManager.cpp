@@ -5,8 +5,7 @@
 
 #include <cmath>
 
-namespace
-{
+namespace {
 constexpr uint32_t TailAlpha = 0x40000000u;
 constexpr uint32_t HeadAlpha = 0xFF000000u;
 
@@ -26,9 +25,9 @@ uint32_t ToRGB(uint32_t colour)
 } // namespace
 
 ZTracerManager::ZTracerManager()
-    : m_Count(0), m_Strip(VertexBytes, IndexBytes, TextureName)
-{
-}
+    : m_Count(0)
+    , m_Strip(VertexBytes, IndexBytes, TextureName)
+{}
 
 ZTracerManager::~ZTracerManager() = default;
 
@@ -39,8 +38,8 @@ const ZTracer* ZTracerManager::GetTracer(int32_t slot) const
     return m_Slots[static_cast<size_t>(slot)].get();
 }
 
-void ZTracerManager::AddTracer(const ZVector3& muzzle, const ZVector3& target, float flightTime,
-                               unsigned long colour, float length)
+void ZTracerManager::AddTracer(const ZVector3& muzzle, const ZVector3& target, float flightTime, unsigned long colour,
+                               float length)
 {
     if (!(flightTime > MinFlightTime)) // also a time that is not a number
         flightTime = MinFlightTime;

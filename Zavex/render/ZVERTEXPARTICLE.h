@@ -14,7 +14,10 @@ struct ZVERTEXPARTICLE
     uint32_t Color;
     ZVector2 TexCoord;
 
-    ZVERTEXPARTICLE() : Position(), TexCoord() {}
+    ZVERTEXPARTICLE()
+        : Position()
+        , TexCoord()
+    {}
     ZVERTEXPARTICLE(const ZVERTEXPARTICLE& other) = default;
     ZVERTEXPARTICLE& operator=(const ZVERTEXPARTICLE& other) = default;
 };

@@ -1,7 +1,6 @@
 #include "render/ZVertexUtil.h"
 
-namespace
-{
+namespace {
 struct FormatBit
 {
     unsigned long Bit;
@@ -9,7 +8,7 @@ struct FormatBit
 };
 
 constexpr FormatBit FormatBits[] = {
-    {0x1, 12},  {0x2, 12},  {0x4, 12},  {0x8, 12},  {0x10, 12},  {0x20, 8},    {0x40, 8},
+    {0x1, 12},  {0x2, 12},   {0x4, 12},   {0x8, 12},   {0x10, 12},  {0x20, 8},    {0x40, 8},
     {0x80, 16}, {0x100, 24}, {0x200, 32}, {0x400, 40}, {0x800, 48}, {0x1000, 56},
 };
 } // namespace

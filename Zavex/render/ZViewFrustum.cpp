@@ -18,8 +18,7 @@ ZViewFrustum::ZViewFrustum()
     , m_MaxX(0.0f)
     , m_MinZ(0.0f)
     , m_MaxZ(0.0f)
-{
-}
+{}
 
 ZViewFrustum::~ZViewFrustum() = default;
 
@@ -30,7 +29,7 @@ void ZViewFrustum::ScreenPoints(long width, long height, long marginX, long marg
     const long mx = marginX;
     const long mz = marginZ;
     const long table[CornerCount][2] = {
-        {-mx, -mz},     {w / 3, -mz},     {2 * (w / 3), -mz}, {w + mx, -mz},
+        {-mx, -mz},      {w / 3, -mz},     {2 * (w / 3), -mz}, {w + mx, -mz},
         {w + mx, h / 2}, {w + mx, h + mz}, {-mx, h + mz},      {-mx, h / 2},
     };
     for (int i = 0; i < CornerCount; ++i) {

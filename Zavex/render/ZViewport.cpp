@@ -8,26 +8,25 @@
 #include <cstring>
 #include <new>
 
-namespace
-{
+namespace {
 constexpr uint32_t DefaultGrey = 135;
 } // namespace
 
-ZViewport::ZViewport() : ZViewport(nullptr, ZVIEWPORTTYPE_DEFAULT, nullptr)
-{
-}
+ZViewport::ZViewport()
+    : ZViewport(nullptr, ZVIEWPORTTYPE_DEFAULT, nullptr)
+{}
 
 ZViewport::ZViewport(ZRenderWindow* window, ZVIEWPORTTYPE type, ZCamera* camera)
-    : m_ID(0),
-      m_Red(DefaultGrey),
-      m_Green(DefaultGrey),
-      m_Blue(DefaultGrey),
-      m_Name(nullptr),
-      m_Enabled(true),
-      m_Type(type),
-      m_DetailLevel(ZVIEWPORTDETAILLEVEL_DEFAULT),
-      m_Camera(nullptr),
-      m_RenderWindow(window)
+    : m_ID(0)
+    , m_Red(DefaultGrey)
+    , m_Green(DefaultGrey)
+    , m_Blue(DefaultGrey)
+    , m_Name(nullptr)
+    , m_Enabled(true)
+    , m_Type(type)
+    , m_DetailLevel(ZVIEWPORTDETAILLEVEL_DEFAULT)
+    , m_Camera(nullptr)
+    , m_RenderWindow(window)
 {
     if (type == ZVIEWPORTTYPE_GIVEN_CAMERA)
         SetCamera(camera);

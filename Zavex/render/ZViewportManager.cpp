@@ -4,9 +4,9 @@
 
 #include <algorithm>
 
-ZViewportManager::ZViewportManager() : m_CachedViewport(nullptr)
-{
-}
+ZViewportManager::ZViewportManager()
+    : m_CachedViewport(nullptr)
+{}
 
 ZViewportManager::~ZViewportManager()
 {

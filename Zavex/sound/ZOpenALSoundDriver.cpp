@@ -17,8 +17,7 @@
 #include <cmath>
 #include <new>
 
-namespace
-{
+namespace {
 constexpr unsigned long MaxVolume = 255;
 constexpr float StreamPriority = 1000000.0f;
 constexpr float FarDistance = 10000000.0f;
@@ -95,8 +94,7 @@ ZOpenALSoundDriver::ZOpenALSoundDriver(Output output, int loopbackRate)
     , m_Volume3D(MaxVolume)
     , m_MasterVolume(MaxVolume)
     , m_Device(new ZAudioDevice())
-{
-}
+{}
 
 ZOpenALSoundDriver::~ZOpenALSoundDriver()
 {

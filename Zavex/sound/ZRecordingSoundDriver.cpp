@@ -5,8 +5,7 @@
 #include <algorithm>
 #include <new>
 
-namespace
-{
+namespace {
 unsigned long Clamp255(unsigned long volume)
 {
     return volume > 255 ? 255 : volume;

@@ -7,8 +7,7 @@ ZSample::ZSample(void* handle, const char* file, ZFMS_TYPE kind)
     , m_RefCount(1)
     , m_FileName(file ? file : "")
     , m_Type(kind)
-{
-}
+{}
 
 int32_t ZSample::AddRef()
 {

@@ -11,8 +11,7 @@
 #include <cstdio>
 #include <cstring>
 
-namespace
-{
+namespace {
 constexpr int32_t MaxVolume = 255;
 
 // The sample of name in the folder of that search-path kind, or null.

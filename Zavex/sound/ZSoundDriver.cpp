@@ -14,8 +14,7 @@ ZSoundDriver::ZSoundDriver()
     , m_SoftwareChannels(0)
     , m_Channels2D(0)
     , m_Channels3D(0)
-{
-}
+{}
 
 ZSoundDriver::~ZSoundDriver()
 {
@@ -59,6 +58,4 @@ bool ZSoundDriver::QueuePcm(int32_t, const int16_t*, uint32_t)
     return false;
 }
 
-void ZSoundDriver::ClosePcmStream(int32_t)
-{
-}
+void ZSoundDriver::ClosePcmStream(int32_t) {}

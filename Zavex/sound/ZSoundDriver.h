@@ -26,7 +26,7 @@ struct ZSOUNDCHANNELINFO
 {
     float Priority = 0.0f; // of the sound on it; 0 when free
     bool InUse = false;
-    int32_t Channel = 0;    // fixed when the pool is built
+    int32_t Channel = 0;     // fixed when the pool is built
     ZSound* Sound = nullptr; // one reference held while it plays
 };
 
@@ -34,37 +34,37 @@ class ZAVEX_API ZSoundDriver
 {
 public:
     ZSoundDriver();
-    virtual ~ZSoundDriver();                                                       // slot 0
+    virtual ~ZSoundDriver(); // slot 0
 
-    virtual void Init(unsigned long softwareChannels) = 0;                         // slot 1
-    virtual void SetMasterVolume(unsigned long volume) = 0;                        // slot 2
-    virtual unsigned long GetMasterVolume() = 0;                                   // slot 3
-    virtual void Set3DSFXVolume(unsigned long volume) = 0;                         // slot 4
-    virtual unsigned long Get3DSFXVolume() = 0;                                    // slot 5
-    virtual void Set2DSFXVolume(unsigned long volume) = 0;                         // slot 6
-    virtual unsigned long Get2DSFXVolume() = 0;                                    // slot 7
-    virtual void SetMusicVolume(unsigned long volume) = 0;                         // slot 8
-    virtual unsigned long GetMusicVolume() = 0;                                    // slot 9
-    virtual bool IsDopplerEnabled() = 0;                                           // slot 10
-    virtual void DopplerEnable(bool enable) = 0;                                   // slot 11
+    virtual void Init(unsigned long softwareChannels) = 0;  // slot 1
+    virtual void SetMasterVolume(unsigned long volume) = 0; // slot 2
+    virtual unsigned long GetMasterVolume() = 0;            // slot 3
+    virtual void Set3DSFXVolume(unsigned long volume) = 0;  // slot 4
+    virtual unsigned long Get3DSFXVolume() = 0;             // slot 5
+    virtual void Set2DSFXVolume(unsigned long volume) = 0;  // slot 6
+    virtual unsigned long Get2DSFXVolume() = 0;             // slot 7
+    virtual void SetMusicVolume(unsigned long volume) = 0;  // slot 8
+    virtual unsigned long GetMusicVolume() = 0;             // slot 9
+    virtual bool IsDopplerEnabled() = 0;                    // slot 10
+    virtual void DopplerEnable(bool enable) = 0;            // slot 11
     // Loads a file as a sample or stream; the caller owns the reference it returns. Null on failure.
-    virtual ZSample* CreateSample(const char* file, ZFMS_TYPE kind) = 0;                 // slot 12
-    virtual void DeleteSample(void* handle, ZFMS_TYPE kind) = 0;                   // slot 13
+    virtual ZSample* CreateSample(const char* file, ZFMS_TYPE kind) = 0; // slot 12
+    virtual void DeleteSample(void* handle, ZFMS_TYPE kind) = 0;         // slot 13
     // Plays the sound (or a class-farm copy of it); the channel, or -1 when nothing plays.
-    virtual int PlaySoundA(ZSound* sound, bool playCopy) = 0;                      // slot 14
-    virtual void StopPlayingSound(ZSound* sound) = 0;                              // slot 15
-    virtual void StopPlayingAll() = 0;                                             // slot 16
-    virtual void PauseAll() = 0;                                                   // slot 17
-    virtual void ContinueAll() = 0;                                                // slot 18
-    virtual void Update() = 0;                                                     // slot 19
-    virtual void SetListenerAbsolutePosition(ZVector3& position, float step) = 0;  // slot 20
-    virtual ZVector3 GetListenerAbsolutePosition() = 0;                            // slot 21
-    virtual void SetObjectPosition(ZSound* sound, float step) = 0;                 // slot 22
-    virtual void SetObjectFrequency(ZSound* sound) = 0;                            // slot 23
-    virtual void SetObjectVolume(ZSound* sound) = 0;                               // slot 24
-    virtual void SetSampleRange(ZSound* sound) = 0;                                // slot 25
-    virtual bool IsObjectPlaying(ZSound* sound) = 0;                               // slot 26
-    virtual void UpdateVolumes() = 0;                                              // slot 27
+    virtual int PlaySoundA(ZSound* sound, bool playCopy) = 0;                     // slot 14
+    virtual void StopPlayingSound(ZSound* sound) = 0;                             // slot 15
+    virtual void StopPlayingAll() = 0;                                            // slot 16
+    virtual void PauseAll() = 0;                                                  // slot 17
+    virtual void ContinueAll() = 0;                                               // slot 18
+    virtual void Update() = 0;                                                    // slot 19
+    virtual void SetListenerAbsolutePosition(ZVector3& position, float step) = 0; // slot 20
+    virtual ZVector3 GetListenerAbsolutePosition() = 0;                           // slot 21
+    virtual void SetObjectPosition(ZSound* sound, float step) = 0;                // slot 22
+    virtual void SetObjectFrequency(ZSound* sound) = 0;                           // slot 23
+    virtual void SetObjectVolume(ZSound* sound) = 0;                              // slot 24
+    virtual void SetSampleRange(ZSound* sound) = 0;                               // slot 25
+    virtual bool IsObjectPlaying(ZSound* sound) = 0;                              // slot 26
+    virtual void UpdateVolumes() = 0;                                             // slot 27
     // A free (or the cheapest lower-priority) channel of the pool of that kind; borrowed, null if none.
     virtual ZSOUNDCHANNELINFO* GetFirstFreeChannel(float priority, ZFMS_TYPE kind) = 0; // slot 28
 
@@ -72,11 +72,11 @@ public:
     // over piece by piece, main thread only. These slots come after the binding ones; a driver that plays
     // no such sound keeps the base bodies.
     // Opens a stream at that rate with 1 or 2 channels; its id, or -1 when the driver cannot (base).
-    virtual int32_t OpenPcmStream(uint32_t sampleRate, uint32_t channels);              // slot 29
+    virtual int32_t OpenPcmStream(uint32_t sampleRate, uint32_t channels); // slot 29
     // Appends frames (one sample per channel each) to the stream; false when it is not open (base).
-    virtual bool QueuePcm(int32_t stream, const int16_t* samples, uint32_t frames);     // slot 30
+    virtual bool QueuePcm(int32_t stream, const int16_t* samples, uint32_t frames); // slot 30
     // Stops the stream and forgets it; an unknown id does nothing.
-    virtual void ClosePcmStream(int32_t stream);                                        // slot 31
+    virtual void ClosePcmStream(int32_t stream); // slot 31
 
     // The shared sample of that file and kind, with a reference for the caller; null without a collection.
     ZSample* GetSample(const char* file, ZFMS_TYPE kind);

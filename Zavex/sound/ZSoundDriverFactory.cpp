@@ -8,8 +8,7 @@
 #include <cstring>
 #include <new>
 
-namespace
-{
+namespace {
 ZSoundDriverFactory g_factory = nullptr;
 } // namespace
 
@@ -30,6 +29,7 @@ ZSoundDriver* ZCreateSoundDriver()
     if (std::strcmp(setting, "loopback") == 0)
         return new (std::nothrow) ZOpenALSoundDriver(ZOpenALSoundDriver::Output::Loopback);
     if (std::strcmp(setting, "recording") != 0)
-        ZLog::ReportError("ELN_SOUND_DRIVER=%s is not a sound driver (openal, loopback, recording): recording\n", setting);
+        ZLog::ReportError("ELN_SOUND_DRIVER=%s is not a sound driver (openal, loopback, recording): recording\n",
+                          setting);
     return new (std::nothrow) ZRecordingSoundDriver();
 }

@@ -1,7 +1,6 @@
 #include "sound/ZSoundEnvironment.h"
 
-namespace
-{
+namespace {
 ZSoundEnvironment* g_environment = nullptr;
 } // namespace
 

@@ -3,11 +3,11 @@
 #include "sound/ZSound.h"
 #include "core/ZObjectManagerTable.h"
 
-template<> ZAVEX_API ZSoundManager* ZSingleton<ZSoundManager>::Instance = nullptr;
+template <> ZAVEX_API ZSoundManager* ZSingleton<ZSoundManager>::Instance = nullptr;
 
-ZSoundManager::ZSoundManager() : ZTypedObjectManager<ZSound>(*ZFindObjectManagerRow(24))
-{
-}
+ZSoundManager::ZSoundManager()
+    : ZTypedObjectManager<ZSound>(*ZFindObjectManagerRow(24))
+{}
 
 ZSoundManager::~ZSoundManager() = default;
 

@@ -18,4 +18,4 @@ public:
     /* 5 */ ZObject* CloneObject(ZObject* source, const char* name) override;
 };
 
-template<> ZAVEX_API ZSoundManager* ZSingleton<ZSoundManager>::Instance;
+template <> ZAVEX_API ZSoundManager* ZSingleton<ZSoundManager>::Instance;

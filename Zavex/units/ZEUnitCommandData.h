@@ -16,11 +16,14 @@ struct _ZEUnitCommandData
     ZVector3 Position;  // the point the order names (a target's position, filled in by sender or receiver)
     ZVector3 Direction; // for a move, the facing on arrival; all zero for none
 
-    _ZEUnitCommandData() : Target(nullptr) {}
+    _ZEUnitCommandData()
+        : Target(nullptr)
+    {}
     _ZEUnitCommandData(ZEntity* target, const ZVector3& position, const ZVector3& direction = ZVector3())
-        : Target(target), Position(position), Direction(direction)
-    {
-    }
+        : Target(target)
+        , Position(position)
+        , Direction(direction)
+    {}
 };
 
 static_assert(sizeof(void*) != 8 || sizeof(_ZEUnitCommandData) == 32, "order record layout on 64-bit");

@@ -31,8 +31,7 @@ float& ZEntity::BlinkFactor = ZMesh::BlinkFactor;
 long ZEntity::FONTID = -1;
 ZTexture* ZEntity::Elements = nullptr;
 
-namespace
-{
+namespace {
 constexpr uint32_t FlagUnit = 1;
 constexpr uint32_t FlagSelected = 2;
 constexpr uint32_t FlagEntity = 128;
@@ -274,9 +273,8 @@ void ZEntity::RenderHealthBar(ZRenderDevice* device)
         device->SetTransform(1, &identity);
 
     if (FONTID == -1 && g_fontCreate)
-        FONTID = static_cast<long>(
-            g_fontCreate(RoundToInt(static_cast<float>(GroupFontHeight) * GUIScaleY), 0, GroupFontWeight, false,
-                         "Arial"));
+        FONTID = static_cast<long>(g_fontCreate(RoundToInt(static_cast<float>(GroupFontHeight) * GUIScaleY), 0,
+                                                GroupFontWeight, false, "Arial"));
     if (m_GroupNumber != -1 && g_fontDrawText && FONTID != -1) {
         ZViewport* viewport = ZGetGameHost().GetActiveViewport();
         ZRenderWindow* window = viewport ? viewport->GetRenderWindow() : nullptr;
@@ -288,8 +286,7 @@ void ZEntity::RenderHealthBar(ZRenderDevice* device)
             const int32_t x = RoundToInt(screen.x);
             const int32_t y = RoundToInt(screen.y);
             ZRect rect(x, y, x + GroupTextBox, y + GroupTextBox);
-            g_fontDrawText(static_cast<unsigned long>(FONTID), text, GroupTextFormat, GroupTextColour, &rect,
-                           length);
+            g_fontDrawText(static_cast<unsigned long>(FONTID), text, GroupTextFormat, GroupTextColour, &rect, length);
         }
     }
 

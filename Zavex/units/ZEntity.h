@@ -37,8 +37,8 @@ class ZTexture;
 // The font functions the group numbers are drawn with (the engine's font API once the library is loaded).
 using ZEntityFontCreate = unsigned long (*)(int height, unsigned int width, unsigned int weight, bool italic,
                                             const char* face);
-using ZEntityFontDrawText = bool (*)(unsigned long font, const char* text, unsigned long format,
-                                     unsigned long colour, ZRect* rect, int count);
+using ZEntityFontDrawText = bool (*)(unsigned long font, const char* text, unsigned long format, unsigned long colour,
+                                     ZRect* rect, int count);
 
 class ZAVEX_API ZEntity : public ZGeometryObject
 {
@@ -162,12 +162,12 @@ protected:
     int32_t HealSpeed;
     uint32_t Rasterization;
     uint32_t Strength;
-    std::atomic<bool> m_GoingClose;  // read by the path thread on every leg
-    ZTexture* m_BurnTexture;         // "Objects/fleka.DDS", one reference; null when it did not load
-    ZFStateMachine* m_StateMachine;  // owned; created by units
+    std::atomic<bool> m_GoingClose; // read by the path thread on every leg
+    ZTexture* m_BurnTexture;        // "Objects/fleka.DDS", one reference; null when it did not load
+    ZFStateMachine* m_StateMachine; // owned; created by units
     ZDynamicMapTile m_Info;
     uint32_t m_UnitVisibility;
-    ZObjectArray Modificators;       // ZEntityPropertyModificator, one reference each
+    ZObjectArray Modificators; // ZEntityPropertyModificator, one reference each
     bool BulletPass;
     bool CanFall;
     bool m_Alert;

@@ -16,8 +16,7 @@
 #include <cstdio>
 #include <new>
 
-namespace
-{
+namespace {
 struct EntityTypeName
 {
     int32_t SubType;

@@ -4,11 +4,11 @@
 #include "units/ZEntity.h"
 #include "units/ZEntityFactory.h"
 
-template<> ZAVEX_API ZEntityManager* ZSingleton<ZEntityManager>::Instance = nullptr;
+template <> ZAVEX_API ZEntityManager* ZSingleton<ZEntityManager>::Instance = nullptr;
 
-ZEntityManager::ZEntityManager() : ZTypedObjectManager<ZEntity>(*ZFindObjectManagerRow(22))
-{
-}
+ZEntityManager::ZEntityManager()
+    : ZTypedObjectManager<ZEntity>(*ZFindObjectManagerRow(22))
+{}
 
 ZEntityManager::~ZEntityManager() = default;
 

@@ -24,4 +24,4 @@ public:
     /* 10 */ bool GetInfo(int index, int* value, char** text) override;
 };
 
-template<> ZAVEX_API ZEntityManager* ZSingleton<ZEntityManager>::Instance;
+template <> ZAVEX_API ZEntityManager* ZSingleton<ZEntityManager>::Instance;

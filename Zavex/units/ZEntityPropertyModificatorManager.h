@@ -7,11 +7,12 @@
 
 class ZEntityPropertyModificator;
 
-class ZAVEX_API ZEntityPropertyModificatorManager final : public ZTypedObjectManager<ZEntityPropertyModificator>, public ZSingleton<ZEntityPropertyModificatorManager>
+class ZAVEX_API ZEntityPropertyModificatorManager final : public ZTypedObjectManager<ZEntityPropertyModificator>,
+                                                          public ZSingleton<ZEntityPropertyModificatorManager>
 {
 public:
     ZEntityPropertyModificatorManager();
     ~ZEntityPropertyModificatorManager() override;
 };
 
-template<> ZAVEX_API ZEntityPropertyModificatorManager* ZSingleton<ZEntityPropertyModificatorManager>::Instance;
+template <> ZAVEX_API ZEntityPropertyModificatorManager* ZSingleton<ZEntityPropertyModificatorManager>::Instance;

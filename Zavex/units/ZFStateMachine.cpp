@@ -7,8 +7,7 @@
 ZFStateMachine::ZFStateMachine(ZEntity* owner, uint32_t defaultState)
     : m_Owner(owner)
     , m_DefaultState(defaultState)
-{
-}
+{}
 
 ZFStateMachine::~ZFStateMachine() = default;
 
@@ -102,9 +101,9 @@ bool ZFStateMachine::ActivateModifier(uint32_t stateId)
     if (IsModifierActive(stateId))
         return true;
     const ZFSMState record = *known;
-    m_Modifiers.erase(std::remove_if(m_Modifiers.begin(), m_Modifiers.end(),
-                                     [&](const ZFSMState& m) { return !record.IsFriend(m); }),
-                      m_Modifiers.end());
+    m_Modifiers.erase(
+        std::remove_if(m_Modifiers.begin(), m_Modifiers.end(), [&](const ZFSMState& m) { return !record.IsFriend(m); }),
+        m_Modifiers.end());
     m_Modifiers.push_back(record);
     for (ZFSMState& active : m_Active) {
         if (!record.IsFriend(active))

@@ -22,11 +22,18 @@ class ZAVEX_API ZFSMState
 {
 public:
     // All zero, event none.
-    ZFSMState() : m_Priority(ZFSMP_AUTOMATIC), m_Event(ZFSME_NONE), m_StateID(0), m_FriendMask(0) {}
+    ZFSMState()
+        : m_Priority(ZFSMP_AUTOMATIC)
+        , m_Event(ZFSME_NONE)
+        , m_StateID(0)
+        , m_FriendMask(0)
+    {}
     ZFSMState(uint32_t stateId, uint32_t friendMask, _ZFSMPRIORITY priority)
-        : m_Priority(priority), m_Event(ZFSME_NONE), m_StateID(stateId), m_FriendMask(friendMask)
-    {
-    }
+        : m_Priority(priority)
+        , m_Event(ZFSME_NONE)
+        , m_StateID(stateId)
+        , m_FriendMask(friendMask)
+    {}
 
     // Records are equal when their state ids are.
     bool operator==(const ZFSMState& other) const { return m_StateID == other.m_StateID; }

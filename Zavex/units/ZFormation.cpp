@@ -4,8 +4,7 @@
 #include <cmath>
 #include <utility>
 
-namespace
-{
+namespace {
 struct Local
 {
     float x;

@@ -34,9 +34,9 @@ public:
         float length = 0.0f;
         bool aircraft = false;
         bool selected = false;
-        float x = 0.0f;          // present ground position
+        float x = 0.0f; // present ground position
         float z = 0.0f;
-        ZVector3 direction;      // present orientation
+        ZVector3 direction; // present orientation
     };
     struct Slot
     {
@@ -54,8 +54,7 @@ public:
     // Fills one slot per unit (same positions as units) and returns the number laid out (the formation
     // count). random gives integers 0..32767; only the circle uses it, to shuffle its ground units.
     static int Layout(const std::vector<Unit>& units, E_FORMATION_TYPE type, float spacing, float originX,
-                      float originZ, ZVector3 facing, bool selectedOnly, std::vector<Slot>& slots,
-                      int (*random)());
+                      float originZ, ZVector3 facing, bool selectedOnly, std::vector<Slot>& slots, int (*random)());
 
     // The start placement geometry of a region with corners min and max; false when the corners coincide.
     static bool StartArea(const ZVector3& min, const ZVector3& max, Area& out);

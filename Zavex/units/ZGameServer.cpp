@@ -19,12 +19,11 @@
 #include <cmath>
 #include <cstdint>
 
-template<> ZAVEX_API ZGameServer* ZSingleton<ZGameServer>::Instance = nullptr;
+template <> ZAVEX_API ZGameServer* ZSingleton<ZGameServer>::Instance = nullptr;
 
 float ZGameServer::LastAttackTime = 0.0f;
 
-namespace
-{
+namespace {
 constexpr float AlertDistance2 = 400.0f; // neutral units within 20 of the impact or of the shooter
 
 uint32_t PlayerOf(const ZObject* object)

@@ -53,4 +53,4 @@ protected:
     std::array<uint32_t, 1000> m_Occupants{};
 };
 
-template<> ZAVEX_API ZGameServer* ZSingleton<ZGameServer>::Instance;
+template <> ZAVEX_API ZGameServer* ZSingleton<ZGameServer>::Instance;

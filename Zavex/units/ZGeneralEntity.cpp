@@ -87,8 +87,8 @@ void ZGeneralEntity::CheckCurrentState()
 {
     if (TransitionEntities.empty() || m_StateEntity)
         return;
-    ZObject* entry = m_CurrentDamageState < TransitionEntities.size() ? TransitionEntities[m_CurrentDamageState]
-                                                                      : nullptr;
+    ZObject* entry =
+        m_CurrentDamageState < TransitionEntities.size() ? TransitionEntities[m_CurrentDamageState] : nullptr;
     auto* stateEntity = dynamic_cast<ZEntity*>(entry);
     if (stateEntity) {
         m_StateEntity = stateEntity;
@@ -258,9 +258,7 @@ ZBoundVolume* ZGeneralEntity::GetBoundingVolume()
     return m_StateEntity ? m_StateEntity->GetBoundingVolume() : nullptr;
 }
 
-void ZGeneralEntity::AdjustBoundVolume()
-{
-}
+void ZGeneralEntity::AdjustBoundVolume() {}
 
 float ZGeneralEntity::Extent(int axis)
 {

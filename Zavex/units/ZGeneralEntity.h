@@ -46,7 +46,11 @@ public:
     bool IsFallen() const { return m_Fallen; }
     bool IsFalling() const { return m_Falling; }
     uint32_t GetCurrentDamageState() const { return m_CurrentDamageState; }
-    ZEntity* GetStateEntity() { CheckCurrentState(); return m_StateEntity; } // borrowed
+    ZEntity* GetStateEntity()
+    {
+        CheckCurrentState();
+        return m_StateEntity;
+    } // borrowed
 
 protected:
     // Plays (or stops) the particle systems of the state entity at the object's place.

@@ -8,8 +8,7 @@
 
 #include <cmath>
 
-namespace
-{
+namespace {
 constexpr float RecoilSeconds = 0.45f;
 constexpr float RecoilPeak = 0.05f;
 constexpr float TracerPause = 0.07f;
@@ -33,8 +32,7 @@ float Distance(const ZVector3& a, const ZVector3& b)
 ZGunEntity::ZGunEntity()
     : m_BasePosition(GetPosition())
     , m_TracerTimer(0.0f)
-{
-}
+{}
 
 void ZGunEntity::SetFirePosition(ZVector3& point)
 {

@@ -8,8 +8,7 @@
 #include <cmath>
 #include <cstring>
 
-namespace
-{
+namespace {
 bool StartsWith(const char* name, const char* prefix)
 {
     return name && std::strncmp(name, prefix, std::strlen(prefix)) == 0;
@@ -28,8 +27,7 @@ ZHumanEntity::ZHumanEntity()
     m_TurnRate = TurnRate;
     m_StaticObstacleLimit = 0;
     m_BlockingObstacleLimit = 0;
-    m_StateMachine->AddStateDescription(ZUS_MOVING, ZUS_DEMINE | ZUS_HELP | ZUS_BOMB | ZUS_ATTACKING,
-                                        ZFSMP_AUTOMATIC);
+    m_StateMachine->AddStateDescription(ZUS_MOVING, ZUS_DEMINE | ZUS_HELP | ZUS_BOMB | ZUS_ATTACKING, ZFSMP_AUTOMATIC);
     m_StateMachine->AddStateDescription(ZUS_ATTACKING, 0, ZFSMP_AUTOMATIC);
     m_StateMachine->AddStateDescription(ZUS_BOMB, 0, ZFSMP_AUTOMATIC);
     m_StateMachine->AddStateDescription(ZUS_HELP, ZUS_MOVING, ZFSMP_AUTOMATIC);

@@ -20,8 +20,7 @@ ZLandMine::ZLandMine()
     , m_Decal(nullptr)
     , m_Explosion(nullptr)
     , m_Texture(nullptr)
-{
-}
+{}
 
 ZLandMine::~ZLandMine()
 {
@@ -40,7 +39,8 @@ void ZLandMine::Init(ZLANDMINETYPE type, float x, float z)
     if (m_Texture)
         m_Texture->Release();
     m_Explosion = farm.GetObjectA(ZCLSID_PARTICLE_SYSTEM, "exp_effect_2");
-    m_Texture = farm.GetObjectA(ZCLSID_TEXTURE, type == ZLMT_ANTIPERSONNEL ? "Objects/m_Mine.dds" : "Objects/v_mine.dds");
+    m_Texture =
+        farm.GetObjectA(ZCLSID_TEXTURE, type == ZLMT_ANTIPERSONNEL ? "Objects/m_Mine.dds" : "Objects/v_mine.dds");
     m_Type = type;
     delete m_Decal;
     m_Decal = nullptr;

@@ -8,18 +8,16 @@
 #include "units/ZUnitServices.h"
 #include "core/ZClassIds.h"
 
-namespace
-{
+namespace {
 constexpr float BlinkSpeed = 0.23f;
 bool BlinkRising = true; // shared by all mines, main thread only
 } // namespace
 
-template<> ZAVEX_API ZLandMineManager* ZSingleton<ZLandMineManager>::Instance = nullptr;
+template <> ZAVEX_API ZLandMineManager* ZSingleton<ZLandMineManager>::Instance = nullptr;
 
 ZLandMineManager::ZLandMineManager()
     : m_BlinkLevel(0.0f)
-{
-}
+{}
 
 ZLandMineManager::~ZLandMineManager()
 {

@@ -47,4 +47,4 @@ private:
     float m_BlinkLevel;
 };
 
-template<> ZAVEX_API ZLandMineManager* ZSingleton<ZLandMineManager>::Instance;
+template <> ZAVEX_API ZLandMineManager* ZSingleton<ZLandMineManager>::Instance;

@@ -44,11 +44,10 @@ long ZMapScript::m_Percentage = 0;
 ZMapScript::ProgressSink ZMapScript::m_Sink = nullptr;
 void* ZMapScript::m_SinkContext = nullptr;
 
-namespace
-{
+namespace {
 constexpr size_t TexturePathSkip = 14; // the "Data\\Textures\\" folder in front of every terrain texture
 constexpr int PatrolCapacity = 100;
-constexpr long TileGridSide = 512;     // patrol points index the path grids of 512 x 512 tiles
+constexpr long TileGridSide = 512; // patrol points index the path grids of 512 x 512 tiles
 
 // The arguments of the running script function, by position from 1.
 ZScript::Object Arg(long index)
@@ -601,16 +600,16 @@ int ZMapScript::Z_AddWater(lua_State*)
     }
     const ZVector3 position(Arg(1).GetNumber(), Arg(2).GetNumber(), Arg(3).GetNumber());
     const ZColorRGB specular(Arg(10).GetNumber(), Arg(11).GetNumber(), Arg(12).GetNumber());
-    const long result = water->Initialize(Arg(4).GetNumber(), Arg(5).GetNumber(), Arg(6).GetNumber(), position,
-                                          Arg(7).GetString(), Arg(8).GetString(), Arg(9).GetInteger(), specular,
-                                          Arg(13).GetNumber(), Arg(14).GetNumber(), Arg(15).GetNumber(),
-                                          Arg(16).GetInteger(), Arg(17).GetNumber());
+    const long result =
+        water->Initialize(Arg(4).GetNumber(), Arg(5).GetNumber(), Arg(6).GetNumber(), position, Arg(7).GetString(),
+                          Arg(8).GetString(), Arg(9).GetInteger(), specular, Arg(13).GetNumber(), Arg(14).GetNumber(),
+                          Arg(15).GetNumber(), Arg(16).GetInteger(), Arg(17).GetNumber());
     // A surface that could not be set up would draw from missing cells: it stays out of the scene.
     if (result == 0)
         ZSceneManager::GetInstance().AddObject(water);
     else
-        ZLog::ReportError("Z_AddWater: the surface at (%g, %g, %g) could not be set up (0x%lx)", position.x,
-                          position.y, position.z, static_cast<unsigned long>(result));
+        ZLog::ReportError("Z_AddWater: the surface at (%g, %g, %g) could not be set up (0x%lx)", position.x, position.y,
+                          position.z, static_cast<unsigned long>(result));
     water->Release();
     return 0;
 }
@@ -660,10 +659,9 @@ int ZMapScript::Z_AddMissionGoal(lua_State*)
     const ZRect area(static_cast<int32_t>(std::min(x1, x2)), static_cast<int32_t>(std::min(z1, z2)),
                      static_cast<int32_t>(std::max(x1, x2)), static_cast<int32_t>(std::max(z1, z2)));
     // The goal's target is the current entity.
-    ZSceneManager::GetInstance().AddMissionGoal(Arg(1).GetInteger() == 1,
-                                                static_cast<ZMISSIONGOALTYPE>(Arg(2).GetInteger()),
-                                                static_cast<unsigned long>(Arg(3).GetInteger()), &area,
-                                                Arg(4).GetNumber());
+    ZSceneManager::GetInstance().AddMissionGoal(
+        Arg(1).GetInteger() == 1, static_cast<ZMISSIONGOALTYPE>(Arg(2).GetInteger()),
+        static_cast<unsigned long>(Arg(3).GetInteger()), &area, Arg(4).GetNumber());
     return 0;
 }
 

@@ -20,8 +20,7 @@ ZSound* ZMovableEntity::GuardSound = nullptr;
 ZSound* ZMovableEntity::NegativeSound = nullptr;
 ZSound* ZMovableEntity::DyingSound = nullptr;
 
-namespace
-{
+namespace {
 constexpr uint32_t PatrolPathCapacity = 100;
 
 void ReleaseObject(ZObject*& object)
@@ -181,9 +180,8 @@ void ZMovableEntity::RegisterProperties()
     RegisterProperty("MovingEffect", ZCLSID_PARTICLE_SYSTEM, &MovingEffect);
     RegisterProperty("TransportEffect", ZCLSID_PARTICLE_SYSTEM, &TransportEffect);
     RegisterProperty("OperateEffect", ZCLSID_PARTICLE_SYSTEM, &OperateEffect);
-    static const char* const voiceNames[VoiceKinds] = {"VoiceSelection", "VoiceMove",     "VoiceAttack",
-                                                       "VoiceGuard",     "VoiceNegative", "VoiceUnderFire",
-                                                       "VoiceDying"};
+    static const char* const voiceNames[VoiceKinds] = {"VoiceSelection", "VoiceMove",      "VoiceAttack", "VoiceGuard",
+                                                       "VoiceNegative",  "VoiceUnderFire", "VoiceDying"};
     for (int i = 0; i < VoiceKinds; ++i)
         RegisterProperty(voiceNames[i], ZTCLSID_COLLECTION | ZCLSID_SOUND, &m_Voices[i]);
 }

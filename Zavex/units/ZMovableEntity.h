@@ -206,7 +206,7 @@ public:
     void SetTargetLocked(bool locked) { m_TargetLocked = locked; }
     // The sounds of one voice kind (0 to 6), one reference held per entry.
     ZObjectArray& GetVoices(int kind) { return m_Voices[kind]; }
-    ZPath* GetPath() const { return m_Path; }         // borrowed
+    ZPath* GetPath() const { return m_Path; }             // borrowed
     ZPath* GetPatrolPath() const { return m_PatrolPath; } // borrowed
     float GetPatrolStartTime() const { return m_PatrolStartTime; }
     bool IsPatrolLooping() const { return m_PatrolLoops; }
@@ -217,7 +217,7 @@ protected:
     void UnlockPath();
 
     ZObjectArray m_Voices[VoiceKinds];
-    ZObject* StartMoveSound;  // sounds (class id 24), one reference each
+    ZObject* StartMoveSound; // sounds (class id 24), one reference each
     ZObject* MovingSound;
     ZObject* IdleSound;
     uint8_t m_LastVoice[VoiceKinds];
@@ -269,14 +269,14 @@ protected:
     ZPath* m_Path;       // owned
     ZPath* m_PatrolPath; // owned
     int32_t m_PathPriority;
-    std::vector<ZWeaponEntity*> m_Weapons;      // not owned: the weapons are child nodes
-    std::vector<ZMovableEntity*> m_Passengers;  // not owned
-    ZObject* MovingEffect;   // particle systems (class id 20), one reference each
+    std::vector<ZWeaponEntity*> m_Weapons;     // not owned: the weapons are child nodes
+    std::vector<ZMovableEntity*> m_Passengers; // not owned
+    ZObject* MovingEffect;                     // particle systems (class id 20), one reference each
     ZObject* m_BigExplosion;
     ZObject* m_SmallExplosion;
     ZObject* TransportEffect;
     ZObject* OperateEffect;
-    ZObject* TrackTexture;   // textures (class id 19), one reference each
+    ZObject* TrackTexture; // textures (class id 19), one reference each
     ZObject* GUITexture;
     int32_t m_StaticObstacleLimit;
     int32_t m_BlockingObstacleLimit;

@@ -28,8 +28,7 @@
 #include <cmath>
 #include <cstring>
 
-namespace
-{
+namespace {
 constexpr uint32_t SelectedFlag = 2;
 constexpr int SearchUpdates = 37;
 constexpr float AlertSeconds = 5.0f;

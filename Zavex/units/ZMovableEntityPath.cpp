@@ -11,8 +11,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace
-{
+namespace {
 constexpr uint32_t OwnPathCapacity = 100;
 constexpr uint32_t ReversingFlag = 0x20;
 constexpr uint32_t SeenFlag = 0x100;

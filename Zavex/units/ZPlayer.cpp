@@ -38,8 +38,7 @@ ZPlayer& ZPlayer::operator=(ZPlayer& other)
     return *this;
 }
 
-namespace
-{
+namespace {
 ZPlayer::DestroyHook s_destroyHook = nullptr;
 } // namespace
 

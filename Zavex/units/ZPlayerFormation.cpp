@@ -15,8 +15,7 @@
 #include <cmath>
 #include <vector>
 
-namespace
-{
+namespace {
 constexpr uint32_t SelectedFlag = 2;
 constexpr int PlacementTries = 1000;
 constexpr float MapEdge = 511.0f;

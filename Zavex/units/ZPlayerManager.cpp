@@ -5,10 +5,9 @@
 
 #include <new>
 
-template<> ZAVEX_API ZPlayerManager* ZSingleton<ZPlayerManager>::Instance = nullptr;
+template <> ZAVEX_API ZPlayerManager* ZSingleton<ZPlayerManager>::Instance = nullptr;
 
-namespace
-{
+namespace {
 struct PlayerKindName
 {
     int32_t Kind;
@@ -24,9 +23,10 @@ const PlayerKindName PlayerKindNames[] = {
 };
 } // namespace
 
-ZPlayerManager::ZPlayerManager() : ZTypedObjectManager<ZPlayer>(*ZFindObjectManagerRow(31)), m_PlayersMade(0)
-{
-}
+ZPlayerManager::ZPlayerManager()
+    : ZTypedObjectManager<ZPlayer>(*ZFindObjectManagerRow(31))
+    , m_PlayersMade(0)
+{}
 
 ZPlayerManager::~ZPlayerManager() = default;
 

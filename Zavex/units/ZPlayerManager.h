@@ -33,4 +33,4 @@ private:
     uint32_t m_PlayersMade;
 };
 
-template<> ZAVEX_API ZPlayerManager* ZSingleton<ZPlayerManager>::Instance;
+template <> ZAVEX_API ZPlayerManager* ZSingleton<ZPlayerManager>::Instance;

@@ -12,8 +12,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace
-{
+namespace {
 constexpr float ArrivalDistance2 = 9.0f;
 constexpr float RestingSpeedLoss = 0.5f;
 constexpr float RestingSpeedFloor = 0.2f;

@@ -11,8 +11,7 @@
 #include <cstring>
 #include <string>
 
-namespace
-{
+namespace {
 void ReleaseAll(ZObjectArray& objects)
 {
     ZObjectArray held;

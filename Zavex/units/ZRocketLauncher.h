@@ -54,7 +54,7 @@ public:
 
 private:
     ZVector3 Orientation;
-    ZObjectArray m_LauncherMesh;   // meshes (class id 15), one reference each
-    ZObjectArray m_RocketOrigins;  // position objects (class id 8), one reference each
+    ZObjectArray m_LauncherMesh;           // meshes (class id 15), one reference each
+    ZObjectArray m_RocketOrigins;          // position objects (class id 8), one reference each
     std::vector<ZRocketEntity*> m_Rockets; // one reference each
 };

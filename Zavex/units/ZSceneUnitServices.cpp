@@ -17,8 +17,7 @@
 #include "world/ZPathManager.h"
 #include "world/ZTerrainPoint.h"
 
-namespace
-{
+namespace {
 ZUnitServices* Installed = nullptr;
 
 ZMap* SceneMap()
@@ -194,12 +193,12 @@ void ZSceneUnitServices::AddTrackPrint(float x1, float z1, float x2, float z2, f
 
 ZDecal* ZSceneUnitServices::CreateMarkerDecal(float x, float z, float radius, ZObject* texture)
 {
-    return ZDecalManager::GetInstance().CreateDecal(x, z, radius, dynamic_cast<ZTexture*>(texture), 0.0f, 1.0f,
-                                                    true, 1.0f);
+    return ZDecalManager::GetInstance().CreateDecal(x, z, radius, dynamic_cast<ZTexture*>(texture), 0.0f, 1.0f, true,
+                                                    1.0f);
 }
 
 ZDecal* ZSceneUnitServices::CreateSelectionDecal(float x, float z, float radius, ZObject* texture)
 {
-    return ZDecalManager::GetInstance().CreateDecal(x, z, radius, dynamic_cast<ZTexture*>(texture), 1.0f, 1.0f,
-                                                    false, 1.0f);
+    return ZDecalManager::GetInstance().CreateDecal(x, z, radius, dynamic_cast<ZTexture*>(texture), 1.0f, 1.0f, false,
+                                                    1.0f);
 }

@@ -15,8 +15,7 @@
 #include "units/ZUnitTypes.h"
 #include "units/ZWeaponEntity.h"
 
-namespace
-{
+namespace {
 constexpr uint32_t MoveOrderPriority = 2;
 
 ZPlayer* Player(ZObject* object)

@@ -121,8 +121,7 @@ ZTriggerFunction::ZTriggerFunction()
 ZTriggerFunction::ZTriggerFunction(const ZTriggerFunction& other)
     : ZObject(other)
     , m_Routine(other.m_Routine)
-{
-}
+{}
 
 ZTriggerFunction& ZTriggerFunction::operator=(ZTriggerFunction& other)
 {
@@ -157,8 +156,7 @@ ZTriggerAction::ZTriggerAction()
 ZTriggerAction::ZTriggerAction(const ZTriggerAction& other)
     : ZObject(other)
     , m_Routine(other.m_Routine)
-{
-}
+{}
 
 ZTriggerAction& ZTriggerAction::operator=(ZTriggerAction& other)
 {

@@ -18,16 +18,16 @@ public:
 
     /* 0 */ ~ZTrigger() override;
 
-    ZObject* GetAction() const { return m_Action; }    // borrowed
-    ZObject* GetCondition() const { return m_Glyph; }  // borrowed
+    ZObject* GetAction() const { return m_Action; }   // borrowed
+    ZObject* GetCondition() const { return m_Glyph; } // borrowed
     int32_t GetLoop() const { return m_Loop; }
     int32_t GetEnabled() const { return m_Enabled; }
 
 private:
     void RegisterProperties();
 
-    ZObject* m_Action;  // a ZTriggerAction (class id 27)
+    ZObject* m_Action; // a ZTriggerAction (class id 27)
     int32_t m_Loop;
     int32_t m_Enabled;
-    ZObject* m_Glyph;   // the root ZTriggerGlyph (class id 26)
+    ZObject* m_Glyph; // the root ZTriggerGlyph (class id 26)
 };

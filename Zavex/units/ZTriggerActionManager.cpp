@@ -3,10 +3,10 @@
 #include "core/ZObjectManagerTable.h"
 #include "units/ZTriggerAction.h"
 
-template<> ZAVEX_API ZTriggerActionManager* ZSingleton<ZTriggerActionManager>::Instance = nullptr;
+template <> ZAVEX_API ZTriggerActionManager* ZSingleton<ZTriggerActionManager>::Instance = nullptr;
 
-ZTriggerActionManager::ZTriggerActionManager() : ZTypedObjectManager<ZTriggerAction>(*ZFindObjectManagerRow(27))
-{
-}
+ZTriggerActionManager::ZTriggerActionManager()
+    : ZTypedObjectManager<ZTriggerAction>(*ZFindObjectManagerRow(27))
+{}
 
 ZTriggerActionManager::~ZTriggerActionManager() = default;

@@ -6,11 +6,12 @@
 
 class ZTriggerAction;
 
-class ZAVEX_API ZTriggerActionManager final : public ZTypedObjectManager<ZTriggerAction>, public ZSingleton<ZTriggerActionManager>
+class ZAVEX_API ZTriggerActionManager final : public ZTypedObjectManager<ZTriggerAction>,
+                                              public ZSingleton<ZTriggerActionManager>
 {
 public:
     ZTriggerActionManager();
     ~ZTriggerActionManager() override;
 };
 
-template<> ZAVEX_API ZTriggerActionManager* ZSingleton<ZTriggerActionManager>::Instance;
+template <> ZAVEX_API ZTriggerActionManager* ZSingleton<ZTriggerActionManager>::Instance;

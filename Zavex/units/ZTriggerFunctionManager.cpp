@@ -3,10 +3,10 @@
 #include "core/ZObjectManagerTable.h"
 #include "units/ZTriggerFunction.h"
 
-template<> ZAVEX_API ZTriggerFunctionManager* ZSingleton<ZTriggerFunctionManager>::Instance = nullptr;
+template <> ZAVEX_API ZTriggerFunctionManager* ZSingleton<ZTriggerFunctionManager>::Instance = nullptr;
 
-ZTriggerFunctionManager::ZTriggerFunctionManager() : ZTypedObjectManager<ZTriggerFunction>(*ZFindObjectManagerRow(25))
-{
-}
+ZTriggerFunctionManager::ZTriggerFunctionManager()
+    : ZTypedObjectManager<ZTriggerFunction>(*ZFindObjectManagerRow(25))
+{}
 
 ZTriggerFunctionManager::~ZTriggerFunctionManager() = default;

@@ -6,11 +6,12 @@
 
 class ZTriggerFunction;
 
-class ZAVEX_API ZTriggerFunctionManager final : public ZTypedObjectManager<ZTriggerFunction>, public ZSingleton<ZTriggerFunctionManager>
+class ZAVEX_API ZTriggerFunctionManager final : public ZTypedObjectManager<ZTriggerFunction>,
+                                                public ZSingleton<ZTriggerFunctionManager>
 {
 public:
     ZTriggerFunctionManager();
     ~ZTriggerFunctionManager() override;
 };
 
-template<> ZAVEX_API ZTriggerFunctionManager* ZSingleton<ZTriggerFunctionManager>::Instance;
+template <> ZAVEX_API ZTriggerFunctionManager* ZSingleton<ZTriggerFunctionManager>::Instance;

@@ -6,11 +6,12 @@
 
 class ZTriggerGlyph;
 
-class ZAVEX_API ZTriggerGlyphManager final : public ZTypedObjectManager<ZTriggerGlyph>, public ZSingleton<ZTriggerGlyphManager>
+class ZAVEX_API ZTriggerGlyphManager final : public ZTypedObjectManager<ZTriggerGlyph>,
+                                             public ZSingleton<ZTriggerGlyphManager>
 {
 public:
     ZTriggerGlyphManager();
     ~ZTriggerGlyphManager() override;
 };
 
-template<> ZAVEX_API ZTriggerGlyphManager* ZSingleton<ZTriggerGlyphManager>::Instance;
+template <> ZAVEX_API ZTriggerGlyphManager* ZSingleton<ZTriggerGlyphManager>::Instance;

@@ -3,11 +3,11 @@
 #include "core/ZObjectManagerTable.h"
 #include "units/ZTrigger.h"
 
-template<> ZAVEX_API ZTriggerManager* ZSingleton<ZTriggerManager>::Instance = nullptr;
+template <> ZAVEX_API ZTriggerManager* ZSingleton<ZTriggerManager>::Instance = nullptr;
 
-ZTriggerManager::ZTriggerManager() : ZTypedObjectManager<ZTrigger>(*ZFindObjectManagerRow(16))
-{
-}
+ZTriggerManager::ZTriggerManager()
+    : ZTypedObjectManager<ZTrigger>(*ZFindObjectManagerRow(16))
+{}
 
 ZTriggerManager::~ZTriggerManager() = default;
 

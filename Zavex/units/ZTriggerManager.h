@@ -17,4 +17,4 @@ public:
     /* 6 */ ZObject* LoadObject(const char* name) override;
 };
 
-template<> ZAVEX_API ZTriggerManager* ZSingleton<ZTriggerManager>::Instance;
+template <> ZAVEX_API ZTriggerManager* ZSingleton<ZTriggerManager>::Instance;

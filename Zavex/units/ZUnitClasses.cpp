@@ -2,9 +2,7 @@
 #include "units/ZControllEntity.h"
 #include "units/ZVehicleEntity.h"
 
-void ZVehicleEntity::AlignMatrix()
-{
-}
+void ZVehicleEntity::AlignMatrix() {}
 
 ZControllEntity::ZControllEntity()
     : RotationSpeed(1.0f)
@@ -16,4 +14,3 @@ void ZControllEntity::RegisterProperties()
 {
     RegisterProperty("RotationSpeed", &RotationSpeed);
 }
-

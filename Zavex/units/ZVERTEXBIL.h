@@ -10,8 +10,7 @@ struct ZVERTEXBIL
     ZVERTEXBIL(const ZVector3& at, const ZVector2& texture)
         : position(at)
         , uv(texture)
-    {
-    }
+    {}
     ZVERTEXBIL(const ZVERTEXBIL& other) = default;
     ZVERTEXBIL& operator=(const ZVERTEXBIL& other) = default;
 

@@ -32,8 +32,7 @@
 #include <new>
 #include <string>
 
-namespace
-{
+namespace {
 constexpr uint32_t MessageRepair = 20;
 constexpr uint32_t MessageHeavyImpact = 25;
 constexpr uint32_t MessageLightImpact = 26;
@@ -92,8 +91,7 @@ std::string FolderOfKind(ZTFILESYSPATH kind)
     return path ? path->GetPath() : "";
 }
 
-template<class T>
-void ReleaseNative(T*& object)
+template <class T> void ReleaseNative(T*& object)
 {
     if (object) {
         T* released = object;
@@ -165,13 +163,11 @@ const ZWATERREFRACTION* ZWater::GetRefractionTable()
 }
 
 long ZWater::Initialize(float width, float length, float depth, ZVector3 position, const char* diffuseTexture,
-                        const char* environmentTexture, int gridPower, const ZColorRGB& specular,
-                        float specularPower, float velocityKeepRate, float springRate, int technique,
-                        float blendFactor)
+                        const char* environmentTexture, int gridPower, const ZColorRGB& specular, float specularPower,
+                        float velocityKeepRate, float springRate, int technique, float blendFactor)
 {
     if (gridPower < MinGridPower || gridPower > MaxGridPower) {
-        ZLog::ReportError("Water %s: grid power %d outside %d to %d", GetName(), gridPower, MinGridPower,
-                          MaxGridPower);
+        ZLog::ReportError("Water %s: grid power %d outside %d to %d", GetName(), gridPower, MinGridPower, MaxGridPower);
         return E_INVALIDARG;
     }
     if (!(width > 0.0f) || !(length > 0.0f) || !std::isfinite(width) || !std::isfinite(length) ||
@@ -209,8 +205,8 @@ long ZWater::Initialize(float width, float length, float depth, ZVector3 positio
     m_Light.Type = D3DLIGHT_DIRECTIONAL;
     m_Light.Diffuse.a = 1.0f;
     m_Light.Specular = D3DCOLORVALUE{1.0f, 1.0f, 1.0f, 0.0f};
-    SetBoundVolume(new ZBoundAABB(ZVector3(-width / 2.0f, 0.0f, -length / 2.0f),
-                                  ZVector3(width / 2.0f, 0.0f, length / 2.0f)));
+    SetBoundVolume(
+        new ZBoundAABB(ZVector3(-width / 2.0f, 0.0f, -length / 2.0f), ZVector3(width / 2.0f, 0.0f, length / 2.0f)));
     m_WaterPosition = position;
     m_Device = static_cast<IDirect3DDevice9*>(ZRenderDevice::Device);
     m_Width = width;
@@ -263,8 +259,8 @@ void ZWater::CreateEffect()
 {
     const std::string file = FolderOfKind(ZFSP_SHADERS) + EffectFile;
     ID3DXBuffer* errors = nullptr;
-    const long result = D3DXCreateEffectFromFileA(m_Device, file.c_str(), nullptr, nullptr, 0, nullptr, &m_Effect,
-                                                  &errors);
+    const long result =
+        D3DXCreateEffectFromFileA(m_Device, file.c_str(), nullptr, nullptr, 0, nullptr, &m_Effect, &errors);
     if (FAILED(result) || !m_Effect) {
         m_Effect = nullptr;
         std::string text;
@@ -292,9 +288,9 @@ long ZWater::OnResetDevice()
     if (!m_Device || m_CellCount <= 0)
         return E_FAIL;
     if (!m_IndexBuffer) {
-        long result = m_Device->CreateIndexBuffer(static_cast<UINT>(m_IndexCount) * 4,
-                                                  D3DUSAGE_WRITEONLY | D3DUSAGE_DYNAMIC, D3DFMT_INDEX32,
-                                                  D3DPOOL_DEFAULT, &m_IndexBuffer, nullptr);
+        long result =
+            m_Device->CreateIndexBuffer(static_cast<UINT>(m_IndexCount) * 4, D3DUSAGE_WRITEONLY | D3DUSAGE_DYNAMIC,
+                                        D3DFMT_INDEX32, D3DPOOL_DEFAULT, &m_IndexBuffer, nullptr);
         if (FAILED(result)) {
             m_IndexBuffer = nullptr;
             return result;
@@ -594,9 +590,7 @@ ZBoundVolume* ZWater::GetBoundingVolume()
     return ZNode::GetBoundingVolume();
 }
 
-void ZWater::SetHealth(long)
-{
-}
+void ZWater::SetHealth(long) {}
 
 void ZWater::Push()
 {

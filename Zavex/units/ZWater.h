@@ -120,7 +120,7 @@ public:
     }
     bool HasCells() const { return m_Cells != nullptr; }
     const ZVector3& GetWaterPosition() const { return m_WaterPosition; }
-    ID3DXEffect* GetEffect() const { return m_Effect; }                   // borrowed
+    ID3DXEffect* GetEffect() const { return m_Effect; }                        // borrowed
     IDirect3DVertexBuffer9* GetVertexBuffer() const { return m_VertexBuffer; } // borrowed
     IDirect3DIndexBuffer9* GetIndexBuffer() const { return m_IndexBuffer; }    // borrowed
     IDirect3DTexture9* GetDiffuseTexture() const { return m_DiffuseTexture; }  // borrowed

@@ -9,8 +9,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace
-{
+namespace {
 float RandomRange(float low, float high)
 {
     return static_cast<float>(ZRand()) * (1.0f / 32767.0f) * (high - low) + low;
@@ -143,8 +142,8 @@ uint32_t ZWeaponEntity::Update(float dt, ZMatrix4* world)
         const ZVector3 from = world ? world->GetTranslateVector() : ZVector3();
         ZVector3 direction = m_Target.Position - from;
         direction.Normalize();
-        const float cosine = std::clamp(forward.x * direction.x + forward.y * direction.y + forward.z * direction.z,
-                                        -1.0f, 1.0f);
+        const float cosine =
+            std::clamp(forward.x * direction.x + forward.y * direction.y + forward.z * direction.z, -1.0f, 1.0f);
         if (cosine > 0.98f) {
             m_Aimed = 1;
             return 1;
@@ -310,9 +309,7 @@ float ZWeaponEntity::CalcTargetPos(ZVector3& point, float distance)
     return distance;
 }
 
-void ZWeaponEntity::SetFirePosition(ZVector3&)
-{
-}
+void ZWeaponEntity::SetFirePosition(ZVector3&) {}
 
 bool ZWeaponEntity::IsRocketLaunched()
 {

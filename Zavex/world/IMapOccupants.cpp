@@ -2,8 +2,7 @@
 
 #include <atomic>
 
-namespace
-{
+namespace {
 // Set when the library loads, read on the main and the path thread.
 std::atomic<IMapOccupants*> s_occupants{nullptr};
 } // namespace

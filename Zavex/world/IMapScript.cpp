@@ -1,7 +1,6 @@
 #include "world/IMapScript.h"
 
-namespace
-{
+namespace {
 IMapScript* s_script = nullptr;
 } // namespace
 

@@ -1,7 +1,6 @@
 #include "world/IMiniMapUnits.h"
 
-namespace
-{
+namespace {
 IMiniMapUnits* s_units = nullptr;
 } // namespace
 
@@ -17,17 +16,11 @@ bool IMiniMapUnits::IsFlagSet(const ZEntity&, uint32_t) const
     return false;
 }
 
-void IMiniMapUnits::FlagEnable(ZEntity&, uint32_t) const
-{
-}
+void IMiniMapUnits::FlagEnable(ZEntity&, uint32_t) const {}
 
-void IMiniMapUnits::ClearUnitVisibility(ZEntity&) const
-{
-}
+void IMiniMapUnits::ClearUnitVisibility(ZEntity&) const {}
 
-void IMiniMapUnits::SetAlert(ZEntity&, bool) const
-{
-}
+void IMiniMapUnits::SetAlert(ZEntity&, bool) const {}
 
 void IMiniMapUnits::GetMines(bool, std::vector<ZVector3>& out) const
 {

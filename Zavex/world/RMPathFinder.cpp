@@ -68,20 +68,15 @@ int RMPathFinder::Step(int* kind)
     // The leg: a walk and the gate after it; the last walk ends at the goal.
     ZTerrainPoint from;
     ZTerrainPoint to;
-    if (m_Count == 0)
-    {
+    if (m_Count == 0) {
         from = m_Start;
         to = m_Goal;
         m_Index += 1;
-    }
-    else if (m_Index == m_Count - 1)
-    {
+    } else if (m_Index == m_Count - 1) {
         from = ZTerrainPoint(m_Route[m_Index].fromX, m_Route[m_Index].fromY);
         to = m_Goal;
         m_Index += 2;
-    }
-    else
-    {
+    } else {
         if (m_Route[m_Index + 1].kind == ZRoadWaypoint::Gate)
             AdjustGate(m_Index + 1);
         from = ZTerrainPoint(m_Route[m_Index].fromX, m_Route[m_Index].fromY);
@@ -99,39 +94,31 @@ int RMPathFinder::Step(int* kind)
     ZPath* local = nullptr;
 
     // Near the goal, try to reach it at once.
-    if (m_Owner && std::abs(m_Goal.x - a.x) + std::abs(m_Goal.y - a.y) < ShortcutDistance)
-    {
+    if (m_Owner && std::abs(m_Goal.x - a.x) + std::abs(m_Goal.y - a.y) < ShortcutDistance) {
         ZTerrainPoint goal = m_Goal;
         m_Owner->FindLocalPath(a, goal, unit, &local, goingClose);
-        if (local && local->GetCount() > 0)
-        {
+        if (local && local->GetCount() > 0) {
             const ZTerrainPoint& last = (*local)[local->GetCount() - 1];
             if (std::abs(last.x - m_Goal.x) < 2 && std::abs(last.y - m_Goal.y) < 2)
                 m_Index = m_Count;
             else
                 local = nullptr;
-        }
-        else
+        } else
             local = nullptr;
     }
-    if (!local && m_Owner)
-    {
+    if (!local && m_Owner) {
         ZTerrainPoint target = to;
         m_Owner->FindLocalPath(a, target, unit, &local, goingClose);
     }
 
-    if (m_Target)
-    {
+    if (m_Target) {
         m_Target->SetCount(0);
-        if (local && local->GetCount() > 0)
-        {
+        if (local && local->GetCount() > 0) {
             m_Target->Merge(*local, 0);
             const ZTerrainPoint& last = (*local)[local->GetCount() - 1];
             m_ReachedX = last.x;
             m_ReachedY = last.y;
-        }
-        else if (from == to)
-        {
+        } else if (from == to) {
             m_ReachedX = from.x;
             m_ReachedY = from.y;
         }
@@ -159,11 +146,9 @@ void RMPathFinder::AdjustGate(int i)
         return kept;
     };
 
-    if (stepsInY)
-    {
+    if (stepsInY) {
         int wanted = fx;
-        if (py != gy)
-        {
+        if (py != gy) {
             const int xl = (px - gx) * (fy - gy) / (py - gy) + gx;
             if (xl >= std::min(px, gx) && xl <= std::max(px, gx))
                 wanted = xl;
@@ -178,12 +163,9 @@ void RMPathFinder::AdjustGate(int i)
         gate.toX = x;
         if (i + 1 < m_Count)
             m_Route[i + 1].fromX = x;
-    }
-    else if (fy == ty)
-    {
+    } else if (fy == ty) {
         int wanted = fy;
-        if (px != gx)
-        {
+        if (px != gx) {
             const int yl = (py - gy) * (fx - gx) / (px - gx) + gy;
             if (yl >= std::min(py, gy) && yl <= std::max(py, gy))
                 wanted = yl;
@@ -220,26 +202,20 @@ bool RMPathFinder::LineClear(const ZTerrainPoint& a, const ZTerrainPoint& b)
     // tile on (and at most one across) tests only its new edges.
     int lastX = 0;
     int lastY = 0;
-    for (int n = 1; n < steps; ++n)
-    {
+    for (int n = 1; n < steps; ++n) {
         other += slope;
         const int x = alongX ? a.x + s * n : RoundToInt(other);
         const int y = alongX ? RoundToInt(other) : a.y + s * n;
         const int across = alongX ? y - lastY : x - lastX;
-        if (n == 1 || across < -1 || across > 1)
-        {
+        if (n == 1 || across < -1 || across > 1) {
             for (int v = -k; v <= k; ++v)
                 if (RowBlocked(x - k, x + k, y + v, moverId))
                     return false;
-        }
-        else if (alongX)
-        {
+        } else if (alongX) {
             if (ColumnBlocked(x + s * k, y - k, y + k, moverId) ||
                 (across != 0 && RowBlocked(x - k, x + k, y + across * k, moverId)))
                 return false;
-        }
-        else
-        {
+        } else {
             if (RowBlocked(x - k, x + k, y + s * k, moverId) ||
                 (across != 0 && ColumnBlocked(x + across * k, y - k, y + k, moverId)))
                 return false;
@@ -252,10 +228,8 @@ bool RMPathFinder::LineClear(const ZTerrainPoint& a, const ZTerrainPoint& b)
 
 bool RMPathFinder::ColumnBlocked(int x, int y0, int y1, unsigned long moverId) const
 {
-    for (int y = y0; y <= y1; ++y)
-    {
-        if (!m_DynamicMap || x < 0 || y < 0 || x >= m_DynamicMap->GetWidth() || y >= m_DynamicMap->GetHeight())
-        {
+    for (int y = y0; y <= y1; ++y) {
+        if (!m_DynamicMap || x < 0 || y < 0 || x >= m_DynamicMap->GetWidth() || y >= m_DynamicMap->GetHeight()) {
             if (CantGo(x, y, moverId))
                 return true;
             continue;
@@ -269,8 +243,7 @@ bool RMPathFinder::ColumnBlocked(int x, int y0, int y1, unsigned long moverId) c
 
 bool RMPathFinder::RowBlocked(int x0, int x1, int y, unsigned long moverId) const
 {
-    if (!m_DynamicMap || x0 < 0 || y < 0 || x1 >= m_DynamicMap->GetWidth() || y >= m_DynamicMap->GetHeight())
-    {
+    if (!m_DynamicMap || x0 < 0 || y < 0 || x1 >= m_DynamicMap->GetWidth() || y >= m_DynamicMap->GetHeight()) {
         for (int x = x0; x <= x1; ++x)
             if (CantGo(x, y, moverId))
                 return true;
@@ -278,8 +251,7 @@ bool RMPathFinder::RowBlocked(int x0, int x1, int y, unsigned long moverId) cons
     }
     // A free tile stops nobody and a static one everybody: only the others need the full rules.
     const ZDynamicMapTile* row = &m_DynamicMap->GetTile(x0, y);
-    for (int x = x0; x <= x1; ++x)
-    {
+    for (int x = x0; x <= x1; ++x) {
         const uint32_t word = row[x - x0].GetWord();
         if (word == 0)
             continue;
@@ -293,10 +265,8 @@ void RMPathFinder::Straighten()
 {
     ZTerrainPoint* points = m_Path.GetPoints();
     uint32_t count = m_Path.GetCount();
-    for (uint32_t i = 0; i + 1 < count; ++i)
-    {
-        for (uint32_t j = count - 1; j >= i + 2; --j)
-        {
+    for (uint32_t i = 0; i + 1 < count; ++i) {
+        for (uint32_t j = count - 1; j >= i + 2; --j) {
             if (!LineClear(points[i], points[j]))
                 continue;
             std::copy(points + j, points + count, points + i + 1);

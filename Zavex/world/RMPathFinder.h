@@ -22,7 +22,7 @@ class ZAVEX_API RMPathFinder
 public:
     static constexpr int StepLeg = 0;
     static constexpr int StepFinished = 8;
-    static constexpr int ShortcutDistance = 160;  // Manhattan distance below which the goal is tried at once
+    static constexpr int ShortcutDistance = 160; // Manhattan distance below which the goal is tried at once
 
     RMPathFinder();
     virtual ~RMPathFinder();
@@ -30,8 +30,8 @@ public:
     RMPathFinder& operator=(const RMPathFinder&) = delete;
 
     // Stores the route (borrowed records, count of them) and the request; empties the own path.
-    void Setup(ZRoadMap* roadMap, ZRoadWaypoint* waypoints, int count, unsigned long strength,
-               unsigned char widthClass, ZTerrainPoint& start, ZTerrainPoint& goal, ZPath* target);
+    void Setup(ZRoadMap* roadMap, ZRoadWaypoint* waypoints, int count, unsigned long strength, unsigned char widthClass,
+               ZTerrainPoint& start, ZTerrainPoint& goal, ZPath* target);
     // Computes the next leg into the target path: 0 after a leg, 8 when the route is finished. *kind (when
     // given) receives the kind of the current record.
     int Step(int* kind);

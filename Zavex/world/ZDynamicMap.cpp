@@ -10,8 +10,7 @@
 #include <cmath>
 #include <utility>
 
-namespace
-{
+namespace {
 constexpr float AirObstacleTop = 40.0f;
 // Sizes and positions beyond these give no footprint to write; a test of such a footprint reports it blocked.
 constexpr float MaxFootprintSide = 1024.0f;
@@ -42,7 +41,7 @@ long OutsideColumns(int32_t left, int32_t right, long width)
     const long inRight = std::min<long>(right, width - 1);
     return inRight >= inLeft ? total - (inRight - inLeft + 1) : total;
 }
-}
+} // namespace
 
 // A footprint: either one tile, or the rows top.z..bottom.z of a quadrilateral whose row bounds run along
 // the edges top-left, left-bottom (left bound) and top-right, right-bottom (right bound).
@@ -55,9 +54,9 @@ struct ZDynamicMap::Footprint
     int32_t Right(int32_t r) const { return r >= right.z ? EdgeX(right, bottom, r) : EdgeX(top, right, r); }
 };
 
-ZDynamicMap::ZDynamicMap() : ZDynamicMap(MaxSide, MaxSide)
-{
-}
+ZDynamicMap::ZDynamicMap()
+    : ZDynamicMap(MaxSide, MaxSide)
+{}
 
 ZDynamicMap::ZDynamicMap(long width, long height)
 {
@@ -71,8 +70,7 @@ ZDynamicMap::~ZDynamicMap() = default;
 
 void ZDynamicMap::Clear()
 {
-    for (int32_t i = 0; i < m_Count; ++i)
-    {
+    for (int32_t i = 0; i < m_Count; ++i) {
         m_Tiles[i].SetWord(0);
         m_Tiles[i].SetOccupant(nullptr);
     }
@@ -80,9 +78,8 @@ void ZDynamicMap::Clear()
 
 ZDynamicMapTile& ZDynamicMap::GetTile(long x, long y)
 {
-    if (!InMap(x, y))
-    {
-        m_Default = ZDynamicMapTile();  // whatever a caller wrote into it, outside reads as free
+    if (!InMap(x, y)) {
+        m_Default = ZDynamicMapTile(); // whatever a caller wrote into it, outside reads as free
         return m_Default;
     }
     return At(x, y);
@@ -90,8 +87,7 @@ ZDynamicMapTile& ZDynamicMap::GetTile(long x, long y)
 
 ZDynamicMapTile& ZDynamicMap::operator[](long index)
 {
-    if (index < 0 || index >= m_Count)
-    {
+    if (index < 0 || index >= m_Count) {
         m_Default = ZDynamicMapTile();
         return m_Default;
     }
@@ -103,31 +99,25 @@ void ZDynamicMap::Populate(ZDynamicMapScene& scene, bool air)
     const IMapOccupants& occupants = ZGetMapOccupants();
     SetLocalPlayer(scene.GetLocalPlayerIndex());
     const long players = scene.GetNumPlayers();
-    for (long p = 0; p < players; ++p)
-    {
+    for (long p = 0; p < players; ++p) {
         const long units = scene.GetPlayerUnitCount(p);
-        for (long i = 0; i < units; ++i)
-        {
+        for (long i = 0; i < units; ++i) {
             ZEntity* unit = scene.GetPlayerUnit(p, i);
             if (unit && occupants.IsAircraft(*unit) == air)
                 Push(unit);
         }
     }
     const long entities = scene.GetNumUpdEnt();
-    for (long i = 0; i < entities; ++i)
-    {
+    for (long i = 0; i < entities; ++i) {
         ZEntity* entity = scene.GetUpdEnt(i);
         if (!entity)
             continue;
-        if (air)
-        {
+        if (air) {
             // Tall objects obstruct aircraft.
             const ZBoundAABB* box = dynamic_cast<const ZBoundAABB*>(occupants.GetBoundingVolume(*entity));
             if (box && box->CornerMax(true).y > AirObstacleTop)
                 Push(entity);
-        }
-        else
-        {
+        } else {
             if (occupants.IsScenery(*entity) && scene.PushWater(entity))
                 continue;
             Push(entity);
@@ -138,8 +128,7 @@ void ZDynamicMap::Populate(ZDynamicMapScene& scene, bool air)
 bool ZDynamicMap::MakeFootprint(const ZVector3& pos, const ZVector3& dir, float width, float length,
                                 Footprint& out) const
 {
-    if (width == 1.0f && length == 1.0f)
-    {
+    if (width == 1.0f && length == 1.0f) {
         out.single = true;
         out.top.x = FloatToInt(pos.x);
         out.top.z = FloatToInt(pos.z);
@@ -155,22 +144,19 @@ bool ZDynamicMap::MakeFootprint(const ZVector3& pos, const ZVector3& dir, float 
         return false;
 
     Corner c[4];
-    if (std::fabs(s.x) > 0.99f || std::fabs(s.z) > 0.99f)
-    {
+    if (std::fabs(s.x) > 0.99f || std::fabs(s.z) > 0.99f) {
         // Within about 8 degrees of an axis: a rectangle of whole tiles around the position's tile.
         int32_t hw = width == 1.0f ? 0 : FloatToInt(width + 1.0f) / 2;
         int32_t hl = length == 1.0f ? 0 : FloatToInt(length + 1.0f) / 2;
         if (std::fabs(s.z) > 0.99f)
-            std::swap(hw, hl);  // the unit points along x
+            std::swap(hw, hl); // the unit points along x
         const int32_t cx = FloatToInt(pos.x);
         const int32_t cz = FloatToInt(pos.z);
         c[0] = {cx - hw, cz - hl};
         c[1] = {cx + hw, cz - hl};
         c[2] = {cx - hw, cz + hl};
         c[3] = {cx + hw, cz + hl};
-    }
-    else
-    {
+    } else {
         const ZVector3 sp = s * (width + 0.75f) * 0.5f;
         const ZVector3 dp = d * (length + 0.75f) * 0.5f;
         const ZVector3 p[4] = {pos + dp + sp, pos + dp - sp, pos - dp + sp, pos - dp - sp};
@@ -185,8 +171,7 @@ bool ZDynamicMap::MakeFootprint(const ZVector3& pos, const ZVector3& dir, float 
         if (c[i].z < c[top].z || (c[i].z == c[top].z && c[i].x < c[top].x))
             top = i;
     int bottom = -1;
-    for (int i = 0; i < 4; ++i)
-    {
+    for (int i = 0; i < 4; ++i) {
         if (i == top)
             continue;
         if (bottom < 0 || c[i].z > c[bottom].z || (c[i].z == c[bottom].z && c[i].x > c[bottom].x))
@@ -207,15 +192,14 @@ bool ZDynamicMap::MakeFootprint(const ZVector3& pos, const ZVector3& dir, float 
     return true;
 }
 
-namespace
-{
+namespace {
 bool Drawable(const ZVector3& pos, const ZVector3& dir, float width, float length)
 {
     return std::isfinite(pos.x) && std::isfinite(pos.z) && std::fabs(pos.x) < MaxCoordinate &&
-           std::fabs(pos.z) < MaxCoordinate && std::isfinite(dir.x) && std::isfinite(dir.z) &&
-           std::isfinite(width) && std::isfinite(length);
+           std::fabs(pos.z) < MaxCoordinate && std::isfinite(dir.x) && std::isfinite(dir.z) && std::isfinite(width) &&
+           std::isfinite(length);
 }
-}
+} // namespace
 
 void ZDynamicMap::Write(ZEntity& entity, uint32_t word, ZEntity* occupant)
 {
@@ -241,27 +225,22 @@ void ZDynamicMap::Write(ZEntity& entity, uint32_t word, ZEntity* occupant)
             return;
         // A reader may pair the word with the previous pointer; it never sees a word without its occupant's
         // bits being whole.
-        if (occupant)
-        {
+        if (occupant) {
             tile.SetOccupant(occupant);
             tile.SetWord(word | (old & ZDynamicMapTile::StaticObstacle));
-        }
-        else
-        {
+        } else {
             tile.SetWord(word | (old & ZDynamicMapTile::StaticObstacle));
             tile.SetOccupant(nullptr);
         }
     };
 
-    if (fp.single)
-    {
+    if (fp.single) {
         writeTile(fp.top.x, fp.top.z);
         return;
     }
     const int32_t firstRow = std::max<int32_t>(fp.top.z, 0);
     const int32_t lastRow = std::min<int32_t>(fp.bottom.z, m_Height - 1);
-    for (int32_t r = firstRow; r <= lastRow; ++r)
-    {
+    for (int32_t r = firstRow; r <= lastRow; ++r) {
         const int32_t from = std::max<int32_t>(fp.Left(r), 0);
         const int32_t to = std::min<int32_t>(fp.Right(r), m_Width - 1);
         for (int32_t x = from; x <= to; ++x)
@@ -319,9 +298,8 @@ int ZDynamicMap::IsObstacle(ZVector3& pos, ZVector3& dir, int strength, const fl
     if (!(width > 0.0f) || !(length > 0.0f))
         return finish(0);
     Footprint fp;
-    if (!Drawable(pos, dir, width, length) || !MakeFootprint(pos, dir, width, length, fp))
-    {
-        ++blockedCount;  // a footprint that cannot lie on the map
+    if (!Drawable(pos, dir, width, length) || !MakeFootprint(pos, dir, width, length, fp)) {
+        ++blockedCount; // a footprint that cannot lie on the map
         free = false;
         return finish(0);
     }
@@ -330,18 +308,15 @@ int ZDynamicMap::IsObstacle(ZVector3& pos, ZVector3& dir, int strength, const fl
     const uint32_t moverOwner = mover ? ZDynamicMapTile::OwnerOf(occupants.GetObjID(*mover)) : 0;
     const int64_t moverStrength = strength;
 
-    if (fp.single)
-    {
-        if (!InMap(fp.top.x, fp.top.z))
-        {
+    if (fp.single) {
+        if (!InMap(fp.top.x, fp.top.z)) {
             ++blockedCount;
             free = false;
             return finish(0);
         }
         const ZDynamicMapTile& tile = At(fp.top.x, fp.top.z);
         const uint32_t word = tile.GetWord();
-        if (ZDynamicMapTile::IsStatic(word))
-        {
+        if (ZDynamicMapTile::IsStatic(word)) {
             ++blockedCount;
             free = false;
             return finish(0);
@@ -357,8 +332,7 @@ int ZDynamicMap::IsObstacle(ZVector3& pos, ZVector3& dir, int strength, const fl
 
     auto testTile = [&](const ZDynamicMapTile& tile) {
         const uint32_t word = tile.GetWord();
-        if (ZDynamicMapTile::IsStatic(word))
-        {
+        if (ZDynamicMapTile::IsStatic(word)) {
             ++blockedCount;
             free = false;
             return;
@@ -378,23 +352,19 @@ int ZDynamicMap::IsObstacle(ZVector3& pos, ZVector3& dir, int strength, const fl
         note(occupant);
     };
 
-    for (int32_t r = fp.top.z; r <= fp.bottom.z; ++r)
-    {
+    for (int32_t r = fp.top.z; r <= fp.bottom.z; ++r) {
         const int32_t from = fp.Left(r);
         const int32_t to = fp.Right(r);
-        if (r < 0 || r >= m_Height)
-        {
+        if (r < 0 || r >= m_Height) {
             // Tiles off the map count as static obstacles.
-            if (to >= from)
-            {
+            if (to >= from) {
                 blockedCount += to - from + 1;
                 free = false;
             }
             continue;
         }
         const long outside = OutsideColumns(from, to, m_Width);
-        if (outside > 0)
-        {
+        if (outside > 0) {
             blockedCount += static_cast<int>(outside);
             free = false;
         }
@@ -416,8 +386,8 @@ int ZDynamicMap::IsObstacle(ZEntity* entity, int* blocked, int* others)
     const float width = occupants.GetWidth(*entity);
     const float length = occupants.GetLength(*entity);
     bool passable = true;
-    return IsObstacle(pos, dir, static_cast<int>(occupants.GetStrength(*entity)), width, length, blocked, others, &passable,
-                      entity, nullptr);
+    return IsObstacle(pos, dir, static_cast<int>(occupants.GetStrength(*entity)), width, length, blocked, others,
+                      &passable, entity, nullptr);
 }
 
 bool ZDynamicMap::CantGoThere(long x, long y, const unsigned long& moverId, int strength)
@@ -444,8 +414,7 @@ bool ZDynamicMap::CantGoThere(long x, long y, const unsigned long& moverId, int 
         return false;
     const int64_t occupantStrength =
         ZDynamicMapTile::CounterOf(word) != 0 ? static_cast<int64_t>(occupants.GetStrength(*occupant)) : 0;
-    if (!scenery)
-    {
+    if (!scenery) {
         if (occupantStrength > 0 || strength == 0)
             return true;
         return ZDynamicMapTile::PlayerOf(word) == ((static_cast<uint32_t>(moverId) >> 9) & 0x7u);

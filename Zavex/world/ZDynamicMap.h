@@ -29,7 +29,7 @@ class ZAVEX_API ZDynamicMap
 {
 public:
     static constexpr long MaxSide = 512;
-    static constexpr int MaxBlockers = 16;  // size of the blocker lists units pass to IsObstacle
+    static constexpr int MaxBlockers = 16; // size of the blocker lists units pass to IsObstacle
 
     // A 512 x 512 map.
     ZDynamicMap();

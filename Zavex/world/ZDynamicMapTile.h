@@ -25,16 +25,22 @@ public:
     static constexpr uint32_t CounterMask = 0x000FFFFFu;
     static constexpr uint32_t PlayerShift = 20;
     static constexpr uint32_t PlayerMask = 0x7u << PlayerShift;
-    static constexpr uint32_t OwnerMask = CounterMask | PlayerMask;  // who holds the tile
+    static constexpr uint32_t OwnerMask = CounterMask | PlayerMask; // who holds the tile
     static constexpr uint32_t Moving = 1u << 23;
     static constexpr uint32_t Waiting = 1u << 24;
-    static constexpr uint32_t Searching = 1u << 25;  // the unit waits for a path
+    static constexpr uint32_t Searching = 1u << 25; // the unit waits for a path
     static constexpr uint32_t StaticObstacle = 1u << 26;
-    static constexpr uint32_t UnitBits = 0xFF800000u;  // bits 23-31
+    static constexpr uint32_t UnitBits = 0xFF800000u; // bits 23-31
 
     ZDynamicMapTile() = default;
-    ZDynamicMapTile(uint32_t word, ZEntity* occupant) : m_Word(word), m_Occupant(occupant) {}
-    ZDynamicMapTile(const ZDynamicMapTile& other) : m_Word(other.GetWord()), m_Occupant(other.GetOccupant()) {}
+    ZDynamicMapTile(uint32_t word, ZEntity* occupant)
+        : m_Word(word)
+        , m_Occupant(occupant)
+    {}
+    ZDynamicMapTile(const ZDynamicMapTile& other)
+        : m_Word(other.GetWord())
+        , m_Occupant(other.GetOccupant())
+    {}
     ZDynamicMapTile& operator=(const ZDynamicMapTile& other)
     {
         SetWord(other.GetWord());

@@ -17,8 +17,7 @@ long ZLoadingScreen::s_LastA = -1;
 long ZLoadingScreen::s_LastB = -1;
 ZLoadingScreen::Output* ZLoadingScreen::s_Output = nullptr;
 
-namespace
-{
+namespace {
 // The engine's flat render functions.
 class EngineOutput final : public ZLoadingScreen::Output
 {

@@ -12,8 +12,9 @@
 #include <new>
 
 ZLocalPathFinder::ZLocalPathFinder()
-    : m_Costs(new (std::nothrow) unsigned char[MaxWindow]()), m_Bits(MaxWindow),
-      m_Finder(new (std::nothrow) ZPathFinder())
+    : m_Costs(new (std::nothrow) unsigned char[MaxWindow]())
+    , m_Bits(MaxWindow)
+    , m_Finder(new (std::nothrow) ZPathFinder())
 {
     m_OwnCells.reserve(MaxWindow);
 }
@@ -23,8 +24,7 @@ ZLocalPathFinder::~ZLocalPathFinder() = default;
 void ZLocalPathFinder::BeginRound()
 {
     m_InRound = true;
-    if (++m_Round == 0)
-    {
+    if (++m_Round == 0) {
         // The stamps of 2^32 rounds ago would read as current: start them all over.
         for (SeenTiles& seen : m_Seen)
             std::fill(seen.stamps.begin(), seen.stamps.end(), 0u);
@@ -59,15 +59,13 @@ uint64_t ZLocalPathFinder::TakenTiles(SeenTiles& seen, ZDynamicMap* map, long y,
 {
     seen.lastRound = m_Round;
     const size_t at = static_cast<size_t>(y) * static_cast<size_t>((seen.width + 63) >> 6) + static_cast<size_t>(block);
-    if (seen.stamps[at] != m_Round)
-    {
+    if (seen.stamps[at] != m_Round) {
         const long first = block << 6;
         const long count = std::min<long>(64, seen.width - first);
         const ZDynamicMapTile* row = &map->GetTile(first, y);
         uint64_t taken = 0;
         uint64_t bare = 0;
-        for (long k = 0; k < count; ++k)
-        {
+        for (long k = 0; k < count; ++k) {
             const uint32_t word = row[k].GetWord();
             taken |= static_cast<uint64_t>(word != 0) << k;
             bare |= static_cast<uint64_t>(word == ZDynamicMapTile::StaticObstacle) << k;
@@ -115,10 +113,8 @@ ePathFindRV ZLocalPathFinder::FindSmallPath(ZRoadMap* /*roadMap*/, int strength,
 
     // A border of the footprint's radius: the unit's body may not leave the window.
     const int r = BorderRadius(footprint);
-    for (int i = 0; i < W; ++i)
-    {
-        if (i < r || i >= W - r)
-        {
+    for (int i = 0; i < W; ++i) {
+        if (i < r || i >= W - r) {
             blockColumn(i, 0, H - 1);
             continue;
         }
@@ -141,17 +137,15 @@ ePathFindRV ZLocalPathFinder::FindSmallPath(ZRoadMap* /*roadMap*/, int strength,
     const long mapHeight = dynamicMap->GetHeight();
     const bool inside = lo.x >= 0 && lo.y >= 0 && hi.x < mapWidth && hi.y < mapHeight;
     m_OwnCells.clear();
-    int lastI = -2;  // the previous tile of this row that was dilated, and by how much
+    int lastI = -2; // the previous tile of this row that was dilated, and by how much
     int lastD = -1;
     // Tile (i, j) of the window with its word; onMap false for a tile outside the map (word 0).
     auto visit = [&](int i, int j, bool interiorRow, bool onMap, uint32_t word) {
         const long x = lo.x + i;
         const long y = lo.y + j;
         const bool interior = interiorRow && i >= r && i < W - r;
-        if (onMap)
-        {
-            if (unit && units && ZDynamicMapTile::PlayerOf(word) != 0)
-            {
+        if (onMap) {
+            if (unit && units && ZDynamicMapTile::PlayerOf(word) != 0) {
                 ZEntity* occupant = nullptr;
                 if (dynamicMap->GetObstacle(x, y, &occupant) && occupant && units->GetObjID(occupant) == moverId)
                     m_OwnCells.push_back(i * H + j);
@@ -163,8 +157,7 @@ ePathFindRV ZLocalPathFinder::FindSmallPath(ZRoadMap* /*roadMap*/, int strength,
         if (onMap && !ZDynamicMapTile::IsStatic(word) && !dynamicMap->CantGoThere(x, y, moverId, strength))
             return;
         int d = r;
-        if (footprint == 0)
-        {
+        if (footprint == 0) {
             d = 1;
             ZEntity* occupant = nullptr;
             if (goalOccupant && dynamicMap->GetObstacle(x, y, &occupant) && occupant == goalOccupant)
@@ -178,18 +171,15 @@ ePathFindRV ZLocalPathFinder::FindSmallPath(ZRoadMap* /*roadMap*/, int strength,
         lastD = d;
     };
     SeenTiles* seen = inside && m_InRound ? SeenTilesOf(dynamicMap) : nullptr;
-    for (int j = 0; j < H; ++j)
-    {
+    for (int j = 0; j < H; ++j) {
         const long y = lo.y + j;
         const bool interiorRow = j >= r && j < H - r;
         lastI = -2;
         lastD = -1;
-        if (seen)
-        {
+        if (seen) {
             // Only the tiles that were taken this round are read again, now.
             const ZDynamicMapTile* row = &dynamicMap->GetTile(0, y);
-            for (long block = lo.x >> 6; block <= (hi.x >> 6); ++block)
-            {
+            for (long block = lo.x >> 6; block <= (hi.x >> 6); ++block) {
                 uint64_t statics = 0;
                 uint64_t bits = TakenTiles(*seen, dynamicMap, y, block, statics);
                 const long first = block << 6;
@@ -197,14 +187,12 @@ ePathFindRV ZLocalPathFinder::FindSmallPath(ZRoadMap* /*roadMap*/, int strength,
                     bits &= ~0ull << (lo.x - first);
                 if (hi.x < first + 63)
                     bits &= ~0ull >> (first + 63 - hi.x);
-                while (bits)
-                {
+                while (bits) {
                     const int k = std::countr_zero(bits);
                     bits &= bits - 1;
                     const long x = first + k;
                     // A static tile without occupant is known from the round's read.
-                    const uint32_t word =
-                        (statics >> k) & 1u ? ZDynamicMapTile::StaticObstacle : row[x].GetWord();
+                    const uint32_t word = (statics >> k) & 1u ? ZDynamicMapTile::StaticObstacle : row[x].GetWord();
                     if (word != 0)
                         visit(static_cast<int>(x - lo.x), j, interiorRow, true, word);
                 }
@@ -212,13 +200,11 @@ ePathFindRV ZLocalPathFinder::FindSmallPath(ZRoadMap* /*roadMap*/, int strength,
             continue;
         }
         const ZDynamicMapTile* row = inside ? &dynamicMap->GetTile(lo.x, y) : nullptr;
-        for (int i = 0; i < W; ++i)
-        {
+        for (int i = 0; i < W; ++i) {
             const long x = lo.x + i;
             const bool onMap = row || (x >= 0 && y >= 0 && x < mapWidth && y < mapHeight);
             uint32_t word = 0;
-            if (onMap)
-            {
+            if (onMap) {
                 word = row ? row[i].GetWord() : dynamicMap->GetTile(x, y).GetWord();
                 if (word == 0)
                     continue;
@@ -247,8 +233,7 @@ ePathFindRV ZLocalPathFinder::FindSmallPath(ZRoadMap* /*roadMap*/, int strength,
         return result;
 
     ZTerrainPoint* points = path->GetPoints();
-    for (uint32_t i = 0; i < path->GetCount(); ++i)
-    {
+    for (uint32_t i = 0; i < path->GetCount(); ++i) {
         points[i].x += lo.x;
         points[i].y += lo.y;
     }

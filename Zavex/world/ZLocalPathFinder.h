@@ -28,7 +28,7 @@ class ZTerrainPoint;
 class ZAVEX_API ZLocalPathFinder
 {
 public:
-    static constexpr int MaxWindow = 9216;  // tiles
+    static constexpr int MaxWindow = 9216; // tiles
     static constexpr int SearchBudget = 5000;
 
     ZLocalPathFinder();
@@ -75,11 +75,11 @@ private:
     // unless read already this round.
     uint64_t TakenTiles(SeenTiles& seen, ZDynamicMap* map, long y, long block, uint64_t& statics);
 
-    std::unique_ptr<unsigned char[]> m_Costs;  // never filled: the searches run without terrain costs
+    std::unique_ptr<unsigned char[]> m_Costs; // never filled: the searches run without terrain costs
     ZBitArray m_Bits;
     std::unique_ptr<ZPathFinder> m_Finder;
-    std::vector<int> m_OwnCells;  // window cells of the mover's own tiles, freed after the dilation
-    uint32_t m_Round = 0;         // the current or last round (stamps of the tiles read)
+    std::vector<int> m_OwnCells; // window cells of the mover's own tiles, freed after the dilation
+    uint32_t m_Round = 0;        // the current or last round (stamps of the tiles read)
     bool m_InRound = false;
-    SeenTiles m_Seen[2];          // the ground and the air map
+    SeenTiles m_Seen[2]; // the ground and the air map
 };

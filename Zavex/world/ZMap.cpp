@@ -26,8 +26,7 @@ bool ZMap::RegisteredMethods = false;
 ZVector3& ZMap::FrustumMin = ZViewFrustum::LastMin;
 ZVector3& ZMap::FrustumMax = ZViewFrustum::LastMax;
 
-namespace
-{
+namespace {
 constexpr long NameBufferSize = ZTPath::MaxPath + 8;
 
 uint32_t GetLE32(const unsigned char* bytes)

@@ -50,10 +50,10 @@ class ZAVEX_API ZMap : public ZGeometryObject
 public:
     static constexpr ZTCLSID ClassID = ZCLSID_MAP;
     static constexpr uint32_t MaxSide = 512;
-    static constexpr int MaxTextures = 128;     // texture index 0..127 = terrain type (index >> 3), texture (& 7)
+    static constexpr int MaxTextures = 128; // texture index 0..127 = terrain type (index >> 3), texture (& 7)
     static constexpr int MaxTerrainTypes = 16;
     static constexpr int TexturesPerType = 8;
-    static constexpr float HeightScale = 0.2f;  // world height of one height step
+    static constexpr float HeightScale = 0.2f; // world height of one height step
 
     // An empty map (no tiles, no buffers, no dynamic maps). Clears the class-wide texture tables, sets
     // CurrentType to -1 and CurrentTexture to 0, looks up the "Terrain" material, gives the node an empty
@@ -76,8 +76,8 @@ public:
     /* 35 */ virtual long Create(ZSceneManager* scene, ZFile* file, ZRenderDevice* device);
 
     // ---- Size, owned parts -----------------------------------------------------------------------------
-    uint32_t GetMapWidth() const { return m_Width; }   // tiles along world x; 0 before Create
-    uint32_t GetMapHeight() const { return m_Height; } // tiles along world z; 0 before Create
+    uint32_t GetMapWidth() const { return m_Width; }                  // tiles along world x; 0 before Create
+    uint32_t GetMapHeight() const { return m_Height; }                // tiles along world z; 0 before Create
     ZDynamicMap* GetDynamicMap() const { return m_DynamicMap; }       // ground obstacle map; borrowed
     ZDynamicMap* GetAirDynamicMap() const { return m_AirDynamicMap; } // air obstacle map; borrowed
     ZMiniMap* GetMiniMap() const { return m_MiniMap; }                // borrowed
@@ -85,7 +85,7 @@ public:
     // The horizontal plane at the average height (null before Create); borrowed.
     ZPlane* GetMediumHeightPlane() const { return m_MediumHeightPlane; }
     float GetAverageHeight() const { return m_AverageHeight; }
-    const ZMAPTILE* GetTileArray() const { return m_Tiles; }       // width * height records; borrowed
+    const ZMAPTILE* GetTileArray() const { return m_Tiles; }        // width * height records; borrowed
     const ZVERTEXMAP* GetVertexArray() const { return m_Vertices; } // width * height vertices; borrowed
     uint32_t GetFrameCounter() const { return m_FrameCounter; }
 
@@ -106,8 +106,8 @@ public:
     // The tile where the ray meets the terrain and the meeting point. order 1 searches nearest squares first;
     // any other value searches the four top-level quarters farthest first. A miss gives false, tile (0, 0)
     // and point (0, 0, 0); when only squares of 64 tiles or less were hit, the centre of the smallest one.
-    bool IntersectRayTile(const ZVector3& origin, const ZVector3& direction, long& tileX, long& tileY,
-                          ZVector3& point, int order);
+    bool IntersectRayTile(const ZVector3& origin, const ZVector3& direction, long& tileX, long& tileY, ZVector3& point,
+                          int order);
 
     // ---- Class-wide data -------------------------------------------------------------------------------
     static ZTexture* Textures[MaxTextures];          // terrain textures by texture index; owned references

@@ -7,8 +7,7 @@
 
 #include <algorithm>
 
-namespace
-{
+namespace {
 // The ray search starts from one square of the largest map side; on a smaller map the squares that lie
 // beyond the map are skipped and the corners of the others are clamped to it.
 constexpr long RootSquare = static_cast<long>(ZMap::MaxSide);
@@ -192,7 +191,8 @@ bool ZMap::IntersectRayTileRecursive(long x, long y, long size, const ZVector3& 
             const long qx = x + half * i;
             const long qy = y + half * j;
             const ZVector3 middle = (m_Vertices[ClampedTileIndex(qx, qy)].position +
-                                     m_Vertices[ClampedTileIndex(qx + half, qy + half)].position) * 0.5f;
+                                     m_Vertices[ClampedTileIndex(qx + half, qy + half)].position) *
+                                    0.5f;
             quarters[n++] = Quarter{qx, qy, SquaredDistance(origin, middle)};
         }
     }

@@ -74,8 +74,7 @@ void ZMap::RunMapScript(const char* scriptName)
         return;
     script->Run(
         scriptName,
-        [](void* map, long first, long second) { static_cast<ZMap*>(map)->ShowLoadingProgress(first, second); },
-        this);
+        [](void* map, long first, long second) { static_cast<ZMap*>(map)->ShowLoadingProgress(first, second); }, this);
 }
 
 // Loading screen: loads "GUI/crno.DDS", "GUI/loading.DDS" and "GUI/loading2.DDS".

@@ -24,8 +24,7 @@ int32_t ZMiniMap::SmallMinZ = 0;
 int32_t ZMiniMap::SmallMaxZ = 127;
 ZTexture* ZMiniMap::ViewTexture = nullptr;
 
-namespace
-{
+namespace {
 constexpr uint32_t FlagPlayerUnit = 1;
 constexpr uint32_t FlagSelected = 2;
 constexpr uint32_t FlagSeen = 0x100;
@@ -329,8 +328,8 @@ void ZMiniMap::UpdateMiniMap()
 
     // Targets of the strikes in flight.
     if (scene) {
-        for (int option : {static_cast<int>(AirStrike), static_cast<int>(LaserBomb),
-                           static_cast<int>(long_range_missile)}) {
+        for (int option :
+             {static_cast<int>(AirStrike), static_cast<int>(LaserBomb), static_cast<int>(long_range_missile)}) {
             ZEntity* entity = scene->GetSpecialOption(option);
             if (!entity)
                 continue;

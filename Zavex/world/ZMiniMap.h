@@ -35,7 +35,7 @@ public:
     // Pixel values.
     static constexpr uint16_t FogNeverSeen = 0xF777;
     static constexpr uint16_t FogSeenBefore = 0xFBBB;
-    static constexpr uint16_t Clear = 0xFFFF;          // fog seen now; the menu; special-option markers
+    static constexpr uint16_t Clear = 0xFFFF; // fog seen now; the menu; special-option markers
     static constexpr uint16_t SmallNeverSeen = 0xB000;
     static constexpr uint16_t SmallSeenBefore = 0x7000;
     static constexpr uint16_t SmallSeenNow = 0x0000;

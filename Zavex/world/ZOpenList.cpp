@@ -5,7 +5,9 @@
 #include <cassert>
 #include <new>
 
-ZOpenList::ZOpenList(ZPathFinder* owner) : m_Owner(owner) {}
+ZOpenList::ZOpenList(ZPathFinder* owner)
+    : m_Owner(owner)
+{}
 
 ZOpenList::~ZOpenList()
 {

@@ -1,8 +1,8 @@
 #pragma once
 // ZOpenList: an open list for the grid path finder, an AVL tree of grid cells ordered by the finder's
 // CmpCost (f = g + heuristic, ties by x, then y). The finder's own searches keep their open cells in a heap
-// of the same total order, so either pops the cells in the same sequence. Keys are cells packed as (y << 16) + x, which fits 30 bits
-// for grids up to 512 x 512. The order reads the cells' current g from the finder, so the finder removes a
+// of the same total order, so either pops the cells in the same sequence. Keys are cells packed as (y << 16) + x, which
+// fits 30 bits for grids up to 512 x 512. The order reads the cells' current g from the finder, so the finder removes a
 // key before it changes that cell's g and inserts it again afterwards.
 //
 // Tree nodes are recycled through a free list and only given back to the heap when the list is destroyed:
@@ -19,7 +19,12 @@ struct ZOpenNode
 {
     static constexpr uint32_t KeyMask = 0x3FFFFFFFu;
     static constexpr int BalanceShift = 30;
-    enum : uint32_t { Balanced = 0, LeftHigh = 1, RightHigh = 2 };
+    enum : uint32_t
+    {
+        Balanced = 0,
+        LeftHigh = 1,
+        RightHigh = 2
+    };
 
     uint32_t Key() const { return keyBalance & KeyMask; }
     uint32_t Balance() const { return keyBalance >> BalanceShift; }
@@ -36,7 +41,12 @@ class ZAVEX_API ZOpenList
 {
 public:
     // Insert results.
-    enum : int { Present = 0, Inserted = 1, NoMemory = 3 };
+    enum : int
+    {
+        Present = 0,
+        Inserted = 1,
+        NoMemory = 3
+    };
 
     // An empty list ordered by owner's CmpCost (borrowed; must outlive the list's use).
     explicit ZOpenList(ZPathFinder* owner);
@@ -61,7 +71,13 @@ public:
 private:
     // Results of the recursive operations: 0 nothing changed, 1 done and the subtree kept its height,
     // 2 done and the subtree grew (insert) or shrank (remove), 3 no memory.
-    enum : int { Unchanged = 0, Done = 1, HeightChanged = 2, OutOfNodes = 3 };
+    enum : int
+    {
+        Unchanged = 0,
+        Done = 1,
+        HeightChanged = 2,
+        OutOfNodes = 3
+    };
 
     int InsertAt(ZOpenNode* parent, ZOpenNode*& link, uint32_t key, bool replace);
     int RemoveAt(ZOpenNode*& link, uint32_t key);

@@ -17,7 +17,7 @@ class ZPathManager;
 class ZAVEX_API ZPath
 {
 public:
-    static constexpr int MaxRoute = 256;  // road-map records a pooled path carries
+    static constexpr int MaxRoute = 256; // road-map records a pooled path carries
     static constexpr uint32_t Growth = 100;
 
     // No storage.

@@ -370,10 +370,13 @@ namespace {
 
 // Per direction: the neighbour's bit in OccupiedAround's mask, and the bits that must be free to step there
 // (a diagonal step also needs both orthogonal neighbours).
-constexpr uint32_t Bit(int dx, int dy) { return 1u << ((dx + 1) * 3 + (dy + 1)); }
+constexpr uint32_t Bit(int dx, int dy)
+{
+    return 1u << ((dx + 1) * 3 + (dy + 1));
+}
 constexpr uint32_t NeedFree[8] = {
-    Bit(-1, 1) | Bit(-1, 0) | Bit(0, 1),   Bit(-1, 0), Bit(-1, -1) | Bit(-1, 0) | Bit(0, -1), Bit(0, -1),
-    Bit(1, -1) | Bit(1, 0) | Bit(0, -1),   Bit(1, 0),  Bit(1, 1) | Bit(1, 0) | Bit(0, 1),     Bit(0, 1)};
+    Bit(-1, 1) | Bit(-1, 0) | Bit(0, 1), Bit(-1, 0), Bit(-1, -1) | Bit(-1, 0) | Bit(0, -1), Bit(0, -1),
+    Bit(1, -1) | Bit(1, 0) | Bit(0, -1), Bit(1, 0),  Bit(1, 1) | Bit(1, 0) | Bit(0, 1),     Bit(0, 1)};
 // Cell index steps per direction for cells (x << 9) + y.
 constexpr int32_t CellStep[8] = {-512 + 1, -512, -512 - 1, -1, 512 - 1, 512, 512 + 1, 1};
 
@@ -386,8 +389,8 @@ inline int ZPathFinder::AdjustAdjacentNode(uint32_t cell, int x, int y, int dir,
     const uint32_t next = static_cast<uint32_t>(static_cast<int32_t>(cell) + CellStep[dir]);
     Node& node = m_Nodes[next];
     const uint32_t word = node.stamp == m_Stamp ? node.word : (ListNew << 4);
-    const bool reached = m_Near > 0 ? Manhattan(nx, ny, m_Goal.x, m_Goal.y) <= m_Near
-                                    : nx == m_Goal.x && ny == m_Goal.y;
+    const bool reached =
+        m_Near > 0 ? Manhattan(nx, ny, m_Goal.x, m_Goal.y) <= m_Near : nx == m_Goal.x && ny == m_Goal.y;
     if (reached) {
         WriteCell(next, (word & ~0xFu) | static_cast<uint32_t>(dir));
         m_ReachedX = nx;
@@ -437,7 +440,6 @@ ePathFindRV ZPathFinder::AstarUpdate(int budget, int& used)
     }
 }
 
-
 ePathFindRV ZPathFinder::MakePath()
 {
     ZTerrainPoint* points = m_Path->GetPoints();
@@ -445,7 +447,7 @@ ePathFindRV ZPathFinder::MakePath()
     uint32_t n = m_First;
     int x = m_ReachedX >= 0 ? m_ReachedX : m_Start.x;
     int y = m_ReachedX >= 0 ? m_ReachedY : m_Start.y;
-    uint32_t previous = DIR_START + 1;  // no direction yet: the first cell is always written
+    uint32_t previous = DIR_START + 1; // no direction yet: the first cell is always written
     // A walk longer than the grid means a broken parent chain; it is refused rather than followed forever.
     int steps = m_Width * m_Height;
     while (x != m_Start.x || y != m_Start.y) {
@@ -915,9 +917,10 @@ ePathFindRV ZPathFinder::TurningSmooth(const ZTerrainPoint& p0, int h0, const ZT
                         const float tx = static_cast<float>(c1.x) +
                                          (static_cast<float>(ux * r * r) + q * static_cast<float>(uy) * radius) /
                                              static_cast<float>(dd);
-                        const float ty = static_cast<float>(c1.y) +
-                                         (static_cast<float>(r * r) - (tx - static_cast<float>(c1.x)) * static_cast<float>(ux)) /
-                                             static_cast<float>(uy);
+                        const float ty =
+                            static_cast<float>(c1.y) +
+                            (static_cast<float>(r * r) - (tx - static_cast<float>(c1.x)) * static_cast<float>(ux)) /
+                                static_cast<float>(uy);
                         t1.x = RoundToInt(tx);
                         t1.y = RoundToInt(ty);
                     }

@@ -40,28 +40,35 @@ using ZPoint = ZTerrainPoint;
 
 enum ePathFindingAlg : int32_t
 {
-    PFA_ASTAR = 0,   // A*
-    PFA_GASTAR = 1,  // staged A*
-    PFA_RASTAR = 2   // road-map A*
+    PFA_ASTAR = 0,  // A*
+    PFA_GASTAR = 1, // staged A*
+    PFA_RASTAR = 2  // road-map A*
 };
 
 enum ePathFindRV : int32_t
 {
-    PF_DONE = 0,             // path written
-    PF_BAD_ENDS = 1,         // start or goal outside the grid, start occupied, no free cell for the goal
+    PF_DONE = 0,     // path written
+    PF_BAD_ENDS = 1, // start or goal outside the grid, start occupied, no free cell for the goal
     PF_NO_PATH = 2,
-    PF_BAD_ALGORITHM = 3,    // algorithm outside 0..2
-    PF_PATH_FULL = 4,        // the result path's capacity was reached
+    PF_BAD_ALGORITHM = 3, // algorithm outside 0..2
+    PF_PATH_FULL = 4,     // the result path's capacity was reached
     PF_NO_MEMORY = 5,
-    PF_BUDGET_USED = 6,      // call FindPathUpdate again
-    PF_NOT_INITIALISED = 7   // no grid bound, or no search prepared
+    PF_BUDGET_USED = 6,    // call FindPathUpdate again
+    PF_NOT_INITIALISED = 7 // no grid bound, or no search prepared
 };
 
 // Steps (dx, dy): 0 (-1, +1), 1 (-1, 0), 2 (-1, -1), 3 (0, -1), 4 (+1, -1), 5 (+1, 0), 6 (+1, +1), 7 (0, +1).
 // Odd directions are straight, even ones diagonal. DIR_START marks the start cell.
 enum eDirection : int32_t
 {
-    DIR_0 = 0, DIR_1, DIR_2, DIR_3, DIR_4, DIR_5, DIR_6, DIR_7,
+    DIR_0 = 0,
+    DIR_1,
+    DIR_2,
+    DIR_3,
+    DIR_4,
+    DIR_5,
+    DIR_6,
+    DIR_7,
     DIR_START = 8
 };
 
@@ -87,9 +94,9 @@ public:
     // 0 towards +y, 64 towards +x), -1 for none. reserved has no effect; costShift (at most 8) applies to the
     // cost test of the arc smoothing. 0, or 7 not initialised, 1 bad end points, 3 bad algorithm, 5 set-up
     // failed.
-    ePathFindRV FindPathInit(ZPoint& start, int startHeading, ZPoint& goal, int goalHeading,
-                             unsigned char turnRadius, bool reverseArcs, unsigned char reserved, bool smoothing,
-                             unsigned char costShift, ZPath* path, ePathFindingAlg alg);
+    ePathFindRV FindPathInit(ZPoint& start, int startHeading, ZPoint& goal, int goalHeading, unsigned char turnRadius,
+                             bool reverseArcs, unsigned char reserved, bool smoothing, unsigned char costShift,
+                             ZPath* path, ePathFindingAlg alg);
 
     // Runs the prepared search for about `budget` opened cells; a negative budget means no limit. 0 done
     // (path written, smoothed when asked), 6 budget used (call again), 2 no path, other codes as above.
@@ -126,7 +133,12 @@ protected:
     uint32_t& NodeWord(int x, int y) { return m_Nodes[CellOf(x, y)].word; }
     uint32_t NodeWord(int x, int y) const { return m_Nodes[CellOf(x, y)].word; }
 
-    enum : uint32_t { ListOpen = 0, ListClosed = 1, ListNew = 2 };
+    enum : uint32_t
+    {
+        ListOpen = 0,
+        ListClosed = 1,
+        ListNew = 2
+    };
     static uint32_t NodeDir(uint32_t node) { return node & 0xFu; }
     static uint32_t NodeState(uint32_t node) { return (node >> 4) & 0x3u; }
     static uint32_t NodeCost(uint32_t node) { return node >> 6; }
@@ -163,7 +175,7 @@ private:
     // An arc kept back so that the next piece can continue it on the same circle.
     struct PendingArc
     {
-        int32_t cx = -1;  // -1, -1: none
+        int32_t cx = -1; // -1, -1: none
         int32_t cy = -1;
         int32_t h1 = 0;
         int32_t h2 = 0;
@@ -197,8 +209,8 @@ private:
     ePathFindRV Smooth();
     ePathFindRV TurningSmooth(const ZTerrainPoint& p0, int h0, const ZTerrainPoint& p1, int h1, uint32_t& n);
     ePathFindRV DrawArc(const Circle& c, int h1, int h2, uint32_t& n, bool reverse, bool delayed);
-    ePathFindRV DrawArc(const Circle& c, const ZTerrainPoint& p, const ZTerrainPoint& q, uint32_t& n,
-                        bool reverse, bool delayed);
+    ePathFindRV DrawArc(const Circle& c, const ZTerrainPoint& p, const ZTerrainPoint& q, uint32_t& n, bool reverse,
+                        bool delayed);
     bool DrawPoint(int x, int y, uint32_t& n);
     ePathFindRV FlushArc(uint32_t& n);
     void PushDelayedArc() { m_SavedArc = m_Arc; }
@@ -206,7 +218,10 @@ private:
 
     bool InGrid(int x, int y) const { return x >= 0 && y >= 0 && x < m_Width && y < m_Height; }
     static uint32_t Key(int x, int y) { return (static_cast<uint32_t>(y) << 16) + static_cast<uint32_t>(x); }
-    static uint32_t MakeWord(uint32_t dir, uint32_t state, uint32_t g) { return (dir & 0xFu) | ((state & 0x3u) << 4) | (g << 6); }
+    static uint32_t MakeWord(uint32_t dir, uint32_t state, uint32_t g)
+    {
+        return (dir & 0xFu) | ((state & 0x3u) << 4) | (g << 6);
+    }
     // The heap key of an open cell: f above the cell, so that keys order by f, then x, then y.
     uint64_t HeapKey(uint32_t cell, uint32_t g) const
     {
@@ -237,11 +252,11 @@ private:
     ZBitArray* m_Obstacles = nullptr;
     ZDynamicMap* m_DynamicMap = nullptr;
     std::unique_ptr<Node[]> m_Nodes;
-    uint32_t m_Stamp = 0;                      // of the current search; 0 marks no search
-    std::unique_ptr<uint64_t[]> m_Heap;        // open cells, smallest key first, 1-based
-    std::unique_ptr<uint32_t[]> m_HeapIndex;   // per cell: its place in the heap while it is open
+    uint32_t m_Stamp = 0;                    // of the current search; 0 marks no search
+    std::unique_ptr<uint64_t[]> m_Heap;      // open cells, smallest key first, 1-based
+    std::unique_ptr<uint32_t[]> m_HeapIndex; // per cell: its place in the heap while it is open
     uint32_t m_HeapSize = 0;
-    const uint32_t* m_SearchWords = nullptr;   // the search obstacle bits read word-wise, when they cover the grid
+    const uint32_t* m_SearchWords = nullptr; // the search obstacle bits read word-wise, when they cover the grid
     uint8_t m_TurnRadius = 0;
     bool m_ReverseArcs = false;
     bool m_Smoothing = false;

@@ -14,15 +14,16 @@
 #include <new>
 #include <system_error>
 
-template<> ZAVEX_API ZPathManager* ZSingleton<ZPathManager>::Instance = nullptr;
+template <> ZAVEX_API ZPathManager* ZSingleton<ZPathManager>::Instance = nullptr;
 
-namespace
-{
+namespace {
 // The terrain map as the path manager reads it.
 class ZTerrainPathSource final : public ZPathMapSource
 {
 public:
-    explicit ZTerrainPathSource(ZMap* map) : m_Map(map) {}
+    explicit ZTerrainPathSource(ZMap* map)
+        : m_Map(map)
+    {}
 
     long GetWidth() override { return static_cast<long>(m_Map->GetMapWidth()); }
     long GetHeight() override { return static_cast<long>(m_Map->GetMapHeight()); }
@@ -43,7 +44,8 @@ ZPathManager::FinderSlot::FinderSlot() = default;
 ZPathManager::FinderSlot::~FinderSlot() = default;
 
 ZPathManager::ZPathManager()
-    : m_CostMap(new (std::nothrow) unsigned char[TileCount]()), m_StaticObstacles(TileCount)
+    : m_CostMap(new (std::nothrow) unsigned char[TileCount]())
+    , m_StaticObstacles(TileCount)
 {
     for (auto& roadMap : m_RoadMaps)
         roadMap.reset(new (std::nothrow) ZRoadMap());
@@ -67,8 +69,7 @@ ZPathManager::UnitInfo ZPathManager::InfoOf(ZMovableEntity* unit)
 {
     UnitInfo info;
     IPathUnits* units = ZGetPathUnits();
-    if (unit && units)
-    {
+    if (unit && units) {
         info.widthClass = WidthClassOf(units->GetWidth(unit), false);
         info.aircraft = units->IsAircraft(unit);
         info.strength = units->GetStrength(unit);
@@ -84,8 +85,7 @@ ZPMRV ZPathManager::FindPath(ZTerrainPoint& start, ZTerrainPoint& goal, ZMovable
     if (!unit)
         return PM_FAIL;
     const UnitInfo info = InfoOf(unit);
-    for (ZPathRequest& slot : m_Requests)
-    {
+    for (ZPathRequest& slot : m_Requests) {
         uint8_t expected = ZPathRequest::Free;
         if (!slot.used.compare_exchange_strong(expected, ZPathRequest::Claimed, std::memory_order_acquire,
                                                std::memory_order_relaxed))
@@ -120,8 +120,7 @@ int ZPathManager::DeliverPaths()
     {
         std::lock_guard<std::mutex> lock(m_DoneMutex);
         for (const Delivery& delivery : m_Draining)
-            if (delivery.path)
-            {
+            if (delivery.path) {
                 delivery.path->Clear();
                 m_SpareDeliveries.push_back(delivery.path);
             }
@@ -155,12 +154,9 @@ bool ZPathManager::StartPathThread(ZPathMapSource* map)
 bool ZPathManager::Launch(ZPathMapSource* map)
 {
     m_Stop.store(false, std::memory_order_release);
-    try
-    {
+    try {
         m_Thread = std::thread(&ZPathManager::PathThreadMain, this, map);
-    }
-    catch (const std::system_error& error)
-    {
+    } catch (const std::system_error& error) {
         ZLog::ReportError("ZPathManager: the path thread could not be started (%s)", error.what());
         return false;
     }
@@ -179,8 +175,7 @@ void ZPathManager::RequestStop()
 void ZPathManager::StopPathThread()
 {
     RequestStop();
-    if (m_Thread.joinable())
-    {
+    if (m_Thread.joinable()) {
         const auto begin = std::chrono::steady_clock::now();
         m_Thread.join();
         const auto waited =
@@ -200,15 +195,13 @@ void ZPathManager::StopPathThread()
 void ZPathManager::PathThreadMain(ZPathMapSource* map)
 {
     LoadFromPMap(map);
-    while (!IsStopRequested())
-    {
+    while (!IsStopRequested()) {
         Update(ThreadBudget);
         if (m_ActiveFinders != 0 || m_Queued.load(std::memory_order_acquire) != 0)
             continue;
         std::unique_lock<std::mutex> lock(m_WakeMutex);
-        m_Wake.wait_for(lock, std::chrono::milliseconds(IdleWaitMs), [this] {
-            return IsStopRequested() || m_Queued.load(std::memory_order_acquire) != 0;
-        });
+        m_Wake.wait_for(lock, std::chrono::milliseconds(IdleWaitMs),
+                        [this] { return IsStopRequested() || m_Queued.load(std::memory_order_acquire) != 0; });
     }
     Clear();
 }
@@ -217,8 +210,7 @@ ZPMRV ZPathManager::LoadFromPMap(ZMap* map)
 {
     if (!map)
         return LoadFromPMap(static_cast<ZPathMapSource*>(nullptr));
-    if (m_TerrainMap != map)
-    {
+    if (m_TerrainMap != map) {
         m_TerrainSource.reset(new (std::nothrow) ZTerrainPathSource(map));
         m_TerrainMap = m_TerrainSource ? map : nullptr;
     }
@@ -258,12 +250,10 @@ ZPMRV ZPathManager::LoadFromPMap(ZPathMapSource* map)
     if (!BuildRoadMap(0, bits, map->GetAirDynamicMap(), AirBreakableStrength))
         return abandon();
 
-    for (int x = 0; x < m_MapWidth; ++x)
-    {
+    for (int x = 0; x < m_MapWidth; ++x) {
         if (IsStopRequested())
             return abandon();
-        for (int y = 0; y < m_MapHeight; ++y)
-        {
+        for (int y = 0; y < m_MapHeight; ++y) {
             m_CostMap[Index(x, y)] = std::min<unsigned char>(map->GetTileHeight(x, y), MaxCost);
             bool blocked = false;
             if (map->GetTile(x, y, blocked) && blocked)
@@ -272,8 +262,7 @@ ZPMRV ZPathManager::LoadFromPMap(ZPathMapSource* map)
     }
 
     // A wider class drives through weaker scenery.
-    for (int w = 1; w < WidthClasses; ++w)
-    {
+    for (int w = 1; w < WidthClasses; ++w) {
         bits = m_StaticObstacles;
         if (!BuildRoadMap(w, bits, map->GetDynamicMap(), (w - 1) * 5))
             return abandon();
@@ -284,8 +273,7 @@ ZPMRV ZPathManager::LoadFromPMap(ZPathMapSource* map)
 bool ZPathManager::BuildRoadMap(int w, ZBitArray& bits, ZDynamicMap* scenery, int threshold)
 {
     if (scenery)
-        for (int x = 0; x < m_MapWidth; ++x)
-        {
+        for (int x = 0; x < m_MapWidth; ++x) {
             if (IsStopRequested())
                 return false;
             for (int y = 0; y < m_MapHeight; ++y)
@@ -346,13 +334,16 @@ ZPMRV ZPathManager::Update(unsigned long /*budget*/)
     // The searches of one Update share what they read of the dynamic maps' taken tiles.
     struct Round
     {
-        explicit Round(ZLocalPathFinder& finder) : m_Finder(finder) { m_Finder.BeginRound(); }
+        explicit Round(ZLocalPathFinder& finder)
+            : m_Finder(finder)
+        {
+            m_Finder.BeginRound();
+        }
         ~Round() { m_Finder.EndRound(); }
         ZLocalPathFinder& m_Finder;
     } round(m_LocalFinder);
 
-    for (ZPathRequest& slot : m_Requests)
-    {
+    for (ZPathRequest& slot : m_Requests) {
         if (slot.used.load(std::memory_order_acquire) != ZPathRequest::Queued)
             continue;
         if (IsStopRequested())
@@ -370,15 +361,13 @@ ZPMRV ZPathManager::Update(unsigned long /*budget*/)
             QueueDelivery(unit, nullptr);
     }
 
-    for (const auto& slot : m_Finders)
-    {
+    for (const auto& slot : m_Finders) {
         RMPathFinder& finder = *slot->finder;
         if (!finder.IsBusy())
             continue;
         if (IsStopRequested())
             return PM_OK;
-        if (slot->wholeLocal)
-        {
+        if (slot->wholeLocal) {
             Finish(*slot);
             continue;
         }
@@ -414,28 +403,24 @@ void ZPathManager::Finish(FinderSlot& slot)
 void ZPathManager::QueueDelivery(ZMovableEntity* unit, const ZPath* path)
 {
     ZPath* copy = nullptr;
-    if (path)
-    {
+    if (path) {
         {
             std::lock_guard<std::mutex> lock(m_DoneMutex);
-            if (!m_SpareDeliveries.empty())
-            {
+            if (!m_SpareDeliveries.empty()) {
                 copy = m_SpareDeliveries.back();
                 m_SpareDeliveries.pop_back();
             }
         }
-        if (!copy)
-        {
+        if (!copy) {
             std::unique_ptr<ZPath> made(new (std::nothrow) ZPath(static_cast<int>(ZPath::Growth)));
-            if (made)
-            {
+            if (made) {
                 copy = made.get();
                 std::lock_guard<std::mutex> lock(m_DoneMutex);
                 m_DeliveryPaths.push_back(std::move(made));
             }
         }
         if (!copy)
-            return;  // no memory: the unit keeps waiting, as for a lost request
+            return; // no memory: the unit keeps waiting, as for a lost request
         copy->Clear();
         copy->SetOwner(this);
         copy->Merge(const_cast<ZPath&>(*path), 0);
@@ -457,11 +442,9 @@ ZPMRV ZPathManager::FindPathInternal(ZTerrainPoint& start, ZTerrainPoint& goal, 
 
     // A newer request of the unit takes over the finder still routing its older one.
     FinderSlot* slot = nullptr;
-    for (const auto& candidate : m_Finders)
-    {
+    for (const auto& candidate : m_Finders) {
         RMPathFinder& finder = *candidate->finder;
-        if (finder.IsBusy() && finder.GetTargetPath() && finder.GetTargetPath()->GetUnit() == unit)
-        {
+        if (finder.IsBusy() && finder.GetTargetPath() && finder.GetTargetPath()->GetUnit() == unit) {
             finder.SetBusy(false);
             --m_ActiveFinders;
             finder.GetTargetPath()->Release();
@@ -483,23 +466,19 @@ ZPMRV ZPathManager::FindPathInternal(ZTerrainPoint& start, ZTerrainPoint& goal, 
     slot->unit = info;
     RMPathFinder& finder = *slot->finder;
 
-    if (info.aircraft)
-    {
+    if (info.aircraft) {
         w = 0;
         finder.SetDynamicMap(m_Map->GetAirDynamicMap());
-    }
-    else
+    } else
         finder.SetDynamicMap(m_Map->GetDynamicMap());
     finder.SetGrid(m_MapWidth, m_MapHeight, m_CostMap.get());
     ZRoadMap& roadMap = *m_RoadMaps[w];
 
     ZPath* local = nullptr;
     LocalSearch(start, goal, unit, info, &local, false);
-    if (local && local->GetCount() > 0)
-    {
+    if (local && local->GetCount() > 0) {
         const ZTerrainPoint& last = (*local)[local->GetCount() - 1];
-        if (last.x == goal.x && last.y == goal.y)
-        {
+        if (last.x == goal.x && last.y == goal.y) {
             // The whole path is local: the finder holds it and has no route left to step.
             finder.Setup(&roadMap, nullptr, 0, info.strength, w, start, goal, path);
             finder.GetPath()->Merge(*local, 0);
@@ -514,8 +493,7 @@ ZPMRV ZPathManager::FindPathInternal(ZTerrainPoint& start, ZTerrainPoint& goal, 
 
     path->SetRouteCount(0);
     const int found = roadMap.FindRoute(&start, &goal, path->GetRoute(), ZPath::MaxRoute, path->GetRouteCountPtr());
-    if (found == ZRoadMap::RouteBadEnds)
-    {
+    if (found == ZRoadMap::RouteBadEnds) {
         path->Release();
         return PM_BLOCKED_END;
     }
@@ -540,8 +518,8 @@ ZPMRV ZPathManager::FindLocalPath(ZTerrainPoint& start, ZTerrainPoint& goal, ZMo
     return LocalSearch(start, goal, unit, info, out, goingClose);
 }
 
-ZPMRV ZPathManager::LocalSearch(ZTerrainPoint& start, ZTerrainPoint& goal, ZMovableEntity* unit,
-                                const UnitInfo& info, ZPath** out, bool goingClose)
+ZPMRV ZPathManager::LocalSearch(ZTerrainPoint& start, ZTerrainPoint& goal, ZMovableEntity* unit, const UnitInfo& info,
+                                ZPath** out, bool goingClose)
 {
     if (!out)
         return PM_FAIL;
@@ -579,21 +557,17 @@ ZPMRV ZPathManager::LocalSearch(ZTerrainPoint& start, ZTerrainPoint& goal, ZMova
 
     ZDynamicMap* dynamicMap = nullptr;
     unsigned char footprint = 0;
-    if (w == 0)
-    {
+    if (w == 0) {
         dynamicMap = m_Map->GetAirDynamicMap();
         footprint = AircraftFootprint;
-    }
-    else
-    {
+    } else {
         dynamicMap = m_Map->GetDynamicMap();
         footprint = goingClose ? 0 : w;
     }
     const int strength = static_cast<int>(std::min<uint32_t>(info.strength, INT_MAX));
     const ePathFindRV result = m_LocalFinder.FindSmallPath(m_RoadMaps[w].get(), strength, footprint, lo, hi, start,
                                                            goal, 2, true, 4, m_CostMap.get(), dynamicMap, path);
-    if (result != PF_DONE)
-    {
+    if (result != PF_DONE) {
         path->Release();
         path->SetBusy(false);
         return PM_FAIL;
@@ -654,8 +628,7 @@ void ZPathManager::Clear()
         // Results of the ending level: their units are about to go.
         std::lock_guard<std::mutex> lock(m_DoneMutex);
         for (const Delivery& delivery : m_Done)
-            if (delivery.path)
-            {
+            if (delivery.path) {
                 delivery.path->Clear();
                 m_SpareDeliveries.push_back(delivery.path);
             }

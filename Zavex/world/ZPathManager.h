@@ -65,17 +65,17 @@ public:
     static constexpr int MaxRequests = 512;
     static constexpr int MapSide = 512;
     static constexpr int WidthClasses = 4;
-    static constexpr int MaxCost = 250;                // cost map entries are min(height, 250)
-    static constexpr int FirstMargin = 16;             // local window margin tried first
+    static constexpr int MaxCost = 250;    // cost map entries are min(height, 250)
+    static constexpr int FirstMargin = 16; // local window margin tried first
     static constexpr int WindowLimit = ZLocalPathFinder::MaxWindow;
-    static constexpr int RouteCapacity = 256;          // road-map records per request
+    static constexpr int RouteCapacity = 256; // road-map records per request
     static constexpr unsigned long ThreadBudget = 5000;
     static constexpr unsigned char AircraftFootprint = 18;
     // Breakable scenery of at least this strength enters the aircraft road map: the ground rule
     // (w - 1) x 5 evaluated with w the width of a full map, so in practice only scenery no unit breaks.
     static constexpr int AirBreakableStrength = (MapSide - 1) * 5;
-    static constexpr int IdleWaitMs = 2;               // longest idle wait of the path thread
-    static constexpr int SlowJoinMs = 1000;            // a join longer than this is logged
+    static constexpr int IdleWaitMs = 2;    // longest idle wait of the path thread
+    static constexpr int SlowJoinMs = 1000; // a join longer than this is logged
 
     // Slots zeroed, pools empty, no map, no path thread.
     ZPathManager();
@@ -182,7 +182,7 @@ private:
     // What the searches know of a requesting unit.
     struct UnitInfo
     {
-        uint8_t widthClass = 0;  // before the aircraft rule
+        uint8_t widthClass = 0; // before the aircraft rule
         bool aircraft = false;
         uint32_t strength = 0;
     };
@@ -193,12 +193,12 @@ private:
         ~FinderSlot();
         std::unique_ptr<RMPathFinder> finder;
         UnitInfo unit;
-        bool wholeLocal = false;  // the local search reached the goal: nothing left to step
+        bool wholeLocal = false; // the local search reached the goal: nothing left to step
     };
     struct Delivery
     {
         ZMovableEntity* unit;
-        ZPath* path;  // a delivery path, or null for "not found"
+        ZPath* path; // a delivery path, or null for "not found"
     };
 
     bool Launch(ZPathMapSource* map);
@@ -227,11 +227,11 @@ private:
     std::vector<std::unique_ptr<FinderSlot>> m_Finders;
     std::vector<std::unique_ptr<ZPath>> m_Paths;
     ZLocalPathFinder m_LocalFinder;
-    ZPathMapSource* m_Map = nullptr;  // borrowed
-    std::unique_ptr<ZPathMapSource> m_TerrainSource;  // the terrain map seen through ZPathMapSource
-    ZMap* m_TerrainMap = nullptr;                     // the terrain map behind m_TerrainSource (borrowed)
-    std::vector<uint8_t> m_Dilation;  // PreprocessWidth scratch, one byte per tile
-    const FinderSlot* m_Stepping = nullptr;  // the finder whose leg is being searched
+    ZPathMapSource* m_Map = nullptr;                 // borrowed
+    std::unique_ptr<ZPathMapSource> m_TerrainSource; // the terrain map seen through ZPathMapSource
+    ZMap* m_TerrainMap = nullptr;                    // the terrain map behind m_TerrainSource (borrowed)
+    std::vector<uint8_t> m_Dilation;                 // PreprocessWidth scratch, one byte per tile
+    const FinderSlot* m_Stepping = nullptr;          // the finder whose leg is being searched
     ZTerrainPoint m_LastLo;
     ZTerrainPoint m_LastHi;
 
@@ -239,8 +239,8 @@ private:
     mutable std::mutex m_DoneMutex;
     std::vector<Delivery> m_Done;
     std::vector<ZPath*> m_SpareDeliveries;
-    std::vector<std::unique_ptr<ZPath>> m_DeliveryPaths;  // all delivery paths, kept for reuse
-    std::vector<Delivery> m_Draining;                     // main thread only
+    std::vector<std::unique_ptr<ZPath>> m_DeliveryPaths; // all delivery paths, kept for reuse
+    std::vector<Delivery> m_Draining;                    // main thread only
 
     // The path thread.
     std::thread m_Thread;
@@ -250,4 +250,4 @@ private:
     std::condition_variable m_Wake;
 };
 
-template<> ZAVEX_API ZPathManager* ZSingleton<ZPathManager>::Instance;
+template <> ZAVEX_API ZPathManager* ZSingleton<ZPathManager>::Instance;

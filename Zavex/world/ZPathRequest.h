@@ -18,13 +18,18 @@ class ZMovableEntity;
 
 struct ZPathRequest
 {
-    enum : uint8_t { Free = 0, Queued = 1, Claimed = 2 };
+    enum : uint8_t
+    {
+        Free = 0,
+        Queued = 1,
+        Claimed = 2
+    };
 
     ZTerrainPoint start;
     ZTerrainPoint goal;
-    ZMovableEntity* unit = nullptr;  // borrowed; lives until the path thread is joined
-    uint8_t widthClass = 0;          // 0..3, before the aircraft rule
-    bool aircraft = false;           // entity sub-type 4
+    ZMovableEntity* unit = nullptr; // borrowed; lives until the path thread is joined
+    uint8_t widthClass = 0;         // 0..3, before the aircraft rule
+    bool aircraft = false;          // entity sub-type 4
     uint32_t strength = 0;
     std::atomic<uint8_t> used{Free};
 };

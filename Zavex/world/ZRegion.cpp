@@ -1,10 +1,11 @@
 #include "world/ZRegion.h"
 
-ZRegion::ZRegion() : m_Kind(KindBox)
-{
-}
+ZRegion::ZRegion()
+    : m_Kind(KindBox)
+{}
 
-ZRegion::ZRegion(unsigned long kind) : m_Kind(static_cast<uint32_t>(kind))
+ZRegion::ZRegion(unsigned long kind)
+    : m_Kind(static_cast<uint32_t>(kind))
 {
     SetClassID(ClassID);
     RegisterProperties();

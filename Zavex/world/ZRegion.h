@@ -36,7 +36,7 @@ public:
 
     /* 0 */ ~ZRegion() override;
     using ZObject::operator=; // slot 8
-    // The object part (ZObject's assignment), then kind and both points.
+                              // The object part (ZObject's assignment), then kind and both points.
     /* 11 */ virtual ZRegion& operator=(ZRegion& other);
 
     // Box: min.x < p.x < max.x and min.z < p.z < max.z. Circle: |p - centre|^2 < |rim - centre|^2.

@@ -5,11 +5,11 @@
 
 #include <new>
 
-template<> ZAVEX_API ZRegionManager* ZSingleton<ZRegionManager>::Instance = nullptr;
+template <> ZAVEX_API ZRegionManager* ZSingleton<ZRegionManager>::Instance = nullptr;
 
-ZRegionManager::ZRegionManager() : ZTypedObjectManager<ZRegion>(*ZFindObjectManagerRow(ZRegion::ClassID))
-{
-}
+ZRegionManager::ZRegionManager()
+    : ZTypedObjectManager<ZRegion>(*ZFindObjectManagerRow(ZRegion::ClassID))
+{}
 
 ZRegionManager::~ZRegionManager() = default;
 

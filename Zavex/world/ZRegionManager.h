@@ -33,4 +33,4 @@ public:
     ZRegion* CreateRegionByName(const char* name);
 };
 
-template<> ZAVEX_API ZRegionManager* ZSingleton<ZRegionManager>::Instance;
+template <> ZAVEX_API ZRegionManager* ZSingleton<ZRegionManager>::Instance;

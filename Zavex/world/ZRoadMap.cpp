@@ -7,8 +7,7 @@
 #include <algorithm>
 #include <cstdlib>
 
-namespace
-{
+namespace {
 // Label of a free tile that no area has taken yet (only while building), and of a tile whose area did not
 // fit into its sector (turned into an obstacle once the sector is labelled).
 constexpr uint8_t Unlabelled = 254;
@@ -21,12 +20,12 @@ int SectorDistance(int s1, int s2)
     return std::abs(s1 / ZRoadMap::SectorsPerSide - s2 / ZRoadMap::SectorsPerSide) +
            std::abs(s1 % ZRoadMap::SectorsPerSide - s2 % ZRoadMap::SectorsPerSide);
 }
-}
+} // namespace
 
 ZRoadMap::ZRoadMap()
-    : m_Sectors(SectorCount), m_Labels(static_cast<size_t>(MapSide) * MapSide, ObstacleLabel)
-{
-}
+    : m_Sectors(SectorCount)
+    , m_Labels(static_cast<size_t>(MapSide) * MapSide, ObstacleLabel)
+{}
 
 ZRoadMap::~ZRoadMap() = default;
 
@@ -54,8 +53,7 @@ void ZRoadMap::GetParent(int s, int a, int* ps, int* pa) const
     *pa = m_Sectors[s].areas[a].parentArea;
 }
 
-int ZRoadMap::Build(int width, int height, const unsigned char* /*costs*/, ZBitArray* obstacles,
-                    ZRoadBridge* bridges)
+int ZRoadMap::Build(int width, int height, const unsigned char* /*costs*/, ZBitArray* obstacles, ZRoadBridge* bridges)
 {
     m_Built = false;
     m_Searched = false;
@@ -73,28 +71,23 @@ int ZRoadMap::Build(int width, int height, const unsigned char* /*costs*/, ZBitA
             Label(x, y) = (InMap(x, y) && !obstacles->IsEnabled(height * x + y)) ? Unlabelled : ObstacleLabel;
 
     // Areas, sector by sector, seeds in scan order (x outer, y inner).
-    for (int s = 0; s < SectorCount; ++s)
-    {
+    for (int s = 0; s < SectorCount; ++s) {
         ZRoadSector& sector = m_Sectors[s];
         sector = ZRoadSector();
         const int ox = (s / SectorsPerSide) * SectorSide;
         const int oy = (s % SectorsPerSide) * SectorSide;
         bool surplus = false;
         for (int x = ox; x < ox + SectorSide; ++x)
-            for (int y = oy; y < oy + SectorSide; ++y)
-            {
+            for (int y = oy; y < oy + SectorSide; ++y) {
                 if (Label(x, y) != Unlabelled)
                     continue;
-                if (sector.areaCount < ZRoadSector::MaxAreas)
-                {
+                if (sector.areaCount < ZRoadSector::MaxAreas) {
                     FloodArea(s, x, y, sector.areaCount);
                     ZRoadArea& area = sector.areas[sector.areaCount];
                     area.seedX = x;
                     area.seedY = y;
                     ++sector.areaCount;
-                }
-                else
-                {
+                } else {
                     FloodArea(s, x, y, Surplus);
                     surplus = true;
                     ++m_DroppedAreas;
@@ -108,8 +101,7 @@ int ZRoadMap::Build(int width, int height, const unsigned char* /*costs*/, ZBitA
     }
 
     // Links across the borders: corners, then the x edges, then the y edges.
-    for (int s = 0; s < SectorCount; ++s)
-    {
+    for (int s = 0; s < SectorCount; ++s) {
         const int ox = (s / SectorsPerSide) * SectorSide;
         const int oy = (s % SectorsPerSide) * SectorSide;
         const int last = SectorSide - 1;
@@ -124,20 +116,17 @@ int ZRoadMap::Build(int width, int height, const unsigned char* /*costs*/, ZBitA
         pair(ox, oy + last, ox - 1, oy + last + 1);
         pair(ox + last, oy, ox + last + 1, oy - 1);
         pair(ox + last, oy + last, ox + last + 1, oy + last + 1);
-        for (int y = oy; y <= oy + last; ++y)
-        {
+        for (int y = oy; y <= oy + last; ++y) {
             pair(ox, y, ox - 1, y);
             pair(ox + last, y, ox + last + 1, y);
         }
-        for (int x = ox; x <= ox + last; ++x)
-        {
+        for (int x = ox; x <= ox + last; ++x) {
             pair(x, oy, x, oy - 1);
             pair(x, oy + last, x, oy + last + 1);
         }
     }
 
-    for (ZRoadBridge* bridge = m_Bridges; bridge; bridge = bridge->next)
-    {
+    for (ZRoadBridge* bridge = m_Bridges; bridge; bridge = bridge->next) {
         const ZTerrainPoint& p1 = bridge->p1;
         const ZTerrainPoint& p4 = bridge->p4;
         if (!InMap(p1.x, p1.y) || !InMap(p4.x, p4.y))
@@ -163,8 +152,7 @@ void ZRoadMap::FloodArea(int s, int x, int y, uint8_t label)
     m_Stack.clear();
     m_Stack.push_back(x);
     m_Stack.push_back(y);
-    while (!m_Stack.empty())
-    {
+    while (!m_Stack.empty()) {
         const int cy = m_Stack.back();
         m_Stack.pop_back();
         const int cx = m_Stack.back();
@@ -173,8 +161,7 @@ void ZRoadMap::FloodArea(int s, int x, int y, uint8_t label)
             continue;
         Label(cx, cy) = label;
         static constexpr int diagonal[4][2] = {{-1, -1}, {-1, 1}, {1, -1}, {1, 1}};
-        for (const auto& d : diagonal)
-        {
+        for (const auto& d : diagonal) {
             const int nx = cx + d[0];
             const int ny = cy + d[1];
             if (!inSector(nx, ny) || Label(nx, ny) != Unlabelled)
@@ -186,8 +173,7 @@ void ZRoadMap::FloodArea(int s, int x, int y, uint8_t label)
             m_Stack.push_back(ny);
         }
         static constexpr int straight[4][2] = {{-1, 0}, {0, -1}, {0, 1}, {1, 0}};
-        for (const auto& d : straight)
-        {
+        for (const auto& d : straight) {
             const int nx = cx + d[0];
             const int ny = cy + d[1];
             if (!inSector(nx, ny) || Label(nx, ny) != Unlabelled)
@@ -206,14 +192,12 @@ void ZRoadMap::AddLink(int s, int x1, int y1, int s2, int x2, int y2, int32_t ki
     // Only links between real areas: a bridge end on an obstacle or in a dropped area links nothing.
     if (from >= sector.areaCount || to >= m_Sectors[s2].areaCount)
         return;
-    for (int i = 0; i < sector.linkCount; ++i)
-    {
+    for (int i = 0; i < sector.linkCount; ++i) {
         const ZRoadLink& link = sector.links[i];
         if (link.fromArea == from && link.toSector == s2 && link.toArea == to)
-            return;  // the first crossing found in scan order is the gate
+            return; // the first crossing found in scan order is the gate
     }
-    if (sector.linkCount >= ZRoadSector::MaxLinks)
-    {
+    if (sector.linkCount >= ZRoadSector::MaxLinks) {
         ++m_DroppedLinks;
         return;
     }
@@ -231,8 +215,7 @@ void ZRoadMap::AddLink(int s, int x1, int y1, int s2, int x2, int y2, int32_t ki
 const ZRoadLink* ZRoadMap::FindLink(int s, int fromArea, int toSector, int toArea) const
 {
     const ZRoadSector& sector = m_Sectors[s];
-    for (int i = 0; i < sector.linkCount; ++i)
-    {
+    for (int i = 0; i < sector.linkCount; ++i) {
         const ZRoadLink& link = sector.links[i];
         if (link.fromArea == fromArea && link.toSector == toSector && link.toArea == toArea)
             return &link;
@@ -251,8 +234,7 @@ int ZRoadMap::FindRoute(ZTerrainPoint* start, ZTerrainPoint* goal, ZRoadWaypoint
     // Walk a goal on an obstacle towards the start until it is free (or stands on the start).
     int gx = goal->x;
     int gy = goal->y;
-    while (GetLabel(gx, gy) == ObstacleLabel)
-    {
+    while (GetLabel(gx, gy) == ObstacleLabel) {
         if (gx == start->x && gy == start->y)
             break;
         if (gx != start->x)
@@ -280,8 +262,7 @@ int ZRoadMap::FindRoute(ZTerrainPoint* start, ZTerrainPoint* goal, ZRoadWaypoint
         return RouteBadEnds;
 
     for (ZRoadSector& sector : m_Sectors)
-        for (int a = 0; a < sector.areaCount; ++a)
-        {
+        for (int a = 0; a < sector.areaCount; ++a) {
             sector.areas[a].state = ZRoadArea::New;
             sector.areas[a].cost = NoCost;
         }
@@ -289,28 +270,23 @@ int ZRoadMap::FindRoute(ZTerrainPoint* start, ZTerrainPoint* goal, ZRoadWaypoint
     SetParent(m_StartSector, m_StartArea, -1, -1);
     SetCost(m_StartSector, m_StartArea, 0);
     m_Searched = true;
-    if (m_StartSector == m_GoalSector && m_StartArea == m_GoalArea)
-    {
+    if (m_StartSector == m_GoalSector && m_StartArea == m_GoalArea) {
         *count = 0;
         return RouteFound;
     }
 
     m_OpenCount = 1;
-    while (m_OpenCount > 0)
-    {
+    while (m_OpenCount > 0) {
         int bestSector = -1;
         int bestArea = -1;
         int32_t bound = NoBound;
-        for (int s = 0; s < SectorCount; ++s)
-        {
+        for (int s = 0; s < SectorCount; ++s) {
             const ZRoadSector& sector = m_Sectors[s];
-            for (int a = 0; a < sector.areaCount; ++a)
-            {
+            for (int a = 0; a < sector.areaCount; ++a) {
                 if (sector.areas[a].state != ZRoadArea::Open)
                     continue;
                 const int32_t f = sector.areas[a].cost + 10 * SectorDistance(m_GoalSector, s);
-                if (f < bound)
-                {
+                if (f < bound) {
                     bound = f;
                     bestSector = s;
                     bestArea = a;
@@ -321,13 +297,11 @@ int ZRoadMap::FindRoute(ZTerrainPoint* start, ZTerrainPoint* goal, ZRoadWaypoint
             break;
 
         const ZRoadSector& sector = m_Sectors[bestSector];
-        for (int i = 0; i < sector.linkCount; ++i)
-        {
+        for (int i = 0; i < sector.linkCount; ++i) {
             const ZRoadLink& link = sector.links[i];
             if (link.fromArea != bestArea)
                 continue;
-            if (Expand(bestSector, bestArea, link.toSector, link.toArea) == 1)
-            {
+            if (Expand(bestSector, bestArea, link.toSector, link.toArea) == 1) {
                 const int result = MakeRoute();
                 *count = m_Written;
                 return result;
@@ -342,8 +316,7 @@ int ZRoadMap::FindRoute(ZTerrainPoint* start, ZTerrainPoint* goal, ZRoadWaypoint
 
 int ZRoadMap::Expand(int s1, int a1, int s2, int a2)
 {
-    if (s2 == m_GoalSector && a2 == m_GoalArea)
-    {
+    if (s2 == m_GoalSector && a2 == m_GoalArea) {
         SetParent(s2, a2, s1, a1);
         m_ReachedSector = s2;
         m_ReachedArea = a2;
@@ -351,16 +324,12 @@ int ZRoadMap::Expand(int s1, int a1, int s2, int a2)
     }
     const int32_t cost = GetCost(s1, a1) + 10 * SectorDistance(s1, s2);
     const int32_t state = GetState(s2, a2);
-    if (state == ZRoadArea::Open)
-    {
-        if (cost < GetCost(s2, a2))
-        {
+    if (state == ZRoadArea::Open) {
+        if (cost < GetCost(s2, a2)) {
             SetCost(s2, a2, cost);
             SetParent(s2, a2, s1, a1);
         }
-    }
-    else if (state == ZRoadArea::New)
-    {
+    } else if (state == ZRoadArea::New) {
         SetCost(s2, a2, cost);
         SetParent(s2, a2, s1, a1);
         ++m_OpenCount;
@@ -378,33 +347,25 @@ int ZRoadMap::MakeRoute()
     int px = m_GoalX;
     int py = m_GoalY;
     int steps = 0;
-    while (cs != m_StartSector || ca != m_StartArea)
-    {
+    while (cs != m_StartSector || ca != m_StartArea) {
         int ps = -1;
         int pa = -1;
         GetParent(cs, ca, &ps, &pa);
         if (ps < 0 || pa < 0 || ++steps > SectorCount * ZRoadSector::MaxAreas)
             return RouteNone;
         int x1, y1, x2, y2, kind;
-        if (const ZRoadLink* link = FindLink(cs, ca, ps, pa))
-        {
+        if (const ZRoadLink* link = FindLink(cs, ca, ps, pa)) {
             x1 = link->x1, y1 = link->y1, x2 = link->x2, y2 = link->y2, kind = link->kind;
-        }
-        else if (const ZRoadLink* forward = FindLink(ps, pa, cs, ca))
-        {
+        } else if (const ZRoadLink* forward = FindLink(ps, pa, cs, ca)) {
             // The way back was dropped from a full sector: the crossing the search came through, reversed.
             x1 = forward->x2, y1 = forward->y2, x2 = forward->x1, y2 = forward->y1, kind = forward->kind;
-        }
-        else
+        } else
             return RouteNone;
-        if (kind == ZRoadLink::Bridge)
-        {
+        if (kind == ZRoadLink::Bridge) {
             const ZRoadBridge* bridge = m_Bridges;
             bool forward = false;
-            for (; bridge; bridge = bridge->next)
-            {
-                if (bridge->p1.x == x1 && bridge->p1.y == y1 && bridge->p4.x == x2 && bridge->p4.y == y2)
-                {
+            for (; bridge; bridge = bridge->next) {
+                if (bridge->p1.x == x1 && bridge->p1.y == y1 && bridge->p4.x == x2 && bridge->p4.y == y2) {
                     forward = true;
                     break;
                 }
@@ -413,16 +374,14 @@ int ZRoadMap::MakeRoute()
             }
             if (!bridge)
                 return RouteNone;
-            const ZTerrainPoint& near = forward ? bridge->p2 : bridge->p3;  // bridge point beside (x1, y1)
+            const ZTerrainPoint& near = forward ? bridge->p2 : bridge->p3; // bridge point beside (x1, y1)
             const ZTerrainPoint& bank = forward ? bridge->p1 : bridge->p4;
             const ZTerrainPoint& far = forward ? bridge->p3 : bridge->p2;
             m_Route.push_back({x1, y1, px, py, ZRoadWaypoint::Walk});
             m_Route.push_back({near.x, near.y, bank.x, bank.y, ZRoadWaypoint::Bridge});
             m_Route.push_back({far.x, far.y, near.x, near.y, ZRoadWaypoint::Walk});
             m_Route.push_back({x2, y2, far.x, far.y, ZRoadWaypoint::Bridge});
-        }
-        else
-        {
+        } else {
             m_Route.push_back({x1, y1, px, py, ZRoadWaypoint::Walk});
             m_Route.push_back({x2, y2, x1, y1, ZRoadWaypoint::Gate});
         }
@@ -436,8 +395,7 @@ int ZRoadMap::MakeRoute()
 
     int n = static_cast<int>(m_Route.size());
     int result = RouteFound;
-    if (n > m_Capacity)
-    {
+    if (n > m_Capacity) {
         // Keep the start-side part, cut after a walk so that it still alternates walk and gate.
         n = m_Capacity <= 0 ? 0 : (m_Capacity % 2 ? m_Capacity : m_Capacity - 1);
         result = RouteTooLong;
@@ -456,16 +414,13 @@ int ZRoadMap::RouteToClosest(int* count)
     int bestSector = -1;
     int bestArea = -1;
     int bound = NoBound;
-    for (int s = 0; s < SectorCount; ++s)
-    {
+    for (int s = 0; s < SectorCount; ++s) {
         const ZRoadSector& sector = m_Sectors[s];
-        for (int a = 0; a < sector.areaCount; ++a)
-        {
+        for (int a = 0; a < sector.areaCount; ++a) {
             if (sector.areas[a].state == ZRoadArea::New)
                 continue;
             const int d = SectorDistance(s, m_GoalSector);
-            if (d < bound)
-            {
+            if (d < bound) {
                 bound = d;
                 bestSector = s;
                 bestArea = a;

@@ -30,7 +30,14 @@ public:
     static constexpr uint8_t ObstacleLabel = 255;
 
     // FindRoute and RouteToClosest results.
-    enum : int { RouteFound = 0, RouteBadEnds = 1, RouteNone = 2, RouteTooLong = 4, RouteNotBuilt = 7 };
+    enum : int
+    {
+        RouteFound = 0,
+        RouteBadEnds = 1,
+        RouteNone = 2,
+        RouteTooLong = 4,
+        RouteNotBuilt = 7
+    };
 
     ZRoadMap();
     virtual ~ZRoadMap();
@@ -103,9 +110,9 @@ private:
 
     int m_Width = MapSide;
     int m_Height = MapSide;
-    bool m_Searched = false;  // the area states belong to a search that RouteToClosest may read
+    bool m_Searched = false; // the area states belong to a search that RouteToClosest may read
     int m_DroppedAreas = 0;
     int m_DroppedLinks = 0;
-    std::vector<int32_t> m_Stack;        // flood fill work list (tile pairs)
-    std::vector<ZRoadWaypoint> m_Route;  // route records in search order, before they are reversed
+    std::vector<int32_t> m_Stack;       // flood fill work list (tile pairs)
+    std::vector<ZRoadWaypoint> m_Route; // route records in search order, before they are reversed
 };

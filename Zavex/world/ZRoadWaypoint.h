@@ -8,9 +8,9 @@ struct ZRoadWaypoint
 {
     enum : int32_t
     {
-        Walk = 0,   // from and to lie in the same area
-        Gate = 1,   // one step across a sector border, from the near tile to the far tile
-        Bridge = 2  // a step onto or off a bridge
+        Walk = 0,  // from and to lie in the same area
+        Gate = 1,  // one step across a sector border, from the near tile to the far tile
+        Bridge = 2 // a step onto or off a bridge
     };
 
     int32_t fromX = 0;

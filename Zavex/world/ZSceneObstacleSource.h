@@ -10,7 +10,9 @@ class ZSceneManager;
 class ZAVEX_API ZSceneObstacleSource : public ZDynamicMapScene
 {
 public:
-    explicit ZSceneObstacleSource(ZSceneManager& scene) : m_Scene(scene) {}
+    explicit ZSceneObstacleSource(ZSceneManager& scene)
+        : m_Scene(scene)
+    {}
 
     long GetNumPlayers() override;
     long GetPlayerUnitCount(long player) override;

@@ -6,8 +6,7 @@
 #include "world/ZMapScriptEntity.h"
 #include "world/ZPathManager.h"
 
-namespace
-{
+namespace {
 // The pick ray searches the nearest squares first.
 constexpr int NearestFirst = 1;
 } // namespace

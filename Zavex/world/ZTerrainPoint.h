@@ -10,7 +10,10 @@ class ZAVEX_API ZTerrainPoint
 {
 public:
     ZTerrainPoint() = default;
-    ZTerrainPoint(int32_t px, int32_t py) : x(px), y(py) {}
+    ZTerrainPoint(int32_t px, int32_t py)
+        : x(px)
+        , y(py)
+    {}
     ZTerrainPoint(const ZTerrainPoint&) = default;
     ZTerrainPoint& operator=(const ZTerrainPoint&) = default;
 
@@ -22,9 +25,9 @@ public:
 
     int32_t x = 0;
     int32_t y = 0;
-    uint32_t word0 = 0;   // unit data, copied along
-    float length = 0.0f;  // distance from the previous point of the path; 0 for the first
-    uint32_t word1 = 0;   // unit data, copied along
-    uint8_t stop = 0;     // the unit waits at this point
-    uint8_t byte1 = 0;    // unit data, copied along
+    uint32_t word0 = 0;  // unit data, copied along
+    float length = 0.0f; // distance from the previous point of the path; 0 for the first
+    uint32_t word1 = 0;  // unit data, copied along
+    uint8_t stop = 0;    // the unit waits at this point
+    uint8_t byte1 = 0;   // unit data, copied along
 };

@@ -19,8 +19,7 @@
 #include <map>
 #include <memory>
 
-namespace
-{
+namespace {
 constexpr float MaskCell = 0.0625f;
 constexpr uint32_t MiniMapPeriod = 4;
 
@@ -54,8 +53,7 @@ ZTerrainRender::ZTerrainRender()
     , m_BlendRanges(static_cast<size_t>(MaxTextures) * MaxBlocks * MaxBlocks)
     , m_BlendBuffers(MaxTextures, nullptr)
     , m_BlendCounts(MaxTextures, 0)
-{
-}
+{}
 
 ZTerrainRender::~ZTerrainRender()
 {
@@ -301,24 +299,26 @@ void ZTerrainRender::BuildBlend(ZRenderDevice* device, const Source& source, con
                     const uint32_t y = static_cast<uint32_t>(by) * BlockTiles + yl;
                     if (x < 2 || y < 2 || x > lastX || y > lastY)
                         continue;
-                    const int neighbours[8] = {texture(x + 1, y + 1), texture(x, y + 1), texture(x - 1, y + 1),
-                                               texture(x + 1, y),     texture(x - 1, y), texture(x + 1, y - 1),
+                    const int neighbours[8] = {texture(x + 1, y + 1), texture(x, y + 1),    texture(x - 1, y + 1),
+                                               texture(x + 1, y),     texture(x - 1, y),    texture(x + 1, y - 1),
                                                texture(x, y - 1),     texture(x - 1, y - 1)};
                     BlendQuad quads[8];
                     const int count = BlendMasks(texture(x, y), neighbours, quads);
                     for (int q = 0; q < count; ++q) {
                         const float u = static_cast<float>(quads[q].Mask & 15) * MaskCell;
                         const float v = 1.0f - static_cast<float>(quads[q].Mask >> 4) * MaskCell;
-                        const ZVERTEXMAP* corners[6] = {&vertex(x, y),     &vertex(x + 1, y),
-                                                        &vertex(x, y + 1), &vertex(x + 1, y),
-                                                        &vertex(x + 1, y + 1), &vertex(x, y + 1)};
-                        const ZVector2 masks[6] = {ZVector2(u + MaskCell, v), ZVector2(u, v),
-                                                   ZVector2(u + MaskCell, v - MaskCell), ZVector2(u, v),
-                                                   ZVector2(u, v - MaskCell), ZVector2(u + MaskCell, v - MaskCell)};
+                        const ZVERTEXMAP* corners[6] = {&vertex(x, y),     &vertex(x + 1, y),     &vertex(x, y + 1),
+                                                        &vertex(x + 1, y), &vertex(x + 1, y + 1), &vertex(x, y + 1)};
+                        const ZVector2 masks[6] = {ZVector2(u + MaskCell, v),
+                                                   ZVector2(u, v),
+                                                   ZVector2(u + MaskCell, v - MaskCell),
+                                                   ZVector2(u, v),
+                                                   ZVector2(u, v - MaskCell),
+                                                   ZVector2(u + MaskCell, v - MaskCell)};
                         std::vector<ZVERTEXBLEND>& list = lists[Slot(quads[q].Texture, bx, by)];
                         for (int i = 0; i < 6; ++i)
-                            list.push_back(ZVERTEXBLEND{corners[i]->position, corners[i]->normal, corners[i]->uv,
-                                                        masks[i]});
+                            list.push_back(
+                                ZVERTEXBLEND{corners[i]->position, corners[i]->normal, corners[i]->uv, masks[i]});
                     }
                 }
             }
@@ -434,9 +434,8 @@ long ZTerrainRender::Render(ZRenderDevice* device, ZShader* shader, ZMiniMap* mi
                     const Range& range = m_IndexRanges[Slot(t, bx, by)];
                     if (!indices || !vertices || range.Start == -1)
                         continue;
-                    device->DrawIndexedPrimitive(TriangleList, vertices, sizeof(ZVERTEXMAP), indices, 0, 0,
-                                                 range.Start, BlockVertices, (range.End - range.Start) / 3,
-                                                 MapVertexFormat);
+                    device->DrawIndexedPrimitive(TriangleList, vertices, sizeof(ZVERTEXMAP), indices, 0, 0, range.Start,
+                                                 BlockVertices, (range.End - range.Start) / 3, MapVertexFormat);
                 }
             }
         }

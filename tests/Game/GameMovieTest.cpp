@@ -21,8 +21,7 @@
 #include <thread>
 #include <vector>
 
-namespace
-{
+namespace {
 class GameMovieFixture : public ::testing::Test
 {
 protected:

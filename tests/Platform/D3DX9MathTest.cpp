@@ -2,8 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace
-{
+namespace {
 TEST(D3DXIntersectTriTest, TableOfRays)
 {
     // Triangle in the plane y = 0: p0 at the origin, p1 along x, p2 along z.

@@ -12,8 +12,7 @@
 #include <fstream>
 #include <string>
 
-namespace
-{
+namespace {
 // An effect in the shape the engine's effect files take: matrices with semantics, textures and samplers
 // with sampler_state blocks, annotations, a struct, functions, static constants, comments, a preprocessor
 // branch and techniques of one and two passes.
@@ -88,9 +87,9 @@ TEST(FxScannerTest, FindsParametersAndTechniquesWithTheirPasses)
 {
     ZFxScanner scanner;
     ASSERT_TRUE(scanner.Scan(Effect, std::strlen(Effect))) << scanner.GetError();
-    const std::vector<std::string> expected = {"WorldViewProjection", "WorldMatrixArray", "LightDirection", "SunColor",
-                                               "ZBias", "CurNumBones", "DiffuseTexture", "DiffuseSampler",
-                                               "ShadowTexture"};
+    const std::vector<std::string> expected = {
+        "WorldViewProjection", "WorldMatrixArray", "LightDirection", "SunColor",     "ZBias",
+        "CurNumBones",         "DiffuseTexture",   "DiffuseSampler", "ShadowTexture"};
     EXPECT_EQ(expected, scanner.GetParameters());
     ASSERT_EQ(2u, scanner.GetTechniques().size());
     EXPECT_EQ("Technique0", scanner.GetTechniques()[0].Name);
@@ -221,8 +220,8 @@ TEST(EffectCreationTest, FailsWithoutATechniqueOrAFile)
     // Found through the engine's path form: a '\' separator and another letter case.
     std::ofstream(folder / "Water.fx") << "texture DiffuseTex; technique T { pass P {} pass Q {} }";
     const std::string enginePath = folder.string() + "\\WATER.FX";
-    ASSERT_EQ(D3D_OK, D3DXCreateEffectFromFileA(device, enginePath.c_str(), nullptr, nullptr, 0, nullptr, &effect,
-                                                &errors));
+    ASSERT_EQ(D3D_OK,
+              D3DXCreateEffectFromFileA(device, enginePath.c_str(), nullptr, nullptr, 0, nullptr, &effect, &errors));
     EXPECT_EQ(nullptr, errors);
     EXPECT_EQ(2, effect->GetPassCount(effect->GetTechnique(0)));
     EXPECT_NE(nullptr, effect->GetParameterByName(nullptr, "DiffuseTex"));

@@ -12,8 +12,7 @@
 #include <string>
 #include <vector>
 
-namespace
-{
+namespace {
 using Vertex = ID3DXFont::Vertex;
 
 class FontDrawTest : public ::testing::Test
@@ -148,8 +147,8 @@ TEST_F(FontDrawTest, ClippingCutsQuadsAtTheRectangle)
     const Case cases[] = {
         {{0, 0, w / 2, 40}, DT_LEFT, true, 1},              // right half cut
         {{0, 0, w / 2, 40}, DT_LEFT | DT_NOCLIP, false, 1}, // drawn past the edge
-        {{0, 0, w, 6}, DT_VCENTER, true, 1},                 // cut above and below
-        {{0, 100, w, 200}, DT_LEFT, true, 1},                // wholly inside
+        {{0, 0, w, 6}, DT_VCENTER, true, 1},                // cut above and below
+        {{0, 100, w, 200}, DT_LEFT, true, 1},               // wholly inside
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Rect.right * 1000 + c.Rect.bottom);

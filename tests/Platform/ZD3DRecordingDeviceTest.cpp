@@ -8,8 +8,7 @@
 
 #include <cstring>
 
-namespace
-{
+namespace {
 struct StripVertex
 {
     float x, y, z;
@@ -250,7 +249,8 @@ TEST_F(RecordingDeviceTest, TexturesHaveLockableLevels)
     EXPECT_EQ(24u, texture->GetLevelPitch(0)); // three blocks of 8 bytes
     EXPECT_EQ(48u, texture->GetLevelSize(0));  // two block rows
     texture->Release();
-    EXPECT_EQ(D3DERR_INVALIDCALL, device->CreateTexture(0, 4, 1, 0, D3DFMT_X8R8G8B8, D3DPOOL_MANAGED, &texture, nullptr));
+    EXPECT_EQ(D3DERR_INVALIDCALL,
+              device->CreateTexture(0, 4, 1, 0, D3DFMT_X8R8G8B8, D3DPOOL_MANAGED, &texture, nullptr));
 }
 
 TEST_F(RecordingDeviceTest, DeclarationsCopyTheirElementList)

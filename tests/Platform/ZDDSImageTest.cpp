@@ -8,8 +8,7 @@
 #include <cstring>
 #include <vector>
 
-namespace
-{
+namespace {
 constexpr uint32_t AlphaPixels = 0x1;
 constexpr uint32_t FourCC = 0x4;
 constexpr uint32_t RGB = 0x40;
@@ -51,8 +50,8 @@ std::vector<uint8_t> MakeDDS(uint32_t width, uint32_t height, uint32_t pixelFlag
 
 std::vector<uint8_t> Dxt1Block(uint16_t c0, uint16_t c1, uint32_t indices)
 {
-    return {uint8_t(c0), uint8_t(c0 >> 8), uint8_t(c1), uint8_t(c1 >> 8), uint8_t(indices), uint8_t(indices >> 8),
-            uint8_t(indices >> 16), uint8_t(indices >> 24)};
+    return {uint8_t(c0),           uint8_t(c0 >> 8),       uint8_t(c1),           uint8_t(c1 >> 8), uint8_t(indices),
+            uint8_t(indices >> 8), uint8_t(indices >> 16), uint8_t(indices >> 24)};
 }
 
 std::vector<uint8_t> Words(std::initializer_list<uint32_t> values, int bytesEach)
@@ -88,7 +87,8 @@ TEST(DDSImageTest, Dxt1FourColourBlockHasNoAlpha)
 TEST(DDSImageTest, Dxt1TransparentTexelGivesAlpha)
 {
     // Blue before red selects the three-colour block; texel 5 uses the transparent entry.
-    const std::vector<uint8_t> file = MakeDDS(4, 4, FourCC, DXT1, {}, Dxt1Block(0x001F, 0xF800, (3u << 10) | (2u << 2)));
+    const std::vector<uint8_t> file =
+        MakeDDS(4, 4, FourCC, DXT1, {}, Dxt1Block(0x001F, 0xF800, (3u << 10) | (2u << 2)));
     ZDDSImage image;
     ASSERT_TRUE(image.Decode(file.data(), file.size()));
     EXPECT_TRUE(image.HasAlpha());
@@ -143,21 +143,63 @@ TEST(DDSImageTest, UncompressedFormatsDecodeByTheirMasks)
         uint32_t first, second;
     };
     const Case cases[] = {
-        {"A8R8G8B8", RGB | AlphaPixels, {32, 0xFF0000, 0xFF00, 0xFF, 0xFF000000}, Words({0x80FF0000, 0xFF00FF00}, 4),
-         D3DFMT_A8R8G8B8, true, 0x80FF0000, 0xFF00FF00},
-        {"X8R8G8B8", RGB, {32, 0xFF0000, 0xFF00, 0xFF, 0}, Words({0x12345678, 0}, 4), D3DFMT_X8R8G8B8, false,
-         0xFF345678, 0xFF000000},
-        {"A8B8G8R8", RGB | AlphaPixels, {32, 0xFF, 0xFF00, 0xFF0000, 0xFF000000}, Words({0x80332211, 0}, 4),
-         D3DFMT_UNKNOWN, true, 0x80112233, 0},
+        {"A8R8G8B8",
+         RGB | AlphaPixels,
+         {32, 0xFF0000, 0xFF00, 0xFF, 0xFF000000},
+         Words({0x80FF0000, 0xFF00FF00}, 4),
+         D3DFMT_A8R8G8B8,
+         true,
+         0x80FF0000,
+         0xFF00FF00},
+        {"X8R8G8B8",
+         RGB,
+         {32, 0xFF0000, 0xFF00, 0xFF, 0},
+         Words({0x12345678, 0}, 4),
+         D3DFMT_X8R8G8B8,
+         false,
+         0xFF345678,
+         0xFF000000},
+        {"A8B8G8R8",
+         RGB | AlphaPixels,
+         {32, 0xFF, 0xFF00, 0xFF0000, 0xFF000000},
+         Words({0x80332211, 0}, 4),
+         D3DFMT_UNKNOWN,
+         true,
+         0x80112233,
+         0},
         // As ImageMagick writes opaque images: three bytes a texel, blue first, rows unpadded.
-        {"R8G8B8", RGB, {24, 0xFF0000, 0xFF00, 0xFF, 0}, {0x56, 0x34, 0x12, 0x00, 0xFF, 0x00}, D3DFMT_R8G8B8, false,
-         0xFF123456, 0xFF00FF00},
-        {"R5G6B5", RGB, {16, 0xF800, 0x07E0, 0x001F, 0}, Words({0xF800, 0x07E0}, 2), D3DFMT_R5G6B5, false,
-         0xFFFF0000, 0xFF00FF00},
-        {"A4R4G4B4", RGB | AlphaPixels, {16, 0x0F00, 0x00F0, 0x000F, 0xF000}, Words({0x8F0F, 0xF0F0}, 2),
-         D3DFMT_A4R4G4B4, true, 0x88FF00FF, 0xFF00FF00},
-        {"A1R5G5B5", RGB | AlphaPixels, {16, 0x7C00, 0x03E0, 0x001F, 0x8000}, Words({0x7C00, 0x801F}, 2),
-         D3DFMT_A1R5G5B5, true, 0x00FF0000, 0xFF0000FF},
+        {"R8G8B8",
+         RGB,
+         {24, 0xFF0000, 0xFF00, 0xFF, 0},
+         {0x56, 0x34, 0x12, 0x00, 0xFF, 0x00},
+         D3DFMT_R8G8B8,
+         false,
+         0xFF123456,
+         0xFF00FF00},
+        {"R5G6B5",
+         RGB,
+         {16, 0xF800, 0x07E0, 0x001F, 0},
+         Words({0xF800, 0x07E0}, 2),
+         D3DFMT_R5G6B5,
+         false,
+         0xFFFF0000,
+         0xFF00FF00},
+        {"A4R4G4B4",
+         RGB | AlphaPixels,
+         {16, 0x0F00, 0x00F0, 0x000F, 0xF000},
+         Words({0x8F0F, 0xF0F0}, 2),
+         D3DFMT_A4R4G4B4,
+         true,
+         0x88FF00FF,
+         0xFF00FF00},
+        {"A1R5G5B5",
+         RGB | AlphaPixels,
+         {16, 0x7C00, 0x03E0, 0x001F, 0x8000},
+         Words({0x7C00, 0x801F}, 2),
+         D3DFMT_A1R5G5B5,
+         true,
+         0x00FF0000,
+         0xFF0000FF},
     };
     for (const Case& c : cases) {
         const std::vector<uint8_t> file = MakeDDS(2, 1, c.flags, 0, c.masks, c.payload);
@@ -213,14 +255,12 @@ TEST(DDSImageTest, RefusesTruncatedAndUnsupportedFiles)
 TEST(DDSTextureTest, CreatesA32BitTextureOnTheDevice)
 {
     ZD3DRecordingDevice* device = ZD3DRecordingDevice::Create(64, 64);
-    const std::vector<uint8_t> file =
-        MakeDDS(4, 4, FourCC, DXT1, {}, Dxt1Block(0x001F, 0xF800, 3u << 10));
+    const std::vector<uint8_t> file = MakeDDS(4, 4, FourCC, DXT1, {}, Dxt1Block(0x001F, 0xF800, 3u << 10));
     IDirect3DTexture9* texture = nullptr;
     D3DXIMAGE_INFO info{};
-    ASSERT_EQ(D3D_OK, D3DXCreateTextureFromFileInMemoryEx(device, file.data(), UINT(file.size()), D3DX_DEFAULT,
-                                                          D3DX_DEFAULT, D3DX_DEFAULT, 0, D3DFMT_UNKNOWN,
-                                                          D3DPOOL_MANAGED, D3DX_DEFAULT, D3DX_DEFAULT, 0, &info, nullptr,
-                                                          &texture));
+    ASSERT_EQ(D3D_OK, D3DXCreateTextureFromFileInMemoryEx(
+                          device, file.data(), UINT(file.size()), D3DX_DEFAULT, D3DX_DEFAULT, D3DX_DEFAULT, 0,
+                          D3DFMT_UNKNOWN, D3DPOOL_MANAGED, D3DX_DEFAULT, D3DX_DEFAULT, 0, &info, nullptr, &texture));
     EXPECT_EQ(D3DFMT_DXT1, info.Format);
     EXPECT_EQ(4u, info.Width);
     D3DSURFACE_DESC desc;
@@ -235,10 +275,9 @@ TEST(DDSTextureTest, CreatesA32BitTextureOnTheDevice)
 
     // A colour key turns the matching texels transparent.
     const std::vector<uint8_t> opaque = MakeDDS(1, 1, RGB, 0, {32, 0xFF0000, 0xFF00, 0xFF, 0}, Words({0x00FF00FF}, 4));
-    ASSERT_EQ(D3D_OK, D3DXCreateTextureFromFileInMemoryEx(device, opaque.data(), UINT(opaque.size()), D3DX_DEFAULT,
-                                                          D3DX_DEFAULT, 1, 0, D3DFMT_UNKNOWN, D3DPOOL_MANAGED,
-                                                          D3DX_DEFAULT, D3DX_DEFAULT, 0xFFFF00FF, nullptr, nullptr,
-                                                          &texture));
+    ASSERT_EQ(D3D_OK, D3DXCreateTextureFromFileInMemoryEx(
+                          device, opaque.data(), UINT(opaque.size()), D3DX_DEFAULT, D3DX_DEFAULT, 1, 0, D3DFMT_UNKNOWN,
+                          D3DPOOL_MANAGED, D3DX_DEFAULT, D3DX_DEFAULT, 0xFFFF00FF, nullptr, nullptr, &texture));
     std::memcpy(&texel, texture->GetLevelData(0), 4);
     EXPECT_EQ(0u, texel);
     EXPECT_EQ(D3DFMT_A8R8G8B8, texture->GetFormat());
@@ -246,10 +285,9 @@ TEST(DDSTextureTest, CreatesA32BitTextureOnTheDevice)
 
     // Truncated data makes no texture.
     device->ClearRecords();
-    EXPECT_EQ(E_FAIL, D3DXCreateTextureFromFileInMemoryEx(device, file.data(), UINT(file.size() - 1), D3DX_DEFAULT,
-                                                          D3DX_DEFAULT, D3DX_DEFAULT, 0, D3DFMT_UNKNOWN,
-                                                          D3DPOOL_MANAGED, D3DX_DEFAULT, D3DX_DEFAULT, 0, nullptr,
-                                                          nullptr, &texture));
+    EXPECT_EQ(E_FAIL, D3DXCreateTextureFromFileInMemoryEx(
+                          device, file.data(), UINT(file.size() - 1), D3DX_DEFAULT, D3DX_DEFAULT, D3DX_DEFAULT, 0,
+                          D3DFMT_UNKNOWN, D3DPOOL_MANAGED, D3DX_DEFAULT, D3DX_DEFAULT, 0, nullptr, nullptr, &texture));
     EXPECT_EQ(nullptr, texture);
     EXPECT_TRUE(device->GetCalls().empty());
     EXPECT_EQ(E_FAIL, D3DXCreateTextureFromFileA(device, "/no/such/folder/grass.dds", &texture));

@@ -17,8 +17,7 @@ using fixtures::TempFolder;
 using fixtures::ToEngine;
 using fixtures::WriteBytes;
 
-namespace
-{
+namespace {
 std::string Resolved(const std::string& enginePath)
 {
     std::string out;

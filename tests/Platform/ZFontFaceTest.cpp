@@ -12,8 +12,7 @@
 #include <memory>
 #include <string>
 
-namespace
-{
+namespace {
 struct FaceCase
 {
     const char* Face;

@@ -63,7 +63,9 @@ TEST(ZOleString, ConversionsRoundTrip)
 TEST(ZOleString, MalformedTextBecomesReplacementCharacters)
 {
     // A stray continuation byte, a truncated sequence and an overlong form each give U+FFFD.
-    BSTR wide = ZAnsiToBstr("a\x80" "b\xE2\x82" "c\xC0\xAF");
+    BSTR wide = ZAnsiToBstr("a\x80"
+                            "b\xE2\x82"
+                            "c\xC0\xAF");
     ASSERT_NE(wide, nullptr);
     const std::vector<OLECHAR> expected = {'a', 0xFFFD, 'b', 0xFFFD, 0xFFFD, 'c', 0xFFFD, 0xFFFD};
     ASSERT_EQ(SysStringLen(wide), expected.size());

@@ -13,16 +13,20 @@ using fixtures::ReadBytes;
 using fixtures::TempFolder;
 using fixtures::WriteBytes;
 
-namespace
-{
+namespace {
 const std::string Key = "SOFTWARE\\Maker\\Product";
 
 TEST(ZRegistry, KeysNumbersAndTextsRoundTripThroughTheFile)
 {
     TempFolder temp;
     const std::string file = (temp / "sub/dir/registry.txt").string(); // folders are created on save
-    const std::vector<std::string> texts = {"", "plain", "say \"hi\"", "two\nlines\r\n", "back\\slash\t",
-                                            std::string("nul\0byte\x01\x7f", 10), "caf\xc3\xa9 \\x41"};
+    const std::vector<std::string> texts = {"",
+                                            "plain",
+                                            "say \"hi\"",
+                                            "two\nlines\r\n",
+                                            "back\\slash\t",
+                                            std::string("nul\0byte\x01\x7f", 10),
+                                            "caf\xc3\xa9 \\x41"};
     {
         ZRegistry registry(file);
         EXPECT_TRUE(registry.LoadedCleanly()); // a missing file is an empty store
@@ -59,15 +63,15 @@ TEST(ZRegistry, FilesNotReadWholeKeepWhatParsesAndAreKeptAsideBeforeASave)
     struct Case
     {
         std::string bytes;
-        bool keyK;    // key "k" was read
-        bool valueA;  // its value "a" (1) was read
+        bool keyK;   // key "k" was read
+        bool valueA; // its value "a" (1) was read
     };
     const std::string tail = "dword \"a\" 1\n";
     const std::vector<Case> cases = {
         {"", false, false},
         {"not a registry\n", false, false},
         {"ELNREG 2\nkey \"k\"\n" + tail, true, true}, // a newer version's header
-        {"ELNREG 1\ndword \"v\" 1\n", false, false}, // value before any key
+        {"ELNREG 1\ndword \"v\" 1\n", false, false},  // value before any key
         {"ELNREG 1\nkey \"k\"\ndword \"v\" 4294967296\n" + tail, true, true},
         {"ELNREG 1\nkey \"k\"\ndword \"v\" -1\n" + tail, true, true},
         {"ELNREG 1\nkey \"k\"\ntext \"v\" \"open\n" + tail, true, true},

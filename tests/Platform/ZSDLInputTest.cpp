@@ -10,8 +10,7 @@
 #include <cstdlib>
 #include <vector>
 
-namespace
-{
+namespace {
 SDL_Event Key(SDL_Scancode code, bool down)
 {
     SDL_Event event{};
@@ -70,13 +69,12 @@ TEST(ZScanCodes, KeysMapToTheEngineCodes)
         int To;
     };
     const Case cases[] = {
-        {SDL_SCANCODE_ESCAPE, 1},   {SDL_SCANCODE_A, 30},       {SDL_SCANCODE_W, 17},      {SDL_SCANCODE_Z, 44},
-        {SDL_SCANCODE_LSHIFT, 42},  {SDL_SCANCODE_RSHIFT, 54},  {SDL_SCANCODE_LCTRL, 29},  {SDL_SCANCODE_RCTRL, 157},
-        {SDL_SCANCODE_LALT, 56},    {SDL_SCANCODE_RALT, 184},   {SDL_SCANCODE_SPACE, 57},  {SDL_SCANCODE_RETURN, 28},
-        {SDL_SCANCODE_F1, 59},      {SDL_SCANCODE_F12, 88},     {SDL_SCANCODE_UP, 200},    {SDL_SCANCODE_LEFT, 203},
-        {SDL_SCANCODE_RIGHT, 205},  {SDL_SCANCODE_DOWN, 208},   {SDL_SCANCODE_KP_ENTER, 156},
-        {SDL_SCANCODE_PAUSE, 197},  {SDL_SCANCODE_DELETE, 211}, {SDL_SCANCODE_0, 11},      {SDL_SCANCODE_1, 2},
-        {SDL_SCANCODE_UNKNOWN, 0},
+        {SDL_SCANCODE_ESCAPE, 1},   {SDL_SCANCODE_A, 30},      {SDL_SCANCODE_W, 17},         {SDL_SCANCODE_Z, 44},
+        {SDL_SCANCODE_LSHIFT, 42},  {SDL_SCANCODE_RSHIFT, 54}, {SDL_SCANCODE_LCTRL, 29},     {SDL_SCANCODE_RCTRL, 157},
+        {SDL_SCANCODE_LALT, 56},    {SDL_SCANCODE_RALT, 184},  {SDL_SCANCODE_SPACE, 57},     {SDL_SCANCODE_RETURN, 28},
+        {SDL_SCANCODE_F1, 59},      {SDL_SCANCODE_F12, 88},    {SDL_SCANCODE_UP, 200},       {SDL_SCANCODE_LEFT, 203},
+        {SDL_SCANCODE_RIGHT, 205},  {SDL_SCANCODE_DOWN, 208},  {SDL_SCANCODE_KP_ENTER, 156}, {SDL_SCANCODE_PAUSE, 197},
+        {SDL_SCANCODE_DELETE, 211}, {SDL_SCANCODE_0, 11},      {SDL_SCANCODE_1, 2},          {SDL_SCANCODE_UNKNOWN, 0},
     };
     for (const Case& c : cases)
         EXPECT_EQ(ZPlatformKeyFromSDL(c.From), c.To) << SDL_GetScancodeName(c.From);
@@ -196,10 +194,12 @@ TEST_F(ZSDLInputTest, WindowEventsBecomeWindowMessages)
     Feed(quit);
 
     const ZWindowEventKind expected[] = {
-        ZWindowEventKind::LeftButtonDown,  ZWindowEventKind::LeftButtonUp,   ZWindowEventKind::LeftDoubleClick,
-        ZWindowEventKind::RightButtonDown, ZWindowEventKind::RightButtonUp,  ZWindowEventKind::MiddleButtonDown,
-        ZWindowEventKind::MiddleButtonUp,  ZWindowEventKind::Character,      ZWindowEventKind::Character,
-        ZWindowEventKind::Size,            ZWindowEventKind::Close,          ZWindowEventKind::Close,
+        ZWindowEventKind::LeftButtonDown,  ZWindowEventKind::LeftButtonUp,
+        ZWindowEventKind::LeftDoubleClick, ZWindowEventKind::RightButtonDown,
+        ZWindowEventKind::RightButtonUp,   ZWindowEventKind::MiddleButtonDown,
+        ZWindowEventKind::MiddleButtonUp,  ZWindowEventKind::Character,
+        ZWindowEventKind::Character,       ZWindowEventKind::Size,
+        ZWindowEventKind::Close,           ZWindowEventKind::Close,
     };
     ASSERT_EQ(m_Messages.size(), std::size(expected));
     for (size_t i = 0; i < std::size(expected); ++i)

@@ -71,7 +71,7 @@ TEST(ZSoundFile, BadFilesGiveAReasonAndNoData)
         const char* reason;
     };
     const Case cases[] = {
-        {"missing.wav", "no such file"},   {"cut.wav", "cut short"},          {"text.wav", "not a sound file"},
+        {"missing.wav", "no such file"},   {"cut.wav", "cut short"},    {"text.wav", "not a sound file"},
         {"empty.wav", "not a sound file"}, {"header.wav", "cut short"}, {"slow.wav", "sample rate"},
         {"cut.ogg", "not a sound file"},
     };

@@ -30,8 +30,7 @@ using fixtures::ReadBytes;
 using fixtures::RunIn;
 using fixtures::TempFolder;
 
-namespace
-{
+namespace {
 namespace fs = std::filesystem;
 
 const std::string Tool = std::string(ZAVEX_TEST_BIN_DIR) + "/MvoWriter";
@@ -98,7 +97,9 @@ TEST_F(MvoReaderTest, AModelWrittenByTheToolLoadsAsWritten)
                                                  "f 1/1/1 2/2/1 3/3/1 4/4/1\n");
     std::string output;
     ASSERT_EQ(RunIn(m_Plugins.Path(), "'" + Tool + "' obj quad.obj '" + (m_Meshes / "quad.mvo").string() + "' paint",
-                    &output), 0) << output;
+                    &output),
+              0)
+        << output;
 
     ZMesh* mesh = Load("quad");
     ASSERT_NE(mesh, nullptr) << m_Rig.Errors().size();
@@ -196,15 +197,16 @@ TEST_F(MvoReaderTest, HostileFilesAreRefusedWithTheReason)
         {"nanposition", [&] { return with([nan](mvo::MeshData& d) { d.Positions[4] = nan; }); }, "finite"},
         {"infiniteuv", [&] { return with([](mvo::MeshData& d) { d.UVs[1] = INFINITY; }); }, "finite"},
         {"controlinname", [&] { return with([](mvo::MeshData& d) { d.Material = "pa\nint"; }); }, "printable"},
-        {"longname", [&] { return with([](mvo::MeshData& d) { d.Material = std::string(64, 'm'); }); },
-         "64 bytes"},
+        {"longname", [&] { return with([](mvo::MeshData& d) { d.Material = std::string(64, 'm'); }); }, "64 bytes"},
         {"twoheaders", [&] { return mvo::Encode(good) + mvo::Encode(good).substr(0, 24); }, "appears twice"},
-        {"notriangles", [&] {
+        {"notriangles",
+         [&] {
              std::string file = mvo::Encode(good);
              const size_t at = file.find("TRIS");
              file.replace(at, 4, "XXXX"); // an unknown chunk is skipped
              return file;
-         }, "no triangle chunk"},
+         },
+         "no triangle chunk"},
         {"straybytes", [&] { return mvo::Encode(good) + "MAT"; }, "truncated chunk header"},
     };
     for (const Case& c : cases) {

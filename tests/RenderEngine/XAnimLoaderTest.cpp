@@ -38,8 +38,7 @@ using fixtures::ReadBytes;
 using fixtures::RunIn;
 using fixtures::TempFolder;
 
-namespace
-{
+namespace {
 namespace fs = std::filesystem;
 
 const fs::path TestModels = "/usr/share/assimp/models/X";
@@ -292,8 +291,8 @@ TEST_F(XAnimLoaderTest, TheModuleOffersOneImporterOfXFiles)
     {
         const char* Name;
         int Accepted;
-    } names[] = {{"soldier.x", 1}, {"SOLDIER.X", 1}, {"a.b.x", 1}, {"soldier.", 1}, {"soldier", 1},
-                 {"crate.mvo", 0}, {"name.x.mvo", 0}, {"a.xx", 0},    {"a.", 1}};
+    } names[] = {{"soldier.x", 1}, {"SOLDIER.X", 1},  {"a.b.x", 1}, {"soldier.", 1}, {"soldier", 1},
+                 {"crate.mvo", 0}, {"name.x.mvo", 0}, {"a.xx", 0},  {"a.", 1}};
     for (const auto& name : names)
         EXPECT_EQ(importer->Detect(name.Name), name.Accepted) << name.Name;
     EXPECT_EQ(importer->Save(nullptr, nullptr), 0);
@@ -504,11 +503,11 @@ TEST(XFileReaderTest, TheTestModelsOfAssimpLoad)
         std::vector<std::string> Sets;
         std::vector<double> Periods;
     } models[] = {
-        {"anim_test.x", 4, {"cylinder_test"}, {1.0}},                                  // text
+        {"anim_test.x", 4, {"cylinder_test"}, {1.0}}, // text
         {"Testwuson.X", 37, {"Wuson_Run", "Wuson_Walk", "Wuson_Bind"}, {4640.0 / 4800, 3.6, 0.0}},
         {"test_cube_text.x", 1, {}, {}},
-        {"test_cube_binary.x", 1, {}, {}},                                             // binary
-        {"test_cube_compressed.x", 1, {}, {}},                                         // compressed
+        {"test_cube_binary.x", 1, {}, {}},     // binary
+        {"test_cube_compressed.x", 1, {}, {}}, // compressed
         {"kwxport_test_cubewithvcolors.x", 0, {}, {}},
     };
     for (const auto& m : models) {
@@ -536,8 +535,10 @@ TEST(XFileReaderTest, TexturesAreLookedUpUnderAnim)
     {
         const char* File;
         const char* Texture;
-    } cases[] = {{"maps\\skin.bmp", "Anim\\skin.DDS"}, {"a/b/face.tga", "Anim\\face.DDS"},
-                 {"plain", "Anim\\plain.DDS"}, {"two.dots.png", "Anim\\two.dots.DDS"}};
+    } cases[] = {{"maps\\skin.bmp", "Anim\\skin.DDS"},
+                 {"a/b/face.tga", "Anim\\face.DDS"},
+                 {"plain", "Anim\\plain.DDS"},
+                 {"two.dots.png", "Anim\\two.dots.DDS"}};
     for (const auto& c : cases)
         EXPECT_EQ(ZMeshCache::TextureName(c.File), c.Texture) << c.File;
 }

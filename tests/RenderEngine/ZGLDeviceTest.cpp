@@ -24,8 +24,7 @@ extern "C" const char* __lsan_default_suppressions()
 #include <string>
 #include <vector>
 
-namespace
-{
+namespace {
 constexpr int Width = 64;
 constexpr int Height = 48;
 
@@ -78,7 +77,9 @@ protected:
             float X, Y, Z, Rhw;
             D3DCOLOR C;
         };
-        const V quad[4] = {{left, bottom, z, 1, colour}, {left, top, z, 1, colour}, {right, bottom, z, 1, colour},
+        const V quad[4] = {{left, bottom, z, 1, colour},
+                           {left, top, z, 1, colour},
+                           {right, bottom, z, 1, colour},
                            {right, top, z, 1, colour}};
         m_Device->SetFVF(D3DFVF_XYZRHW | D3DFVF_DIFFUSE);
         ASSERT_EQ(m_Device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad, sizeof(V)), D3D_OK);
@@ -111,8 +112,8 @@ TEST_F(ZGLDeviceTest, ClearsAndDrawsPretransformedRectanglesWhereTheyLie)
     m_Device->Clear(true, true, D3DCOLOR_ARGB(255, 0, 0, 255), true);
     FixedColourFromDiffuse();
     DrawRect(0, 0, 32, 24, D3DCOLOR_ARGB(255, 255, 0, 0));
-    ExpectNear(At(5, 5), 255, 0, 0);     // top left: the rectangle
-    ExpectNear(At(50, 40), 0, 0, 255);   // bottom right: the clear colour
+    ExpectNear(At(5, 5), 255, 0, 0);   // top left: the rectangle
+    ExpectNear(At(50, 40), 0, 0, 255); // bottom right: the clear colour
     ExpectNear(At(40, 5), 0, 0, 255);
 }
 
@@ -144,8 +145,8 @@ TEST_F(ZGLDeviceTest, StageZeroModulatesTheTextureByTheDiffuseColourAndBlendsByA
         float U, V;
     };
     const D3DCOLOR c = D3DCOLOR_ARGB(128, 255, 255, 255);
-    const V quad[4] = {{0, Height, 0, 1, c, 0, 1}, {0, 0, 0, 1, c, 0, 0}, {Width, Height, 0, 1, c, 1, 1},
-                       {Width, 0, 0, 1, c, 1, 0}};
+    const V quad[4] = {
+        {0, Height, 0, 1, c, 0, 1}, {0, 0, 0, 1, c, 0, 0}, {Width, Height, 0, 1, c, 1, 1}, {Width, 0, 0, 1, c, 1, 0}};
     m_Device->SetFVF(D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_TEX1);
     ASSERT_EQ(m_Device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad, sizeof(V)), D3D_OK);
     ExpectNear(At(32, 24), 127, 128, 0);
@@ -180,7 +181,8 @@ TEST_F(ZGLDeviceTest, DXT1TexturesUploadAsS3TCAndChangedTexelsUploadAgain)
         float X, Y, Z, Rhw;
         float U, V;
     };
-    const V quad[4] = {{0, Height, 0, 1, 0, 1}, {0, 0, 0, 1, 0, 0}, {Width, Height, 0, 1, 1, 1}, {Width, 0, 0, 1, 1, 0}};
+    const V quad[4] = {
+        {0, Height, 0, 1, 0, 1}, {0, 0, 0, 1, 0, 0}, {Width, Height, 0, 1, 1, 1}, {Width, 0, 0, 1, 1, 0}};
     m_Device->SetFVF(D3DFVF_XYZRHW | D3DFVF_TEX1);
     ASSERT_EQ(m_Device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad, sizeof(V)), D3D_OK);
     ExpectNear(At(10, 10), 0, 0, 255);
@@ -210,9 +212,9 @@ TEST_F(ZGLDeviceTest, TheStateCacheSendsOnlyWhatChangedAndTheDepthTestHoldsBetwe
 TEST_F(ZGLDeviceTest, ARenderTargetKeepsWhatIsDrawnIntoItApartFromTheFrame)
 {
     IDirect3DTexture9* target = nullptr;
-    ASSERT_EQ(m_Device->CreateTexture(16, 16, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &target,
-                                      nullptr),
-              D3D_OK);
+    ASSERT_EQ(
+        m_Device->CreateTexture(16, 16, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &target, nullptr),
+        D3D_OK);
     m_Device->Clear(true, true, D3DCOLOR_ARGB(255, 0, 0, 255), true);
     ASSERT_TRUE(m_Device->SetRenderTarget(target));
     D3DVIEWPORT9 viewport{};
@@ -286,10 +288,12 @@ TEST_F(ZGLDeviceTest, TheWindowsCloseFocusAndSizeEventsBecomeWindowMessagesAndRe
     ZWindowMessageQueue& queue = ZWindowMessageQueue::Get();
     queue.Clear();
     int seen = 0;
-    queue.SetEventListener([](const void* event, void* context) {
-        if (event)
-            ++*static_cast<int*>(context);
-    }, &seen);
+    queue.SetEventListener(
+        [](const void* event, void* context) {
+            if (event)
+                ++*static_cast<int*>(context);
+        },
+        &seen);
     s_Window->InjectFocus(false);
     s_Window->InjectResize(80, 60);
     s_Window->InjectClose();
@@ -363,7 +367,8 @@ TEST_F(ZGLDeviceTest, TexelsFilledByLockingShowAtTheNextDrawInEveryFormatAndALoc
         float X, Y, Z, Rhw;
         float U, V;
     };
-    const V quad[4] = {{0, Height, 0, 1, 0, 1}, {0, 0, 0, 1, 0, 0}, {Width, Height, 0, 1, 1, 1}, {Width, 0, 0, 1, 1, 0}};
+    const V quad[4] = {
+        {0, Height, 0, 1, 0, 1}, {0, 0, 0, 1, 0, 0}, {Width, Height, 0, 1, 1, 1}, {Width, 0, 0, 1, 1, 0}};
     m_Device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
     m_Device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
     m_Device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);

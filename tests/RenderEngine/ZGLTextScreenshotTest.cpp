@@ -28,8 +28,7 @@ extern "C" const char* __lsan_default_suppressions()
 #include <string>
 #include <vector>
 
-namespace
-{
+namespace {
 constexpr int Width = 240;
 constexpr int Height = 120;
 constexpr D3DCOLOR Background = D3DCOLOR_ARGB(255, 0, 0, 96);

@@ -37,8 +37,7 @@ extern "C" const char* __lsan_default_suppressions()
     return "leak:libGLX\nleak:libEGL\nleak:libGL\nleak:_dri.so\nleak:libgallium\nleak:libSDL2\nleak:libLLVM\n";
 }
 
-namespace
-{
+namespace {
 const std::string BuildDir = ZAVEX_TEST_BUILD_DIR;
 
 struct Colour
@@ -169,10 +168,9 @@ protected:
     {
         const double sx = ZavexGetScreenWidth() / 1024.0;
         const double sy = ZavexGetScreenHeight() / 768.0;
-        return ZRect(static_cast<int32_t>(std::lround(layout.MinX * sx)),
-                     static_cast<int32_t>(std::lround(layout.MinY * sy)),
-                     static_cast<int32_t>(std::lround(layout.MaxX * sx)),
-                     static_cast<int32_t>(std::lround(layout.MaxY * sy)));
+        return ZRect(
+            static_cast<int32_t>(std::lround(layout.MinX * sx)), static_cast<int32_t>(std::lround(layout.MinY * sy)),
+            static_cast<int32_t>(std::lround(layout.MaxX * sx)), static_cast<int32_t>(std::lround(layout.MaxY * sy)));
     }
 
     // The mean colour of the window pixels [x0, x1) x [y0, y1) of the frame.
@@ -262,7 +260,9 @@ TEST_F(ZRenderGUIScreenshotTest, EachEntrysEdgeLiesOnTheSheetsBoundaryAgainstThe
         };
         const Edge edges[] = {
             {"top", {r.MinX + 8, r.MinY + 1, r.MaxX - 8, r.MinY + 2}, {r.MinX + 8, r.MinY - 5, r.MaxX - 8, r.MinY - 1}},
-            {"left", {r.MinX + 1, r.MinY + 8, r.MinX + 2, r.MaxY - 8}, {r.MinX - 5, r.MinY + 8, r.MinX - 1, r.MaxY - 8}},
+            {"left",
+             {r.MinX + 1, r.MinY + 8, r.MinX + 2, r.MaxY - 8},
+             {r.MinX - 5, r.MinY + 8, r.MinX - 1, r.MaxY - 8}},
         };
         for (const Edge& e : edges) {
             const int* in = e.Inside;
@@ -319,8 +319,7 @@ TEST_F(ZRenderGUIScreenshotTest, TheMenuHidesTheLevelDrawnBeneathIt)
     EXPECT_LT(menu.Distance(Expected(Backdrop, x - 40, y - 10, x + 40, y + 10)), Tolerance);
 }
 
-namespace
-{
+namespace {
 // Window pixels of the rectangle whose colour lies far from the colour the texture (or the plain frame)
 // puts there: the pixels some text or overlay changed.
 int ChangedPixels(const ZImage& image, const ZImage& plain, const ZRect& r)

@@ -21,21 +21,20 @@
 #include <cstdlib>
 #include <filesystem>
 
-namespace
-{
+namespace {
 // These tests draw headless whatever display the process has.
 [[maybe_unused]] const bool RecordingDevice = setenv("ZAVEX_RENDER_DEVICE", "recording", 1) == 0;
 
 constexpr uint32_t ZRenderDriverClassID = 0x5A520001;
 constexpr float Pi = 3.14159265358979f;
 
-#define EXPECT_VEC_NEAR(expected, actual, tolerance)                                                           \
-    do {                                                                                                       \
-        const ZVector3 e_ = (expected);                                                                        \
-        const ZVector3 a_ = (actual);                                                                          \
-        EXPECT_NEAR(e_.x, a_.x, tolerance);                                                                    \
-        EXPECT_NEAR(e_.y, a_.y, tolerance);                                                                    \
-        EXPECT_NEAR(e_.z, a_.z, tolerance);                                                                    \
+#define EXPECT_VEC_NEAR(expected, actual, tolerance)                                                                   \
+    do {                                                                                                               \
+        const ZVector3 e_ = (expected);                                                                                \
+        const ZVector3 a_ = (actual);                                                                                  \
+        EXPECT_NEAR(e_.x, a_.x, tolerance);                                                                            \
+        EXPECT_NEAR(e_.y, a_.y, tolerance);                                                                            \
+        EXPECT_NEAR(e_.z, a_.z, tolerance);                                                                            \
     } while (false)
 
 ZD3DRecordingDevice* RawDevice()
@@ -85,8 +84,8 @@ TEST(ZRenderPlugin, ThePluginManagerLoadsItAndItsDriverRendersAFrame)
     EXPECT_EQ(desc->PluginType(), ZPLUGIN_RENDER);
 
     // As the facade does it: the first render class, then Initialize and CreateDevice into its field.
-    auto* driver = static_cast<ZRenderDriver*>(manager.CreateInstance(manager.GetIndexedTypeID(ZPLUGIN_RENDER, 0),
-                                                                       ZPLUGIN_RENDER));
+    auto* driver = static_cast<ZRenderDriver*>(
+        manager.CreateInstance(manager.GetIndexedTypeID(ZPLUGIN_RENDER, 0), ZPLUGIN_RENDER));
     ASSERT_NE(driver, nullptr);
     EXPECT_EQ(driver->Configure(), 0);
     ASSERT_EQ(driver->Initialize(77, false), 0);
@@ -199,8 +198,8 @@ TEST_F(ZRenderPluginInProcess, CameraViewsAgreeWithTheWindow)
         EXPECT_LT(centre.z, 1.0f);
 
         // Every pixel's ray meets the point the pixel shows, edges and beyond included.
-        for (const ZVector3 pixel : {ZVector3(400, 300, 0), ZVector3(0, 0, 0), ZVector3(800, 600, 0),
-                                     ZVector3(-50, 700, 0)}) {
+        for (const ZVector3 pixel :
+             {ZVector3(400, 300, 0), ZVector3(0, 0, 0), ZVector3(800, 600, 0), ZVector3(-50, 700, 0)}) {
             ZVector3 origin, direction;
             ASSERT_EQ(window->Unproject(pixel.x, pixel.y, origin, direction), 0);
             EXPECT_NEAR(direction.Length(), 1.0f, 1e-4f);
@@ -299,7 +298,8 @@ TEST_F(ZRenderPluginInProcess, ShadowMapAndShadowAnswers)
     EXPECT_EQ(shadow->GetWidth(), 128u);
     EXPECT_EQ(shadow->GetHeight(), 128u);
     ASSERT_NE(plugin->GetShadowTarget(), nullptr);
-    EXPECT_EQ(static_cast<void*>(static_cast<IDirect3DBaseTexture9*>(plugin->GetShadowTarget())), shadow->GetCustomData());
+    EXPECT_EQ(static_cast<void*>(static_cast<IDirect3DBaseTexture9*>(plugin->GetShadowTarget())),
+              shadow->GetCustomData());
     EXPECT_EQ(driver.IsShadowMappingUsable(), 1);
     driver.ShadowMappingUsable = 2; // a setting overrides the automatic answer
     EXPECT_EQ(driver.IsShadowMappingUsable(), 2);
@@ -369,13 +369,13 @@ TEST(ZRenderPluginDriver, TheDeviceSettingChoosesOpenGLOrRecordingAndADisplayDec
 {
     struct Case
     {
-        const char* Setting;  // null: unset
-        const char* Display;  // null: no $DISPLAY
+        const char* Setting; // null: unset
+        const char* Display; // null: no $DISPLAY
         ZRenderPluginDriver::DeviceKind Expected;
     };
     using Kind = ZRenderPluginDriver::DeviceKind;
     const Case cases[] = {
-        {"opengl", nullptr, Kind::OpenGL},   {"gl", nullptr, Kind::OpenGL},     {"recording", ":0", Kind::Recording},
+        {"opengl", nullptr, Kind::OpenGL},   {"gl", nullptr, Kind::OpenGL},      {"recording", ":0", Kind::Recording},
         {nullptr, nullptr, Kind::Recording}, {"auto", nullptr, Kind::Recording}, {nullptr, ":0", Kind::OpenGL},
         {"auto", ":0", Kind::OpenGL},
     };

@@ -42,8 +42,7 @@ extern "C" const char* __lsan_default_suppressions()
     return "leak:libGLX\nleak:libEGL\nleak:libGL\nleak:_dri.so\nleak:libgallium\nleak:libSDL2\nleak:libLLVM\n";
 }
 
-namespace
-{
+namespace {
 const std::string BuildDir = ZAVEX_TEST_BUILD_DIR;
 
 struct Colour

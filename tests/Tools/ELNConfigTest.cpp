@@ -8,8 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace
-{
+namespace {
 const std::string Tool = std::string(ZAVEX_TEST_BIN_DIR) + "/ELNConfig";
 
 std::string DefaultBytes()

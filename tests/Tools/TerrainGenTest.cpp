@@ -20,8 +20,7 @@ using fixtures::RunIn;
 using fixtures::TempFolder;
 using fixtures::WriteBytes;
 
-namespace
-{
+namespace {
 namespace fs = std::filesystem;
 
 const std::string Tool = std::string(ZAVEX_TEST_BIN_DIR) + "/TerrainGen";
@@ -111,7 +110,8 @@ TEST_F(TerrainGenTest, ACompanionTableReplacesHeightsAndPictureForTheCompanionOn
             bool blocked = true;
             loaded.GetTile(x, y, blocked);
             // Queries see the companion; the static obstacles keep the terrain file's picture.
-            if (loaded.GetTileHeight(x, y) != 50 || blocked || loaded.GetDynamicMap()->IsEnabled(x, y) != PictureBlocks(x, y))
+            if (loaded.GetTileHeight(x, y) != 50 || blocked ||
+                loaded.GetDynamicMap()->IsEnabled(x, y) != PictureBlocks(x, y))
                 ++wrong;
         }
     }
@@ -169,8 +169,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "function TileTexture() return 128 end",
                   "TileTexture must return 0 to 127"},
         BadRecipe{"HeightNotANumber",
-                  "Output='Levels/a.map' MapWidth=8 MapHeight=8 function TileHeight() return 0/0 end",
-                  "not finite"},
+                  "Output='Levels/a.map' MapWidth=8 MapHeight=8 function TileHeight() return 0/0 end", "not finite"},
         BadRecipe{"SyntaxError", "Output = = 1", "recipe.lua"}),
     [](const auto& p) { return std::string(p.param.name); });
 

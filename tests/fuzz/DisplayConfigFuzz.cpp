@@ -19,8 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     static const bool quiet = std::freopen("/dev/null", "w", stderr) != nullptr; // the fallback messages
     (void)quiet;
     ZDisplayConfigFile::Check(fields, modes);
-    if (fields[0] <= 0 || fields[0] > 1920 || fields[1] <= 0 || fields[1] > 1080 || fields[2] < 1 ||
-        fields[2] > 8192)
+    if (fields[0] <= 0 || fields[0] > 1920 || fields[1] <= 0 || fields[1] > 1080 || fields[2] < 1 || fields[2] > 8192)
         std::abort();
     return 0;
 }

@@ -8,8 +8,7 @@
 #include <string>
 #include <unistd.h>
 
-namespace fuzz
-{
+namespace fuzz {
 inline const std::string& Folder()
 {
     static const std::string folder = [] {

@@ -19,8 +19,7 @@ extern "C" {
 #include <cstdint>
 #include <cstring>
 
-namespace
-{
+namespace {
 bool Noop(ZGUIControl*)
 {
     return true;

@@ -33,10 +33,8 @@ extern "C" {
 #include <string>
 #include <vector>
 
-namespace
-{
+namespace {
 constexpr uint32_t Side = 16;
-
 
 void AppendLE32(std::vector<uint8_t>& out, uint32_t value)
 {

@@ -39,8 +39,7 @@ extern "C" {
 #include <filesystem>
 #include <string>
 
-namespace
-{
+namespace {
 struct ObjectClass
 {
     ZTCLSID classId;
@@ -79,7 +78,6 @@ function CreateObject(t)
   Loading_RetVal = o
 end
 )lua";
-
 
 // One search folder per class, <fuzz folder>/<extension>, entered once.
 std::string FolderOf(const ObjectClass& objectClass)

@@ -1,8 +1,9 @@
 // Terrain files and their companions, loaded the way the level reader loads a level: ZMap::Create reads the
 // terrain file (level.map), runs its map script (level.mapent) and reads the companion file (level.mapb).
 // The input holds the terrain file, the map script and the companion file in that order, parted by the line
-// "=ZPART="; a file the input does not reach is absent. A loaded map answers height, tile and ray queries. The map script is stopped after a fixed number of instructions, and the engine state it
-// leaves is taken down after each input.
+// "=ZPART="; a file the input does not reach is absent. A loaded map answers height, tile and ray queries. The map
+// script is stopped after a fixed number of instructions, and the engine state it leaves is taken down after each
+// input.
 #include "api/Zavex.h"
 #include "core/ZFile.h"
 #include "core/ZFileSystem.h"
@@ -28,11 +29,9 @@ extern "C" {
 #include <cstdio>
 #include <string>
 
-namespace
-{
+namespace {
 constexpr char Separator[] = "\n=ZPART=\n";
 constexpr size_t SeparatorLength = sizeof Separator - 1;
-
 
 // Writes part `index` of the input to the path, or removes the file when the input has no such part.
 void WritePart(const uint8_t* data, size_t size, int index, const std::string& path)
@@ -124,8 +123,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             long tileX = 0, tileY = 0;
             ZVector3 point;
             for (int order : {0, 1})
-                map->IntersectRayTile(ZVector3(w / 2, 100.0f, h / 2), ZVector3(0.1f, -1.0f, 0.2f), tileX, tileY,
-                                      point, order);
+                map->IntersectRayTile(ZVector3(w / 2, 100.0f, h / 2), ZVector3(0.1f, -1.0f, 0.2f), tileX, tileY, point,
+                                      order);
         }
         map->Release();
         TakeDown();

@@ -14,7 +14,7 @@ struct EffectDraw
 {
     std::string Technique;
     std::map<std::string, std::vector<uint8_t>> Values; // SetValue: the bytes
-    std::map<std::string, const void*> Textures;         // SetTexture: the native texture
+    std::map<std::string, const void*> Textures;        // SetTexture: the native texture
     uint32_t Passes = 0;
 
     bool Has(const std::string& parameter) const { return Values.count(parameter) || Textures.count(parameter); }

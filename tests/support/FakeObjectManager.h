@@ -15,7 +15,10 @@ class FakeObjectManager : public ZObjectManager
 public:
     using Factory = std::function<ZObject*()>;
 
-    FakeObjectManager(ZTCLSID classId, Factory factory) : ZObjectManager(classId, false), m_Factory(std::move(factory)) {}
+    FakeObjectManager(ZTCLSID classId, Factory factory)
+        : ZObjectManager(classId, false)
+        , m_Factory(std::move(factory))
+    {}
     ~FakeObjectManager() override { RemoveAllObjects(); }
 
     long UnloadAll() override { return RemoveAllObjects(); }
@@ -75,7 +78,8 @@ private:
 class FarmGuard
 {
 public:
-    explicit FarmGuard(FakeObjectManager& manager) : m_Manager(manager)
+    explicit FarmGuard(FakeObjectManager& manager)
+        : m_Manager(manager)
     {
         ZClassFarm::GetInstance().RegisterManager(&m_Manager);
     }

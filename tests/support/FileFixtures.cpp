@@ -11,8 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-namespace fixtures
-{
+namespace fixtures {
 TempFolder::TempFolder()
 {
     std::string pattern = (std::filesystem::temp_directory_path() / "zavex-files-XXXXXX").string();

@@ -19,8 +19,7 @@
 
 #include "support/ScriptTestRoot.h"
 
-namespace objecttest
-{
+namespace objecttest {
 const char* const CreateObjectLua = R"lua(
 function CreateObject(t)
   local o = Z_CreateInstance(t.CLSID, t.Name, t.SubType or 0, t.IsDescription, t.Description)
@@ -43,8 +42,7 @@ function CreateObject(t)
 end
 )lua";
 
-namespace
-{
+namespace {
 std::vector<std::string> g_reports;
 
 void Collect(const ZLog&, const char* message)

@@ -19,8 +19,7 @@ class ZLog;
 class ZObject;
 class ZScript;
 
-namespace objecttest
-{
+namespace objecttest {
 // CreateObject(t): Z_CreateInstance with the table's class id, name, sub-type (0 when absent), description flag
 // and description name, one Z_SetProperty per plain "prop_<n>" record and one Z_InsertObject per element of a
 // collection record; the object goes to "Loading_RetVal" last.

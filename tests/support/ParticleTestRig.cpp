@@ -70,7 +70,10 @@ void ParticleTestRig::WriteMaterial(const std::string& name, unsigned width, uns
 {
     m_Resources.WriteTexture(name + ".dds", width, height, true);
     m_Resources.Write("Materials", name + ".mat",
-                      "local m = Z_CreateInstance(17, \"" + name + "\")\n"
-                      "Z_SetProperty(m, \"Diffuse texture\", 19, \"" + name + ".dds\")\n"
-                      "Loading_RetVal = m\n");
+                      "local m = Z_CreateInstance(17, \"" + name +
+                          "\")\n"
+                          "Z_SetProperty(m, \"Diffuse texture\", 19, \"" +
+                          name +
+                          ".dds\")\n"
+                          "Loading_RetVal = m\n");
 }

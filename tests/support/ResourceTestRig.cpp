@@ -13,8 +13,7 @@
 #include <filesystem>
 #include <utility>
 
-namespace
-{
+namespace {
 std::vector<std::string>& Messages()
 {
     static std::vector<std::string> messages;

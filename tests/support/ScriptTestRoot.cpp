@@ -7,8 +7,7 @@
 #include <random>
 #include <sstream>
 
-namespace
-{
+namespace {
 struct TemporaryRoot
 {
     TemporaryRoot()

@@ -5,10 +5,8 @@
 #include <algorithm>
 #include <cmath>
 
-namespace fixtures
-{
-namespace
-{
+namespace fixtures {
+namespace {
 void Put(std::string& out, uint32_t value, int bytes)
 {
     for (int i = 0; i < bytes; ++i)

@@ -6,8 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace fixtures
-{
+namespace fixtures {
 struct Tone
 {
     double Frequency = 440.0;

@@ -11,10 +11,8 @@
 #include <fstream>
 #include <stdexcept>
 
-namespace fixtures
-{
-namespace
-{
+namespace fixtures {
+namespace {
 std::vector<std::string> s_messages;
 
 void Record(const ZLog&, const char* message)

@@ -14,8 +14,7 @@ class ZLog;
 class ZMap;
 class ZSceneManager;
 
-namespace fixtures
-{
+namespace fixtures {
 // An image of width x height tiles whose height byte and attribute byte come from the functions.
 terrain::Image MakeImage(uint32_t width, uint32_t height, const std::function<uint8_t(uint32_t, uint32_t)>& heightByte,
                          const std::function<uint8_t(uint32_t, uint32_t)>& attributes = {});

@@ -10,8 +10,7 @@
 #include <functional>
 #include <vector>
 
-namespace unittest
-{
+namespace unittest {
 // An object id of an entity (class id 22) of a player and running counter.
 inline uint32_t EntityObjID(uint32_t player, uint32_t counter)
 {

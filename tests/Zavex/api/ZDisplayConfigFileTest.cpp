@@ -10,8 +10,7 @@
 #include <cstring>
 #include <filesystem>
 
-namespace
-{
+namespace {
 const std::vector<ZDisplayMode> Modes = {{1920, 1080, 60}, {1024, 768, 60}, {800, 600, 60}};
 
 std::string Folder(const fixtures::TempFolder& folder)
@@ -98,15 +97,13 @@ TEST(ZDisplayConfigFile, AbsurdValuesFallBackToAShownMode)
         int32_t WantWidth, WantHeight, WantShadow;
     };
     const Case cases[] = {
-        {-1, -1, 1024, 800, 600, 1024},             // 4294967295 x 4294967295
-        {0, 600, 1024, 800, 600, 1024},             // zero
-        {1024, 0, 1024, 800, 600, 1024},
-        {3840, 2160, 1024, 800, 600, 1024},         // larger than the display
-        {1024, 768, 0, 1024, 768, 1024},            // no shadow map
-        {1024, 768, -512, 1024, 768, 1024},
-        {1024, 768, 1 << 30, 1024, 768, 1024},
-        {1920, 1080, 8192, 1920, 1080, 8192},       // the largest of both is fine
-        {1000, 700, 1000, 1000, 700, 1000},         // a window size the display can hold
+        {-1, -1, 1024, 800, 600, 1024},                                           // 4294967295 x 4294967295
+        {0, 600, 1024, 800, 600, 1024},                                           // zero
+        {1024, 0, 1024, 800, 600, 1024},      {3840, 2160, 1024, 800, 600, 1024}, // larger than the display
+        {1024, 768, 0, 1024, 768, 1024},                                          // no shadow map
+        {1024, 768, -512, 1024, 768, 1024},   {1024, 768, 1 << 30, 1024, 768, 1024},
+        {1920, 1080, 8192, 1920, 1080, 8192}, // the largest of both is fine
+        {1000, 700, 1000, 1000, 700, 1000},   // a window size the display can hold
     };
     for (const Case& c : cases) {
         int32_t fields[9] = {c.Width, c.Height, c.Shadow, 200, 60, 1, 1, 1, 0};

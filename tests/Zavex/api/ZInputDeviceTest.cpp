@@ -11,8 +11,7 @@
 
 #include <vector>
 
-namespace
-{
+namespace {
 // Engine key code -> one SDL scan code that gives it.
 SDL_Scancode ScancodeOf(uint8_t code)
 {

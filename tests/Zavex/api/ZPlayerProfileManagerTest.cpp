@@ -86,8 +86,7 @@ TEST(ZPlayerProfileManager, VolumesRoundTripAndBadIndicesChangeNothing)
 
 #include <cstdlib>
 
-namespace
-{
+namespace {
 const std::string ProfilesKey = "SOFTWARE\\Brinmoor Interactive\\Ember Line";
 
 // Points the store at a temporary file for one test; afterwards there is no store again.
@@ -125,8 +124,8 @@ TEST(ZPlayerProfileManager, ProfilesAreSavedAndLoadedUnderTheirRegistryNames)
     const ZRegistry registry(store.File());
     const std::string player1 = ProfilesKey + "\\player 1";
     const std::pair<std::string, uint32_t> numbers[] = {
-        {"status", 5},       {"difficulty", 2},  {"volumemaster", 10},
-        {"volumemusic", 20}, {"volumesfx2d", 30}, {"volumesfx3d", 40}, {"voiceenable", 0},
+        {"status", 5},       {"difficulty", 2},   {"volumemaster", 10}, {"volumemusic", 20},
+        {"volumesfx2d", 30}, {"volumesfx3d", 40}, {"voiceenable", 0},
     };
     uint32_t value = 99;
     EXPECT_TRUE(registry.GetNumber(ProfilesKey, "players count", value) && value == 2);
@@ -162,11 +161,10 @@ TEST(ZPlayerProfileManager, MissingValuesAndHostileCountsLoadSafely)
         int expectedDefault;
     };
     const Case cases[] = {
-        {3, 2, 3, 2},
-        {0, 0, 1, 0},                   // no profiles: the default one
-        {1000000000u, 7, 8, 7},         // held to eight
-        {0xFFFFFFFFu, 0, 1, 0},         // -1
-        {2, 5, 2, 0},                   // default names no profile
+        {3, 2, 3, 2},           {0, 0, 1, 0}, // no profiles: the default one
+        {1000000000u, 7, 8, 7},               // held to eight
+        {0xFFFFFFFFu, 0, 1, 0},               // -1
+        {2, 5, 2, 0},                         // default names no profile
         {2, 0xFFFFFFFFu, 2, 0},
     };
     for (const Case& c : cases) {

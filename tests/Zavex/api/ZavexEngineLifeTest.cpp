@@ -31,8 +31,7 @@
 #include <string>
 #include <vector>
 
-namespace
-{
+namespace {
 const std::string BuildDir = ZAVEX_TEST_BUILD_DIR;
 
 std::string ReadText(const std::string& path)

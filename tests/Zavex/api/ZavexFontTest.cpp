@@ -11,8 +11,7 @@
 
 #include <gtest/gtest.h>
 
-namespace
-{
+namespace {
 class ZavexFontTest : public ::testing::Test
 {
 protected:

@@ -17,8 +17,7 @@
 
 #include <vector>
 
-namespace
-{
+namespace {
 class ZavexGameTest : public testing::Test
 {
 protected:
@@ -123,8 +122,7 @@ TEST_F(ZavexGameTest, ExpiredOptionStopsItsSound)
     ZavexSoundDestroy();
 }
 
-namespace
-{
+namespace {
 // The special options with a facade that grants them (the level's counters).
 class SpecialOptionTest : public ZavexGameTest
 {
@@ -158,8 +156,11 @@ TEST_F(SpecialOptionTest, AStrikeWaitsForItsTargetClickThenRunsAndIsUsedUp)
         ZSPECIAL_OPTION option;
         float duration;
     };
-    const Case cases[] = {{AirStrike, 23.0f}, {Artillery, 23.0f}, {LaserBomb, 23.0f},
-                          {long_range_missile, 23.0f}, {SatelliteReconnaissance, 60.0f}};
+    const Case cases[] = {{AirStrike, 23.0f},
+                          {Artillery, 23.0f},
+                          {LaserBomb, 23.0f},
+                          {long_range_missile, 23.0f},
+                          {SatelliteReconnaissance, 60.0f}};
     for (const Case& c : cases) {
         ZavexGameUpdate(-1.0f);
         ZavexSpecialOptionsEnable(c.option);
@@ -217,8 +218,7 @@ TEST_F(SpecialOptionTest, ImmediateOptionsStartAtOnceWhileGranted)
     EXPECT_TRUE(ZavexGameIsSpecialOptionInitiated()) << "intelligence still runs";
 }
 
-namespace
-{
+namespace {
 // An entity that carries out a strike: notes its updates and the orders it receives.
 struct StrikeEntity : ZEntity
 {

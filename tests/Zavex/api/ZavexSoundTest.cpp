@@ -7,8 +7,7 @@
 
 #include <gtest/gtest.h>
 
-namespace
-{
+namespace {
 ZSound* FakeSound(uintptr_t n)
 {
     return reinterpret_cast<ZSound*>(n * 16); // only compared by the recorder, never used

@@ -9,13 +9,15 @@
 #include <string>
 #include <vector>
 
-namespace
-{
+namespace {
 // Reads a time the test sets; counts its deletions (the clock owns it).
 class FakeSource : public ITimeSource
 {
 public:
-    FakeSource(const double* now, int* deleted = nullptr) : m_Now(now), m_Deleted(deleted) {}
+    FakeSource(const double* now, int* deleted = nullptr)
+        : m_Now(now)
+        , m_Deleted(deleted)
+    {}
     ~FakeSource() override
     {
         if (m_Deleted)
@@ -31,7 +33,10 @@ private:
 class RecordingObserver : public IObserver
 {
 public:
-    RecordingObserver(std::string name, std::vector<std::string>* log) : m_Name(std::move(name)), m_Log(log) {}
+    RecordingObserver(std::string name, std::vector<std::string>* log)
+        : m_Name(std::move(name))
+        , m_Log(log)
+    {}
     void Notify() override { m_Log->push_back(m_Name); }
 
 private:
@@ -62,8 +67,8 @@ TEST(FrameClockTest, AveragesTheHistoryAndReplacesSpikes)
         {0.02, (0.03 + 0.01 + 0.02) / 3},
         {0.03, (0.03 + 0.01 + 0.02 + 0.03) / 4},
         {0.04, (0.01 + 0.02 + 0.03 + 0.04) / 4},
-        {0.05, 0.035},                        // the oldest value has left the history
-        {0.5, (0.03 + 0.04 + 0.05 + 0.05) / 4}, // a spike counts as the latest duration
+        {0.05, 0.035},                           // the oldest value has left the history
+        {0.5, (0.03 + 0.04 + 0.05 + 0.05) / 4},  // a spike counts as the latest duration
         {0.19, (0.04 + 0.05 + 0.05 + 0.19) / 4}, // below the threshold: no spike
     };
     double now = 100.0;

@@ -17,8 +17,7 @@ using fixtures::TempFolder;
 using fixtures::ToEngine;
 using fixtures::WriteBytes;
 
-namespace
-{
+namespace {
 std::string Repeated(const std::string& text, int times)
 {
     std::string out;
@@ -172,7 +171,7 @@ TEST_F(ZArchiveTest, SaveKeepsEveryOlderEntryAndTheNewestWins)
     EXPECT_EQ(out, m_Tank);
     ASSERT_EQ(RunIn(m_Temp.Path(), "unzip -v Pack.zfa", &out), 0);
     EXPECT_NE(out.find("Defl:X"), std::string::npos) << out;
-    EXPECT_NE(out.find("Stored"), std::string::npos) << out; // saved entries are stored
+    EXPECT_NE(out.find("Stored"), std::string::npos) << out;                             // saved entries are stored
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(m_Temp.Path()), {}), 2); // no temporaries
 }
 
@@ -351,9 +350,8 @@ TEST(ZArchive, MoreThan65535EntriesGetZip64EndRecords)
     TempFolder temp;
     std::string out;
     // 70,000 empty files, zipped by the zip program (which writes zip64 end records for them).
-    ASSERT_EQ(RunIn(temp.Path(), "mkdir many && cd many && seq 1 70000 | xargs touch && zip -q -0 -r ../Many.zfa .",
-                    &out),
-              0)
+    ASSERT_EQ(
+        RunIn(temp.Path(), "mkdir many && cd many && seq 1 70000 | xargs touch && zip -q -0 -r ../Many.zfa .", &out), 0)
         << out;
     std::filesystem::remove_all(temp / "many");
     ZArchive archive;
@@ -380,8 +378,8 @@ TEST(ZArchive, AReplacedUtf8NameKeepsItsFlag)
     ASSERT_EQ(RunIn(temp.Path(), "zip -q -X U.zfa '" + name + "'", &out), 0) << out;
     const auto flags = [&](const std::string& zip) {
         const size_t central = zip.find("PK\x01\x02");
-        return static_cast<unsigned>(static_cast<unsigned char>(zip[central + 9])) << 8
-            | static_cast<unsigned char>(zip[central + 8]);
+        return static_cast<unsigned>(static_cast<unsigned char>(zip[central + 9])) << 8 |
+               static_cast<unsigned char>(zip[central + 8]);
     };
     // Marked as a UTF-8 name, as zip programs do on systems whose names are not UTF-8 by default.
     std::string zip = ReadBytes(temp / "U.zfa");
@@ -401,8 +399,8 @@ TEST(ZArchive, ExtraFieldsWithBadBlockSizesAreCopiedNotTakenApart)
 {
     TempFolder temp;
     // One entry whose local extra field is 8 bytes long while its block claims 0x9e8b bytes.
-    std::filesystem::copy_file(std::filesystem::path(ZAVEX_TEST_SOURCE_DIR) / "tests/fixtures/archives/bad-extra-block.zip",
-                               temp / "Bad.zfa");
+    std::filesystem::copy_file(
+        std::filesystem::path(ZAVEX_TEST_SOURCE_DIR) / "tests/fixtures/archives/bad-extra-block.zip", temp / "Bad.zfa");
     ZArchive archive;
     archive.SetName((temp.EnginePath() + "Bad.zfa").c_str());
     const std::vector<std::string> before = Walked(archive);

@@ -4,8 +4,7 @@
 
 #include <set>
 
-namespace
-{
+namespace {
 ZBitArray Make(int32_t size, std::initializer_list<int32_t> bits)
 {
     ZBitArray array(size);
@@ -52,8 +51,8 @@ TEST(ZBitArray, SingleBitsAndRangeChecks)
     array.Enable(31);
     array.Enable(32);
     array.Set(39, 7);
-    array.Enable(40);  // ignored
-    array.Enable(-1);  // ignored
+    array.Enable(40); // ignored
+    array.Enable(-1); // ignored
     EXPECT_EQ(SetBits(array), (std::set<int32_t>{0, 31, 32, 39}));
     EXPECT_LT(array.IsEnabled(31), 0); // the bit's own value: the sign bit of its word
     EXPECT_EQ(array.IsEnabled(32), 1);
@@ -115,8 +114,8 @@ TEST(ZBitArray, Shift)
         {ZBITSHIFT_UP, 10, false, {}},
         {ZBITSHIFT_UP, 10, true, {0, 3, 9}},
         {ZBITSHIFT_DOWN, 0, false, {0, 3, 9}},
-        {ZBITSHIFT_DOWN, -1, false, {1, 4}},   // a negative count moves the other way
-        {ZBITSHIFT_UP, -23, true, {0, 6, 7}},  // -23 = -3 mod 10
+        {ZBITSHIFT_DOWN, -1, false, {1, 4}},  // a negative count moves the other way
+        {ZBITSHIFT_UP, -23, true, {0, 6, 7}}, // -23 = -3 mod 10
         {static_cast<ZBITSHIFT>(2), 1, false, {0, 3, 9}},
     };
     for (const auto& c : cases) {
@@ -165,11 +164,9 @@ TEST(ZBitArray, EnableRangeMatchesSingleBits)
     const struct
     {
         int32_t size, first, count;
-    } cases[] = {{100, 0, 0},  {100, 3, 1},   {100, 30, 5},  {100, 32, 32}, {100, 0, 100}, {100, 5, 90},
-                 {100, -4, 10}, {100, 90, 20}, {100, 31, 66}, {64, 0, 64},  {64, 63, 1},   {100, -10, -3},
-                 {100, 200, 5}};
-    for (const auto& c : cases)
-    {
+    } cases[] = {{100, 0, 0},   {100, 3, 1},   {100, 30, 5}, {100, 32, 32}, {100, 0, 100},  {100, 5, 90}, {100, -4, 10},
+                 {100, 90, 20}, {100, 31, 66}, {64, 0, 64},  {64, 63, 1},   {100, -10, -3}, {100, 200, 5}};
+    for (const auto& c : cases) {
         ZBitArray ranged(c.size);
         ZBitArray single(c.size);
         ranged.EnableRange(c.first, c.count);

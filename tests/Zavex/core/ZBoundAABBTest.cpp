@@ -10,8 +10,7 @@
 #include <numbers>
 #include <vector>
 
-namespace
-{
+namespace {
 constexpr float HalfPi = std::numbers::pi_v<float> / 2.0f;
 
 void ExpectNear(const ZVector3& actual, const ZVector3& expected, float tolerance = 1e-5f)
@@ -24,8 +23,8 @@ void ExpectNear(const ZVector3& actual, const ZVector3& expected, float toleranc
 bool Contains(const ZBoundAABB& box, const ZVector3& p, float tolerance = 1e-5f)
 {
     const ZVector3 lo = box.CornerMin(true), hi = box.CornerMax(true);
-    return p.x >= lo.x - tolerance && p.x <= hi.x + tolerance && p.y >= lo.y - tolerance &&
-           p.y <= hi.y + tolerance && p.z >= lo.z - tolerance && p.z <= hi.z + tolerance;
+    return p.x >= lo.x - tolerance && p.x <= hi.x + tolerance && p.y >= lo.y - tolerance && p.y <= hi.y + tolerance &&
+           p.z >= lo.z - tolerance && p.z <= hi.z + tolerance;
 }
 
 std::vector<ZVector3> Corners(const ZBoundAABB& box)
@@ -69,7 +68,11 @@ public:
         calls.push_back({lines[0], world, colour, count});
         return 0;
     }
-    long SetTransform(long, ZMatrix4*) override { ++transformsSet; return 0; }
+    long SetTransform(long, ZMatrix4*) override
+    {
+        ++transformsSet;
+        return 0;
+    }
 
     long LoadTexture(ZFile*, ZTexture**) override { return 0; }
     long CreateTexture(long, long, ZTexture**, long) override { return 0; }

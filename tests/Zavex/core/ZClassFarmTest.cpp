@@ -21,8 +21,7 @@
 
 using objecttest::EngineObjectsTest;
 
-namespace
-{
+namespace {
 class ClassFarmTest : public EngineObjectsTest
 {
 protected:
@@ -46,7 +45,9 @@ protected:
 class SharedObjectManager : public ZTypedObjectManager<ZObject>
 {
 public:
-    SharedObjectManager() : ZTypedObjectManager<ZObject>(23, "", ZFSP_ASGIVEN, true) {}
+    SharedObjectManager()
+        : ZTypedObjectManager<ZObject>(23, "", ZFSP_ASGIVEN, true)
+    {}
     ZObject* CreateObject(unsigned long) override
     {
         shared.AddRef();
@@ -81,15 +82,12 @@ TEST_F(ClassFarmTest, TableListsTheManagersInRegistrationOrder)
         bool idFlag;
     };
     const Row expected[] = {
-        {15, "mvo", ZFSP_MESHES, false},      {16, "tgr", ZFSP_TRIGGERS, false},
-        {17, "mat", ZFSP_MATERIALS, false},   {18, "fx", ZFSP_SHADERS, false},
-        {19, "dds", ZFSP_TEXTURES, false},    {20, "zps", ZFSP_PARTICLESYSTEMS, false},
-        {21, "zpe", ZFSP_EMITTERS, false},    {22, "ent", ZFSP_ENTITIES, true},
-        {24, "sfx", ZFSP_SOUNDS, false},      {25, "tfn", ZFSP_TRIGGERS, false},
-        {26, "tgh", ZFSP_TRIGGERS, false},    {27, "tga", ZFSP_TRIGGERS, false},
-        {28, "rgn", ZFSP_REGIONS, false},     {29, "gui", ZFSP_GUI, true},
-        {30, "GCF", ZFSP_GUI, false},         {31, "zpl", ZFSP_PLAYERS, true},
-        {32, "zmdf", ZFSP_ASGIVEN, false},
+        {15, "mvo", ZFSP_MESHES, false},   {16, "tgr", ZFSP_TRIGGERS, false}, {17, "mat", ZFSP_MATERIALS, false},
+        {18, "fx", ZFSP_SHADERS, false},   {19, "dds", ZFSP_TEXTURES, false}, {20, "zps", ZFSP_PARTICLESYSTEMS, false},
+        {21, "zpe", ZFSP_EMITTERS, false}, {22, "ent", ZFSP_ENTITIES, true},  {24, "sfx", ZFSP_SOUNDS, false},
+        {25, "tfn", ZFSP_TRIGGERS, false}, {26, "tgh", ZFSP_TRIGGERS, false}, {27, "tga", ZFSP_TRIGGERS, false},
+        {28, "rgn", ZFSP_REGIONS, false},  {29, "gui", ZFSP_GUI, true},       {30, "GCF", ZFSP_GUI, false},
+        {31, "zpl", ZFSP_PLAYERS, true},   {32, "zmdf", ZFSP_ASGIVEN, false},
     };
     for (const Row& row : expected) {
         const ZObjectManagerRow* found = ZFindObjectManagerRow(row.classId);
@@ -277,8 +275,11 @@ TEST_F(ClassFarmTest, InfoComesFromTheEntityAndPlayerManagers)
         bool result;
         int kind;
         const char* name;
-    } players[] = {{0, true, 0, ""}, {1, true, 1, "Human controled player"}, {2, true, 2, "AI controled player"},
-                   {3, false, 0, nullptr}, {-1, false, 0, nullptr}};
+    } players[] = {{0, true, 0, ""},
+                   {1, true, 1, "Human controled player"},
+                   {2, true, 2, "AI controled player"},
+                   {3, false, 0, nullptr},
+                   {-1, false, 0, nullptr}};
     for (const auto& c : players) {
         value = -5;
         text = nullptr;

@@ -14,8 +14,7 @@
 
 using objecttest::EngineObjectsTest;
 
-namespace
-{
+namespace {
 // A description of a class, with one reference for the test.
 ZObject* Description(const char* name, ZTCLSID classId)
 {

@@ -17,8 +17,7 @@ using fixtures::TempFolder;
 using fixtures::ToEngine;
 using fixtures::WriteBytes;
 
-namespace
-{
+namespace {
 std::string Cut(const char* program)
 {
     char text[256];
@@ -56,7 +55,8 @@ protected:
 
     std::string Read(const char* name, ZTFILESYSPATH filter = ZFSP_ASGIVEN)
     {
-        std::unique_ptr<ZFile, void (*)(ZFile*)> file(m_Fs->Create(), [](ZFile* f) { ZFileSystem::GetInstance().Destroy(f); });
+        std::unique_ptr<ZFile, void (*)(ZFile*)> file(m_Fs->Create(),
+                                                      [](ZFile* f) { ZFileSystem::GetInstance().Destroy(f); });
         file->SetPathFilter(filter);
         if (!file->Open(name, ZFM_READ))
             return "<none>";
@@ -75,7 +75,7 @@ TEST(ZFileSystemRoot, IsTwoFoldersAboveTheProgramsFolder)
     EXPECT_EQ(Cut("C:\\Games\\Title\\Bin\\ELN\\Game.exe"), "C:\\Games\\Title\\");
     EXPECT_EQ(Cut("/x/Root/Bin/ELN/Game"), "/x/Root/");
     EXPECT_EQ(Cut("/x\\Root/Bin\\ELN/Game"), "/x\\Root/");
-    EXPECT_EQ(Cut("C:\\a"), "C:\\a");     // 4 characters: left whole
+    EXPECT_EQ(Cut("C:\\a"), "C:\\a");                   // 4 characters: left whole
     EXPECT_EQ(Cut("Bin\\ELN\\Game"), "Bin\\ELN\\Game"); // fewer than three separators
 
     char program[256];
@@ -138,11 +138,11 @@ TEST_F(ZFileSystemTest, FindsFilesInPathOrderThroughFoldersAndArchives)
 
     m_Fs->AddPath(ZFileSystem::Root(), "First", ZFSP_ENTITIES);
     m_Fs->AddPath(ZFileSystem::Root(), "data.zfa", ZFSP_ENTITIES); // "Data.zfa" on disk
-    m_Fs->AddPath(ZFileSystem::Root(), "SECOND", ZFSP_ENTITIES);  // "Second" on disk
+    m_Fs->AddPath(ZFileSystem::Root(), "SECOND", ZFSP_ENTITIES);   // "Second" on disk
     m_Fs->AddPath(ZFileSystem::Root(), "Other", ZFSP_LEVELS);
 
-    EXPECT_EQ(Read("TANK.LUA"), "first");           // the first folder shadows the archive
-    EXPECT_EQ(Read("zip.lua"), "zipped only");      // the archive shadows the later folder
+    EXPECT_EQ(Read("TANK.LUA"), "first");      // the first folder shadows the archive
+    EXPECT_EQ(Read("zip.lua"), "zipped only"); // the archive shadows the later folder
     EXPECT_EQ(Read("Units\\heavy\\TANK2.lua"), "deep");
     EXPECT_EQ(Read("units/Heavy/tank2.LUA"), "deep");
     EXPECT_EQ(Read("other.lua"), "other kind");

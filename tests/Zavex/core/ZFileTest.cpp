@@ -17,8 +17,7 @@ using fixtures::TempFolder;
 using fixtures::ToEngine;
 using fixtures::WriteBytes;
 
-namespace
-{
+namespace {
 std::vector<std::string> s_errors;
 void Record(const ZLog&, const char* message)
 {
@@ -99,7 +98,7 @@ TEST(ZTPath, SetPathTurnsSeparatorsAndTellsArchives)
         {"Data\\Meshes\\", true, "Data\\Meshes\\", false},
         {"Data/pack.zfa", true, "Data\\pack.zfa", true},
         {"Data/pack.zfa.old", true, "Data\\pack.zfa.old", true}, // ".zfa" anywhere
-        {"Data/pack.ZFA", true, "Data\\pack.ZFA\\", false},       // case-sensitive
+        {"Data/pack.ZFA", true, "Data\\pack.ZFA\\", false},      // case-sensitive
         {"", false, "", false},
     };
     for (const Case& c : cases) {
@@ -254,9 +253,8 @@ TEST(ZFile, ChunksRoundTrip)
     file.Close();
     ASSERT_TRUE(file.LastSaveSucceeded());
 
-    const std::string expected =
-        "ABCD" + std::string("\x05\0\0\0", 4) + "hello" + "TILE" + std::string("\x02\0\0\0", 4) + "\x01\x02"
-        + std::string("NO\0\0\0\0\0\0", 8);
+    const std::string expected = "ABCD" + std::string("\x05\0\0\0", 4) + "hello" + "TILE" +
+                                 std::string("\x02\0\0\0", 4) + "\x01\x02" + std::string("NO\0\0\0\0\0\0", 8);
     EXPECT_EQ(ReadBytes(temp / "map.ter"), expected);
 
     ASSERT_TRUE(file.Open("map.ter", ZFM_READ));

@@ -33,8 +33,7 @@
 #include <string>
 #include <vector>
 
-namespace
-{
+namespace {
 const std::string DashLine = "#----------------------------------------------------------------------------#";
 
 struct LogMessage
@@ -92,8 +91,7 @@ public:
     explicit ProbeManager(std::function<void()> onDelete)
         : FakeObjectManager(23, [] { return new ZObject(); })
         , m_OnDelete(std::move(onDelete))
-    {
-    }
+    {}
     ~ProbeManager() override { m_OnDelete(); }
 
 private:
@@ -228,8 +226,11 @@ TEST_F(GlobalTest, StartUpBringsTheCoreUpInOrderAndShutDownTakesItDown)
             std::snprintf(line, sizeof line, "No object manager of class %u", classId);
         return std::string(line);
     };
-    std::vector<std::string> expected = {"Sound started with 32 channels", "Sound listener at the origin",
-                                         "Script state started", registration(20), registration(21),
+    std::vector<std::string> expected = {"Sound started with 32 channels",
+                                         "Sound listener at the origin",
+                                         "Script state started",
+                                         registration(20),
+                                         registration(21),
                                          "Game clock reset"};
     for (ZTCLSID classId : {19u, 18u, 17u, 15u, 22u, 24u, 16u, 26u, 25u, 27u, 28u, 32u, 31u})
         expected.push_back(registration(classId));
@@ -248,10 +249,10 @@ TEST_F(GlobalTest, StartUpBringsTheCoreUpInOrderAndShutDownTakesItDown)
     bool farmDeleted = false;
     farm.RegisterManager(new ProbeManager([&] {
         farmDeleted = true;
-        EXPECT_EQ(ZScript::Script, nullptr);          // scripts closed first
-        EXPECT_EQ(ZLog::GetErrorLog(), nullptr);      // then the logs
-        EXPECT_EQ(ZSunMorpher::GetSun(), nullptr);    // then the sun
-        EXPECT_EQ(driverLog->Count("Shutdown"), 0u);  // the driver after the farm
+        EXPECT_EQ(ZScript::Script, nullptr);                                   // scripts closed first
+        EXPECT_EQ(ZLog::GetErrorLog(), nullptr);                               // then the logs
+        EXPECT_EQ(ZSunMorpher::GetSun(), nullptr);                             // then the sun
+        EXPECT_EQ(driverLog->Count("Shutdown"), 0u);                           // the driver after the farm
         EXPECT_NE(ZFileSystem::GetInstance().GetPath(ZFSP_TEXTURES), nullptr); // the file system after it
     }));
     delete record;
@@ -259,10 +260,10 @@ TEST_F(GlobalTest, StartUpBringsTheCoreUpInOrderAndShutDownTakesItDown)
     EXPECT_TRUE(farmDeleted);
     EXPECT_EQ(Global, nullptr);
     EXPECT_EQ(driverLog->Count("Shutdown"), 1u);
-    EXPECT_EQ(ZRenderDriver::RenderDevice, nullptr); // the device went with its driver
+    EXPECT_EQ(ZRenderDriver::RenderDevice, nullptr);              // the device went with its driver
     EXPECT_EQ(ZFileSystem::GetInstance().GetNumberOfPaths(), 2u); // a fresh file system
     EXPECT_EQ(ZClassFarm::GetInstance().GetManager(22), nullptr); // a fresh class farm
-    EXPECT_NE(SoundDriver, nullptr);                                // sound is the facade's to stop
+    EXPECT_NE(SoundDriver, nullptr);                              // sound is the facade's to stop
     const std::vector<std::string> closed = Lines(m_Root + "zavex.log");
     ASSERT_EQ(closed.size(), 6u);
     EXPECT_EQ(closed[3], DashLine);
@@ -395,8 +396,7 @@ TEST_F(GlobalTest, RenderFamilyDrawsThroughTheRecord)
     ZavexRenderEnd();
     ZavexRenderBlit();
     const std::vector<std::string> expected = {"Clear(1)", "BeginScene(null)",
-                                               "DrawSprite(0,0,1024,768,src=0,0,1024,768,1,1)", "EndScene",
-                                               "Present"};
+                                               "DrawSprite(0,0,1024,768,src=0,0,1024,768,1,1)", "EndScene", "Present"};
     EXPECT_EQ(log->Calls, expected);
 
     record->ActiveWindow = nullptr;

@@ -14,8 +14,7 @@
 using fixtures::ReadBytes;
 using fixtures::TempFolder;
 
-namespace
-{
+namespace {
 const std::string Dash = "#----------------------------------------------------------------------------#";
 
 std::vector<std::string> Lines(const std::string& text)

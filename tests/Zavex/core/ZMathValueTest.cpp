@@ -192,9 +192,14 @@ TEST(ZFloatToInt, SaturatingTruncationHoldsBoundsToTheRange)
         float value;
         int32_t truncated;
     } cases[] = {
-        {3.4e38f, INT32_MAX},      {-3.4e38f, INT32_MIN},   {2147483648.0f, INT32_MAX},
-        {2147483520.0f, 2147483520}, {-2147483648.0f, INT32_MIN}, {-2.9f, -2},
-        {2.9f, 2},                 {std::numeric_limits<float>::infinity(), INT32_MAX},
+        {3.4e38f, INT32_MAX},
+        {-3.4e38f, INT32_MIN},
+        {2147483648.0f, INT32_MAX},
+        {2147483520.0f, 2147483520},
+        {-2147483648.0f, INT32_MIN},
+        {-2.9f, -2},
+        {2.9f, 2},
+        {std::numeric_limits<float>::infinity(), INT32_MAX},
         {std::numeric_limits<float>::quiet_NaN(), 0},
     };
     for (const auto& c : cases)
@@ -209,8 +214,14 @@ TEST(ZFloatToInt, TruncationRoundingAndOutOfRange)
         int32_t rounded;
         int32_t truncated;
     } cases[] = {
-        {2.5f, 3, 2},    {2.9f, 3, 2},     {-0.5f, 0, 0},   {-0.7f, 0, 0},
-        {-1.7f, -1, -1}, {-2.9f, -2, -2},  {0.0f, 0, 0},    {2147483520.0f, 2147483520, 2147483520},
+        {2.5f, 3, 2},
+        {2.9f, 3, 2},
+        {-0.5f, 0, 0},
+        {-0.7f, 0, 0},
+        {-1.7f, -1, -1},
+        {-2.9f, -2, -2},
+        {0.0f, 0, 0},
+        {2147483520.0f, 2147483520, 2147483520},
         {-2147483648.0f, -2147483647, INT32_MIN},
     };
     const int previousMode = std::fegetround();

@@ -6,8 +6,7 @@
 #include <cmath>
 #include <numbers>
 
-namespace
-{
+namespace {
 using Floats = std::array<float, 16>;
 constexpr float HalfPi = std::numbers::pi_v<float> / 2.0f;
 
@@ -33,8 +32,14 @@ void ExpectVectorNear(const ZVector3& v, float x, float y, float z, float tolera
 }
 
 // Row-vector (Direct3D-style) matrices written row by row, independently of ZMatrix4: p' = p * M.
-Floats RowTranslation(float x, float y, float z) { return {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, x, y, z, 1}; }
-Floats RowScale(float x, float y, float z) { return {x, 0, 0, 0, 0, y, 0, 0, 0, 0, z, 0, 0, 0, 0, 1}; }
+Floats RowTranslation(float x, float y, float z)
+{
+    return {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, x, y, z, 1};
+}
+Floats RowScale(float x, float y, float z)
+{
+    return {x, 0, 0, 0, 0, y, 0, 0, 0, 0, z, 0, 0, 0, 0, 1};
+}
 Floats RowRotationX(float a)
 {
     const float c = std::cos(a), s = std::sin(a);
@@ -134,9 +139,9 @@ TEST(ZMatrix4, ProductAppliesTheRightOperandFirstAndMatchesRowVectorOrder)
 TEST(ZMatrix4, ElementAddressingFollowsTheColumnConvention)
 {
     const ZMatrix4 m(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15); // reading order of M
-    EXPECT_EQ(m[1], 4.0f);       // M(1,0)
-    EXPECT_EQ(m[12], 3.0f);      // M(0,3): translation x
-    EXPECT_EQ(m.Get(1, 2), 6.0f); // element 1 + 4*2 = 9
+    EXPECT_EQ(m[1], 4.0f);                                                  // M(1,0)
+    EXPECT_EQ(m[12], 3.0f);                                                 // M(0,3): translation x
+    EXPECT_EQ(m.Get(1, 2), 6.0f);                                           // element 1 + 4*2 = 9
     EXPECT_EQ(m.Get(9), 6.0f);
     EXPECT_EQ(m.Row(1), ZVector4(4, 5, 6, 7));
     EXPECT_EQ(m.Column(3), ZVector4(3, 7, 11, 15));
@@ -187,8 +192,8 @@ TEST(ZMatrix4, VectorOperations)
     m.SetRotateY(HalfPi);
     m.SetOnlyTranslation(10, 20, 30);
     const ZVector3 v(1, 2, 3);
-    ExpectVectorNear(m * v, 3, 2, -1);           // direction: no translation
-    ExpectVectorNear(v * m, 3, 2, -1);           // free form: the same
+    ExpectVectorNear(m * v, 3, 2, -1); // direction: no translation
+    ExpectVectorNear(v * m, 3, 2, -1); // free form: the same
     ExpectVectorNear(m.TransformVector(v), 13, 22, 29);
     ExpectVectorNear(m.TranslateVector(v), 11, 22, 33);
     ExpectVectorNear(m.InverseRotateVector(ZVector3(3, 2, -1)), 1, 2, 3);

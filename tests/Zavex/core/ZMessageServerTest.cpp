@@ -10,8 +10,7 @@
 #include <functional>
 #include <vector>
 
-namespace
-{
+namespace {
 // A scene object (a trigger, class id 16) that records the type of every message it handles and may act
 // during the delivery.
 class Receiver : public ZObject
@@ -146,7 +145,7 @@ TEST_F(MessageServerTest, HandlersMayPostAndReset)
 
     delivered.clear();
     Post(3, ZMP_HIGH);
-    Post(4, ZMP_LOW);      // dropped by the reset
+    Post(4, ZMP_LOW);       // dropped by the reset
     Post(6, ZMP_LOW, 1.0f); // dropped by the reset
     server->Update(0.0f);
     EXPECT_EQ(delivered, (std::vector<uint32_t>{3, 30, 31}));

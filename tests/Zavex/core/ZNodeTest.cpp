@@ -10,8 +10,7 @@
 #include <string>
 #include <vector>
 
-namespace
-{
+namespace {
 // Records the calls the tree carries down to it.
 struct Probe : ZNode
 {
@@ -23,7 +22,11 @@ struct Probe : ZNode
     bool* destroyed = nullptr;
 
     Probe() = default;
-    Probe(const char* name, std::vector<std::string>* order) : log(order) { SetName(name); }
+    Probe(const char* name, std::vector<std::string>* order)
+        : log(order)
+    {
+        SetName(name);
+    }
     ~Probe() override
     {
         if (destroyed)

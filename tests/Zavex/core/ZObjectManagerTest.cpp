@@ -22,8 +22,7 @@ using objecttest::EngineObjectsTest;
 using objecttest::PropertyValue;
 using objecttest::Snapshot;
 
-namespace
-{
+namespace {
 class ObjectFileTest : public EngineObjectsTest
 {
 protected:
@@ -79,21 +78,23 @@ const ClassCase RoundTripClasses[] = {
       {"Note", 7, Awkward}}},
     {24,
      ZFSP_SOUNDS,
-     {{"Loop Count", 0, "3"}, {"Stream", 0, "T"}, {"Min Radius", 0, "4.500000"}, {"Position", 0, "1.000000 0.000000 -2.000000"}}},
+     {{"Loop Count", 0, "3"},
+      {"Stream", 0, "T"},
+      {"Min Radius", 0, "4.500000"},
+      {"Position", 0, "1.000000 0.000000 -2.000000"}}},
     {25, ZFSP_TRIGGERS, {{"Param_1", 7, Awkward}, {"Param_2", 3, "0.250000"}}},
     {26, ZFSP_TRIGGERS, {{"Type", 0, "2"}}},
     {27, ZFSP_TRIGGERS, {{"Message", 7, "say \"hi\"\n"}}},
     {31, ZFSP_PLAYERS, {{"Side", 7, "Blue\\Team"}}},
-    {32,
-     ZFSP_ASGIVEN,
-     {{"Damage", 0, "12.500000"}, {"Range", 0, "1.000000 2.000000 3.000000"}, {"Type", 0, "100"}}},
+    {32, ZFSP_ASGIVEN, {{"Damage", 0, "12.500000"}, {"Range", 0, "1.000000 2.000000 3.000000"}, {"Type", 0, "100"}}},
 };
 
 // The current folder, changed for the lifetime of the guard (objects of search-path kind 0 are saved there).
 class CurrentFolder
 {
 public:
-    explicit CurrentFolder(const std::filesystem::path& folder) : m_Previous(std::filesystem::current_path())
+    explicit CurrentFolder(const std::filesystem::path& folder)
+        : m_Previous(std::filesystem::current_path())
     {
         std::filesystem::current_path(folder);
     }
@@ -186,10 +187,11 @@ TEST_F(ObjectFileTest, SavedFilesHaveTheObjectFileShape)
     rock->SetProperty("Type", "1");
     ASSERT_TRUE(Farm().SaveObject(rock));
     const std::string text = ReadBytes(folder / "Rock.tgh");
-    EXPECT_EQ(text.rfind("-- Object CLSID : 26\n\nCreateObject{\n  CLSID = 26,\n  Name = \"Rock\",\n"
-                         "  IsDescription = 0,\n  Description = \"Rock\",\n  prop_1 = { \"Object name\", 6, \"Rock\"},\n",
-                         0),
-              0u)
+    EXPECT_EQ(
+        text.rfind("-- Object CLSID : 26\n\nCreateObject{\n  CLSID = 26,\n  Name = \"Rock\",\n"
+                   "  IsDescription = 0,\n  Description = \"Rock\",\n  prop_1 = { \"Object name\", 6, \"Rock\"},\n",
+                   0),
+        0u)
         << text;
     EXPECT_NE(text.find("  prop_2 = { \"Type\", 2, \"1\"},\n"), std::string::npos) << text;
     EXPECT_EQ(text.substr(text.size() - 3), "};\n");
@@ -212,8 +214,9 @@ TEST_F(ObjectFileTest, SavedFilesHaveTheObjectFileShape)
 TEST_F(ObjectFileTest, HeldObjectsAreFoundWithoutLoadingAgain)
 {
     const auto folder = AddFolder(ZFSP_TRIGGERS);
-    WriteBytes(folder / "Rock.tgh", "loads = (loads or 0) + 1\n"
-                                    "CreateObject{ CLSID = 26, Name = \"Rock\", IsDescription = 0, Description = \"Rock\", }\n");
+    WriteBytes(folder / "Rock.tgh",
+               "loads = (loads or 0) + 1\n"
+               "CreateObject{ CLSID = 26, Name = \"Rock\", IsDescription = 0, Description = \"Rock\", }\n");
     WriteBytes(folder / "Pebble.tgh", "loads = (loads or 0) + 1\n"
                                       "CreateObject{ CLSID = 26, Name = \"Other\", IsDescription = 0, }\n");
 
@@ -258,7 +261,8 @@ TEST_F(ObjectFileTest, LoadObjectDoesNotKeepTheObject)
 {
     const auto folder = AddFolder(ZFSP_TRIGGERS);
     WriteBytes(folder / "Plain.tgh", "CreateObject{ CLSID = 26, Name = \"Plain\", IsDescription = 0, }\n");
-    WriteBytes(folder / "Proto.tgh", "CreateObject{ CLSID = 26, Name = \"Proto\", IsDescription = 1, Description = \"Proto\", }\n");
+    WriteBytes(folder / "Proto.tgh",
+               "CreateObject{ CLSID = 26, Name = \"Proto\", IsDescription = 1, Description = \"Proto\", }\n");
 
     ZObject* plain = Farm().LoadObject(26, "Plain");
     ASSERT_NE(plain, nullptr);
@@ -285,7 +289,8 @@ TEST_F(ObjectFileTest, TriggersAreSavedButNeverLoaded)
 
 TEST_F(ObjectFileTest, GuiSheetsLoadFromFoldersAndArchivesAndAreNotWritten)
 {
-    const std::string sheet = "CreateObject{ CLSID = 29, Name = \"Menu\", IsDescription = 1, Description = \"Menu\", }\n";
+    const std::string sheet =
+        "CreateObject{ CLSID = 29, Name = \"Menu\", IsDescription = 1, Description = \"Menu\", }\n";
     const auto folder = AddFolder(ZFSP_GUI);
     WriteBytes(folder / "Menu.gui", sheet);
     ZObject* menu = Farm().GetObjectA(29, "Menu");
@@ -349,9 +354,10 @@ TEST_F(ObjectFileTest, ANestedLoadGivesTheEnclosingFileItsValueBack)
 TEST_F(ObjectFileTest, FilesThatDescribeThemselvesOrEachOtherLoadOnce)
 {
     const auto folder = AddFolder(ZFSP_TRIGGERS);
-    WriteBytes(folder / "Self.tgh", "loads = (loads or 0) + 1\n"
-                                    "CreateObject{ CLSID = 26, Name = \"Self\", IsDescription = 0, Description = \"Self\", "
-                                    "prop_1 = { \"Type\", 2, \"2\"}, }\n");
+    WriteBytes(folder / "Self.tgh",
+               "loads = (loads or 0) + 1\n"
+               "CreateObject{ CLSID = 26, Name = \"Self\", IsDescription = 0, Description = \"Self\", "
+               "prop_1 = { \"Type\", 2, \"2\"}, }\n");
     WriteBytes(folder / "A.tgh", "CreateObject{ CLSID = 26, Name = \"A\", IsDescription = 0, Description = \"B\", }\n");
     WriteBytes(folder / "B.tgh", "CreateObject{ CLSID = 26, Name = \"B\", IsDescription = 0, Description = \"A\", "
                                  "prop_1 = { \"Type\", 2, \"1\"}, }\n");

@@ -16,8 +16,7 @@
 #include <string>
 #include <vector>
 
-namespace
-{
+namespace {
 // An object with one registered field of every plain kind, in this order.
 struct AllKinds : ZObject
 {
@@ -60,7 +59,9 @@ std::string BstrText(BSTR text)
 
 struct Wide
 {
-    explicit Wide(const char* text) : bstr(ZAnsiToBstr(text)) {}
+    explicit Wide(const char* text)
+        : bstr(ZAnsiToBstr(text))
+    {}
     ~Wide() { SysFreeString(bstr); }
     Wide(const Wide&) = delete;
     Wide& operator=(const Wide&) = delete;
@@ -237,8 +238,9 @@ TEST(Properties, TextReadingEdgeCases)
         {"Plane", "9", "9.000000 0.000000 0.000000 0.000000"},
         {"Tint", "0.5", "0.500000 1.000000 1.000000"},
         {"Fade", "0 0", "0.000000 0.000000 1.000000 1.000000"},
-        {"Frame", "2 0 0", "2.000000 0.000000 0.000000 0.000000 0.000000 1.000000 0.000000 0.000000 0.000000 "
-                           "0.000000 1.000000 0.000000"},
+        {"Frame", "2 0 0",
+         "2.000000 0.000000 0.000000 0.000000 0.000000 1.000000 0.000000 0.000000 0.000000 "
+         "0.000000 1.000000 0.000000"},
     };
     for (const Case& c : cases) {
         AllKinds o;
@@ -314,8 +316,9 @@ TEST(Properties, CreatePropertyDefaultsAndExistingNames)
         {"s", 7, ""},
         {"v", 8, "0.000000 0.000000 0.000000"},
         {"q", 9, "0.000000 0.000000 0.000000 0.000000"},
-        {"m", 11, "1.000000 0.000000 0.000000 0.000000 0.000000 1.000000 0.000000 0.000000 0.000000 0.000000 "
-                  "1.000000 0.000000"},
+        {"m", 11,
+         "1.000000 0.000000 0.000000 0.000000 0.000000 1.000000 0.000000 0.000000 0.000000 0.000000 "
+         "1.000000 0.000000"},
         {"c", 12, "1.000000 1.000000 1.000000"},
         {"a", 13, "1.000000 1.000000 1.000000 1.000000"},
         {"ref", 17, ""},
@@ -382,8 +385,7 @@ TEST(Properties, AssignmentAndComparisonNeedTheSameKind)
 
 // ---- references and collections ----
 
-namespace
-{
+namespace {
 constexpr ZTCLSID MaterialClassID = 17;
 
 // A referenced class: one float property.
@@ -423,7 +425,9 @@ struct Owner : ZObject
 class References : public testing::Test
 {
 protected:
-    References() : manager(MaterialClassID, [] { return new Material(); }), guard(manager)
+    References()
+        : manager(MaterialClassID, [] { return new Material(); })
+        , guard(manager)
     {
         rock = static_cast<Material*>(manager.Add("Rock"));
         rock->shine = 0.5f;

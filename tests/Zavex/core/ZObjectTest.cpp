@@ -11,13 +11,14 @@
 #include <cstring>
 #include <string>
 
-namespace
-{
+namespace {
 // Sets *flag when destroyed.
 struct Tracked : ZObject
 {
     bool* destroyed;
-    explicit Tracked(bool* flag) : destroyed(flag) {}
+    explicit Tracked(bool* flag)
+        : destroyed(flag)
+    {}
     ~Tracked() override { *destroyed = true; }
 };
 
@@ -118,7 +119,9 @@ TEST(ZObject, RefCounterStartsAtZero)
     struct Counted : ZRefCounter
     {
         bool* destroyed;
-        explicit Counted(bool* flag) : destroyed(flag) {}
+        explicit Counted(bool* flag)
+            : destroyed(flag)
+        {}
         ~Counted() override { *destroyed = true; }
     };
     bool destroyed = false;
@@ -142,11 +145,8 @@ TEST(ZObject, Flags)
         uint32_t flags;
     };
     const Case cases[] = {
-        {0x1 | 0x8, 0, 0x1, true, 0x9},
-        {0x1 | 0x8, 0, 0x1 | 0x2, false, 0x9}, // every bit of the mask must be set
-        {0x1 | 0x8, 0x8, 0x8, false, 0x1},
-        {0x200, 0x1, 0x200, true, 0x200},
-        {0, 0, 0, true, 0},
+        {0x1 | 0x8, 0, 0x1, true, 0x9},    {0x1 | 0x8, 0, 0x1 | 0x2, false, 0x9}, // every bit of the mask must be set
+        {0x1 | 0x8, 0x8, 0x8, false, 0x1}, {0x200, 0x1, 0x200, true, 0x200},      {0, 0, 0, true, 0},
     };
     for (const Case& c : cases) {
         ZObject o;

@@ -19,8 +19,7 @@
 using fixtures::TempFolder;
 using fixtures::ToEngine;
 
-namespace
-{
+namespace {
 // The test modules built by tests/fixtures/plugins (see its CMakeLists.txt for what each one offers).
 const std::string FixtureFolder = std::string(ZAVEX_TEST_BUILD_DIR) + "/tests/fixtures/plugins/modules/";
 
@@ -37,7 +36,12 @@ int s_livePlugins = 0;
 class InProcessDesc : public ZPluginClassDesc
 {
 public:
-    InProcessDesc(int type, uint32_t id) : m_Type(type), m_Id(id) { ++s_liveDescs; }
+    InProcessDesc(int type, uint32_t id)
+        : m_Type(type)
+        , m_Id(id)
+    {
+        ++s_liveDescs;
+    }
     ~InProcessDesc() override { --s_liveDescs; }
     int PublicPlugin() override { return 1; }
     int Create(void** instance) override
@@ -65,7 +69,9 @@ struct DescSpec
 class InProcessPlugin : public ZPlugin
 {
 public:
-    InProcessPlugin(uint32_t version, std::vector<DescSpec> classes) : m_Version(version), m_Classes(std::move(classes))
+    InProcessPlugin(uint32_t version, std::vector<DescSpec> classes)
+        : m_Version(version)
+        , m_Classes(std::move(classes))
     {
         ++s_livePlugins;
     }
@@ -146,7 +152,13 @@ int Live(const char* module, int which)
     probe.Unload();
     return result;
 }
-enum { LivePlugins = 0, LiveDescs = 1, LiveInstances = 2, DescsWhenPluginDied = 3 };
+enum
+{
+    LivePlugins = 0,
+    LiveDescs = 1,
+    LiveInstances = 2,
+    DescsWhenPluginDied = 3
+};
 
 class ZPluginManagerOnModules : public testing::Test
 {
@@ -172,8 +184,8 @@ TEST(ZPluginManager, AcceptsMajorVersionOneOnly)
         bool Accepted;
     };
     const Case cases[] = {
-        {0x10000, true}, {0x10005, true}, {0x1FFFF, true}, {0x20000, false}, {0x0FFFF, false}, {0, false},
-        {0xFFFF0001u, false},
+        {0x10000, true},  {0x10005, true}, {0x1FFFF, true},      {0x20000, false},
+        {0x0FFFF, false}, {0, false},      {0xFFFF0001u, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Version);
@@ -199,8 +211,8 @@ TEST(ZPluginManager, FilesDescriptorsByTypeInOrderAndOwnsThem)
 {
     {
         ZPluginManager manager;
-        ASSERT_EQ(manager.AddPlugin(new InProcessPlugin(0x10000, {{0, 11}, {-1, 0}, {1, 21}, {0, 12}, {2, 31}, {3, 41},
-                                                                   {-5, 0}})),
+        ASSERT_EQ(manager.AddPlugin(
+                      new InProcessPlugin(0x10000, {{0, 11}, {-1, 0}, {1, 21}, {0, 12}, {2, 31}, {3, 41}, {-5, 0}})),
                   0);
         ASSERT_EQ(manager.AddPlugin(new InProcessPlugin(0x10001, {{0, 13}, {1, 22}})), 0);
 
@@ -256,11 +268,11 @@ TEST_F(ZPluginManagerOnModules, CreatesInstancesByClassID)
     const Case cases[] = {
         {101, ZPLUGIN_GEOMETRY_IO, "level.g1"},
         {102, ZPLUGIN_GEOMETRY_IO, "mesh.g2"},
-        {103, ZPLUGIN_GEOMETRY_IO, nullptr},  // Create returns 0
-        {999, ZPLUGIN_GEOMETRY_IO, nullptr},  // no such class
-        {201, ZPLUGIN_GEOMETRY_IO, nullptr},  // a class of another type
-        {202, ZPLUGIN_RENDER, nullptr},       // only in the refused major-2 module
-        {104, ZPLUGIN_GEOMETRY_IO, nullptr},  // only in the refused 0x0FFFF module
+        {103, ZPLUGIN_GEOMETRY_IO, nullptr}, // Create returns 0
+        {999, ZPLUGIN_GEOMETRY_IO, nullptr}, // no such class
+        {201, ZPLUGIN_GEOMETRY_IO, nullptr}, // a class of another type
+        {202, ZPLUGIN_RENDER, nullptr},      // only in the refused major-2 module
+        {104, ZPLUGIN_GEOMETRY_IO, nullptr}, // only in the refused 0x0FFFF module
         {101, static_cast<ZPLUGIN_TYPE>(7), nullptr},
     };
     for (const Case& c : cases) {

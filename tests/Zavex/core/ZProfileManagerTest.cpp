@@ -9,8 +9,7 @@
 #include <string>
 #include <vector>
 
-namespace
-{
+namespace {
 // A counter of 1000 ticks per second that the test moves by hand.
 int64_t Ticks = 0;
 int64_t FakeCounter()
@@ -39,7 +38,7 @@ unsigned long RecordFontCreate(int height, unsigned int width, unsigned int weig
 {
     ++FontsCreated;
     FontFace = std::string(face) + "/" + std::to_string(height) + "/" + std::to_string(width) + "/" +
-        std::to_string(weight) + "/" + (italic ? "i" : "n");
+               std::to_string(weight) + "/" + (italic ? "i" : "n");
     return 42;
 }
 

@@ -16,8 +16,7 @@
 using fixtures::WriteBytes;
 using objecttest::EngineObjectsTest;
 
-namespace
-{
+namespace {
 class ScriptFunctionsTest : public EngineObjectsTest
 {
 protected:
@@ -52,8 +51,9 @@ TEST_F(ScriptFunctionsTest, TheSixFunctionsAreRegistered)
 TEST_F(ScriptFunctionsTest, CreateInstanceMakesPlainObjectsAndDescriptions)
 {
     const auto folder = AddFolder(ZFSP_TRIGGERS);
-    WriteBytes(folder / "Rock.tgh", "loads = (loads or 0) + 1\n"
-                                    "CreateObject{ CLSID = 26, Name = \"Rock\", IsDescription = 1, Description = \"Rock\", }\n");
+    WriteBytes(folder / "Rock.tgh",
+               "loads = (loads or 0) + 1\n"
+               "CreateObject{ CLSID = 26, Name = \"Rock\", IsDescription = 1, Description = \"Rock\", }\n");
 
     // Two arguments: not held, not described; asking for the name afterwards loads the object file.
     Run("plain = Z_CreateInstance(26, \"Rock\")");
@@ -114,8 +114,12 @@ TEST_F(ScriptFunctionsTest, CreateInstanceMakesPlainObjectsAndDescriptions)
 TEST_F(ScriptFunctionsTest, WrongArgumentsGiveANullUserDatum)
 {
     const char* const calls[] = {
-        "Z_CreateInstance(99, \"NoManager\")", "Z_CreateInstance(\"x\", \"y\")", "Z_CreateInstance(26)",
-        "Z_GetObject(26)",                      "Z_GetObject(\"x\", \"y\")",     "Z_GetObject(23, \"y\")",
+        "Z_CreateInstance(99, \"NoManager\")",
+        "Z_CreateInstance(\"x\", \"y\")",
+        "Z_CreateInstance(26)",
+        "Z_GetObject(26)",
+        "Z_GetObject(\"x\", \"y\")",
+        "Z_GetObject(23, \"y\")",
     };
     for (const char* call : calls) {
         Run(std::string("r = ") + call);
@@ -192,7 +196,8 @@ TEST_F(ScriptFunctionsTest, AddPathAddsFoldersBelowTheRootOnly)
     EXPECT_EQ(fs.GetPathIndexed(static_cast<int>(paths))->GetKind(), ZFSP_TRIGGERS);
     EXPECT_TRUE(fs.GetPathIndexed(static_cast<int>(paths + 1))->IsArchive());
 
-    WriteScriptTestFile("Data/Triggers/Found.tgh", "CreateObject{ CLSID = 26, Name = \"Found\", IsDescription = 0, }\n");
+    WriteScriptTestFile("Data/Triggers/Found.tgh",
+                        "CreateObject{ CLSID = 26, Name = \"Found\", IsDescription = 0, }\n");
     ZObject* found = Farm().GetObjectA(26, "Found");
     ASSERT_NE(found, nullptr);
     found->Release();

@@ -9,8 +9,7 @@
 #include <cstdio>
 #include <string>
 
-namespace
-{
+namespace {
 class ScriptPreludeTest : public testing::Test
 {
 protected:
@@ -83,8 +82,7 @@ const Snippet Snippets[] = {
     // Tables: getn with field "n", tinsert and tremove keep it.
     {"result = getn({ 1, 2, 3 })", "3"},
     {"result = getn({ 1, 2, 3, n = 5 })", "5"},
-    {"local t = {} tinsert(t, 'a') tinsert(t, 'b') tinsert(t, 1, 'c') result = t[1] .. t[2] .. t[3] .. t.n",
-     "cab3"},
+    {"local t = {} tinsert(t, 'a') tinsert(t, 'b') tinsert(t, 1, 'c') result = t[1] .. t[2] .. t[3] .. t.n", "cab3"},
     {"local t = { 'a', 'b', 'c' } local x = tremove(t, 1) result = x .. t[1] .. t[2] .. t.n .. tostring(t[3])",
      "abc2nil"},
     {"local t = { 'a', 'b' } result = tremove(t) .. t.n", "b1"},
@@ -135,8 +133,7 @@ const Snippet Snippets[] = {
     {"call(error, { 'boom' }, 'x', function(m) msg = m end) result = msg", "boom"},
     {"call(foreach, { 1, print }, 'x', function(m) msg = m end) result = msg",
      "bad argument #1 to `foreach' (table expected)"},
-    {"alerted = nil local r = call(error, { 'x' }, 'x', nil) result = tostring(r) .. tostring(alerted)",
-     "nilnil"},
+    {"alerted = nil local r = call(error, { 'x' }, 'x', nil) result = tostring(r) .. tostring(alerted)", "nilnil"},
     {"alerted = nil call(error, { 'x' }, 'x') result = alerted", "error: x\n"},
     // What Lua 5.1 adds is out of sight.
     {"result = tostring(_G) .. tostring(string) .. tostring(math) .. tostring(pairs) .. tostring(pcall)",

@@ -8,8 +8,7 @@
 #include <iterator>
 #include <string>
 
-namespace
-{
+namespace {
 class ScriptSaveTextTest : public testing::Test
 {
 protected:
@@ -52,8 +51,8 @@ TEST_F(ScriptSaveTextTest, WritesTheEnginesTableText)
         {"x = 1/3", "x = 0.3333333333333333\r\n"},
         {"x = 0.1", "x = 0.1\r\n"},
         {"x = 'plain'", "x = \"plain\"\r\n"},
-        {"x = 1 < 2", "x = 1\r\n"},                  // true is the number 1
-        {"x = 2 < 1 y = function() end", ""},     // false is nil; functions are not written
+        {"x = 1 < 2", "x = 1\r\n"},                          // true is the number 1
+        {"x = 2 < 1 y = function() end", ""},                // false is nil; functions are not written
         {"t = {} t.self = t", "t = \r\n{\r\n}\r\n\r\n\r\n"}, // a cycle is cut
         {"t = { 1, function() end, 3 }", "t = \r\n{\r\n    1,\r\n    nil,\r\n    3,\r\n}\r\n\r\n\r\n"},
         {"t = { 1, 2, f = function() end }", "t = \r\n{\r\n    1,\r\n    2,\r\n}\r\n\r\n\r\n"},
@@ -112,8 +111,7 @@ TEST_F(ScriptSaveTextTest, LibraryTablesAreNotSaved)
 
     // Loading it back leaves the libraries working.
     ASSERT_EQ(script.DoBuffer(text.data(), text.size(), "saved"), ZSCRIPT_OK) << script.GetLastError();
-    ASSERT_EQ(script.DoString("ok = strsub('abc', 2) == 'bc' and strlen('ab') == 2 and floor(1.5) == 1"),
-              ZSCRIPT_OK);
+    ASSERT_EQ(script.DoString("ok = strsub('abc', 2) == 'bc' and strlen('ab') == 2 and floor(1.5) == 1"), ZSCRIPT_OK);
     EXPECT_EQ(script.GetGlobal("ok").GetType(), ZSCRIPT_TNUMBER);
 }
 

@@ -10,17 +10,13 @@
 #include <string>
 #include <vector>
 
-namespace
-{
+namespace {
 class ScriptTest : public testing::Test
 {
 protected:
     static void SetUpTestSuite() { ScriptTestRoot(); }
 
-    void Run(const std::string& text)
-    {
-        ASSERT_EQ(script.DoString(text.c_str()), ZSCRIPT_OK) << script.GetLastError();
-    }
+    void Run(const std::string& text) { ASSERT_EQ(script.DoString(text.c_str()), ZSCRIPT_OK) << script.GetLastError(); }
 
     // Runs "return <expression>" and leaves its one result at index 1 of an otherwise empty stack.
     void Evaluate(const std::string& expression)
@@ -124,12 +120,9 @@ TEST_F(ScriptTest, DoFileTellsAMissingFileFromARunTimeError)
         long result;
     };
     const Case cases[] = {
-        {"Scripts\\ok.zls", ZSCRIPT_OK},
-        {"Scripts\\fails.zls", ZSCRIPT_ERRRUN},
-        {"Scripts\\bad.zls", ZSCRIPT_ERRSYNTAX},
-        {"Scripts\\compiled.zls", ZSCRIPT_ERRSYNTAX},
-        {"Scripts\\missing.zls", ZSCRIPT_ERRFILE},
-        {"Scripts\\returns.zls", ZSCRIPT_OK},
+        {"Scripts\\ok.zls", ZSCRIPT_OK},           {"Scripts\\fails.zls", ZSCRIPT_ERRRUN},
+        {"Scripts\\bad.zls", ZSCRIPT_ERRSYNTAX},   {"Scripts\\compiled.zls", ZSCRIPT_ERRSYNTAX},
+        {"Scripts\\missing.zls", ZSCRIPT_ERRFILE}, {"Scripts\\returns.zls", ZSCRIPT_OK},
     };
     for (const Case& c : cases) {
         script.SetTop(0);
@@ -279,7 +272,7 @@ TEST_F(ScriptTest, NumbersReadAsTextWithSixteenDigits)
         const char* text;
     };
     const Case cases[] = {
-        {"1/3", "0.3333333333333333"}, {"0.1", "0.1"}, {"100", "100"}, {"1e20", "1e+20"},
+        {"1/3", "0.3333333333333333"}, {"0.1", "0.1"},   {"100", "100"},   {"1e20", "1e+20"},
         {"2^53", "9007199254740992"},  {"-0.5", "-0.5"}, {"'  7'", "  7"},
     };
     for (const Case& c : cases) {
@@ -299,9 +292,9 @@ TEST_F(ScriptTest, NumberTestAcceptsDecimalTextOnly)
         double value;
     };
     const Case cases[] = {
-        {"'12'", true, 12},    {"' 12 '", true, 12}, {"'1e5'", true, 1e5}, {"'-.5'", true, -0.5},
-        {"'+3'", true, 3},     {"'0x10'", false, 0}, {"'inf'", false, 0},  {"'nan'", false, 0},
-        {"'12a'", false, 0},   {"'.'", false, 0},    {"''", false, 0},     {"{}", false, 0},
+        {"'12'", true, 12},  {"' 12 '", true, 12}, {"'1e5'", true, 1e5}, {"'-.5'", true, -0.5},
+        {"'+3'", true, 3},   {"'0x10'", false, 0}, {"'inf'", false, 0},  {"'nan'", false, 0},
+        {"'12a'", false, 0}, {"'.'", false, 0},    {"''", false, 0},     {"{}", false, 0},
     };
     for (const Case& c : cases) {
         Evaluate(c.expression);
@@ -320,8 +313,8 @@ TEST_F(ScriptTest, GetIntegerTruncatesTowardZero)
         double value;
         long integer;
     };
-    const Case cases[] = {{2.9, 2}, {-2.9, -2}, {2147483647.0, 2147483647}, {3e9, INT32_MIN},
-                          {-3e9, INT32_MIN}, {std::nan(""), INT32_MIN}};
+    const Case cases[] = {{2.9, 2},         {-2.9, -2},        {2147483647.0, 2147483647},
+                          {3e9, INT32_MIN}, {-3e9, INT32_MIN}, {std::nan(""), INT32_MIN}};
     for (const Case& c : cases) {
         script.SetTop(0);
         script.PushNumber(c.value);
@@ -405,8 +398,7 @@ TEST_F(ScriptTest, TagMethodsRunOnTaggedTables)
 
     CaptureAlerts();
     const char* refused[] = {"settagmethod(T, 'nonsense', print)", "settagmethod(99, 'index', print)",
-                             "settagmethod(T, 'gc', print)", "settagmethod(tag(1), 'add', print)",
-                             "settag({}, 3)"};
+                             "settagmethod(T, 'gc', print)", "settagmethod(tag(1), 'add', print)", "settag({}, 3)"};
     for (const char* chunk : refused)
         EXPECT_EQ(script.DoString(chunk), ZSCRIPT_ERRRUN) << chunk;
 }

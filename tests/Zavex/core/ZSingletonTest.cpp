@@ -2,8 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace
-{
+namespace {
 struct Counted : ZSingleton<Counted>
 {
     static inline int s_live = 0;
@@ -13,7 +12,7 @@ struct Counted : ZSingleton<Counted>
 };
 } // namespace
 
-template<> Counted* ZSingleton<Counted>::Instance = nullptr;
+template <> Counted* ZSingleton<Counted>::Instance = nullptr;
 
 TEST(ZSingleton, CreatesOnFirstUseAndAgainAfterDelete)
 {

@@ -16,9 +16,8 @@ TEST(ZStringConvert, FormatsWithSixDecimalsAndSingleSpaces)
     EXPECT_EQ(ZVector42String(ZVector4(0.1234567f, 0, 0, 1e7f)), "0.123457 0.000000 0.000000 10000000.000000");
     EXPECT_EQ(ZColorRGB2String(ZColorRGB()), "1.000000 1.000000 1.000000");
     EXPECT_EQ(ZColorRGBA2String(ZColorRGBA(0, 0.5f, 1, 0.25f)), "0.000000 0.500000 1.000000 0.250000");
-    EXPECT_EQ(ZMatrix42String(ZMatrix4()),
-              "1.000000 0.000000 0.000000 0.000000 0.000000 1.000000 0.000000 0.000000 "
-              "0.000000 0.000000 1.000000 0.000000");
+    EXPECT_EQ(ZMatrix42String(ZMatrix4()), "1.000000 0.000000 0.000000 0.000000 0.000000 1.000000 0.000000 0.000000 "
+                                           "0.000000 0.000000 1.000000 0.000000");
     // The largest float has 39 digits before the point: no truncation, no overflow.
     EXPECT_EQ(ZVector32String(ZVector3(-FLT_MAX, 0, 0)).size(), 47u + 1u + 8u + 1u + 8u);
 }
@@ -65,14 +64,10 @@ TEST(ZStringConvert, ParsersKeepWhatTheTextDoesNotSupply)
         const char* text;
         ZVector3 expected;
     } cases[] = {
-        {"1 2 3", {1, 2, 3}},
-        {"1     2 \t 3", {1, 2, 3}},
-        {"\n1\t2\t3\n", {1, 2, 3}},
-        {"7 8", {7, 8, 30}},
-        {"", {10, 20, 30}},
-        {"x 1 2", {10, 20, 30}},
-        {"4 y 6", {4, 20, 30}},
-        {"-1.5e2 +2 .5", {-150, 2, 0.5f}},
+        {"1 2 3", {1, 2, 3}},       {"1     2 \t 3", {1, 2, 3}},
+        {"\n1\t2\t3\n", {1, 2, 3}}, {"7 8", {7, 8, 30}},
+        {"", {10, 20, 30}},         {"x 1 2", {10, 20, 30}},
+        {"4 y 6", {4, 20, 30}},     {"-1.5e2 +2 .5", {-150, 2, 0.5f}},
         {"1-2-3", {1, -2, -3}},
     };
     for (const auto& c : cases) {

@@ -15,8 +15,7 @@
 #include <string>
 #include <vector>
 
-namespace guitest
-{
+namespace guitest {
 // One line per call: "show 1", "box 10,20,30,40", "apply", "double 5,6", "order 4 entity|point x,z".
 struct FakeScene : ZGUIScene
 {
@@ -29,7 +28,10 @@ struct FakeScene : ZGUIScene
 
     long GetCursorX() override { return CursorX; }
     long GetCursorY() override { return CursorY; }
-    void DoubleClick(long x, long y) override { Calls.push_back("double " + std::to_string(x) + "," + std::to_string(y)); }
+    void DoubleClick(long x, long y) override
+    {
+        Calls.push_back("double " + std::to_string(x) + "," + std::to_string(y));
+    }
     void ShowSelectionBox(bool show) override { Calls.push_back(show ? "show 1" : "show 0"); }
     void SetSelectionBox(ZRect& box) override
     {
@@ -81,7 +83,9 @@ struct Sprite
 
 struct SpriteDevice : RecordingRenderDevice
 {
-    SpriteDevice() : RecordingRenderDevice(1024, 768, nullptr) {}
+    SpriteDevice()
+        : RecordingRenderDevice(1024, 768, nullptr)
+    {}
     std::vector<Sprite> Sprites;
     long DrawSprite(ZTexture* texture, long left, long top, long right, long bottom, ZRect* source, bool filter,
                     float opacity) override
@@ -101,8 +105,7 @@ inline std::vector<std::string>& Trace()
     return trace;
 }
 // A callback that records the message type T.
-template<int T>
-bool Record(ZGUIControl* control)
+template <int T> bool Record(ZGUIControl* control)
 {
     Trace().push_back(std::string(control->GetTitle()) + ":" + std::to_string(T));
     return true;

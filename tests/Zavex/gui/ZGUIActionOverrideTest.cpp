@@ -13,14 +13,12 @@
 #include <cstdint>
 #include <string>
 
-namespace
-{
+namespace {
 // A unit under the pointer with the qualities the hover test asks about.
 class HoverUnit final : public ZMovableEntity
 {
 public:
-    HoverUnit(ENTID id, int32_t health, bool dead, bool disabled, uint32_t freePlaces, uint32_t player,
-              bool selectable)
+    HoverUnit(ENTID id, int32_t health, bool dead, bool disabled, uint32_t freePlaces, uint32_t player, bool selectable)
         : m_Disabled(disabled)
     {
         SetEntityID(id);
@@ -42,26 +40,35 @@ enum Under
     Nothing,
     WoundedSoldier, // human, health 60, own side
     HealthySoldier,
-    DamagedTank, // a ground vehicle, health 50, two free places
-    Aircraft, // health 50
-    Mine, // a land mine of another side
-    NeutralCar, // neutral side (player 0), selectable, free places, health 100
-    EnemyTank, // player 2, health 100, no free places
+    DamagedTank,   // a ground vehicle, health 50, two free places
+    Aircraft,      // health 50
+    Mine,          // a land mine of another side
+    NeutralCar,    // neutral side (player 0), selectable, free places, health 100
+    EnemyTank,     // player 2, health 100, no free places
     DisabledEnemy, // player 2, disabled, alive
 };
 
 HoverUnit* Make(Under under)
 {
     switch (under) {
-    case WoundedSoldier: return new HoverUnit(ENTID_HUMAN, 60, false, false, 0, 1, true);
-    case HealthySoldier: return new HoverUnit(ENTID_HUMAN, 100, false, false, 0, 1, true);
-    case DamagedTank: return new HoverUnit(ENTID_TANK, 50, false, false, 2, 1, true);
-    case Aircraft: return new HoverUnit(ENTID_AIR, 50, false, false, 0, 1, true);
-    case Mine: return new HoverUnit(ENTID_LANDMINE, 100, false, false, 0, 2, false);
-    case NeutralCar: return new HoverUnit(ENTID_TANK, 100, false, false, 3, 0, true);
-    case EnemyTank: return new HoverUnit(ENTID_TANK, 100, false, false, 0, 2, true);
-    case DisabledEnemy: return new HoverUnit(ENTID_TANK, 100, false, true, 0, 2, true);
-    default: return nullptr;
+    case WoundedSoldier:
+        return new HoverUnit(ENTID_HUMAN, 60, false, false, 0, 1, true);
+    case HealthySoldier:
+        return new HoverUnit(ENTID_HUMAN, 100, false, false, 0, 1, true);
+    case DamagedTank:
+        return new HoverUnit(ENTID_TANK, 50, false, false, 2, 1, true);
+    case Aircraft:
+        return new HoverUnit(ENTID_AIR, 50, false, false, 0, 1, true);
+    case Mine:
+        return new HoverUnit(ENTID_LANDMINE, 100, false, false, 0, 2, false);
+    case NeutralCar:
+        return new HoverUnit(ENTID_TANK, 100, false, false, 3, 0, true);
+    case EnemyTank:
+        return new HoverUnit(ENTID_TANK, 100, false, false, 0, 2, true);
+    case DisabledEnemy:
+        return new HoverUnit(ENTID_TANK, 100, false, true, 0, 2, true);
+    default:
+        return nullptr;
     }
 }
 
@@ -76,7 +83,7 @@ struct Case
     Under Entity;
     uint32_t Available;
     int32_t PointerOverride; // expected
-    uint32_t Action; // expected override action
+    uint32_t Action;         // expected override action
 };
 
 const Case Cases[] = {

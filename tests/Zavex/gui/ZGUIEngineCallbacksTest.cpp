@@ -33,8 +33,7 @@
 #include <string>
 #include <vector>
 
-namespace
-{
+namespace {
 using Strings = std::vector<std::string>;
 
 // A unit that records the commands and orders it gets: "cmd <bit>" and "msg <kind> <param> <priority>
@@ -92,7 +91,9 @@ struct UnitRouting : IMessageRouting
 class TestSelectionBox : public ZGUISelectionBox
 {
 public:
-    explicit TestSelectionBox(const ZGUI_CONTROL_DESC& description) : ZGUISelectionBox(description) {}
+    explicit TestSelectionBox(const ZGUI_CONTROL_DESC& description)
+        : ZGUISelectionBox(description)
+    {}
     void Select(ZMovableEntity* unit)
     {
         m_ViewMode = 3;
@@ -104,7 +105,8 @@ public:
 class TypedControl : public ZGUIControl
 {
 public:
-    explicit TypedControl(ZGUI_CONTROL_TYPE type, const char* tip = "") : ZGUIControl(ZGUI_CONTROL_DESC())
+    explicit TypedControl(ZGUI_CONTROL_TYPE type, const char* tip = "")
+        : ZGUIControl(ZGUI_CONTROL_DESC())
     {
         SetID(static_cast<uint32_t>(type) << 24 | 1u);
         SetToolTip(tip);
@@ -116,7 +118,8 @@ public:
 class TestBar : public ZGUIProgressBar
 {
 public:
-    explicit TestBar(const ZRect& rect = ZRect(0, 0, 100, 10)) : ZGUIProgressBar(Description(rect))
+    explicit TestBar(const ZRect& rect = ZRect(0, 0, 100, 10))
+        : ZGUIProgressBar(Description(rect))
     {
         SetID(static_cast<uint32_t>(ZGUI_PROGRESSBAR) << 24 | 1u);
     }
@@ -213,23 +216,125 @@ protected:
     std::vector<RecordingUnit*> m_Units;
 };
 
-const char* const EngineNames[] = {
-    "FIRE_HOLD", "FIRE_RETURN", "FIRE_ATWILL", "MOVE_LOOSE", "MOVE_STRICT", "FORMCOLUMN", "FORMLINE", "FORMVEE",
-    "FORMCIRCLE", "FORMTRIANGLE", "STEPBACK", "INITCOMPASS", "INITCOMPASS2", "SETDLGRESULT_YES", "SETDLGRESULT_NO",
-    "SETDLGRESULT_DELETE", "SETDLGRESULT_LOAD", "SETDLGRESULT_CREATE", "INITMAINMENU", "INITPROFILEEDIT",
-    "INITCREATEBUTTON", "INITDELETEBUTTON", "INITBACKBUTTON", "INITLOADBUTTON", "VOICEFRAME", "MISSIONDFRAME",
-    "CMDMOVE", "CMDATTACK", "CMDSTOP", "CMDGUARD", "CMDENTER", "CMDEXIT", "CMDHEAL", "CMDREPAIR", "CMDTIMEBOMB",
-    "CMDRADIOBOMB", "CMDGRANATE", "CMDDEMINE", "CMDDEPLOY", "CMDSWITCH", "CMDSTAND", "CMDKNEEL", "CMDLAY",
-    "INITACTION", "INITSPECOP", "INITPLAYERNAME", "INITPLAYERNAME2", "INITPROFILE", "INITCAMPAIGN", "INITSINGLE",
-    "SINGLE_TOGGLE", "INITM_01", "INITM_02", "INITM_03", "INITM_04", "INITM_05", "INITM_06", "INITM_07", "INITM_08",
-    "INITM_09", "INITM_10", "INITM_11", "INITM_12", "INITM_13", "INITM_14", "INITM_15", "INITM_16", "MissionClick",
-    "MISSIONPICTURE", "MISSIONTEXT", "PROF1", "PROF2", "PROF3", "PROF4", "PROF5", "PROF6", "PROF7", "PROF8",
-    "PROF1t", "PROF2t", "PROF3t", "PROF4t", "PROF5t", "PROF6t", "PROF7t", "PROF8t", "PROG_MASTER", "PROG_MUSIC",
-    "PROG_SFX2D", "PROG_SFX3D", "PROG_CLICK", "MUSICPLUS", "MUSICMINUS", "MUSICTOGGLE", "MASTERPLUS",
-    "MASTERMINUS", "MASTERTOGGLE", "SFX2DPLUS", "SFX2DMINUS", "SFX2DTOGGLE", "SFX3DPLUS", "SFX3DMINUS",
-    "SFX3DTOGGLE", "PROG_VALUE", "VOICETOGGLE", "VOICETOGGLEBUTTON", "MASTERTOGGLEBUTTON", "MUSICTOGGLEBUTTON",
-    "SFX3DTOGGLEBUTTON", "SFX2DTOGGLEBUTTON", "SWITCHUPGRADEVIEW", "SO_AIRST", "SO_LONGR", "SO_INTEL", "SO_REINF",
-    "SO_SPECF", "SO_SATEL", "SO_LASER", "SO_ARTIL"};
+const char* const EngineNames[] = {"FIRE_HOLD",
+                                   "FIRE_RETURN",
+                                   "FIRE_ATWILL",
+                                   "MOVE_LOOSE",
+                                   "MOVE_STRICT",
+                                   "FORMCOLUMN",
+                                   "FORMLINE",
+                                   "FORMVEE",
+                                   "FORMCIRCLE",
+                                   "FORMTRIANGLE",
+                                   "STEPBACK",
+                                   "INITCOMPASS",
+                                   "INITCOMPASS2",
+                                   "SETDLGRESULT_YES",
+                                   "SETDLGRESULT_NO",
+                                   "SETDLGRESULT_DELETE",
+                                   "SETDLGRESULT_LOAD",
+                                   "SETDLGRESULT_CREATE",
+                                   "INITMAINMENU",
+                                   "INITPROFILEEDIT",
+                                   "INITCREATEBUTTON",
+                                   "INITDELETEBUTTON",
+                                   "INITBACKBUTTON",
+                                   "INITLOADBUTTON",
+                                   "VOICEFRAME",
+                                   "MISSIONDFRAME",
+                                   "CMDMOVE",
+                                   "CMDATTACK",
+                                   "CMDSTOP",
+                                   "CMDGUARD",
+                                   "CMDENTER",
+                                   "CMDEXIT",
+                                   "CMDHEAL",
+                                   "CMDREPAIR",
+                                   "CMDTIMEBOMB",
+                                   "CMDRADIOBOMB",
+                                   "CMDGRANATE",
+                                   "CMDDEMINE",
+                                   "CMDDEPLOY",
+                                   "CMDSWITCH",
+                                   "CMDSTAND",
+                                   "CMDKNEEL",
+                                   "CMDLAY",
+                                   "INITACTION",
+                                   "INITSPECOP",
+                                   "INITPLAYERNAME",
+                                   "INITPLAYERNAME2",
+                                   "INITPROFILE",
+                                   "INITCAMPAIGN",
+                                   "INITSINGLE",
+                                   "SINGLE_TOGGLE",
+                                   "INITM_01",
+                                   "INITM_02",
+                                   "INITM_03",
+                                   "INITM_04",
+                                   "INITM_05",
+                                   "INITM_06",
+                                   "INITM_07",
+                                   "INITM_08",
+                                   "INITM_09",
+                                   "INITM_10",
+                                   "INITM_11",
+                                   "INITM_12",
+                                   "INITM_13",
+                                   "INITM_14",
+                                   "INITM_15",
+                                   "INITM_16",
+                                   "MissionClick",
+                                   "MISSIONPICTURE",
+                                   "MISSIONTEXT",
+                                   "PROF1",
+                                   "PROF2",
+                                   "PROF3",
+                                   "PROF4",
+                                   "PROF5",
+                                   "PROF6",
+                                   "PROF7",
+                                   "PROF8",
+                                   "PROF1t",
+                                   "PROF2t",
+                                   "PROF3t",
+                                   "PROF4t",
+                                   "PROF5t",
+                                   "PROF6t",
+                                   "PROF7t",
+                                   "PROF8t",
+                                   "PROG_MASTER",
+                                   "PROG_MUSIC",
+                                   "PROG_SFX2D",
+                                   "PROG_SFX3D",
+                                   "PROG_CLICK",
+                                   "MUSICPLUS",
+                                   "MUSICMINUS",
+                                   "MUSICTOGGLE",
+                                   "MASTERPLUS",
+                                   "MASTERMINUS",
+                                   "MASTERTOGGLE",
+                                   "SFX2DPLUS",
+                                   "SFX2DMINUS",
+                                   "SFX2DTOGGLE",
+                                   "SFX3DPLUS",
+                                   "SFX3DMINUS",
+                                   "SFX3DTOGGLE",
+                                   "PROG_VALUE",
+                                   "VOICETOGGLE",
+                                   "VOICETOGGLEBUTTON",
+                                   "MASTERTOGGLEBUTTON",
+                                   "MUSICTOGGLEBUTTON",
+                                   "SFX3DTOGGLEBUTTON",
+                                   "SFX2DTOGGLEBUTTON",
+                                   "SWITCHUPGRADEVIEW",
+                                   "SO_AIRST",
+                                   "SO_LONGR",
+                                   "SO_INTEL",
+                                   "SO_REINF",
+                                   "SO_SPECF",
+                                   "SO_SATEL",
+                                   "SO_LASER",
+                                   "SO_ARTIL"};
 } // namespace
 
 TEST_F(EngineCallbacks, AllHundredNineteenNamesAreRegisteredAndTheFirstRegistrationStays)
@@ -314,8 +419,8 @@ TEST_F(EngineCallbacks, RadioBombSetsOffPlacedBombsAndArmsPlacingForTheOthers)
         ZGUI::ResetDefaultAction();
         for (int i = 0; i < 2; ++i) {
             m_Units[static_cast<size_t>(i)]->Release();
-            m_Units[static_cast<size_t>(i)] = new RecordingUnit("Rifleman", UnitID(static_cast<uint32_t>(i) + 1u),
-                                                                ENTID_HUMAN);
+            m_Units[static_cast<size_t>(i)] =
+                new RecordingUnit("Rifleman", UnitID(static_cast<uint32_t>(i) + 1u), ENTID_HUMAN);
             if (c.Placed[i])
                 m_Units[static_cast<size_t>(i)]->PlaceRadioBomb();
         }
@@ -338,7 +443,7 @@ TEST_F(EngineCallbacks, ModesAreSetOnEverySelectedUnitAndTheCApiRunsThemByName)
         unsigned long Mode;
     };
     const Case cases[] = {
-        {"FIRE_HOLD", true, 1}, {"FIRE_RETURN", true, 2}, {"FIRE_ATWILL", true, 4},
+        {"FIRE_HOLD", true, 1},    {"FIRE_RETURN", true, 2},  {"FIRE_ATWILL", true, 4},
         {"MOVE_STRICT", false, 8}, {"MOVE_LOOSE", false, 16},
     };
     for (const Case& c : cases) {
@@ -525,8 +630,8 @@ TEST_F(EngineCallbacks, AClickOnAVolumeBarSetsItFromTheCursor)
         bool Taken;
         float Value;
     };
-    const Case cases[] = {{299, false, 77.0f}, {300, true, 0.0f}, {350, true, 127.0f},
-                          {399, true, 252.0f}, {400, false, 252.0f}};
+    const Case cases[] = {
+        {299, false, 77.0f}, {300, true, 0.0f}, {350, true, 127.0f}, {399, true, 252.0f}, {400, false, 252.0f}};
     for (const Case& c : cases) {
         m_Scene.CursorX = c.CursorX;
         EXPECT_EQ(Fire("PROG_CLICK", bar), c.Taken) << c.CursorX;
@@ -540,8 +645,7 @@ TEST_F(EngineCallbacks, AClickOnAVolumeBarSetsItFromTheCursor)
     bar->Release();
 }
 
-namespace
-{
+namespace {
 ZGUIDIALOGRESULT g_seen = ZGUIDR_OPEN;
 ZGUIControl* g_pressed = nullptr;
 bool SeeResult(ZGUIControl* control)
@@ -610,9 +714,9 @@ TEST_F(EngineCallbacks, AMissionButtonChoosesTheLevelAndShowsItsPictures)
 
 TEST_F(EngineCallbacks, CallbacksWhoseControlsDoNotExistYetReportAndDoNothing)
 {
-    for (const char* name : {"STEPBACK", "SINGLE_TOGGLE", "MUSICTOGGLE", "MASTERTOGGLE", "SFX2DTOGGLE",
-                             "SFX3DTOGGLE", "VOICETOGGLE", "SWITCHUPGRADEVIEW", "SO_AIRST", "SO_LONGR", "SO_INTEL",
-                             "SO_REINF", "SO_SPECF", "SO_SATEL", "SO_LASER", "SO_ARTIL"}) {
+    for (const char* name : {"STEPBACK", "SINGLE_TOGGLE", "MUSICTOGGLE", "MASTERTOGGLE", "SFX2DTOGGLE", "SFX3DTOGGLE",
+                             "VOICETOGGLE", "SWITCHUPGRADEVIEW", "SO_AIRST", "SO_LONGR", "SO_INTEL", "SO_REINF",
+                             "SO_SPECF", "SO_SATEL", "SO_LASER", "SO_ARTIL"}) {
         auto* control = new TypedControl(ZGUI_CHECKBOX);
         EXPECT_FALSE(Fire(name, control)) << name;
         EXPECT_TRUE(Reported(std::string("\"") + name + "\" has no action")) << name;
@@ -700,8 +804,7 @@ TEST_F(EngineCallbacks, AMoveGathersTheGroupOnANearPointAndKeepsItsShapeFarAway)
     EXPECT_EQ(Calls(), (std::vector<Strings>{moveFrom(0, "511,250.5"), {}, {}}));
 }
 
-namespace
-{
+namespace {
 // A sheet whose controls are bound to engine callbacks: initialisers run as it loads, clicks run the rest.
 const char* const CommandSheet = R"lua(
 Loading_RetVal = Z_CreateInstance(29, "commands")

@@ -17,8 +17,7 @@
 using guitest::Record;
 using guitest::Trace;
 
-namespace
-{
+namespace {
 uint32_t Pos(int x, int y)
 {
     return static_cast<uint32_t>(static_cast<uint16_t>(y)) << 16 | static_cast<uint16_t>(x);
@@ -374,8 +373,7 @@ TEST_F(GUIRouting, TimedMovementAtGivenTimes)
     EXPECT_EQ(Trace(), (Strings{"Panel:22", "Panel:22"}));
 }
 
-namespace
-{
+namespace {
 ZGUI* g_released = nullptr;
 bool ClearTheEngine(ZGUIControl*)
 {

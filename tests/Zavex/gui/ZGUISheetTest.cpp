@@ -24,8 +24,7 @@
 using guitest::Record;
 using guitest::Trace;
 
-namespace
-{
+namespace {
 using Strings = std::vector<std::string>;
 
 std::string Text(const ZRect& r)
@@ -268,8 +267,7 @@ m = GUIADDCONTROL({ ControlType = 6, Title = "M", BoundRect = {0, 0, 10, 10}, ME
     EXPECT_EQ(ZClassFarm::GetInstance().GetObjectA(30, "GHOST"), nullptr);
 }
 
-namespace
-{
+namespace {
 std::string ReadFile(const std::filesystem::path& path)
 {
     std::ifstream in(path, std::ios::binary);
@@ -342,8 +340,7 @@ TEST_F(GUISheets, DemoSheetsLoadAndDrawWhereTheyPlaceTheirControls)
     ZGUI::SetActiveGUI(nullptr);
 }
 
-namespace
-{
+namespace {
 ZGUIControl* g_stopControl = reinterpret_cast<ZGUIControl*>(1);
 bool g_stopResult = true;
 bool Stop(ZGUIControl* control)
@@ -390,7 +387,8 @@ TEST_P(MissionPool, ActivatesThePoolSheetAndWantsAPoolFrame)
     ZGUI::SetActiveGUI(nullptr);
     if (c.Controls)
         WriteSheet("Pool", std::string("Loading_RetVal = Z_CreateInstance(29, \"Pool\")\n"
-                                       "SETACTIVEGUI(Loading_RetVal)\n") + c.Controls + "\n");
+                                       "SETACTIVEGUI(Loading_RetVal)\n") +
+                               c.Controls + "\n");
     EXPECT_FALSE(ZavexShowMissionPool());
     EXPECT_TRUE(Reported("has no unit pool control \"Frame\""));
     ZGUI* active = ZGUI::GetActiveGUI();

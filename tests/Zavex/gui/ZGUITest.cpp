@@ -32,8 +32,7 @@ TEST(ZGUI, SheetDefaultsAndTheActiveSheet)
     second->Release();
 }
 
-namespace
-{
+namespace {
 bool g_initialised = false;
 bool Initialise(ZGUIControl*)
 {
@@ -43,8 +42,8 @@ bool Initialise(ZGUIControl*)
 
 struct CallbackProbe : ZGUIFrame
 {
-    using ZGUIFrame::ZGUIFrame;
     using ZGUIControl::RegisterFunction;
+    using ZGUIFrame::ZGUIFrame;
 };
 } // namespace
 

@@ -40,8 +40,7 @@
 using fixtures::TempFolder;
 using fixtures::ToEngine;
 
-namespace
-{
+namespace {
 namespace fs = std::filesystem;
 
 constexpr long ScreenWidth = 1024;
@@ -56,7 +55,7 @@ struct Placed
 
 // Around (100, 0, 100), in view of the camera, and one crate far off at (400, 0, 400).
 const Placed Scene[] = {
-    {"pad", {100, 0, 100}, true},   {"crate", {102, 0, 101}, true}, {"barrel", {97, 0, 99}, true},
+    {"pad", {100, 0, 100}, true},   {"crate", {102, 0, 101}, true},  {"barrel", {97, 0, 99}, true},
     {"marker", {101, 0, 96}, true}, {"crate", {400, 0, 400}, false},
 };
 
@@ -68,9 +67,10 @@ protected:
         // The demo data: its search folders, its start-up script (CreateObject for object files) and the
         // mesh reader.
         const fs::path data = fs::path(ZAVEX_TEST_SOURCE_DIR) / "Data";
-        const std::pair<const char*, ZTFILESYSPATH> folders[] = {
-            {"Textures", ZFSP_TEXTURES}, {"Shaders", ZFSP_SHADERS}, {"Materials", ZFSP_MATERIALS},
-            {"Meshes", ZFSP_MESHES}};
+        const std::pair<const char*, ZTFILESYSPATH> folders[] = {{"Textures", ZFSP_TEXTURES},
+                                                                 {"Shaders", ZFSP_SHADERS},
+                                                                 {"Materials", ZFSP_MATERIALS},
+                                                                 {"Meshes", ZFSP_MESHES}};
         for (const auto& [folder, kind] : folders) {
             m_Paths.push_back(ToEngine((data / folder).string()) + "\\");
             ZFileSystem::GetInstance().AddPath(m_Paths.back().c_str(), kind);

@@ -20,8 +20,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace scenetest
-{
+namespace scenetest {
 inline uint32_t UnitID(uint32_t player, uint32_t counter)
 {
     return (counter << 12) | ((player & 7u) << 9) | 22u;

@@ -17,18 +17,17 @@ std::ostream& operator<<(std::ostream& out, const ZVector3& v)
     return out << "(" << v.x << ", " << v.y << ", " << v.z << ")";
 }
 
-namespace
-{
+namespace {
 constexpr float Pi = 3.14159265f;
 constexpr float ShakeStrength = 1.5f;
 
-#define EXPECT_VEC_NEAR(expected, actual, tolerance)                                                            \
-    do {                                                                                                          \
-        const ZVector3 e_ = (expected);                                                                           \
-        const ZVector3 a_ = (actual);                                                                             \
-        EXPECT_NEAR(e_.x, a_.x, tolerance);                                                                       \
-        EXPECT_NEAR(e_.y, a_.y, tolerance);                                                                       \
-        EXPECT_NEAR(e_.z, a_.z, tolerance);                                                                       \
+#define EXPECT_VEC_NEAR(expected, actual, tolerance)                                                                   \
+    do {                                                                                                               \
+        const ZVector3 e_ = (expected);                                                                                \
+        const ZVector3 a_ = (actual);                                                                                  \
+        EXPECT_NEAR(e_.x, a_.x, tolerance);                                                                            \
+        EXPECT_NEAR(e_.y, a_.y, tolerance);                                                                            \
+        EXPECT_NEAR(e_.z, a_.z, tolerance);                                                                            \
     } while (0)
 
 // A unit whose death the test decides.
@@ -115,9 +114,15 @@ TEST_F(CameraTest, ViewTypesPlaceTheCameraOnTheirAxis)
     };
     const ZVector3 kept(40, 30, 20);
     const Row rows[] = {
-        {0, ZVector3(0, 1, 0), false},  {1, ZVector3(0, -1, 0), false}, {2, ZVector3(-1, 0, 0), false},
-        {3, ZVector3(1, 0, 0), false},  {4, ZVector3(0, 0, 1), false},  {5, ZVector3(0, 0, -1), false},
-        {6, kept, true},                {7, kept, true},                {9, kept, false}, // only stored
+        {0, ZVector3(0, 1, 0), false},
+        {1, ZVector3(0, -1, 0), false},
+        {2, ZVector3(-1, 0, 0), false},
+        {3, ZVector3(1, 0, 0), false},
+        {4, ZVector3(0, 0, 1), false},
+        {5, ZVector3(0, 0, -1), false},
+        {6, kept, true},
+        {7, kept, true},
+        {9, kept, false}, // only stored
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.Type);
@@ -222,7 +227,7 @@ TEST_F(CameraTest, OrientationQuadrants)
         ZCO Expected;
     };
     const Row rows[] = {
-        {ZVector3(0, -1, -5), ZCO_MINUS_Z}, {ZVector3(0, -1, 5), ZCO_PLUS_Z}, {ZVector3(-5, -1, 0), ZCO_MINUS_X},
+        {ZVector3(0, -1, -5), ZCO_MINUS_Z}, {ZVector3(0, -1, 5), ZCO_PLUS_Z},  {ZVector3(-5, -1, 0), ZCO_MINUS_X},
         {ZVector3(5, -1, 0), ZCO_PLUS_X},   {ZVector3(1, -9, 1), ZCO_PLUS_X}, // exactly diagonal: x wins
         {ZVector3(0.7f, 0, 1), ZCO_PLUS_Z}, {ZVector3(0, -5, 0), ZCO_MINUS_Z},
     };

@@ -25,8 +25,7 @@
 #include <cstring>
 #include <vector>
 
-namespace
-{
+namespace {
 const char* const DecalEffectText = R"fx(
 float4x4 WorldViewProjection;
 float4x4 ShadowViewProjection;
@@ -177,8 +176,8 @@ TEST_F(DecalTest, StripRunsAcrossFromTheFirstCornerAndAlongItsLine)
     EXPECT_EQ(strip.GetVertexCount(), 33u);
     EXPECT_EQ(strip.GetTriangleCount(), 40u);
     const ZVERTEXDECAL* v = strip.GetVertices();
-    EXPECT_FLOAT_EQ(v[2].uv.x, 0.0f); // (11, 10): c0
-    EXPECT_FLOAT_EQ(v[0].uv.x, 1.0f); // (9, 10): c1
+    EXPECT_FLOAT_EQ(v[2].uv.x, 0.0f);          // (11, 10): c0
+    EXPECT_FLOAT_EQ(v[0].uv.x, 1.0f);          // (9, 10): c1
     EXPECT_FLOAT_EQ(v[10 * 3 + 2].uv.y, 1.0f); // (11, 20): c2
 }
 
@@ -188,8 +187,8 @@ TEST_F(DecalTest, DegenerateAndOffTerrainShapesStaySafe)
     ZDecal line(ZVector2(0, 0), ZVector2(4, 0), ZVector2(8, 0), ZVector2(2, 0), m_Texture);
     EXPECT_EQ(line.GetTriangleCount(), 0u);
     float m[6] = {9, 9, 9, 9, 9, 9};
-    EXPECT_FALSE(ZDecal::GetTransformationMatrix(ZVector2(0, 0), ZVector2(1, 1), ZVector2(2, 2), m[0], m[1], m[2],
-                                                 m[3], m[4], m[5]));
+    EXPECT_FALSE(ZDecal::GetTransformationMatrix(ZVector2(0, 0), ZVector2(1, 1), ZVector2(2, 2), m[0], m[1], m[2], m[3],
+                                                 m[4], m[5]));
     EXPECT_EQ(m[0], 9.0f); // untouched
 
     // Beyond the terrain a point keeps its own place and the height of the nearest edge vertex.
@@ -255,8 +254,11 @@ void RunLife(ZDecalManager& manager, const std::vector<LifeStep>& steps)
 TEST_F(DecalTest, TimedDecalsFadeInTheSecondHalfAndExpire)
 {
     ASSERT_TRUE(Manager().AddDecal(30.0f, 30.0f, 1.0f, m_Texture, 0.0f, 1.0f, true, 0.9f, 2000, false));
-    RunLife(Manager(), {{0.5f, true, 0.9f, 1.0f}, {0.5f, true, 1.0f, 1.0f}, {0.5f, true, 0.5f, 1.0f},
-                        {0.49f, true, 0.01f, 0.0f}, {0.01f, false, 0.0f, 0.0f}});
+    RunLife(Manager(), {{0.5f, true, 0.9f, 1.0f},
+                        {0.5f, true, 1.0f, 1.0f},
+                        {0.5f, true, 0.5f, 1.0f},
+                        {0.49f, true, 0.01f, 0.0f},
+                        {0.01f, false, 0.0f, 0.0f}});
 }
 
 TEST_F(DecalTest, ExpandingDecalsGrowWhileTheyFade)

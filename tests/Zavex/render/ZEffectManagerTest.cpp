@@ -24,12 +24,14 @@
 
 #include <string>
 
-namespace
-{
+namespace {
 std::string EmiterFile(const std::string& name, const std::string& loop)
 {
-    return "CreateObject{ CLSID = 21, Name = \"" + name + "\", IsDescription = 0, Description = \"\",\n"
-           "  prop_1 = { \"Loop\", 4, \"" + loop + "\"},\n"
+    return "CreateObject{ CLSID = 21, Name = \"" + name +
+           "\", IsDescription = 0, Description = \"\",\n"
+           "  prop_1 = { \"Loop\", 4, \"" +
+           loop +
+           "\"},\n"
            "  prop_2 = { \"Max. particles\", 1, \"4\"},\n"
            "  prop_3 = { \"Life time\", 3, \"1\"},\n"
            "  prop_4 = { \"Life offset\", 3, \"0\"},\n"
@@ -38,8 +40,11 @@ std::string EmiterFile(const std::string& name, const std::string& loop)
 
 std::string SystemFile(const std::string& name, const std::string& emiter)
 {
-    return "CreateObject{ CLSID = 20, Name = \"" + name + "\", IsDescription = 0, Description = \"\",\n"
-           "  prop_1 = { \"Emiters\", 277, {\"" + emiter + "\"}},\n"
+    return "CreateObject{ CLSID = 20, Name = \"" + name +
+           "\", IsDescription = 0, Description = \"\",\n"
+           "  prop_1 = { \"Emiters\", 277, {\"" +
+           emiter +
+           "\"}},\n"
            "  prop_2 = { \"Sound\", 280, {\"bang\"}},\n};\n";
 }
 
@@ -138,8 +143,8 @@ TEST_F(EffectManagerTest, ATemplateThatCannotBeCopiedIsIgnored)
 TEST_F(EffectManagerTest, RenderSetsTheDeviceUpAndDrawsTheQueue)
 {
     ZRenderDriver::ViewIT.SetRotateY(1.5707964f);
-    Fire(m_Blast, 10, 10);   // inside
-    Fire(m_Blast, 100, 100); // on the corner of the view rectangle: inside
+    Fire(m_Blast, 10, 10);     // inside
+    Fire(m_Blast, 100, 100);   // on the corner of the view rectangle: inside
     Fire(m_Blast, 100.6f, 50); // rounds to 101: outside
     // A system of the scene, queued while the nodes were drawn.
     ZParticleSystem* attached = dynamic_cast<ZParticleSystem*>(ZClassFarm::GetInstance().CloneObject(m_Fire, nullptr));
@@ -161,10 +166,10 @@ TEST_F(EffectManagerTest, RenderSetsTheDeviceUpAndDrawsTheQueue)
     const std::vector<ZD3DDrawCall> draws = m_Rig->Raw().GetDraws();
     ASSERT_EQ(3u, draws.size());
     // The scene's system first, then the effects in their order.
-    EXPECT_FLOAT_EQ(500.0f, draws[0].Vertex<ZVector3>(0).x - ZParticleEmiter::BillboardCorners[0].x *
-                                                               attached->GetEmiter(0)->GetHead()->size);
+    EXPECT_FLOAT_EQ(500.0f, draws[0].Vertex<ZVector3>(0).x -
+                                ZParticleEmiter::BillboardCorners[0].x * attached->GetEmiter(0)->GetHead()->size);
     EXPECT_FLOAT_EQ(10.0f, draws[1].Vertex<ZVector3>(0).x - ZParticleEmiter::BillboardCorners[0].x *
-                                                              Effects().GetEffect(0)->GetEmiter(0)->GetHead()->size);
+                                                                Effects().GetEffect(0)->GetEmiter(0)->GetHead()->size);
     for (const ZD3DDrawCall& draw : draws) {
         const ZD3DDeviceState& state = draw.State;
         EXPECT_EQ(0u, state.RenderState(D3DRS_LIGHTING));

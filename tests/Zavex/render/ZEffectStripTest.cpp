@@ -11,29 +11,36 @@
 #include <string>
 #include <vector>
 
-namespace
-{
+namespace {
 const ZVector3 Eye(5.0f, 10.0f, 0.0f);
 
 // One line per state-setting or drawing call, so a whole block can be compared in order.
 std::string Describe(const ZD3DCall& call)
 {
     switch (call.Kind) {
-    case ZD3DCallKind::RenderState: return "RS " + std::to_string(call.A) + "=" + std::to_string(call.B);
+    case ZD3DCallKind::RenderState:
+        return "RS " + std::to_string(call.A) + "=" + std::to_string(call.B);
     case ZD3DCallKind::StageState:
         return "TSS " + std::to_string(call.A) + " " + std::to_string(call.B) + "=" + std::to_string(call.C);
-    case ZD3DCallKind::Texture: return "Texture " + std::to_string(call.A);
-    case ZD3DCallKind::Transform: return "Transform " + std::to_string(call.A);
-    case ZD3DCallKind::VertexShader: return call.Object ? "VS" : "VS null";
-    case ZD3DCallKind::PixelShader: return call.Object ? "PS" : "PS null";
-    case ZD3DCallKind::FVF: return "FVF " + std::to_string(call.A);
+    case ZD3DCallKind::Texture:
+        return "Texture " + std::to_string(call.A);
+    case ZD3DCallKind::Transform:
+        return "Transform " + std::to_string(call.A);
+    case ZD3DCallKind::VertexShader:
+        return call.Object ? "VS" : "VS null";
+    case ZD3DCallKind::PixelShader:
+        return call.Object ? "PS" : "PS null";
+    case ZD3DCallKind::FVF:
+        return "FVF " + std::to_string(call.A);
     case ZD3DCallKind::StreamSource:
         return "Stream " + std::to_string(call.A) + " " + std::to_string(call.B) + " " + std::to_string(call.C);
-    case ZD3DCallKind::Indices: return "Indices";
+    case ZD3DCallKind::Indices:
+        return "Indices";
     case ZD3DCallKind::DrawIndexedPrimitive:
         return "DIP " + std::to_string(call.A) + " " + std::to_string(call.B) + " " + std::to_string(call.C) + " " +
                std::to_string(call.D);
-    default: return "other";
+    default:
+        return "other";
     }
 }
 
@@ -74,7 +81,8 @@ std::vector<std::string> ExpectedBlock(ZSTRIPSTYLE style, unsigned quads)
         "FVF 322", // 0x142
         "Stream 0 0 24",
         "Indices",
-        "DIP " + std::to_string(D3DPT_TRIANGLELIST) + " 0 " + std::to_string(2 * quads) + " " + std::to_string(4 * quads),
+        "DIP " + std::to_string(D3DPT_TRIANGLELIST) + " 0 " + std::to_string(2 * quads) + " " +
+            std::to_string(4 * quads),
         RS(D3DRS_CULLMODE, D3DCULL_CW),
     };
     block.insert(block.end(), rest.begin(), rest.end());
@@ -98,7 +106,9 @@ TEST(ZEffectStripTest, QuadFacesTheEye)
         float x, z;
         uint32_t colour;
         float u, vv;
-    } expected[4] = {{0, 0.4f, 0x40FFFFBEu, 0, 0}, {10, 0.4f, 0xFFFFFFBEu, 1, 0}, {0, -0.4f, 0x40FFFFBEu, 0, 1},
+    } expected[4] = {{0, 0.4f, 0x40FFFFBEu, 0, 0},
+                     {10, 0.4f, 0xFFFFFFBEu, 1, 0},
+                     {0, -0.4f, 0x40FFFFBEu, 0, 1},
                      {10, -0.4f, 0xFFFFFFBEu, 1, 1}};
     for (int i = 0; i < 4; ++i) {
         EXPECT_FLOAT_EQ(expected[i].x, v[i].x) << i;
@@ -161,8 +171,8 @@ TEST(ZEffectStripTest, TheRingDrawsSolidWithoutCulling)
     rig.Raw().ClearRecords();
     ASSERT_TRUE(strip.Begin(200 * 96, 201 * 12));
     for (int i = 0; i < 200; ++i)
-        ASSERT_TRUE(strip.AddQuad(Eye, ZVector3(float(i), 0, 0), ZVector3(float(i + 1), 0, 0), 2.0f, 0xFFFF0000u,
-                                  0xFFFF0000u));
+        ASSERT_TRUE(
+            strip.AddQuad(Eye, ZVector3(float(i), 0, 0), ZVector3(float(i + 1), 0, 0), 2.0f, 0xFFFF0000u, 0xFFFF0000u));
     EXPECT_FALSE(strip.AddQuad(Eye, ZVector3(0, 0, 0), ZVector3(1, 0, 0), 2.0f, 0, 0));
     EXPECT_EQ(200u, strip.End(ZSS_RING));
     EXPECT_EQ(ExpectedBlock(ZSS_RING, 200), Calls(rig.Raw()));

@@ -3,8 +3,7 @@
 
 #include <gtest/gtest.h>
 
-namespace
-{
+namespace {
 void ExpectColour(const ZColorRGB& expected, const ZColorRGB& actual)
 {
     EXPECT_EQ(expected.r, actual.r);

@@ -25,8 +25,7 @@ extern "C" {
 #include <lua.h>
 }
 
-namespace
-{
+namespace {
 const char* const Effect = "float3 Ambient; texture DiffuseTexture; technique Technique0 { pass P0 { } }";
 
 // A material file written with the engine's script functions directly.
@@ -73,10 +72,23 @@ TEST(ZMaterialTest, DefaultsAndProperties)
         const char* name;
         ZTCLSID type;
     } properties[] = {
-        {"Ambient", 12}, {"Diffuse", 12}, {"Specular", 12}, {"Specular Exponent", 3}, {"Diffuse texture", 19},
-        {"Specular texture", 19}, {"Gloss texture", 19}, {"Alpha texture", 19}, {"Iluminosity texture", 19},
-        {"Opacity texture", 19}, {"Filter texture", 19}, {"Bump texture", 19}, {"Lightmap texture", 19},
-        {"Reflection texture", 19}, {"Refraction texture", 19}, {"Displacment texture", 19}, {"Shader", 18},
+        {"Ambient", 12},
+        {"Diffuse", 12},
+        {"Specular", 12},
+        {"Specular Exponent", 3},
+        {"Diffuse texture", 19},
+        {"Specular texture", 19},
+        {"Gloss texture", 19},
+        {"Alpha texture", 19},
+        {"Iluminosity texture", 19},
+        {"Opacity texture", 19},
+        {"Filter texture", 19},
+        {"Bump texture", 19},
+        {"Lightmap texture", 19},
+        {"Reflection texture", 19},
+        {"Refraction texture", 19},
+        {"Displacment texture", 19},
+        {"Shader", 18},
     };
     ASSERT_EQ(18, material.GetPropertiesCount()); // "Object name" first
     for (int i = 0; i < 17; ++i) {

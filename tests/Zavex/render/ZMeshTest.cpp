@@ -36,8 +36,7 @@
 #include <string>
 #include <vector>
 
-namespace
-{
+namespace {
 struct Releaser
 {
     void operator()(ZObject* object) const
@@ -107,20 +106,24 @@ TEST(ZMeshBuilding, RefusesRequestsThatWouldOverrunItsArrays)
         long (*call)(ZMesh&, const float*, const uint16_t*);
     };
     const Case cases[] = {
-        {"stride below a position", [](ZMesh& m, const float* d, const uint16_t*) {
-             return m.AddVertices(d, 1, 8, ZVECTORSWIZZLE_XYZ); }},
-        {"vertices without data", [](ZMesh& m, const float*, const uint16_t*) {
-             return m.AddVertices(nullptr, 1, 0, ZVECTORSWIZZLE_XYZ); }},
-        {"more vertices than 16-bit indices reach", [](ZMesh& m, const float* d, const uint16_t*) {
-             return m.AddVertices(d, ZMesh::MaxVertices, 0, ZVECTORSWIZZLE_XYZ); }},
-        {"more normals than vertices", [](ZMesh& m, const float* d, const uint16_t*) {
-             return m.SetNormals(d, 4, 0, ZVECTORSWIZZLE_XYZ); }},
-        {"coordinates past the last vertex", [](ZMesh& m, const float* d, const uint16_t*) {
-             return m.SetUV(d, 2, 2); }},
-        {"an index width that is neither 16 nor 32 bits", [](ZMesh& m, const float*, const uint16_t* t) {
-             return m.AddTriangles(t, 1, static_cast<ZIDXSIZE>(3), 0, false); }},
-        {"triangles without data", [](ZMesh& m, const float*, const uint16_t*) {
-             return m.AddTriangles(nullptr, 1, ZIDXSIZE_16, 0, false); }},
+        {"stride below a position",
+         [](ZMesh& m, const float* d, const uint16_t*) { return m.AddVertices(d, 1, 8, ZVECTORSWIZZLE_XYZ); }},
+        {"vertices without data",
+         [](ZMesh& m, const float*, const uint16_t*) { return m.AddVertices(nullptr, 1, 0, ZVECTORSWIZZLE_XYZ); }},
+        {"more vertices than 16-bit indices reach",
+         [](ZMesh& m, const float* d, const uint16_t*) {
+             return m.AddVertices(d, ZMesh::MaxVertices, 0, ZVECTORSWIZZLE_XYZ);
+         }},
+        {"more normals than vertices",
+         [](ZMesh& m, const float* d, const uint16_t*) { return m.SetNormals(d, 4, 0, ZVECTORSWIZZLE_XYZ); }},
+        {"coordinates past the last vertex",
+         [](ZMesh& m, const float* d, const uint16_t*) { return m.SetUV(d, 2, 2); }},
+        {"an index width that is neither 16 nor 32 bits",
+         [](ZMesh& m, const float*, const uint16_t* t) {
+             return m.AddTriangles(t, 1, static_cast<ZIDXSIZE>(3), 0, false);
+         }},
+        {"triangles without data",
+         [](ZMesh& m, const float*, const uint16_t*) { return m.AddTriangles(nullptr, 1, ZIDXSIZE_16, 0, false); }},
     };
     for (const Case& c : cases) {
         MeshPtr mesh = MakeMesh({0, 0, 0, 1, 0, 0, 0, 0, 1}, {0, 1, 2});
@@ -172,8 +175,10 @@ TEST(ZMeshWeld, MergesVerticesEqualInAll32Bytes)
     const std::vector<float> positions = {0, 0, 0, 1, 0, 0, 1, 0, 1, 0, 0, 0, 1, 0, 1, 0, 0, 1};
     const Case cases[] = {
         {"two repeated corners", {0, 0, 1, 0, 1, 1, 0, 0, 1, 1, 0, 1}, {0, 1, 2, 0, 2, 3}, 4},
-        {"a repeated corner with another texture coordinate", {0, 0, 1, 0, 1, 1, 0.5f, 0, 1, 1, 0, 1},
-         {0, 1, 2, 3, 2, 4}, 5},
+        {"a repeated corner with another texture coordinate",
+         {0, 0, 1, 0, 1, 1, 0.5f, 0, 1, 1, 0, 1},
+         {0, 1, 2, 3, 2, 4},
+         5},
     };
     for (const Case& c : cases) {
         MeshPtr mesh = MakeMesh(positions, {0, 1, 2, 3, 4, 5});
@@ -203,7 +208,10 @@ TEST(ZMeshNormals, SmoothNormalsFromTheTriangles)
         {"one triangle", {0, 0, 0, 1, 0, 0, 0, 0, 1}, {0, 1, 2}, 0, {{0, 1, 0}, {0, 1, 0}, {0, 1, 0}}},
         {"its other winding", {0, 0, 0, 1, 0, 0, 0, 0, 1}, {2, 1, 0}, 0, {{0, -1, 0}, {0, -1, 0}, {0, -1, 0}}},
         // A roof: a face up and a face towards +x share the ridge (vertices 1 and 2).
-        {"two faces meeting at a ridge", {0, 0, 0, 1, 0, 0, 1, 0, 1, 1, -1, 0}, {0, 1, 2, 1, 3, 2}, 0,
+        {"two faces meeting at a ridge",
+         {0, 0, 0, 1, 0, 0, 1, 0, 1, 1, -1, 0},
+         {0, 1, 2, 1, 3, 2},
+         0,
          {{0, 1, 0}, {h, h, 0}, {h, h, 0}, {1, 0, 0}}},
         {"no triangles", {0, 0, 0, 1, 0, 0}, {}, 0, {{0, 0, 0}, {0, 0, 0}}},
     };
@@ -272,7 +280,7 @@ protected:
         ASSERT_TRUE(m_Clear && m_Clear->CheckFlag(ZTexture::FlagAlpha));
         ZSunMorpher::SetSun(&m_Sun);
         ZRenderDriver::RenderAlphaBlended = false; // the opaque pass
-        ZSceneManager::GetInstance(); // a scene without a map: no fog of war
+        ZSceneManager::GetInstance();              // a scene without a map: no fog of war
     }
 
     void TearDown() override
@@ -285,14 +293,14 @@ protected:
         ZEntity::BurnedTexture = nullptr;
         ZEntity::BlinkFactor = 0.0f;
         ZEntity::BurnLevel = 0.5f;
-        for (ZObject* object : {static_cast<ZObject*>(m_Shader), static_cast<ZObject*>(m_Opaque),
-                                static_cast<ZObject*>(m_Clear)}) {
+        for (ZObject* object :
+             {static_cast<ZObject*>(m_Shader), static_cast<ZObject*>(m_Opaque), static_cast<ZObject*>(m_Clear)}) {
             if (object)
                 object->Release();
         }
     }
 
-    template<class T> T* Get(ZTCLSID classId, const char* name)
+    template <class T> T* Get(ZTCLSID classId, const char* name)
     {
         return dynamic_cast<T*>(ZClassFarm::GetInstance().GetObjectA(classId, name));
     }
@@ -368,7 +376,12 @@ TEST_F(ZMeshDrawing, NothingIsDrawnWithoutMaterialOrWithStrayIndices)
 
 TEST_F(ZMeshDrawing, TheTechniqueFollowsAlphaBurnAndShadowPass)
 {
-    enum Diffuse { None, Opaque, Clear };
+    enum Diffuse
+    {
+        None,
+        Opaque,
+        Clear
+    };
     struct Case
     {
         Diffuse diffuse;
@@ -498,8 +511,8 @@ TEST_F(ZMeshDrawing, EffectValuesOfADraw)
 // What the test importers saw and do.
 struct ImporterScript
 {
-    std::string accept = ".mvo";   // Detect accepts names containing this text
-    bool makeMesh = true;          // Load makes a mesh, or else an object of another class
+    std::string accept = ".mvo"; // Detect accepts names containing this text
+    bool makeMesh = true;        // Load makes a mesh, or else an object of another class
     std::vector<std::string> detected;
     std::vector<ZTFILESYSPATH> filters;
     int nonMeshesAlive = 0;
@@ -508,7 +521,11 @@ struct ImporterScript
 class NotAMesh : public ZObject
 {
 public:
-    explicit NotAMesh(int& alive) : m_Alive(alive) { ++m_Alive; }
+    explicit NotAMesh(int& alive)
+        : m_Alive(alive)
+    {
+        ++m_Alive;
+    }
     ~NotAMesh() override { --m_Alive; }
 
 private:
@@ -518,7 +535,9 @@ private:
 class ScriptedImporter : public ZGeometryIO
 {
 public:
-    explicit ScriptedImporter(ImporterScript& script) : m_Script(script) {}
+    explicit ScriptedImporter(ImporterScript& script)
+        : m_Script(script)
+    {}
     int Detect(const char* fileName) override
     {
         m_Script.detected.emplace_back(fileName);
@@ -542,7 +561,10 @@ private:
 class ScriptedDesc : public ZPluginClassDesc
 {
 public:
-    ScriptedDesc(ImporterScript& script, uint32_t id) : m_Script(script), m_Id(id) {}
+    ScriptedDesc(ImporterScript& script, uint32_t id)
+        : m_Script(script)
+        , m_Id(id)
+    {}
     int PublicPlugin() override { return 1; }
     int Create(void** instance) override
     {
@@ -563,7 +585,10 @@ private:
 class ScriptedPlugin : public ZPlugin
 {
 public:
-    ScriptedPlugin(ImporterScript& script, uint32_t id) : m_Script(script), m_Id(id) {}
+    ScriptedPlugin(ImporterScript& script, uint32_t id)
+        : m_Script(script)
+        , m_Id(id)
+    {}
     uint32_t PluginVersion() override { return 0x10000; }
     unsigned long ClassCount() override { return 1; }
     ZPluginClassDesc* GetClassDesc(unsigned long) override { return new ScriptedDesc(m_Script, m_Id); }

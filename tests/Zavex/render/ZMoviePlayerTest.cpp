@@ -20,8 +20,7 @@
 #include <thread>
 #include <vector>
 
-namespace
-{
+namespace {
 const std::string DemoMovie = std::string(ZAVEX_TEST_SOURCE_DIR) + "/Data/Movies/Trailer.mpg";
 constexpr uint32_t DemoPictures = 75;
 
@@ -45,7 +44,7 @@ void ExpectNear(Colour actual, Colour expected)
 }
 
 // Takes pictures until the movie ends (or limit pictures); calls check after each with its number from 1.
-template<class Check> uint32_t PlayThrough(ZMoviePlayer& player, uint32_t limit, Check check)
+template <class Check> uint32_t PlayThrough(ZMoviePlayer& player, uint32_t limit, Check check)
 {
     uint32_t taken = 0;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
@@ -163,11 +162,12 @@ TEST_F(MoviePlayerTest, LoopingStartsOverInsteadOfEnding)
     ASSERT_EQ(player->Run(&sound), 0);
     int restarts = 0;
     double last = -1.0;
-    EXPECT_EQ(PlayThrough(*player, 17, [&](uint32_t) {
-                  if (player->GetPosition() < last)
-                      ++restarts;
-                  last = player->GetPosition();
-              }),
+    EXPECT_EQ(PlayThrough(*player, 17,
+                          [&](uint32_t) {
+                              if (player->GetPosition() < last)
+                                  ++restarts;
+                              last = player->GetPosition();
+                          }),
               17u);
     EXPECT_EQ(restarts, 3);
     EXPECT_FALSE(player->HasEnded());
@@ -209,10 +209,8 @@ TEST_F(MoviePlayerTest, BadFilesGiveClearErrors)
         const char* Reason; // expected in the error; null when the file may open (and must then end early)
     };
     const Case cases[] = {
-        {(folder / "missing.mpg").string(), "not found"},
-        {(folder / "text.mpg").string(), "not a movie"},
-        {(folder / "noise.mpg").string(), "not a movie"},
-        {(folder / "empty.mpg").string(), "not a movie"},
+        {(folder / "missing.mpg").string(), "not found"}, {(folder / "text.mpg").string(), "not a movie"},
+        {(folder / "noise.mpg").string(), "not a movie"}, {(folder / "empty.mpg").string(), "not a movie"},
         {(folder / "truncated.mpg").string(), nullptr},
     };
     for (const Case& c : cases) {

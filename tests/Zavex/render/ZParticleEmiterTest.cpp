@@ -20,12 +20,13 @@
 #include <string>
 #include <vector>
 
-namespace
-{
+namespace {
 // An emitter with one reference for the test; released by the holder.
 struct Emiter
 {
-    Emiter() : e(new ZParticleEmiter()) {}
+    Emiter()
+        : e(new ZParticleEmiter())
+    {}
     ~Emiter() { e->Release(); }
     Emiter(const Emiter&) = delete;
     Emiter& operator=(const Emiter&) = delete;
@@ -148,8 +149,7 @@ TEST(ZParticleEmiterTest, PropertyReactions)
         {"Life time", "nan", "0.001000", nullptr},
         {"Life time", "2.5", "2.500000", nullptr},
         {"Position offset", "2 2 2", "1.000000 2.000000 2.000000", nullptr},
-        {"Max. particles", "20000", "16384",
-         "Particle emitter smoke: Max. particles 20000 is more than 16384"},
+        {"Max. particles", "20000", "16384", "Particle emitter smoke: Max. particles 20000 is more than 16384"},
         {"Max. particles", "-1", "16384", "Particle emitter smoke: Max. particles 4294967295 is more than 16384"},
     };
     for (const auto& c : cases) {
@@ -385,11 +385,11 @@ TEST(ZParticleEmiterTest, ColourKeysBlendUnderTheSun)
         uint32_t expected;
     } cases[] = {
         {0.0f, ZColorRGB(1, 1, 1), 0x00FFFFFFu},
-        {0.125f, ZColorRGB(1, 1, 1), 0x7FFFFFFFu},   // halfway between keys 0 and 1
-        {0.8f, ZColorRGB(1, 1, 1), 0x0000FF00u},     // key 3 unblended
-        {1.5f, ZColorRGB(1, 1, 1), 0x0000FF00u},     // past the end of life
+        {0.125f, ZColorRGB(1, 1, 1), 0x7FFFFFFFu},        // halfway between keys 0 and 1
+        {0.8f, ZColorRGB(1, 1, 1), 0x0000FF00u},          // key 3 unblended
+        {1.5f, ZColorRGB(1, 1, 1), 0x0000FF00u},          // past the end of life
         {0.125f, ZColorRGB(1.25f, 1, 0.5f), 0x7F3EFF7Fu}, // 318 keeps its low byte, 62; alpha is not scaled
-        {-10.0f, ZColorRGB(1, 1, 1), 0x28FFFFFFu},   // a negative age extrapolates keys 0 and 1
+        {-10.0f, ZColorRGB(1, 1, 1), 0x28FFFFFFu},        // a negative age extrapolates keys 0 and 1
     };
     for (const auto& c : cases) {
         *rig.Sun().GetDiffusePtr() = c.sun;
@@ -422,7 +422,8 @@ TEST(ZParticleEmiterTest, DrawsEveryLiveParticleAsOneIndexedDraw)
         const char* blend;
         DWORD destBlend;
         float firstX;
-    } cases[] = {{"T", "0", D3DBLEND_INVSRCALPHA, 0.0f}, {"F", "1", D3DBLEND_ONE, 2.0f}, {"T", "2", D3DBLEND_ONE, 0.0f}};
+    } cases[] = {
+        {"T", "0", D3DBLEND_INVSRCALPHA, 0.0f}, {"F", "1", D3DBLEND_ONE, 2.0f}, {"T", "2", D3DBLEND_ONE, 0.0f}};
     for (const auto& c : cases) {
         Set(*emiter, "Front to back", c.frontToBack);
         Set(*emiter, "Blend Mode", c.blend);
@@ -464,17 +465,14 @@ TEST(ZParticleEmiterTest, AnimatedFramesComeFromTheFrameGrid)
     const int savedShift = ZTypedObjectManager<ZTexture>::DetailShift;
     const struct
     {
-        unsigned width;      // of the loaded texture
-        int shift;           // detail shift
-        const char* frames;  // "Animation Frames"
-        const char* size;    // "Frame Size"
-        bool grid;           // false: every quad shows the whole texture
+        unsigned width;     // of the loaded texture
+        int shift;          // detail shift
+        const char* frames; // "Animation Frames"
+        const char* size;   // "Frame Size"
+        bool grid;          // false: every quad shows the whole texture
     } cases[] = {
-        {128, 0, "4", "64", true},
-        {64, 1, "4", "64", true}, // a halved detail file keeps the full-size grid
-        {128, 0, "4", "0", false},
-        {128, 0, "4", "256", false},
-        {128, 0, "1", "64", false},
+        {128, 0, "4", "64", true}, {64, 1, "4", "64", true}, // a halved detail file keeps the full-size grid
+        {128, 0, "4", "0", false}, {128, 0, "4", "256", false}, {128, 0, "1", "64", false},
     };
     for (const auto& c : cases) {
         ZTypedObjectManager<ZTexture>::DetailShift = c.shift;
@@ -578,7 +576,7 @@ TEST(ZParticleEmiterTest, EmittersShareOneSetOfDeviceObjects)
         for (uint16_t quad : {0, 1, 1023}) {
             const uint16_t expected[6] = {static_cast<uint16_t>(4 * quad + 3), static_cast<uint16_t>(4 * quad + 2),
                                           static_cast<uint16_t>(4 * quad + 1), static_cast<uint16_t>(4 * quad + 2),
-                                          static_cast<uint16_t>(4 * quad), static_cast<uint16_t>(4 * quad + 1)};
+                                          static_cast<uint16_t>(4 * quad),     static_cast<uint16_t>(4 * quad + 1)};
             for (int i = 0; i < 6; ++i)
                 EXPECT_EQ(expected[i], indices[quad * 6 + i]) << quad;
         }

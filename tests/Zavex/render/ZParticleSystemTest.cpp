@@ -22,12 +22,12 @@
 #include <string>
 #include <vector>
 
-namespace
+namespace {
+template <class T> struct Held
 {
-template<class T>
-struct Held
-{
-    explicit Held(T* object) : p(object) {}
+    explicit Held(T* object)
+        : p(object)
+    {}
     ~Held()
     {
         if (p)
@@ -42,27 +42,37 @@ struct Held
 // An emitter object file: a looping emitter unless loop is "F".
 std::string EmiterFile(const std::string& name, const std::string& loop = "T", const std::string& extra = "")
 {
-    return "CreateObject{ CLSID = 21, Name = \"" + name + "\", IsDescription = 0, Description = \"\",\n"
-           "  prop_1 = { \"Loop\", 4, \"" + loop + "\"},\n"
+    return "CreateObject{ CLSID = 21, Name = \"" + name +
+           "\", IsDescription = 0, Description = \"\",\n"
+           "  prop_1 = { \"Loop\", 4, \"" +
+           loop +
+           "\"},\n"
            "  prop_2 = { \"Max. particles\", 1, \"4\"},\n"
            "  prop_3 = { \"Life time\", 3, \"1\"},\n"
            "  prop_4 = { \"Life offset\", 3, \"0\"},\n"
-           "  prop_5 = { \"Material\", 17, \"puff\"},\n" + extra + "};\n";
+           "  prop_5 = { \"Material\", 17, \"puff\"},\n" +
+           extra + "};\n";
 }
 
 // A sound object file with that loop count.
 std::string SoundFile(const std::string& name, int loopCount)
 {
-    return "CreateObject{ CLSID = 24, Name = \"" + name + "\", IsDescription = 0, Description = \"\",\n"
-           "  prop_1 = { \"Loop Count\", 1, \"" + std::to_string(loopCount) + "\"},\n};\n";
+    return "CreateObject{ CLSID = 24, Name = \"" + name +
+           "\", IsDescription = 0, Description = \"\",\n"
+           "  prop_1 = { \"Loop Count\", 1, \"" +
+           std::to_string(loopCount) + "\"},\n};\n";
 }
 
 // A particle system object file with those emitters and sounds (Lua table texts).
 std::string SystemFile(const std::string& name, const std::string& emiters, const std::string& sounds)
 {
-    return "CreateObject{ CLSID = 20, Name = \"" + name + "\", IsDescription = 0, Description = \"\",\n"
-           "  prop_1 = { \"Emiters\", 277, {" + emiters + "}},\n"
-           "  prop_2 = { \"Sound\", 280, {" + sounds + "}},\n};\n";
+    return "CreateObject{ CLSID = 20, Name = \"" + name +
+           "\", IsDescription = 0, Description = \"\",\n"
+           "  prop_1 = { \"Emiters\", 277, {" +
+           emiters +
+           "}},\n"
+           "  prop_2 = { \"Sound\", 280, {" +
+           sounds + "}},\n};\n";
 }
 
 ZParticleSystem* Load(const char* name)
@@ -395,8 +405,8 @@ TEST_F(ParticleSystemTest, BadFilesYieldNothing)
     ASSERT_NE(nullptr, good.p);
 
     const std::string tooLong(80, 'x');
-    const char* names[] = {"missing", "silent", "broken", "material", "emiter", "failing", "self", "../good",
-                           tooLong.c_str()};
+    const char* names[] = {"missing", "silent", "broken",  "material",     "emiter",
+                           "failing", "self",   "../good", tooLong.c_str()};
     for (const char* name : names) {
         Rig().Resources().ClearErrors();
         Held<ZParticleSystem> loaded(Load(name));

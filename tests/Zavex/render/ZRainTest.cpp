@@ -20,8 +20,7 @@
 #include <string>
 #include <vector>
 
-namespace
-{
+namespace {
 constexpr float Ground = 10.0f;
 
 // Looks straight down: pixel (x, y) is the ray from (x + offsetX, 100, y + offsetZ) along -y.
@@ -29,9 +28,10 @@ class TopDownWindow : public RecordingRenderWindow
 {
 public:
     TopDownWindow(long width, long height, float offsetX, float offsetZ)
-        : RecordingRenderWindow(1, width, height, nullptr), OffsetX(offsetX), OffsetZ(offsetZ)
-    {
-    }
+        : RecordingRenderWindow(1, width, height, nullptr)
+        , OffsetX(offsetX)
+        , OffsetZ(offsetZ)
+    {}
     long Unproject(float x, float y, ZVector3& origin, ZVector3& direction) override
     {
         origin = ZVector3(x + OffsetX, 100.0f, y + OffsetZ);
@@ -47,10 +47,9 @@ public:
 struct View
 {
     View(long width, long height, float offsetX, float offsetZ)
-        : window(new TopDownWindow(width, height, offsetX, offsetZ)),
-          viewport(window, ZVIEWPORTTYPE_GAME, nullptr)
-    {
-    }
+        : window(new TopDownWindow(width, height, offsetX, offsetZ))
+        , viewport(window, ZVIEWPORTTYPE_GAME, nullptr)
+    {}
     float CameraHeight() const { return viewport.GetCamera()->GetPosition().y; }
 
     TopDownWindow* window; // owned by the viewport

@@ -16,8 +16,7 @@
 #include <cmath>
 #include <limits>
 
-namespace
-{
+namespace {
 const ZVector3 Eye(32.0f, 80.0f, -10.0f);
 
 // A cone-shaped hill around tile (32, 32) on a 64 x 64 map.
@@ -63,8 +62,8 @@ TEST(ZRangeDecalSetTest, ARadiusBelowOneHidesTheRingAndKeepsItsValues)
         float radius;
         bool visible;
         float storedRadius;
-    } cases[] = {{0.5f, false, 30.0f}, {0.0f, false, 30.0f}, {nan, false, 30.0f}, {1.0f, true, 1.0f},
-                 {45.0f, true, 45.0f}};
+    } cases[] = {
+        {0.5f, false, 30.0f}, {0.0f, false, 30.0f}, {nan, false, 30.0f}, {1.0f, true, 1.0f}, {45.0f, true, 45.0f}};
     for (const auto& c : cases) {
         ZRangeDecal ring;
         EXPECT_FALSE(ring.IsVisible());

@@ -16,8 +16,7 @@
 #include <cstring>
 #include <strings.h>
 
-namespace
-{
+namespace {
 bool IsIdentity(const ZMatrix4& m)
 {
     return m == ZMatrix4();
@@ -26,7 +25,10 @@ bool IsIdentity(const ZMatrix4& m)
 // Counts its deletions, to see Release go through the deleting destructor.
 struct CountingWindow : public RecordingRenderWindow
 {
-    explicit CountingWindow(int* deleted) : RecordingRenderWindow(7, 8, 8, std::make_shared<RecordingRenderLog>()), m_Deleted(deleted) {}
+    explicit CountingWindow(int* deleted)
+        : RecordingRenderWindow(7, 8, 8, std::make_shared<RecordingRenderLog>())
+        , m_Deleted(deleted)
+    {}
     ~CountingWindow() override { ++*m_Deleted; }
     int* m_Deleted;
 };
@@ -35,7 +37,11 @@ struct CountingWindow : public RecordingRenderWindow
 class SpriteShaderManager : public ZObjectManager
 {
 public:
-    SpriteShaderManager() : ZObjectManager(18, false) { m_Sprite.SetName("Sprite"); }
+    SpriteShaderManager()
+        : ZObjectManager(18, false)
+    {
+        m_Sprite.SetName("Sprite");
+    }
     long UnloadAll() override { return 1; }
     long RemoveAllObjects() override { return 1; }
     ZObject* CreateObject(unsigned long) override { return nullptr; }
@@ -61,10 +67,11 @@ TEST(RenderStaticsTest, StartValues)
     EXPECT_EQ(nullptr, ZRenderDevice::Device);
     EXPECT_EQ(nullptr, ZRenderDriver::RenderDevice);
     EXPECT_EQ(nullptr, ZRenderDriver::ShaderVersion);
-    for (const ZMatrix4* m : {&ZRenderDriver::ProjectionView, &ZRenderDriver::ShadowProjectionView,
-                              &ZRenderDriver::ShadowBiasProjectionView, &ZRenderDriver::ViewMatrix, &ZRenderDriver::ViewIT,
-                              &ZRenderDriver::ProjectionMatrix, &ZRenderDriver::ShadowProjectionMatrix,
-                              &ZRenderDriver::ShadowViewMatrix, &ZRenderDriver::ShadowBiasMat, &ZRenderDevice::TextureMatrix})
+    for (const ZMatrix4* m :
+         {&ZRenderDriver::ProjectionView, &ZRenderDriver::ShadowProjectionView,
+          &ZRenderDriver::ShadowBiasProjectionView, &ZRenderDriver::ViewMatrix, &ZRenderDriver::ViewIT,
+          &ZRenderDriver::ProjectionMatrix, &ZRenderDriver::ShadowProjectionMatrix, &ZRenderDriver::ShadowViewMatrix,
+          &ZRenderDriver::ShadowBiasMat, &ZRenderDevice::TextureMatrix})
         EXPECT_TRUE(IsIdentity(*m));
     EXPECT_EQ(0.0f, ZRenderDriver::ZBias);
     EXPECT_EQ(1, ZRenderDriver::TextureAddresMode);
@@ -163,10 +170,18 @@ TEST(RecordingRenderDriverTest, CreatesThePublishedDeviceAndLogsTheFrame)
         EXPECT_EQ(1, driver.ShadowCapability1());
         EXPECT_EQ(2, driver.IsShadowMappingUsable());
 
-        const std::vector<std::string> expected = {
-            "Initialize(78187493520,1)", "Initialize(1,0)", "CreateDevice", "CreateRenderWindow(42)", "AttachDevice",
-            "SetRenderWindow", "Clear(1)", "BeginScene(0,0,320,240)", "EndScene", "Present", "ShadowCapability1",
-            "IsShadowMappingUsable"};
+        const std::vector<std::string> expected = {"Initialize(78187493520,1)",
+                                                   "Initialize(1,0)",
+                                                   "CreateDevice",
+                                                   "CreateRenderWindow(42)",
+                                                   "AttachDevice",
+                                                   "SetRenderWindow",
+                                                   "Clear(1)",
+                                                   "BeginScene(0,0,320,240)",
+                                                   "EndScene",
+                                                   "Present",
+                                                   "ShadowCapability1",
+                                                   "IsShadowMappingUsable"};
         EXPECT_EQ(expected, driver.GetLog()->Calls);
         EXPECT_EQ(0u, driver.GetLog()->Count("ShadowCapability2"));
         ZRenderWindow::Release(window);
@@ -252,10 +267,8 @@ ZMatrix4 LookAt(const ZVector3& eye, const ZVector3& target)
     ZVector3 right = ZVector3(0, 1, 0).Cross(back);
     right.Normalize();
     const ZVector3 up = back.Cross(right);
-    const ZMatrix4 cameraToWorld(right.x, up.x, back.x, eye.x,
-                                 right.y, up.y, back.y, eye.y,
-                                 right.z, up.z, back.z, eye.z,
-                                 0, 0, 0, 1);
+    const ZMatrix4 cameraToWorld(right.x, up.x, back.x, eye.x, right.y, up.y, back.y, eye.y, right.z, up.z, back.z,
+                                 eye.z, 0, 0, 0, 1);
     return cameraToWorld.Inverted();
 }
 

@@ -14,8 +14,7 @@
 #include <algorithm>
 #include <string>
 
-namespace
-{
+namespace {
 class SceneEffectsTest : public ::testing::Test
 {
 protected:

@@ -19,8 +19,7 @@
 using scenetest::FakeUnit;
 using scenetest::ScenePlayer;
 
-namespace
-{
+namespace {
 class SceneInterfacesTest : public scenetest::SceneFixture
 {
 };

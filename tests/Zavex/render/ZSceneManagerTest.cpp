@@ -24,8 +24,7 @@
 
 using unittest::EntityObjID;
 
-namespace
-{
+namespace {
 using CallLog = std::vector<std::string>;
 
 // An entity that records its updates, draws and modificators; it draws (a line list tagged with its colour)
@@ -167,8 +166,7 @@ protected:
     }
 
     // Hands a new object to the scene, which keeps the only reference (borrowed by the test).
-    template<class T>
-    T* Add(T* object)
+    template <class T> T* Add(T* object)
     {
         scene->AddObject(object);
         object->Release();
@@ -259,8 +257,8 @@ TEST_F(SceneManagerTest, FindsObjectsByIdAndByClassAndName)
         ZObject* expected;
     };
     const IdCase byId[] = {
-        {trigger->GetObjID(), trigger}, {tree->GetObjID(), tree}, {wreck->GetObjID(), wreck},
-        {player->GetObjID(), player},   {unit->GetObjID(), unit}, {sheet->GetObjID(), sheet},
+        {trigger->GetObjID(), trigger}, {tree->GetObjID(), tree},    {wreck->GetObjID(), wreck},
+        {player->GetObjID(), player},   {unit->GetObjID(), unit},    {sheet->GetObjID(), sheet},
         {EntityObjID(0, 77), nullptr},  {(3u << 12) | 23u, nullptr}, // no map
         {(1u << 12) | 40u, nullptr},
     };
@@ -280,15 +278,11 @@ TEST_F(SceneManagerTest, FindsObjectsByIdAndByClassAndName)
         ZObject* expected;
     };
     const NameCase byName[] = {
-        {16, "ALARM", trigger},
-        {22, "Tree", unit},   // a player's unit comes before scenery of the same name
+        {16, "ALARM", trigger}, {22, "Tree", unit}, // a player's unit comes before scenery of the same name
         {22, "TREE", tree},   // players compare exactly, the scene's own lists without regard to case
         {22, "Wreck", wreck}, // updatable entities
-        {29, "menu", sheet},
-        {31, "us", player},
-        {23, "anything", nullptr},
-        {40, "Tree", nullptr},
-        {22, nullptr, nullptr},
+        {29, "menu", sheet},    {31, "us", player},     {23, "anything", nullptr},
+        {40, "Tree", nullptr},  {22, nullptr, nullptr},
     };
     for (const NameCase& c : byName) {
         ZObject* found = scene->GetObjectA(c.classId, c.name);

@@ -23,8 +23,7 @@ using scenetest::FakeUnit;
 using scenetest::Refs;
 using scenetest::UnitID;
 
-namespace
-{
+namespace {
 constexpr uint32_t Human = 1;
 constexpr uint32_t Enemy = 2;
 
@@ -84,8 +83,8 @@ TEST_F(SpecialOptionTest, StrikeEntitiesComeFromTheFarmAndTakePartInTheFrame)
         ZEntity* expected;
     };
     const Case cases[] = {
-        {AirStrike, airStrike},      {Artillery, artillery},  {LaserBomb, nullptr},
-        {long_range_missile, alcm},  {Special_forces, nullptr}, {Reinforcement, nullptr},
+        {AirStrike, airStrike},          {Artillery, artillery},          {LaserBomb, nullptr},
+        {long_range_missile, alcm},      {Special_forces, nullptr},       {Reinforcement, nullptr},
         {IntelligenceActivity, nullptr}, {ZSPECIAL_OPTION_NONE, nullptr}, {-1, nullptr},
     };
     for (const Case& c : cases)
@@ -174,7 +173,9 @@ const WeatherCase WeatherCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Weather, WeatherTest, ::testing::ValuesIn(WeatherCases),
-                         [](const ::testing::TestParamInfo<WeatherCase>& param) { return std::string(param.param.name); });
+                         [](const ::testing::TestParamInfo<WeatherCase>& param) {
+                             return std::string(param.param.name);
+                         });
 
 // ---- Reinforcements ------------------------------------------------------------------------------------------
 
@@ -338,7 +339,9 @@ TEST_F(ReinforcementTest, WaitWithoutTheHumanPlayerAndLeaveWithTheLevel)
 class TestSelectionBox : public ZGUISelectionBox
 {
 public:
-    TestSelectionBox() : ZGUISelectionBox(ZGUI_CONTROL_DESC()) {}
+    TestSelectionBox()
+        : ZGUISelectionBox(ZGUI_CONTROL_DESC())
+    {}
     void Show(ZMovableEntity* unit)
     {
         m_ViewMode = 3;

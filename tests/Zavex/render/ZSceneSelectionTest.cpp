@@ -19,8 +19,7 @@
 
 using scenetest::FakeUnit;
 
-namespace
-{
+namespace {
 constexpr uint32_t Human = 1;
 constexpr uint32_t Enemy = 2;
 
@@ -289,7 +288,8 @@ protected:
         SceneFixture::SetUp();
         AddPlayer("US", Human);
         AddPlayer("Enemy", Enemy);
-        terrain::Image image = fixtures::MakeImage(64, 64, [](uint32_t x, uint32_t) { return uint8_t(x == 32 ? 100 : 0); });
+        terrain::Image image =
+            fixtures::MakeImage(64, 64, [](uint32_t x, uint32_t) { return uint8_t(x == 32 ? 100 : 0); });
         const std::filesystem::path file = m_Temp / "flat.map";
         fixtures::WriteFileBytes(file, terrain::TerrainFileBytes(image, true));
         map = new ZMap();

@@ -12,8 +12,7 @@
 #include <cstring>
 #include <string>
 
-namespace
-{
+namespace {
 using ShaderManager = ZTypedObjectManager<ZShader>;
 
 // Techniques 0, 1, 2, 4 and 5 (no 3) and a few of the shared parameters.
@@ -52,11 +51,32 @@ size_t CountSets(const ZShader* shader, const char* parameter)
 
 TEST(ZShaderTest, ParameterTableHasTheSharedNamesInIdOrder)
 {
-    const char* const names[ZSH_COUNT] = {
-        "WorldViewProjection", "ShadowViewProjection", "TextureMatrix", "AlphaTexture", "DiffuseTexture",
-        "ShadowTexture", "CloudsTexture", "FogOfWar", "LightDirection", "SunColor", "Ambient", "FogScale", "ZBias",
-        "CloudUVShift", "CloudScale", "DecalMatrix", "DecalColor", "BurnedTexture", "BurnFactor", "BlinkFactor",
-        "WorldMatrix", "ViewProjection", "ViewIT", "WorldMatrixArray", "CurNumBones", "ShadowOffset"};
+    const char* const names[ZSH_COUNT] = {"WorldViewProjection",
+                                          "ShadowViewProjection",
+                                          "TextureMatrix",
+                                          "AlphaTexture",
+                                          "DiffuseTexture",
+                                          "ShadowTexture",
+                                          "CloudsTexture",
+                                          "FogOfWar",
+                                          "LightDirection",
+                                          "SunColor",
+                                          "Ambient",
+                                          "FogScale",
+                                          "ZBias",
+                                          "CloudUVShift",
+                                          "CloudScale",
+                                          "DecalMatrix",
+                                          "DecalColor",
+                                          "BurnedTexture",
+                                          "BurnFactor",
+                                          "BlinkFactor",
+                                          "WorldMatrix",
+                                          "ViewProjection",
+                                          "ViewIT",
+                                          "WorldMatrixArray",
+                                          "CurNumBones",
+                                          "ShadowOffset"};
     static_assert(ZSH_COUNT == 26 && ZSH_SHADOWOFFSET == 25 && ZSH_WORLDMATRIXARRAY == 23);
     static_assert(sizeof(ZSHADERHANDLENAME) == 36);
     for (int i = 0; i < ZSH_COUNT; ++i) {

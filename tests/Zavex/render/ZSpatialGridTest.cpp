@@ -9,8 +9,7 @@
 #include <memory>
 #include <vector>
 
-namespace
-{
+namespace {
 // Scenery with a footprint box (identity transformation).
 class BoxNode : public ZNode
 {
@@ -62,11 +61,9 @@ TEST(ZSpatialGrid, CellsOfPointsAndFootprints)
         int x, z;
     };
     const PointCase points[] = {
-        {{8.0f, 0.0f, 8.0f}, 1, 1},
-        {{-4.0f, 0.0f, -0.5f}, 0, 0},   // between -8 and 0: still cell 0
-        {{100.0f, 0.0f, -9.0f}, 12, 0}, // below the lower edge: z clamps, x unchanged
-        {{511.9f, 0.0f, 600.0f}, 63, 63},
-        {{1e30f, 0.0f, -1e30f}, 63, 0}, // far outside: clamped, no overflow
+        {{8.0f, 0.0f, 8.0f}, 1, 1},       {{-4.0f, 0.0f, -0.5f}, 0, 0},   // between -8 and 0: still cell 0
+        {{100.0f, 0.0f, -9.0f}, 12, 0},                                   // below the lower edge: z clamps, x unchanged
+        {{511.9f, 0.0f, 600.0f}, 63, 63}, {{1e30f, 0.0f, -1e30f}, 63, 0}, // far outside: clamped, no overflow
     };
     for (const PointCase& c : points) {
         int x = -1, z = -1;
@@ -81,7 +78,7 @@ TEST(ZSpatialGrid, CellsOfPointsAndFootprints)
         int x1, z1, x2, z2;
     };
     const BoxCase boxes[] = {
-        {{0.0f, 0.0f, 0.0f}, {16.0f, 0.0f, 16.0f}, 0, 0, 1, 1},  // maximum on a cell boundary: not cell 2
+        {{0.0f, 0.0f, 0.0f}, {16.0f, 0.0f, 16.0f}, 0, 0, 1, 1}, // maximum on a cell boundary: not cell 2
         {{0.0f, 0.0f, 0.0f}, {16.5f, 0.0f, 7.9f}, 0, 0, 2, 0},
         {{16.0f, 0.0f, 16.0f}, {16.0f, 0.0f, 16.0f}, 2, 2, 2, 2}, // a point on a boundary keeps its cell
         {{-20.0f, 0.0f, -5.0f}, {600.0f, 0.0f, 4.0f}, 0, 0, 63, 0},

@@ -14,15 +14,14 @@
 #include <bit>
 #include <cstring>
 
-namespace
-{
-#define EXPECT_COLOR_NEAR(expected, actual)                                                                     \
-    do {                                                                                                          \
-        const ZColorRGB e_ = (expected);                                                                          \
-        const ZColorRGB a_ = (actual);                                                                            \
-        EXPECT_NEAR(e_.r, a_.r, 1e-6f);                                                                           \
-        EXPECT_NEAR(e_.g, a_.g, 1e-6f);                                                                           \
-        EXPECT_NEAR(e_.b, a_.b, 1e-6f);                                                                           \
+namespace {
+#define EXPECT_COLOR_NEAR(expected, actual)                                                                            \
+    do {                                                                                                               \
+        const ZColorRGB e_ = (expected);                                                                               \
+        const ZColorRGB a_ = (actual);                                                                                 \
+        EXPECT_NEAR(e_.r, a_.r, 1e-6f);                                                                                \
+        EXPECT_NEAR(e_.g, a_.g, 1e-6f);                                                                                \
+        EXPECT_NEAR(e_.b, a_.b, 1e-6f);                                                                                \
     } while (0)
 
 const ZVector3 DefaultDirection(-0.49f, 0.86f, 0.14f);
@@ -145,8 +144,8 @@ TEST_F(SunMorpherTest, KeysAreInterpolatedOverTheDay)
     };
     const Row rows[] = {
         {0.0f, d0, DefaultAmbient, DefaultDiffuse},  // at key 0
-        {0.5f, early, earlyAmbient, earlyDiffuse},    // between key 0 and key 1
-        {149.5f, early, earlyAmbient, earlyDiffuse},  // a frame of a second or more: the clock stands
+        {0.5f, early, earlyAmbient, earlyDiffuse},   // between key 0 and key 1
+        {149.5f, early, earlyAmbient, earlyDiffuse}, // a frame of a second or more: the clock stands
     };
     for (const Row& row : rows) {
         morpher.Calculate(row.Dt);

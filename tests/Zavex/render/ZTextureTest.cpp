@@ -10,8 +10,7 @@
 #include <cstring>
 #include <string>
 
-namespace
-{
+namespace {
 using TextureManager = ZTypedObjectManager<ZTexture>;
 
 ZTexture* Load(const char* name)

@@ -14,8 +14,7 @@
 #include <limits>
 #include <vector>
 
-namespace
-{
+namespace {
 const ZVector3 Eye(0.0f, 50.0f, -20.0f);
 
 // The tail (a) and head (b) of strip quad k, recovered from its corners a +- side and b +- side.
@@ -183,8 +182,8 @@ TEST(ZTracerManagerTest, LiveTracersAreDrawnAsConsecutiveStreaks)
     tracers.Render(Eye); // no tracers: nothing at all
     EXPECT_TRUE(rig.Raw().GetCalls().empty());
 
-    tracers.AddTracer(ZVector3(0, 0, 0), ZVector3(0, 0, 100), 10.0f, 0x00BEFFFFul, 5.0f); // slot 0
-    tracers.AddTracer(ZVector3(0, 0, 0), ZVector3(0, 0, 1), 0.01f, 0, 1.0f);            // slot 1, quick
+    tracers.AddTracer(ZVector3(0, 0, 0), ZVector3(0, 0, 100), 10.0f, 0x00BEFFFFul, 5.0f);   // slot 0
+    tracers.AddTracer(ZVector3(0, 0, 0), ZVector3(0, 0, 1), 0.01f, 0, 1.0f);                // slot 1, quick
     tracers.AddTracer(ZVector3(50, 0, 0), ZVector3(50, 0, 100), 10.0f, 0x000000FFul, 2.0f); // slot 2
     tracers.Update(0.1f); // slot 1 arrives; the others fly 1 unit, shorter than their streaks
     ASSERT_EQ(3, tracers.GetCount());
@@ -230,7 +229,7 @@ TEST(ZTracerManagerTest, AStepLongerThanTheStreakJittersItsTail)
     rig.WriteTexture("tracerbullet.DDS", 16, 16, true);
     ZTracerManager tracers;
     tracers.AddTracer(ZVector3(0, 0, 0), ZVector3(0, 0, 1000), 1.0f, 0, 1.0f); // 1000 units per second
-    tracers.Update(0.01f);                                                    // a step of 10
+    tracers.Update(0.01f);                                                     // a step of 10
     const ZTracer tracer = *tracers.GetTracer(0);
 
     ZSRand(99);

@@ -9,8 +9,7 @@
 
 #include <cstddef>
 
-namespace
-{
+namespace {
 TEST(ZVertexUtilTest, SizeFromEngineFormatBits)
 {
     const struct
@@ -18,12 +17,16 @@ TEST(ZVertexUtilTest, SizeFromEngineFormatBits)
         unsigned long format;
         unsigned long bytes;
     } cases[] = {
-        {ZVF_MESH, 32},       // 0x45: the mesh vertex
-        {ZVF_TERRAIN, 40},    // 0x85: the terrain's stride
+        {ZVF_MESH, 32},    // 0x45: the mesh vertex
+        {ZVF_TERRAIN, 40}, // 0x85: the terrain's stride
         {0x0, 0},
-        {0x142, 44},          // Direct3D's strip format read as engine bits: 8 + 12 + 24
-        {0x1, 12}, {0x10, 12}, {0x20, 8}, {0x80, 16}, {0x1000, 56},
-        {0x2000, 0},          // bits outside the table count nothing
+        {0x142, 44}, // Direct3D's strip format read as engine bits: 8 + 12 + 24
+        {0x1, 12},
+        {0x10, 12},
+        {0x20, 8},
+        {0x80, 16},
+        {0x1000, 56},
+        {0x2000, 0}, // bits outside the table count nothing
         {0x1FFF, 5 * 12 + 2 * 8 + 16 + 24 + 32 + 40 + 48 + 56},
         {0xFFFFE000ul, 0},
     };

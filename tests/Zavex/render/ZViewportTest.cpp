@@ -9,16 +9,15 @@
 
 #include <memory>
 
-namespace
-{
+namespace {
 // Counts its deletions; its Unproject answers a fixed ray.
 class CountingWindow : public RecordingRenderWindow
 {
 public:
     explicit CountingWindow(int* deleted, long width = 640, long height = 480)
-        : RecordingRenderWindow(3, width, height, std::make_shared<RecordingRenderLog>()), m_Deleted(deleted)
-    {
-    }
+        : RecordingRenderWindow(3, width, height, std::make_shared<RecordingRenderLog>())
+        , m_Deleted(deleted)
+    {}
     ~CountingWindow() override { ++*m_Deleted; }
     long Unproject(float x, float y, ZVector3& origin, ZVector3& direction) override
     {

@@ -24,8 +24,7 @@
 
 using fixtures::Tone;
 
-namespace
-{
+namespace {
 constexpr int Rate = 44100;
 std::vector<std::string> g_errors;
 
@@ -331,8 +330,7 @@ TEST_F(OpenALDriverTest, StreamsPlayLoopAndStop)
     }
 }
 
-namespace
-{
+namespace {
 // Seconds of a 440 Hz sine at amplitude 0.5 (in 16 bits), interleaved; with two channels only the left one
 // sounds.
 std::vector<int16_t> PcmTone(double seconds, int rate, int channels)

@@ -23,8 +23,7 @@
 #include <string>
 #include <vector>
 
-namespace unitworld
-{
+namespace unitworld {
 inline uint32_t UnitID(uint32_t player, uint32_t counter)
 {
     return (counter << 12) | ((player & 7u) << 9) | 22u;
@@ -34,7 +33,9 @@ class UnitWorld : public ZUnitServices
 {
 public:
     UnitWorld(const navtest::Grid& grid, int width, int height)
-        : m_Source(grid, width, height), m_Width(width), m_Height(height)
+        : m_Source(grid, width, height)
+        , m_Width(width)
+        , m_Height(height)
     {
         m_Paths.LoadFromPMap(&m_Source);
         ZUnitServices::Install(this);
@@ -106,7 +107,7 @@ public:
     {
         m_Time += dt;
         DeliverMessages();
-        m_Paths.Update(0);  // the path thread's work during the frame
+        m_Paths.Update(0); // the path thread's work during the frame
         m_Paths.DeliverPaths();
         for (auto& player : m_Players)
             player->Update(dt, nullptr);

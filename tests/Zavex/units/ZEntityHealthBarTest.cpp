@@ -19,14 +19,12 @@
 #include <string>
 #include <vector>
 
-namespace
-{
+namespace {
 struct Releaser
 {
     void operator()(ZObject* object) const { object->Release(); }
 };
-template<class T>
-using Ref = std::unique_ptr<T, Releaser>;
+template <class T> using Ref = std::unique_ptr<T, Releaser>;
 
 struct DrawnText
 {
@@ -51,8 +49,7 @@ unsigned long CreateFont(int height, unsigned int width, unsigned int weight, bo
     return 7;
 }
 
-bool DrawText(unsigned long font, const char* text, unsigned long format, unsigned long colour, ZRect* rect,
-              int count)
+bool DrawText(unsigned long font, const char* text, unsigned long format, unsigned long colour, ZRect* rect, int count)
 {
     g_texts.push_back({font, text, format, colour, *rect, count});
     return true;
@@ -71,8 +68,8 @@ protected:
     void SetUp() override
     {
         m_PreviousHost = &ZGetGameHost();
-        m_Host.Viewport = new ZViewport(new RecordingRenderWindow(1, 800, 600, nullptr), static_cast<ZVIEWPORTTYPE>(1),
-                                        nullptr);
+        m_Host.Viewport =
+            new ZViewport(new RecordingRenderWindow(1, 800, 600, nullptr), static_cast<ZVIEWPORTTYPE>(1), nullptr);
         ZSetGameHost(&m_Host);
         ZEntity::SetFontFunctions(&CreateFont, &DrawText);
         ZEntity::FONTID = -1;
@@ -135,11 +132,11 @@ TEST_F(HealthBarTest, BarCornersRowsAndGroupNumberFollowHealthSizeAndGroup)
         float width, length;
         int32_t group;
         bool selected;
-        float yaw;           // camera turn about the vertical axis
-        bool bar;            // a bar is drawn
-        float halfWidth;     // half the bar's width
-        float centreHeight;  // above the ground
-        const char* text;    // group number drawn, or null
+        float yaw;          // camera turn about the vertical axis
+        bool bar;           // a bar is drawn
+        float halfWidth;    // half the bar's width
+        float centreHeight; // above the ground
+        const char* text;   // group number drawn, or null
     };
     const Case cases[] = {
         {"full health, no group", ENTID_HUMAN, 100, 1.0f, 0.5f, -1, false, 0.0f, true, 0.77f, 2.6f, nullptr},

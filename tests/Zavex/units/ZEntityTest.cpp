@@ -17,14 +17,12 @@
 #include <string>
 #include <typeinfo>
 
-namespace
-{
+namespace {
 struct Releaser
 {
     void operator()(ZObject* object) const { object->Release(); }
 };
-template<class T>
-using Ref = std::unique_ptr<T, Releaser>;
+template <class T> using Ref = std::unique_ptr<T, Releaser>;
 } // namespace
 
 TEST(ZEntity, DefaultsAndProperties)
@@ -40,11 +38,10 @@ TEST(ZEntity, DefaultsAndProperties)
     EXPECT_NE(entity->GetBoundingVolume(), nullptr);
     EXPECT_EQ(entity->GetStateMachine(), nullptr);
 
-    const char* const names[] = {"Object name",  "Origin",     "Entities",  "Meshes",     "Effects",
-                                 "Rasterization", "Health",    "Armor",     "DamageResistance",
-                                 "Width",        "Length",     "HitPoints", "HealSpeed",  "ViewingRange",
-                                 "Expirience",   "Strength",   "Modificators", "UnitName", "BulletPass",
-                                 "CanFall"};
+    const char* const names[] = {"Object name",   "Origin",       "Entities",  "Meshes",           "Effects",
+                                 "Rasterization", "Health",       "Armor",     "DamageResistance", "Width",
+                                 "Length",        "HitPoints",    "HealSpeed", "ViewingRange",     "Expirience",
+                                 "Strength",      "Modificators", "UnitName",  "BulletPass",       "CanFall"};
     ASSERT_EQ(entity->GetPropertiesCount(), static_cast<long>(std::size(names)));
     for (int i = 0; i < static_cast<int>(std::size(names)); ++i)
         EXPECT_STREQ(entity->GetProperty(i)->GetName(), names[i]);
@@ -118,8 +115,7 @@ TEST(ZEntity, RenderSetsTheBurnAndBlinkLookOfVisibleEntities)
     };
     const Case cases[] = {
         {ENTID_ENTITY, 100, false, false, 0.0f}, // drawn, undamaged
-        {ENTID_ENTITY, 0, false, true, 0.0f},
-        {ENTID_ENTITY, 50, false, true, 0.75f},
+        {ENTID_ENTITY, 0, false, true, 0.0f},    {ENTID_ENTITY, 50, false, true, 0.75f},
         {ENTID_HUMAN, 50, false, false, 0.0f}, // a unit the local player does not see is not drawn
         {ENTID_HUMAN, 50, true, true, 0.75f},
     };
@@ -173,9 +169,12 @@ TEST(ZEntityFactory, CreatesTheClassOfEachSubType)
         const std::type_info& type;
     };
     const Case cases[] = {
-        {ENTID_ENTITY, typeid(ZEntity)},       {ENTID_HUMAN, typeid(ZHumanEntity)},
-        {ENTID_TANK, typeid(ZTankEntity)},     {ENTID_GENERAL, typeid(ZGeneralEntity)},
-        {ENTID_LANDMINE, typeid(ZLandMine)},   {static_cast<ENTID>(5), typeid(ZEntity)},
+        {ENTID_ENTITY, typeid(ZEntity)},
+        {ENTID_HUMAN, typeid(ZHumanEntity)},
+        {ENTID_TANK, typeid(ZTankEntity)},
+        {ENTID_GENERAL, typeid(ZGeneralEntity)},
+        {ENTID_LANDMINE, typeid(ZLandMine)},
+        {static_cast<ENTID>(5), typeid(ZEntity)},
         {static_cast<ENTID>(200), typeid(ZEntity)},
     };
     for (const Case& c : cases) {

@@ -18,8 +18,7 @@
 
 using objecttest::EngineObjectsTest;
 
-namespace
-{
+namespace {
 class EntityWeaponsTest : public EngineObjectsTest
 {
 protected:
@@ -49,8 +48,8 @@ protected:
     void Write(const std::string& name, int subType, const std::string& properties)
     {
         std::ofstream(m_Folder / (name + ".ent"))
-            << "CreateObject{ CLSID = 22, Name = \"" << name << "\", SubType = " << subType
-            << ", IsDescription = 1,\n" << properties << "}\n";
+            << "CreateObject{ CLSID = 22, Name = \"" << name << "\", SubType = " << subType << ", IsDescription = 1,\n"
+            << properties << "}\n";
     }
     // A soldier description carrying the named weapons.
     void WriteSoldier(const std::string& name, const std::vector<std::string>& weapons)
@@ -58,7 +57,8 @@ protected:
         std::string list;
         for (const std::string& weapon : weapons)
             list += "\"" + weapon + "\", ";
-        Write(name, 1, "  prop_1 = { \"HitPoints\", 1, \"100\" },\n  prop_2 = { \"Entities\", 278, { " + list + "} },\n");
+        Write(name, 1,
+              "  prop_1 = { \"HitPoints\", 1, \"100\" },\n  prop_2 = { \"Entities\", 278, { " + list + "} },\n");
     }
     ZHumanEntity* Load(const char* name)
     {

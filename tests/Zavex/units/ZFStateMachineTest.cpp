@@ -5,8 +5,7 @@
 
 using unittest::FakeEntity;
 
-namespace
-{
+namespace {
 constexpr uint32_t Idle = ZUS_IDLE;
 constexpr uint32_t Moving = ZUS_MOVING;
 constexpr uint32_t Attacking = ZUS_ATTACKING;

@@ -7,8 +7,7 @@
 #include <utility>
 #include <vector>
 
-namespace
-{
+namespace {
 using Points = std::vector<std::pair<float, float>>;
 
 std::vector<ZFormation::Unit> Squad(int n, float width = 2.0f, float length = 4.0f)
@@ -84,8 +83,8 @@ TEST(ZFormation, WidestFirstAircraftLastInAFileTwentyApart)
     units[0].aircraft = true;
     units[2].width = 3.0f;
     std::vector<ZFormation::Slot> slots;
-    const int count = ZFormation::Layout(units, E_FORMATION_LINE, 3.0f, 100.0f, 50.0f, ZVector3(0, 0, 1), false,
-                                         slots, NoShuffle);
+    const int count =
+        ZFormation::Layout(units, E_FORMATION_LINE, 3.0f, 100.0f, 50.0f, ZVector3(0, 0, 1), false, slots, NoShuffle);
     EXPECT_EQ(3, count);
     EXPECT_FLOAT_EQ(100.0f, slots[2].x); // the widest ground unit is first, on the origin
     EXPECT_FLOAT_EQ(50.0f, slots[2].z);

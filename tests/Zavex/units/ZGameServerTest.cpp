@@ -9,8 +9,7 @@
 
 using unitworld::UnitWorld;
 
-namespace
-{
+namespace {
 struct DamageCase
 {
     float weaponDamage;
@@ -34,15 +33,15 @@ public:
 TEST(ZGameServerRules, DamageLossAndHealthTable)
 {
     const DamageCase cases[] = {
-        {50.0f, 1.0f, 4.0f, 10, 80, 100, 37, 33, 67},       // 0.75 x 50 = 37.5 -> 37; 27 x 100 / 80 = 33
-        {50.0f, 4.0f, 4.0f, 0, 80, 100, 0, 0, 100},         // exactly at the radius: nothing
-        {50.0f, 5.0f, 4.0f, 0, 80, 100, 0, 0, 100},         // beyond the radius
-        {50.0f, 0.0f, 4.0f, 0, 100, 100, 50, 50, 50},       // touching the impact: the full damage
-        {50.0f, 0.0f, 4.0f, 50, 100, 100, 50, 0, 100},      // armour equal to the damage takes it all
-        {11.0f, 0.0f, 1.0f, 10, 1000, 100, 11, 1, 99},      // 1 x 100 / 1000 = 0: at least 1
-        {1000.0f, 0.0f, 4.0f, 0, 50, 30, 1000, 2000, 0},    // overkill stops at 0, never wraps
-        {20.0f, 0.0f, 1.0f, 5, 0, 100, 20, 100, 0},         // no hit points: all the health goes
-        {10.0f, 0.5f, 1.0f, 0, 10, 100, 5, 50, 50},         // half way out: half the damage
+        {50.0f, 1.0f, 4.0f, 10, 80, 100, 37, 33, 67},           // 0.75 x 50 = 37.5 -> 37; 27 x 100 / 80 = 33
+        {50.0f, 4.0f, 4.0f, 0, 80, 100, 0, 0, 100},             // exactly at the radius: nothing
+        {50.0f, 5.0f, 4.0f, 0, 80, 100, 0, 0, 100},             // beyond the radius
+        {50.0f, 0.0f, 4.0f, 0, 100, 100, 50, 50, 50},           // touching the impact: the full damage
+        {50.0f, 0.0f, 4.0f, 50, 100, 100, 50, 0, 100},          // armour equal to the damage takes it all
+        {11.0f, 0.0f, 1.0f, 10, 1000, 100, 11, 1, 99},          // 1 x 100 / 1000 = 0: at least 1
+        {1000.0f, 0.0f, 4.0f, 0, 50, 30, 1000, 2000, 0},        // overkill stops at 0, never wraps
+        {20.0f, 0.0f, 1.0f, 5, 0, 100, 20, 100, 0},             // no hit points: all the health goes
+        {10.0f, 0.5f, 1.0f, 0, 10, 100, 5, 50, 50},             // half way out: half the damage
         {3000.0f, 100.0f, 400.0f, 200, 500, 100, 2250, 410, 0}, // an anti-vehicle mine on a tank
     };
     for (const DamageCase& c : cases) {
@@ -118,7 +117,7 @@ TEST_F(ServerWorld, KillTellsTheVictimAndTheShooter)
     EXPECT_EQ(world.KindsSentTo(victim), (std::vector<uint32_t>{ZUM_HIT, ZUM_DESTROYED}));
     EXPECT_EQ(world.KindsSentTo(shooter), (std::vector<uint32_t>{ZUM_TARGETDESTROYED}));
     EXPECT_EQ(world.decals, (std::vector<unsigned long>{23000, 300})); // scorch and blast of a cannon
-    EXPECT_EQ(world.battleStarts, 1); // the other side fired
+    EXPECT_EQ(world.battleStarts, 1);                                  // the other side fired
 
     // The dead unit hit again is told so (kind 27) and takes nothing.
     world.DeliverMessages();
@@ -132,7 +131,7 @@ TEST_F(ServerWorld, OnlyTheLastLivingGroundVictimDecidesTheKillReport)
 {
     ZMovableEntity* shooter = world.AddSoldier(1, 2.5f, 2.5f);
     ZGunEntity* gun = Arm(shooter, ENTID_GUN, 100.0f, 3.0f, 902);
-    ZMovableEntity* weak = Victim(10.5f, 10.5f, 0, 10);    // killed; visited first (lower x)
+    ZMovableEntity* weak = Victim(10.5f, 10.5f, 0, 10);       // killed; visited first (lower x)
     ZMovableEntity* armoured = Victim(11.5f, 10.5f, 500, 10); // the armour takes the whole hit
     Report(shooter, gun, 11.0f, 10.5f);
     EXPECT_EQ(weak->GetHealth(), 0);

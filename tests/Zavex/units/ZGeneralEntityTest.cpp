@@ -10,8 +10,7 @@
 
 using unitworld::UnitWorld;
 
-namespace
-{
+namespace {
 // A building of the neutral player (3): four states at 75, 50, 25 and 0, each a plain entity of its own
 // strength; 2 wide and 6 long, measured by its properties.
 ZGeneralEntity* MakeBuilding(float x, float z, bool canFall)
@@ -34,7 +33,9 @@ ZGeneralEntity* MakeBuilding(float x, float z, bool canFall)
 
 struct SceneryWorld : UnitWorld
 {
-    SceneryWorld() : UnitWorld(navtest::Open(48, 48), 48, 48) {}
+    SceneryWorld()
+        : UnitWorld(navtest::Open(48, 48), 48, 48)
+    {}
     uint32_t GetNeutralPlayer() override { return 3; }
 };
 

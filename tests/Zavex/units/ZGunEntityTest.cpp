@@ -13,8 +13,7 @@
 
 using unitworld::UnitWorld;
 
-namespace
-{
+namespace {
 struct GunSpec
 {
     float damage = 30.0f;
@@ -212,7 +211,7 @@ TEST_F(GunBench, TracersAtMostEvery70MillisecondsAndRecoilLasts450)
     spec.ammunition = 100;
     SetUpGun(spec, 20.5f);
     EXPECT_EQ(Run(0.2f, 0.02f), 9);
-    EXPECT_EQ(world.tracers.size(), 3u); // one every fourth round: 0.07 s apart at the least
+    EXPECT_EQ(world.tracers.size(), 3u);            // one every fourth round: 0.07 s apart at the least
     EXPECT_EQ(world.tracers.front(), 0x00BEFFFFul); // the local player's colour
     EXPECT_EQ(gun->GetCurrentState() & 1u, 1u);
     gun->SetTarget(nullptr, false);

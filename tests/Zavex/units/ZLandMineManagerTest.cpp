@@ -43,12 +43,13 @@ TEST(ZLandMineManager, PlacesMinesOfTheTwoTypes)
     ZLandMineManager::DeleteInstance();
 }
 
-namespace
-{
+namespace {
 // A world whose neutral player is 3 (the mines' owner).
 struct MineWorld : unitworld::UnitWorld
 {
-    MineWorld() : UnitWorld(navtest::Open(32, 32), 32, 32) {}
+    MineWorld()
+        : UnitWorld(navtest::Open(32, 32), 32, 32)
+    {}
     ~MineWorld() override { ZLandMineManager::DeleteInstance(); }
     uint32_t GetNeutralPlayer() override { return 3; }
     // One frame of the units, then of the mines.

@@ -38,8 +38,7 @@
 using fixtures::TempFolder;
 using fixtures::ToEngine;
 
-namespace
-{
+namespace {
 constexpr const char* Identity = "1 0 0 0 0 1 0 0 0 0 1 0 0 0 0 1";
 
 // A Z_AddEntity call with the identity matrix and the given minimum skill.
@@ -442,7 +441,8 @@ TEST_F(MapScriptTest, ProgressFillsTheFirstHalfOfTheBar)
         std::vector<std::pair<long, long>> reports;
     };
     const Case cases[] = {
-        {"Z_AddTrigger(1)\nZ_AddTerrainMesh(1)\nZ_AddCameraRange(0, 0, 9, 9)\nZ_AddTerrainMeshGroup(2)\n", 4,
+        {"Z_AddTrigger(1)\nZ_AddTerrainMesh(1)\nZ_AddCameraRange(0, 0, 9, 9)\nZ_AddTerrainMeshGroup(2)\n",
+         4,
          {{25, 0}, {50, 0}, {75, 0}}},
         {"Z_AddTrigger(1)", 1, {{100, 0}}}, // no line feed: one line
         {"Z_AddTrigger(1) Z_AddTrigger(2) Z_AddTrigger(3)\n", 1, {{100, 0}, {200, 0}, {300, 0}}},

@@ -14,8 +14,7 @@
 using navtest::Grid;
 using unitworld::UnitWorld;
 
-namespace
-{
+namespace {
 // 32 x 32 with a wall across the middle that leaves a gap at the right.
 Grid WalledMap()
 {

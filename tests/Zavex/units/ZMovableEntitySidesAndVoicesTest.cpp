@@ -16,8 +16,7 @@
 
 using unitworld::UnitWorld;
 
-namespace
-{
+namespace {
 // A unit whose protected parts a test sets directly.
 class TestUnit : public ZHumanEntity
 {
@@ -133,8 +132,7 @@ TEST(ZMovableEntitySides, ACapturedUnitChangesListsIdMapEntryModesAndForgetsItsP
     EXPECT_EQ(unit->GetPatrolPath(), nullptr);
     const ZDynamicMapTile tile = world.Ground().GetTile(4, 4);
     EXPECT_EQ(tile.GetOccupant(), unit);
-    EXPECT_EQ(tile.GetWord() & ZDynamicMapTile::OwnerOf(0xFFFFFFFFu),
-              ZDynamicMapTile::OwnerOf(unit->GetObjID()));
+    EXPECT_EQ(tile.GetWord() & ZDynamicMapTile::OwnerOf(0xFFFFFFFFu), ZDynamicMapTile::OwnerOf(unit->GetObjID()));
 }
 
 TEST(ZMovableEntitySides, CaptureByAPlayerThatDoesNotExistChangesNothing)
@@ -159,7 +157,7 @@ TEST(ZMovableEntitySides, ATransportGoesBackToTheNeutralSideOnlyWhenItWasTakenFr
         uint32_t neutral;     // the level's neutral player (0: none)
         uint32_t formerOwner; // 0: never captured
         bool effect;
-        bool passengerLeft;   // a second passenger is still inside
+        bool passengerLeft; // a second passenger is still inside
         uint32_t expectedOwner;
     };
     const Case cases[] = {

@@ -15,8 +15,7 @@
 
 using unitworld::UnitWorld;
 
-namespace
-{
+namespace {
 struct LauncherWorld : testing::Test
 {
     UnitWorld world{navtest::Open(64, 64), 64, 64};
@@ -50,7 +49,7 @@ TEST_F(LauncherWorld, RocketsAreMadeLaunchedInOrderAndHitTheTarget)
 {
     EXPECT_EQ(launcher->GetRocketCount(), 0);
     world.Frame();
-    ASSERT_EQ(launcher->GetRocketCount(), 2); // one per round, on the first update
+    ASSERT_EQ(launcher->GetRocketCount(), 2);                     // one per round, on the first update
     EXPECT_FLOAT_EQ(launcher->GetRocket(0)->GetDamage(), 200.0f); // the launcher's settings
 
     _ZEUnitCommandData order(enemy, enemy->GetPosition());
@@ -122,8 +121,7 @@ TEST_F(LauncherWorld, TimeBombRestsUntilDetonatedAndBlastsOnTheGround)
 }
 } // namespace
 
-namespace
-{
+namespace {
 // A stand-in for a launcher model: notes the matrices it is updated and drawn with.
 struct RecordingModel : ZNode
 {

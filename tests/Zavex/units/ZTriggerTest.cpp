@@ -6,8 +6,7 @@
 
 #include <gtest/gtest.h>
 
-namespace
-{
+namespace {
 int g_evaluated = 0;
 bool Yes(ZTriggerFunction*)
 {
@@ -38,9 +37,12 @@ TEST(ZTriggerGlyph, EvaluatesWithShortCircuit)
         int evaluations;
     };
     const Case cases[] = {
-        {ZTriggerGlyph::And, yes, yes, true, 2}, {ZTriggerGlyph::And, no, yes, false, 1},
-        {ZTriggerGlyph::Or, yes, no, true, 1},   {ZTriggerGlyph::Or, no, yes, true, 2},
-        {0, yes, yes, false, 0},                 {3, yes, yes, false, 0},
+        {ZTriggerGlyph::And, yes, yes, true, 2},
+        {ZTriggerGlyph::And, no, yes, false, 1},
+        {ZTriggerGlyph::Or, yes, no, true, 1},
+        {ZTriggerGlyph::Or, no, yes, true, 2},
+        {0, yes, yes, false, 0},
+        {3, yes, yes, false, 0},
     };
     for (const Case& c : cases) {
         glyph->SetType(c.type);

@@ -32,8 +32,7 @@
 #include <string>
 #include <vector>
 
-namespace
-{
+namespace {
 constexpr uint32_t WaterID = (5u << 12) | (2u << 9) | 22u;
 
 // Low ground (height 0) for x < 4, high ground (height 20) elsewhere.
@@ -91,8 +90,7 @@ protected:
         water->SetObjID(WaterID);
         m_Waters.push_back(water);
         const long status = water->Initialize(s.width, s.length, s.depth, s.position, "water.dds", "", s.power,
-                                              ZColorRGB(0.5f, 0.6f, 0.7f), 12.0f, s.keepRate, s.springRate, 0,
-                                              0.25f);
+                                              ZColorRGB(0.5f, 0.6f, 0.7f), 12.0f, s.keepRate, s.springRate, 0, 0.25f);
         if (result)
             *result = status;
         else
@@ -183,8 +181,8 @@ TEST_F(WaterTest, StripSpiralsFromTheRimInwards)
     const IDirect3DIndexBuffer9* buffer = water->GetIndexBuffer();
     std::vector<uint32_t> indices(buffer->GetSize() / 4);
     std::memcpy(indices.data(), buffer->GetData(), buffer->GetSize());
-    EXPECT_EQ(indices, (std::vector<uint32_t>{0,  4, 1,  5, 2,  6, 3,  7, 7, 6, 11, 10, 15, 14, 14, 10,
-                                              13, 9, 12, 8, 8,  9, 4,  5, 5, 9, 6,  10, 10, 9,  9,  5}));
+    EXPECT_EQ(indices, (std::vector<uint32_t>{0,  4, 1,  5, 2, 6, 3, 7, 7, 6, 11, 10, 15, 14, 14, 10,
+                                              13, 9, 12, 8, 8, 9, 4, 5, 5, 9, 6,  10, 10, 9,  9,  5}));
 }
 
 TEST_F(WaterTest, BadGridPowersAndSizesLeaveAnInertSurface)
@@ -196,9 +194,9 @@ TEST_F(WaterTest, BadGridPowersAndSizesLeaveAnInertSurface)
         int power;
         float width, length;
         ZVector3 position;
-    } cases[] = {{0, 3, 3, ZVector3()},  {1, 3, 3, ZVector3()},   {11, 3, 3, ZVector3()},
-                 {31, 3, 3, ZVector3()}, {-3, 3, 3, ZVector3()},  {2, 0, 3, ZVector3()},
-                 {2, 3, -1, ZVector3()}, {2, inf, 3, ZVector3()}, {2, 3, nan, ZVector3()},
+    } cases[] = {{0, 3, 3, ZVector3()},         {1, 3, 3, ZVector3()},   {11, 3, 3, ZVector3()},
+                 {31, 3, 3, ZVector3()},        {-3, 3, 3, ZVector3()},  {2, 0, 3, ZVector3()},
+                 {2, 3, -1, ZVector3()},        {2, inf, 3, ZVector3()}, {2, 3, nan, ZVector3()},
                  {2, 3, 3, ZVector3(nan, 0, 0)}};
     for (const auto& c : cases) {
         Surface s;
@@ -283,10 +281,13 @@ TEST_F(WaterTest, MessagesRepairAndRipple)
     {
         uint32_t type;
         bool withOrder;
-        uint32_t size; // attached bytes
+        uint32_t size;  // attached bytes
         float velocity; // at the cell under the order's position (5, 3)
-    } cases[] = {{25, true, sizeof(_ZEUnitCommandData), -1.25f}, {26, true, sizeof(_ZEUnitCommandData), -0.25f},
-                 {25, true, 4, 0.0f}, {26, false, 0, 0.0f}, {12, true, sizeof(_ZEUnitCommandData), 0.0f}};
+    } cases[] = {{25, true, sizeof(_ZEUnitCommandData), -1.25f},
+                 {26, true, sizeof(_ZEUnitCommandData), -0.25f},
+                 {25, true, 4, 0.0f},
+                 {26, false, 0, 0.0f},
+                 {12, true, sizeof(_ZEUnitCommandData), 0.0f}};
     for (const auto& c : cases) {
         Calm(*water);
         ZMessagePacket packet;
@@ -476,7 +477,8 @@ TEST_F(WaterTest, AMissingOrBrokenEffectIsLoggedAndTheSurfaceStaysQuiet)
         const char* reason;
     } cases[] = {{nullptr, "Water.fx"}, {"float4 BlendFactor; // no technique here\n", ""}};
     for (const auto& c : cases) {
-        const std::filesystem::path file = std::filesystem::path(ScriptTestRoot()) / m_Rig.Folder() / "Shaders/Water.fx";
+        const std::filesystem::path file =
+            std::filesystem::path(ScriptTestRoot()) / m_Rig.Folder() / "Shaders/Water.fx";
         std::filesystem::remove(file);
         if (c.text)
             m_Rig.Write("Shaders", "Water.fx", c.text);

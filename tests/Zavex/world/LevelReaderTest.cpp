@@ -21,8 +21,7 @@ using fixtures::TempFolder;
 using fixtures::ToEngine;
 using fixtures::WriteBytes;
 
-namespace
-{
+namespace {
 namespace fs = std::filesystem;
 
 constexpr uint32_t LevelReaderClassID = 0x4C564C52;
@@ -66,8 +65,12 @@ TEST_F(LevelReaderTest, DetectsLevelFilesByTheirExtension)
         const char* name;
         int detected;
     };
-    const Case cases[] = {{"afghan/afgan0103.map", 1}, {"IRAQ\\IRAQ0204.MAP", 1}, {"tank.mvo", 0},
-                          {"level.mapb", 0},           {"level.mapent", 0},       {".map", 0},
+    const Case cases[] = {{"afghan/afgan0103.map", 1},
+                          {"IRAQ\\IRAQ0204.MAP", 1},
+                          {"tank.mvo", 0},
+                          {"level.mapb", 0},
+                          {"level.mapent", 0},
+                          {".map", 0},
                           {"map", 0}};
     for (const Case& c : cases)
         EXPECT_EQ(m_Importer->Detect(c.name), c.detected) << c.name;

@@ -9,8 +9,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace navtest
-{
+namespace navtest {
 // Object id of an entity (class id 22) of a player index and running counter.
 inline uint32_t EntityId(uint32_t player, uint32_t counter)
 {
@@ -54,7 +53,7 @@ public:
     std::vector<std::vector<ZEntity*>> players;
     std::vector<ZEntity*> updatable;
     std::vector<ZEntity*> water;       // entities that PushWater takes
-    std::vector<ZEntity*> waterPushed;  // what it was handed
+    std::vector<ZEntity*> waterPushed; // what it was handed
     uint32_t localPlayer = 1;
 
     long GetNumPlayers() override { return static_cast<long>(players.size()); }
@@ -65,8 +64,7 @@ public:
     bool PushWater(ZEntity* entity) override
     {
         for (ZEntity* w : water)
-            if (w == entity)
-            {
+            if (w == entity) {
                 waterPushed.push_back(entity);
                 return true;
             }
@@ -74,4 +72,4 @@ public:
     }
     uint32_t GetLocalPlayerIndex() override { return localPlayer; }
 };
-}
+} // namespace navtest

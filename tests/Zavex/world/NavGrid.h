@@ -6,8 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace navtest
-{
+namespace navtest {
 using Grid = std::vector<std::string>;
 
 inline bool BlockedAt(const Grid& grid, int x, int y, bool fill)
@@ -37,16 +36,14 @@ inline Grid Open(int width, int height)
 // Draws a blocked rectangle (inclusive bounds), growing the grid as needed.
 inline void Block(Grid& grid, int x0, int y0, int x1, int y1)
 {
-    for (int y = y0; y <= y1; ++y)
-    {
+    for (int y = y0; y <= y1; ++y) {
         if (y >= static_cast<int>(grid.size()))
             grid.resize(y + 1);
-        for (int x = x0; x <= x1; ++x)
-        {
+        for (int x = x0; x <= x1; ++x) {
             if (x >= static_cast<int>(grid[y].size()))
                 grid[y].resize(x + 1, '.');
             grid[y][x] = '#';
         }
     }
 }
-}
+} // namespace navtest

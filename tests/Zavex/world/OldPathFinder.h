@@ -18,8 +18,7 @@
 #include <memory>
 #include <new>
 
-namespace reference
-{
+namespace reference {
 class OldPathFinder;
 
 // One tree node. keyBalance: bits 0-29 the key, bits 30-31 the balance (Balanced, LeftHigh, RightHigh).
@@ -28,7 +27,12 @@ struct OldOpenNode
 {
     static constexpr uint32_t KeyMask = 0x3FFFFFFFu;
     static constexpr int BalanceShift = 30;
-    enum : uint32_t { Balanced = 0, LeftHigh = 1, RightHigh = 2 };
+    enum : uint32_t
+    {
+        Balanced = 0,
+        LeftHigh = 1,
+        RightHigh = 2
+    };
 
     uint32_t Key() const { return keyBalance & KeyMask; }
     uint32_t Balance() const { return keyBalance >> BalanceShift; }
@@ -45,7 +49,12 @@ class OldOpenList
 {
 public:
     // Insert results.
-    enum : int { Present = 0, Inserted = 1, NoMemory = 3 };
+    enum : int
+    {
+        Present = 0,
+        Inserted = 1,
+        NoMemory = 3
+    };
 
     // An empty list ordered by owner's CmpCost (borrowed; must outlive the list's use).
     explicit OldOpenList(OldPathFinder* owner);
@@ -70,7 +79,13 @@ public:
 private:
     // Results of the recursive operations: 0 nothing changed, 1 done and the subtree kept its height,
     // 2 done and the subtree grew (insert) or shrank (remove), 3 no memory.
-    enum : int { Unchanged = 0, Done = 1, HeightChanged = 2, OutOfNodes = 3 };
+    enum : int
+    {
+        Unchanged = 0,
+        Done = 1,
+        HeightChanged = 2,
+        OutOfNodes = 3
+    };
 
     int InsertAt(OldOpenNode* parent, OldOpenNode*& link, uint32_t key, bool replace);
     int RemoveAt(OldOpenNode*& link, uint32_t key);
@@ -116,9 +131,9 @@ public:
     // 0 towards +y, 64 towards +x), -1 for none. reserved has no effect; costShift (at most 8) applies to the
     // cost test of the arc smoothing. 0, or 7 not initialised, 1 bad end points, 3 bad algorithm, 5 set-up
     // failed.
-    ePathFindRV FindPathInit(ZPoint& start, int startHeading, ZPoint& goal, int goalHeading,
-                             unsigned char turnRadius, bool reverseArcs, unsigned char reserved, bool smoothing,
-                             unsigned char costShift, ZPath* path, ePathFindingAlg alg);
+    ePathFindRV FindPathInit(ZPoint& start, int startHeading, ZPoint& goal, int goalHeading, unsigned char turnRadius,
+                             bool reverseArcs, unsigned char reserved, bool smoothing, unsigned char costShift,
+                             ZPath* path, ePathFindingAlg alg);
 
     // Runs the prepared search for about `budget` opened cells; a negative budget means no limit. 0 done
     // (path written, smoothed when asked), 6 budget used (call again), 2 no path, other codes as above.
@@ -152,9 +167,17 @@ protected:
     int CmpCost(uint32_t a, uint32_t b) const;
     // The node word of cell (x, y): bits 0-3 parent direction, 4-5 list state, 6-31 g.
     uint32_t& NodeWord(int x, int y) { return m_Nodes[(static_cast<uint32_t>(x) << 9) + static_cast<uint32_t>(y)]; }
-    uint32_t NodeWord(int x, int y) const { return m_Nodes[(static_cast<uint32_t>(x) << 9) + static_cast<uint32_t>(y)]; }
+    uint32_t NodeWord(int x, int y) const
+    {
+        return m_Nodes[(static_cast<uint32_t>(x) << 9) + static_cast<uint32_t>(y)];
+    }
 
-    enum : uint32_t { ListOpen = 0, ListClosed = 1, ListNew = 2 };
+    enum : uint32_t
+    {
+        ListOpen = 0,
+        ListClosed = 1,
+        ListNew = 2
+    };
     static uint32_t NodeDir(uint32_t node) { return node & 0xFu; }
     static uint32_t NodeState(uint32_t node) { return (node >> 4) & 0x3u; }
     static uint32_t NodeCost(uint32_t node) { return node >> 6; }
@@ -172,7 +195,7 @@ private:
     // An arc kept back so that the next piece can continue it on the same circle.
     struct PendingArc
     {
-        int32_t cx = -1;  // -1, -1: none
+        int32_t cx = -1; // -1, -1: none
         int32_t cy = -1;
         int32_t h1 = 0;
         int32_t h2 = 0;
@@ -195,8 +218,8 @@ private:
     ePathFindRV Smooth();
     ePathFindRV TurningSmooth(const ZTerrainPoint& p0, int h0, const ZTerrainPoint& p1, int h1, uint32_t& n);
     ePathFindRV DrawArc(const Circle& c, int h1, int h2, uint32_t& n, bool reverse, bool delayed);
-    ePathFindRV DrawArc(const Circle& c, const ZTerrainPoint& p, const ZTerrainPoint& q, uint32_t& n,
-                        bool reverse, bool delayed);
+    ePathFindRV DrawArc(const Circle& c, const ZTerrainPoint& p, const ZTerrainPoint& q, uint32_t& n, bool reverse,
+                        bool delayed);
     bool DrawPoint(int x, int y, uint32_t& n);
     ePathFindRV FlushArc(uint32_t& n);
     void PushDelayedArc() { m_SavedArc = m_Arc; }
@@ -258,10 +281,9 @@ private:
     uint32_t m_ScratchSize = 0;
 };
 
-
-
-
-OldOpenList::OldOpenList(OldPathFinder* owner) : m_Owner(owner) {}
+OldOpenList::OldOpenList(OldPathFinder* owner)
+    : m_Owner(owner)
+{}
 
 OldOpenList::~OldOpenList()
 {
@@ -620,9 +642,6 @@ int OldOpenList::ShrinkRight(OldOpenNode*& link)
     return HeightChanged;
 }
 
-
-
-
 namespace {
 
 constexpr float Turn = 6.28f;      // radians per full turn, as the byte headings use it
@@ -709,7 +728,7 @@ OldPathFinder::~OldPathFinder()
 }
 
 ePathFindRV OldPathFinder::Init(int width, int height, const unsigned char* costs, ZBitArray* obstacles,
-                              ZBitArray* searchObstacles)
+                                ZBitArray* searchObstacles)
 {
     m_Initialised = false;
     m_Searching = false;
@@ -783,8 +802,8 @@ int OldPathFinder::CmpCost(uint32_t a, uint32_t b) const
 }
 
 ePathFindRV OldPathFinder::FindPathInit(ZPoint& start, int startHeading, ZPoint& goal, int goalHeading,
-                                      unsigned char turnRadius, bool reverseArcs, unsigned char reserved,
-                                      bool smoothing, unsigned char costShift, ZPath* path, ePathFindingAlg alg)
+                                        unsigned char turnRadius, bool reverseArcs, unsigned char reserved,
+                                        bool smoothing, unsigned char costShift, ZPath* path, ePathFindingAlg alg)
 {
     m_Searching = false;
     m_CellsOpened = 0;
@@ -895,8 +914,8 @@ int OldPathFinder::AdjustAdjacentNode(int x, int y, int dir)
     if (diagonal && (OccupiedNode(x, ny) || OccupiedNode(nx, y)))
         return 0;
 
-    const bool reached = m_Near > 0 ? Manhattan(nx, ny, m_Goal.x, m_Goal.y) <= m_Near
-                                    : nx == m_Goal.x && ny == m_Goal.y;
+    const bool reached =
+        m_Near > 0 ? Manhattan(nx, ny, m_Goal.x, m_Goal.y) <= m_Near : nx == m_Goal.x && ny == m_Goal.y;
     uint32_t& node = NodeWord(nx, ny);
     if (reached) {
         node = (node & ~0xFu) | static_cast<uint32_t>(dir);
@@ -957,7 +976,7 @@ ePathFindRV OldPathFinder::MakePath()
     uint32_t n = m_First;
     int x = m_ReachedX >= 0 ? m_ReachedX : m_Start.x;
     int y = m_ReachedX >= 0 ? m_ReachedY : m_Start.y;
-    uint32_t previous = DIR_START + 1;  // no direction yet: the first cell is always written
+    uint32_t previous = DIR_START + 1; // no direction yet: the first cell is always written
     // A walk longer than the grid means a broken parent chain; it is refused rather than followed forever.
     int steps = m_Width * m_Height;
     while (x != m_Start.x || y != m_Start.y) {
@@ -1350,7 +1369,7 @@ ePathFindRV OldPathFinder::DrawArc(const Circle& c, int h1, int h2, uint32_t& n,
 }
 
 ePathFindRV OldPathFinder::DrawArc(const Circle& c, const ZTerrainPoint& p, const ZTerrainPoint& q, uint32_t& n,
-                                 bool reverse, bool delayed)
+                                   bool reverse, bool delayed)
 {
     return DrawArc(c, HeadingOf(c.x, c.y, p.x, p.y), HeadingOf(c.x, c.y, q.x, q.y), n, reverse, delayed);
 }
@@ -1442,9 +1461,10 @@ ePathFindRV OldPathFinder::TurningSmooth(const ZTerrainPoint& p0, int h0, const 
                         const float tx = static_cast<float>(c1.x) +
                                          (static_cast<float>(ux * r * r) + q * static_cast<float>(uy) * radius) /
                                              static_cast<float>(dd);
-                        const float ty = static_cast<float>(c1.y) +
-                                         (static_cast<float>(r * r) - (tx - static_cast<float>(c1.x)) * static_cast<float>(ux)) /
-                                             static_cast<float>(uy);
+                        const float ty =
+                            static_cast<float>(c1.y) +
+                            (static_cast<float>(r * r) - (tx - static_cast<float>(c1.x)) * static_cast<float>(ux)) /
+                                static_cast<float>(uy);
                         t1.x = RoundToInt(tx);
                         t1.y = RoundToInt(ty);
                     }

@@ -15,8 +15,7 @@
 #include <utility>
 #include <vector>
 
-namespace navtest
-{
+namespace navtest {
 using Points = std::vector<std::pair<int, int>>;
 
 inline Points PointsOf(const ZPath& path)
@@ -31,13 +30,16 @@ class GridMapSource : public ZPathMapSource
 {
 public:
     GridMapSource(const Grid& grid, int width, int height)
-        : m_Width(width), m_Height(height), m_Heights(static_cast<size_t>(width) * height, 0),
-          m_Blocked(static_cast<size_t>(width) * height, false), ground(width, height), air(width, height)
+        : m_Width(width)
+        , m_Height(height)
+        , m_Heights(static_cast<size_t>(width) * height, 0)
+        , m_Blocked(static_cast<size_t>(width) * height, false)
+        , ground(width, height)
+        , air(width, height)
     {
         for (int x = 0; x < width; ++x)
             for (int y = 0; y < height; ++y)
-                if (BlockedAt(grid, x, y, false))
-                {
+                if (BlockedAt(grid, x, y, false)) {
                     m_Blocked[Tile(x, y)] = true;
                     ground.PutStaticObstacle(x, y);
                 }
@@ -84,8 +86,7 @@ class PathUnit : public FakeEntity
 public:
     PathUnit(ENTID kind, uint32_t objId, float width, float x = 0.5f, float z = 0.5f)
         : FakeEntity(kind, objId, width, width, x, z)
-    {
-    }
+    {}
 
     void AttachPath(ZPath* path) override { attached.push_back(path ? PointsOf(*path) : Points()); }
 
@@ -121,4 +122,4 @@ protected:
             onNotFound(unit);
     }
 };
-}
+} // namespace navtest

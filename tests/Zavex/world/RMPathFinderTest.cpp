@@ -21,8 +21,7 @@ using navtest::EntityId;
 using navtest::FakeEntity;
 using Pts = std::vector<std::pair<int, int>>;
 
-namespace
-{
+namespace {
 Pts Points(const ZPath& path)
 {
     Pts out;
@@ -70,10 +69,11 @@ private:
 class WindowSource : public ZLocalPathSource
 {
 public:
-    explicit WindowSource(ZDynamicMap& map) : m_Map(map) {}
+    explicit WindowSource(ZDynamicMap& map)
+        : m_Map(map)
+    {}
 
-    ZPMRV FindLocalPath(ZTerrainPoint& start, ZTerrainPoint& goal, ZMovableEntity* unit, ZPath** out,
-                        bool) override
+    ZPMRV FindLocalPath(ZTerrainPoint& start, ZTerrainPoint& goal, ZMovableEntity* unit, ZPath** out, bool) override
     {
         *out = nullptr;
         const int m = 16;
@@ -117,8 +117,7 @@ protected:
     int Run()
     {
         int legs = 0;
-        while (m_Finder.Step(nullptr) == RMPathFinder::StepLeg)
-        {
+        while (m_Finder.Step(nullptr) == RMPathFinder::StepLeg) {
             m_Finder.GetPath()->Merge(m_Target, 0);
             ++legs;
         }
@@ -135,7 +134,7 @@ protected:
 
 constexpr int W = ZRoadWaypoint::Walk;
 constexpr int G = ZRoadWaypoint::Gate;
-}
+} // namespace
 
 TEST_F(RMFinderTest, WithoutRecordsOneLegFromStartToGoal)
 {
@@ -150,12 +149,11 @@ TEST_F(RMFinderTest, LegsJoinEachWalkToTheGateAfterIt)
 {
     // Far from the goal: no shortcut. Gates step in x; the line to the goal runs along y = 0 here, so the
     // gates stay.
-    Start({{0, 0, 31, 0, W}, {31, 0, 32, 0, G}, {32, 0, 63, 0, W}, {63, 0, 64, 0, G}, {64, 0, 400, 0, W}},
-          {0, 0}, {400, 0});
+    Start({{0, 0, 31, 0, W}, {31, 0, 32, 0, G}, {32, 0, 63, 0, W}, {63, 0, 64, 0, G}, {64, 0, 400, 0, W}}, {0, 0},
+          {400, 0});
     m_Unit.SetGoingClose(true);
     EXPECT_EQ(3, Run());
-    EXPECT_EQ((std::vector<ScriptedSource::Request>{
-                  {0, 0, 32, 0, true}, {32, 0, 64, 0, true}, {64, 0, 400, 0, true}}),
+    EXPECT_EQ((std::vector<ScriptedSource::Request>{{0, 0, 32, 0, true}, {32, 0, 64, 0, true}, {64, 0, 400, 0, true}}),
               m_Source.requests);
     EXPECT_EQ((Pts{{0, 0}, {32, 0}, {64, 0}, {400, 0}}), Points(*m_Finder.GetPath()));
 }
@@ -179,8 +177,7 @@ TEST_F(RMFinderTest, ShortcutNearTheGoal)
     };
     Start(route, {0, 0}, {100, 0});
     m_Finder.Step(nullptr);
-    EXPECT_EQ((std::vector<ScriptedSource::Request>{{0, 0, 100, 0, false}, {0, 0, 32, 0, false}}),
-              m_Source.requests);
+    EXPECT_EQ((std::vector<ScriptedSource::Request>{{0, 0, 100, 0, false}, {0, 0, 32, 0, false}}), m_Source.requests);
     EXPECT_EQ((Pts{{0, 0}, {32, 0}}), Points(m_Target));
 }
 
@@ -240,12 +237,12 @@ TEST_F(RMFinderTest, LineClearByWidthClass)
 {
     m_Map.PutStaticObstacle(20, 13);
     Start({}, {0, 0}, {1, 1}, 1);
-    EXPECT_TRUE(m_Finder.LineClear({10, 10}, {30, 10}));   // 3 rows away from a half size of 1
-    EXPECT_FALSE(m_Finder.LineClear({10, 12}, {30, 12}));  // passes beside it
-    EXPECT_FALSE(m_Finder.LineClear({20, 13}, {30, 13}));  // starts on it
-    EXPECT_FALSE(m_Finder.LineClear({-1, 5}, {30, 5}));    // off the map
+    EXPECT_TRUE(m_Finder.LineClear({10, 10}, {30, 10}));  // 3 rows away from a half size of 1
+    EXPECT_FALSE(m_Finder.LineClear({10, 12}, {30, 12})); // passes beside it
+    EXPECT_FALSE(m_Finder.LineClear({20, 13}, {30, 13})); // starts on it
+    EXPECT_FALSE(m_Finder.LineClear({-1, 5}, {30, 5}));   // off the map
     EXPECT_TRUE(m_Finder.LineClear({10, 10}, {10, 10}));
-    Start({}, {0, 0}, {1, 1}, 0);                           // aircraft: half size 10
+    Start({}, {0, 0}, {1, 1}, 0); // aircraft: half size 10
     EXPECT_FALSE(m_Finder.LineClear({10, 20}, {30, 20}));
     EXPECT_TRUE(m_Finder.LineClear({10, 24}, {30, 24}));
 }
@@ -263,8 +260,7 @@ bool PlainLineClear(ZDynamicMap& map, ZTerrainPoint a, ZTerrainPoint b, int widt
     const int s = (alongX ? dx : dy) >= 0 ? 1 : -1;
     const float slope = steps ? static_cast<float>(alongX ? dy : dx) / static_cast<float>(steps) : 0.0f;
     float other = static_cast<float>(alongX ? a.y : a.x);
-    for (int n = 1; n < steps; ++n)
-    {
+    for (int n = 1; n < steps; ++n) {
         other += slope;
         const int x = alongX ? a.x + s * n : RoundToInt(other);
         const int y = alongX ? RoundToInt(other) : a.y + s * n;
@@ -282,17 +278,14 @@ TEST_F(RMFinderTest, LineClearTestsEveryTileOfEveryStep)
     for (int n = 0; n < 400; ++n)
         m_Map.PutStaticObstacle(static_cast<long>(random() % 120), static_cast<long>(random() % 120));
     std::vector<std::unique_ptr<FakeEntity>> others;
-    for (uint32_t i = 0; i < 12; ++i)
-    {
-        others.push_back(std::make_unique<FakeEntity>(ENTID_TANK, EntityId(2, 100 + i), 2.0f, 2.0f,
-                                                      static_cast<float>(random() % 120) + 0.5f,
-                                                      static_cast<float>(random() % 120) + 0.5f, ZVector3(0, 0, 1),
-                                                      static_cast<uint32_t>(random() % 30)));
+    for (uint32_t i = 0; i < 12; ++i) {
+        others.push_back(std::make_unique<FakeEntity>(
+            ENTID_TANK, EntityId(2, 100 + i), 2.0f, 2.0f, static_cast<float>(random() % 120) + 0.5f,
+            static_cast<float>(random() % 120) + 0.5f, ZVector3(0, 0, 1), static_cast<uint32_t>(random() % 30)));
         m_Map.Push(others.back().get());
     }
     int clear = 0;
-    for (int query = 0; query < 2000; ++query)
-    {
+    for (int query = 0; query < 2000; ++query) {
         const unsigned char widthClass = static_cast<unsigned char>(random() % 4);
         const ZTerrainPoint a(static_cast<int>(random() % 130) - 5, static_cast<int>(random() % 130) - 5);
         const int reach = 1 + static_cast<int>(random() % 40);
@@ -300,11 +293,11 @@ TEST_F(RMFinderTest, LineClearTestsEveryTileOfEveryStep)
                               a.y + static_cast<int>(random() % (2 * reach + 1)) - reach);
         Start({}, {0, 0}, {1, 1}, widthClass);
         const bool expected = PlainLineClear(m_Map, a, b, widthClass, m_Unit.GetObjID());
-        EXPECT_EQ(expected, m_Finder.LineClear(a, b)) << a.x << "," << a.y << " to " << b.x << "," << b.y
-                                                      << " class " << int(widthClass);
+        EXPECT_EQ(expected, m_Finder.LineClear(a, b))
+            << a.x << "," << a.y << " to " << b.x << "," << b.y << " class " << int(widthClass);
         clear += expected ? 1 : 0;
     }
-    EXPECT_GT(clear, 100);   // both answers are well represented
+    EXPECT_GT(clear, 100); // both answers are well represented
     EXPECT_LT(clear, 1900);
 }
 
@@ -367,8 +360,7 @@ TEST(RMFinderRoute, RoadMapRouteLegByLeg)
     finder.SetDynamicMap(&map);
     finder.Setup(roadMap.get(), records, count, 10, 1, start, goal, &target);
     int legs = 0;
-    while (finder.Step(nullptr) == RMPathFinder::StepLeg && legs < 100)
-    {
+    while (finder.Step(nullptr) == RMPathFinder::StepLeg && legs < 100) {
         finder.GetPath()->Merge(target, 0);
         ++legs;
     }
@@ -382,8 +374,7 @@ TEST(RMFinderRoute, RoadMapRouteLegByLeg)
     EXPECT_EQ(120, path[path.GetCount() - 1].y);
     // It passes both gaps.
     bool first = false, second = false;
-    for (uint32_t i = 0; i + 1 < path.GetCount(); ++i)
-    {
+    for (uint32_t i = 0; i + 1 < path.GetCount(); ++i) {
         if ((path[i].x < 32) != (path[i + 1].x < 32))
             first = true;
         if ((path[i].x < 64) != (path[i + 1].x < 64))

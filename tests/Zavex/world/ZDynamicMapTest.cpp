@@ -16,8 +16,7 @@ using navtest::EntityId;
 using navtest::FakeEntity;
 using navtest::FakeScene;
 
-namespace
-{
+namespace {
 const ZVector3 AlongZ(0.0f, 0.0f, 1.0f);
 const ZVector3 AlongX(1.0f, 0.0f, 0.0f);
 const ZVector3 Diagonal(1.0f, 0.0f, 1.0f);
@@ -27,8 +26,7 @@ std::vector<std::string> Picture(ZDynamicMap& map, uint32_t objId, int x0, int y
 {
     const uint32_t owner = ZDynamicMapTile::OwnerOf(objId);
     std::vector<std::string> out;
-    for (int y = y0; y < y0 + rows; ++y)
-    {
+    for (int y = y0; y < y0 + rows; ++y) {
         std::string row;
         for (int x = x0; x < x0 + cols; ++x)
             row += (map.GetTile(x, y).GetWord() & ZDynamicMapTile::OwnerMask) == owner ? '#' : '.';
@@ -42,33 +40,47 @@ struct FootprintCase
     const char* name;
     float width, length;
     ZVector3 dir;
-    std::vector<std::string> expected;  // columns 6..14, rows 6..14 around the position (10.5, 10.5)
+    std::vector<std::string> expected; // columns 6..14, rows 6..14 around the position (10.5, 10.5)
 };
-}
+} // namespace
 
 TEST(DynamicMapFootprint, ShapesByWidthLengthAndHeading)
 {
     const FootprintCase cases[] = {
-        {"one tile", 1.0f, 1.0f, Diagonal,
+        {"one tile",
+         1.0f,
+         1.0f,
+         Diagonal,
          {".........", ".........", ".........", ".........", "....#....", ".........", ".........", ".........",
           "........."}},
         // Axis-aligned: half sizes trunc(size + 1) / 2 around the position's tile.
-        {"3 by 2 along z", 3.0f, 2.0f, AlongZ,
+        {"3 by 2 along z",
+         3.0f,
+         2.0f,
+         AlongZ,
          {".........", ".........", ".........", "..#####..", "..#####..", "..#####..", ".........", ".........",
           "........."}},
-        {"1 by 3 along z", 1.0f, 3.0f, AlongZ,
+        {"1 by 3 along z",
+         1.0f,
+         3.0f,
+         AlongZ,
          {".........", ".........", "....#....", "....#....", "....#....", "....#....", "....#....", ".........",
           "........."}},
-        {"1 by 3 along x", 1.0f, 3.0f, AlongX,
+        {"1 by 3 along x",
+         1.0f,
+         3.0f,
+         AlongX,
          {".........", ".........", ".........", ".........", "..#####..", ".........", ".........", ".........",
           "........."}},
         // 45 degrees: the rotated (w + 0.75) x (l + 0.75) square, corners rounded.
-        {"2 by 2 at 45 degrees", 2.0f, 2.0f, Diagonal,
+        {"2 by 2 at 45 degrees",
+         2.0f,
+         2.0f,
+         Diagonal,
          {".........", ".........", ".........", ".....#...", "....###..", "...####..", ".....#...", ".........",
           "........."}},
     };
-    for (const FootprintCase& c : cases)
-    {
+    for (const FootprintCase& c : cases) {
         ZDynamicMap map(32, 32);
         FakeEntity unit(ENTID_TANK, EntityId(2, 7), c.width, c.length, 10.5f, 10.5f, c.dir);
         map.Push(&unit);
@@ -106,8 +118,8 @@ TEST(DynamicMapFootprint, PushWritesTheInformationWordAndKeepsStaticTiles)
 TEST(DynamicMapFootprint, TilesOfOtherUnitsStayTheirs)
 {
     ZDynamicMap map(16, 16);
-    FakeEntity first(ENTID_HUMAN, EntityId(1, 1), 2.0f, 2.0f, 5.5f, 5.5f);   // tiles 4..6
-    FakeEntity second(ENTID_HUMAN, EntityId(1, 2), 2.0f, 2.0f, 7.5f, 5.5f);  // tiles 6..8 in x
+    FakeEntity first(ENTID_HUMAN, EntityId(1, 1), 2.0f, 2.0f, 5.5f, 5.5f);  // tiles 4..6
+    FakeEntity second(ENTID_HUMAN, EntityId(1, 2), 2.0f, 2.0f, 7.5f, 5.5f); // tiles 6..8 in x
     map.Push(&first);
     map.Push(&second);
     EXPECT_EQ(&first, map.GetTile(6, 5).GetOccupant());
@@ -130,15 +142,13 @@ TEST(DynamicMapFootprint, IncrementalUpdatesMatchAFullRecompute)
     const ENTID kinds[] = {ENTID_HUMAN, ENTID_CAR, ENTID_TANK, ENTID_GENERAL};
     std::vector<std::unique_ptr<FakeEntity>> units;
     for (int cx = 0; cx < Side / 16; ++cx)
-        for (int cy = 0; cy < Side / 16; ++cy)
-        {
+        for (int cy = 0; cy < Side / 16; ++cy) {
             const float a = angle(rng);
             const float w = units.size() % 5 == 0 ? 1.0f : size(rng);
             const float l = units.size() % 5 == 0 ? 1.0f : size(rng);
-            units.push_back(std::make_unique<FakeEntity>(kinds[units.size() % 4],
-                                                         EntityId(1 + units.size() % 7, 1 + units.size()), w, l,
-                                                         cx * 16 + offset(rng), cy * 16 + offset(rng),
-                                                         ZVector3(std::cos(a), 0.0f, std::sin(a))));
+            units.push_back(std::make_unique<FakeEntity>(
+                kinds[units.size() % 4], EntityId(1 + units.size() % 7, 1 + units.size()), w, l, cx * 16 + offset(rng),
+                cy * 16 + offset(rng), ZVector3(std::cos(a), 0.0f, std::sin(a))));
         }
 
     auto fresh = [&]() {
@@ -150,10 +160,8 @@ TEST(DynamicMapFootprint, IncrementalUpdatesMatchAFullRecompute)
         return map;
     };
     std::unique_ptr<ZDynamicMap> live = fresh();
-    for (int round = 0; round < 20; ++round)
-    {
-        for (size_t i = 0; i < units.size(); ++i)
-        {
+    for (int round = 0; round < 20; ++round) {
+        for (size_t i = 0; i < units.size(); ++i) {
             if ((i + round) % 3 == 0)
                 continue;
             FakeEntity& u = *units[i];
@@ -195,9 +203,11 @@ TEST(DynamicMapQueries, OutsideTheMapAndSmallMaps)
     EXPECT_EQ(0u, map[64 * 40].GetWord());
     EXPECT_EQ(0u, map[-1].GetWord());
 
-    const struct { long x, y; } outside[] = {{-1, 0}, {0, -1}, {64, 0}, {0, 40}, {600, 600}};
-    for (const auto& o : outside)
+    const struct
     {
+        long x, y;
+    } outside[] = {{-1, 0}, {0, -1}, {64, 0}, {0, 40}, {600, 600}};
+    for (const auto& o : outside) {
         ZEntity* found = nullptr;
         EXPECT_TRUE(map.IsEnabled(o.x, o.y));
         EXPECT_TRUE(map.BreakableObstacle(o.x, o.y));
@@ -251,10 +261,17 @@ TEST(DynamicMapQueries, CantGoThere)
     FakeEntity feeble(ENTID_HUMAN, EntityId(2, 5), 1.0f, 1.0f, 5.5f, 0.5f, AlongZ, 0);
     for (FakeEntity* e : {&fence, &passing, &halted, &searching, &feeble})
         map.Push(e);
-    searching.SetInfoWord(ZDynamicMapTile::Searching);  // starts waiting for a path after it was written
+    searching.SetInfoWord(ZDynamicMapTile::Searching); // starts waiting for a path after it was written
 
     const unsigned long ally = EntityId(2, 99), enemy = EntityId(3, 99), self = EntityId(2, 3);
-    const struct { const char* name; long x; unsigned long mover; int strength; bool expected; } cases[] = {
+    const struct
+    {
+        const char* name;
+        long x;
+        unsigned long mover;
+        int strength;
+        bool expected;
+    } cases[] = {
         {"static", 0, enemy, 100, true},
         {"free", 9, enemy, 100, false},
         {"scenery as strong as the mover", 1, enemy, 10, false},
@@ -307,8 +324,7 @@ TEST(DynamicMapQueries, IsObstacle)
         {"rectangle, stronger mover", 6.5f, 6.5f, 2.0f, 2.0f, 100, 0, 2, false, 4},
         {"rectangle over the static tile and the edge", 20.5f, 31.5f, 2.0f, 2.0f, 10, 3, 0, false, 0},
     };
-    for (const Case& c : cases)
-    {
+    for (const Case& c : cases) {
         ZVector3 pos(c.x, 0.0f, c.z);
         ZVector3 dir = AlongZ;
         int blocked = -1, others = -1;
@@ -339,8 +355,7 @@ TEST(DynamicMapQueries, BlockerListNeverOutgrowsItsCapacity)
     // Twenty enemies under one wide footprint: every tile counts, at most the capacity is listed.
     ZDynamicMap map(64, 64);
     std::vector<std::unique_ptr<FakeEntity>> crowd;
-    for (int i = 0; i < 20; ++i)
-    {
+    for (int i = 0; i < 20; ++i) {
         crowd.push_back(std::make_unique<FakeEntity>(ENTID_HUMAN, EntityId(3, 10 + i), 1.0f, 1.0f, 20.5f + i % 5,
                                                      20.5f + i / 5, AlongZ, 5));
         map.Push(crowd.back().get());
@@ -380,11 +395,17 @@ TEST(DynamicMapPopulate, GroundAndAirMaps)
     ground.Populate(scene, false);
     air.Populate(scene, true);
     EXPECT_EQ(3u, ground.GetLocalPlayer());
-    const struct { long x; ZEntity* ground; ZEntity* air; } expected[] = {
-        {1, &soldier, nullptr}, {2, nullptr, &heli}, {3, &tallTree, &tallTree}, {4, &tree, nullptr},
-        {5, nullptr, nullptr}};
-    for (const auto& e : expected)
+    const struct
     {
+        long x;
+        ZEntity* ground;
+        ZEntity* air;
+    } expected[] = {{1, &soldier, nullptr},
+                    {2, nullptr, &heli},
+                    {3, &tallTree, &tallTree},
+                    {4, &tree, nullptr},
+                    {5, nullptr, nullptr}};
+    for (const auto& e : expected) {
         EXPECT_EQ(e.ground, ground.GetTile(e.x, 1).GetOccupant()) << e.x;
         EXPECT_EQ(e.air, air.GetTile(e.x, 1).GetOccupant()) << e.x;
     }
@@ -397,8 +418,7 @@ TEST(DynamicMapThreads, SearchesReadWhileUnitsMove)
     // none (run under ThreadSanitizer, this also checks that tile words are shared without data races).
     ZDynamicMap map(64, 64);
     std::vector<std::unique_ptr<FakeEntity>> units;
-    for (int i = 0; i < 8; ++i)
-    {
+    for (int i = 0; i < 8; ++i) {
         units.push_back(std::make_unique<FakeEntity>(i % 2 ? ENTID_HUMAN : ENTID_GENERAL, EntityId(1 + i % 3, 1 + i),
                                                      2.0f, 2.0f, 8.5f + 6 * i, 8.5f, AlongZ, 5 + i));
         map.Push(units.back().get());
@@ -408,15 +428,13 @@ TEST(DynamicMapThreads, SearchesReadWhileUnitsMove)
     std::thread reader([&] {
         while (!stop.load())
             for (long x = 0; x < 64; ++x)
-                for (long y = 0; y < 20; ++y)
-                {
+                for (long y = 0; y < 20; ++y) {
                     map.CantGoThere(x, y, EntityId(4, 1), 7);
                     map.IsEnabled(x, y);
                     map.BreakableObstacle(x, y);
                     map.GetObjectStrength(x, y);
                     ZEntity* occupant = nullptr;
-                    if (map.GetObstacle(x, y, &occupant) && occupant)
-                    {
+                    if (map.GetObstacle(x, y, &occupant) && occupant) {
                         bool known = false;
                         for (auto& u : units)
                             known = known || u.get() == occupant;
@@ -426,8 +444,7 @@ TEST(DynamicMapThreads, SearchesReadWhileUnitsMove)
                 }
     });
     for (int step = 0; step < 200; ++step)
-        for (auto& u : units)
-        {
+        for (auto& u : units) {
             map.Pop(*u, nullptr);
             u->MoveTo(u->GetPosition().x, 8.5f + static_cast<float>(step % 10), AlongZ);
             map.Push(u.get());

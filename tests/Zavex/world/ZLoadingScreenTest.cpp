@@ -10,8 +10,7 @@
 #include <string>
 #include <vector>
 
-namespace
-{
+namespace {
 // Records every frame call as text.
 class RecordingOutput final : public ZLoadingScreen::Output
 {
@@ -100,8 +99,8 @@ TEST_F(LoadingScreenTest, BarSpritesFollowTheValuesAndTheGuiScale)
         ZLoadingScreen::ResetLastPair();
         ZLoadingScreen::DrawLoadingProgress(c.a, c.b);
         ASSERT_EQ(output.Calls.size(), 6u);
-        EXPECT_EQ(output.Calls[2], "loading 0,0," + std::to_string(output.Width) + "," +
-                                       std::to_string(output.Height) + " src 0,0,1024,768");
+        EXPECT_EQ(output.Calls[2], "loading 0,0," + std::to_string(output.Width) + "," + std::to_string(output.Height) +
+                                       " src 0,0,1024,768");
         EXPECT_EQ(output.Calls[3], c.bar) << c.a << "," << c.b;
     }
     EXPECT_EQ(ZLoadingScreen::BarLength(50, 0), 172);
@@ -112,7 +111,7 @@ TEST_F(LoadingScreenTest, TheMenuShowsOnlyItsPicture)
 {
     output.Menu = true;
     ZLoadingScreen::DrawLoadingProgress(100, 50);
-    EXPECT_EQ(output.Calls, (std::vector<std::string>{"Clear", "Begin", "loading2 0,0,1024,768 src 0,0,1024,768",
-                                                      "End", "Blit"}));
+    EXPECT_EQ(output.Calls,
+              (std::vector<std::string>{"Clear", "Begin", "loading2 0,0,1024,768 src 0,0,1024,768", "End", "Blit"}));
 }
 } // namespace

@@ -17,8 +17,7 @@ using navtest::EntityId;
 using navtest::FakeEntity;
 using navtest::Grid;
 
-namespace
-{
+namespace {
 std::vector<std::pair<int, int>> Points(const ZPath& path)
 {
     std::vector<std::pair<int, int>> out;
@@ -42,8 +41,7 @@ std::unique_ptr<ZDynamicMap> MapOf(const Grid& grid, int width, int height)
 std::vector<std::string> Bits(const ZLocalPathFinder& finder, int W, int H)
 {
     std::vector<std::string> out;
-    for (int j = 0; j < H; ++j)
-    {
+    for (int j = 0; j < H; ++j) {
         std::string row;
         for (int i = 0; i < W; ++i)
             row += finder.GetWindowBits().IsEnabled(i * H + j) ? '#' : '.';
@@ -55,8 +53,8 @@ std::vector<std::string> Bits(const ZLocalPathFinder& finder, int W, int H)
 class LocalFinderTest : public ::testing::Test
 {
 protected:
-    ePathFindRV Find(ZDynamicMap& map, unsigned char footprint, ZTerrainPoint lo, ZTerrainPoint hi,
-                     ZTerrainPoint start, ZTerrainPoint goal, int strength = 10)
+    ePathFindRV Find(ZDynamicMap& map, unsigned char footprint, ZTerrainPoint lo, ZTerrainPoint hi, ZTerrainPoint start,
+                     ZTerrainPoint goal, int strength = 10)
     {
         m_Path.Clear();
         return m_Finder->FindSmallPath(nullptr, strength, footprint, lo, hi, start, goal, 2, true, 4, nullptr, &map,
@@ -66,7 +64,7 @@ protected:
     std::unique_ptr<ZLocalPathFinder> m_Finder = std::make_unique<ZLocalPathFinder>();
     ZPath m_Path{100};
 };
-}
+} // namespace
 
 TEST_F(LocalFinderTest, WindowLimits)
 {
@@ -97,19 +95,22 @@ TEST_F(LocalFinderTest, BorderAndDilationByFootprint)
     Grid grid;
     navtest::Block(grid, 26, 35, 26, 35);
     auto map = MapOf(grid, 64, 64);
-    const struct { unsigned char footprint; std::vector<std::string> bits; } cases[] = {
-        {0, {"..............", "..............", "..............", "..............", ".....###......",
-             ".....###......", ".....###......", "..............", "..............", "..............",
-             ".............."}},
-        {1, {"##############", "#............#", "#............#", "#............#", "#....###.....#",
-             "#....###.....#", "#....###.....#", "#............#", "#............#", "#............#",
-             "##############"}},
-        {2, {"##############", "##############", "##..........##", "##..#####...##", "##..#####...##",
-             "##..#####...##", "##..#####...##", "##..#####...##", "##..........##", "##############",
-             "##############"}},
-    };
-    for (const auto& c : cases)
+    const struct
     {
+        unsigned char footprint;
+        std::vector<std::string> bits;
+    } cases[] = {
+        {0,
+         {"..............", "..............", "..............", "..............", ".....###......", ".....###......",
+          ".....###......", "..............", "..............", "..............", ".............."}},
+        {1,
+         {"##############", "#............#", "#............#", "#............#", "#....###.....#", "#....###.....#",
+          "#....###.....#", "#............#", "#............#", "#............#", "##############"}},
+        {2,
+         {"##############", "##############", "##..........##", "##..#####...##", "##..#####...##", "##..#####...##",
+          "##..#####...##", "##..#####...##", "##..........##", "##############", "##############"}},
+    };
+    for (const auto& c : cases) {
         // The start (window cell (2, 2)) is always freed, so look at a search that starts elsewhere too.
         Find(*map, c.footprint, {20, 30}, {33, 40}, {31, 32}, {31, 38});
         std::vector<std::string> expected = c.bits;
@@ -134,15 +135,15 @@ TEST_F(LocalFinderTest, TheUnitsOwnTilesAreFreed)
     m_Path.Clear();
     m_Path.SetUnit(&tank);
     ZTerrainPoint lo(0, 10), hi(30, 30), start(12, 20), goal(5, 25);
-    ASSERT_EQ(PF_DONE, m_Finder->FindSmallPath(nullptr, 10, 2, lo, hi, start, goal, 2, true, 4, nullptr, &map,
-                                               &m_Path));
+    ASSERT_EQ(PF_DONE,
+              m_Finder->FindSmallPath(nullptr, 10, 2, lo, hi, start, goal, 2, true, 4, nullptr, &map, &m_Path));
     const ZBitArray& bits = m_Finder->GetWindowBits();
     const int H = 21;
     for (int x = 11; x <= 13; ++x)
         for (int y = 19; y <= 21; ++y)
             EXPECT_FALSE(bits.IsEnabled(x * H + (y - 10))) << x << "," << y;
     EXPECT_TRUE(bits.IsEnabled(10 * H + (20 - 10)) == 0);
-    EXPECT_TRUE(bits.IsEnabled(13 * H + (18 - 10)) != 0);  // dilated wall beside the tank
+    EXPECT_TRUE(bits.IsEnabled(13 * H + (18 - 10)) != 0); // dilated wall beside the tank
     ASSERT_GE(m_Path.GetCount(), 2u);
     EXPECT_EQ(12, m_Path[0].x);
     EXPECT_EQ(5, m_Path[m_Path.GetCount() - 1].x);
@@ -159,9 +160,9 @@ TEST_F(LocalFinderTest, ClosingInOnATargetIgnoresTheTargetsTiles)
     ASSERT_EQ(PF_DONE, Find(map, 0, {0, 0}, {40, 40}, {5, 20}, {20, 20}));
     const ZBitArray& bits = m_Finder->GetWindowBits();
     const int H = 41;
-    EXPECT_TRUE(bits.IsEnabled(20 * H + 20) != 0);   // the target's tiles themselves stay blocked...
-    EXPECT_FALSE(bits.IsEnabled(18 * H + 20) != 0);  // ...but are not dilated
-    EXPECT_TRUE(bits.IsEnabled(9 * H + 24) != 0);    // another unit is dilated by 1
+    EXPECT_TRUE(bits.IsEnabled(20 * H + 20) != 0);  // the target's tiles themselves stay blocked...
+    EXPECT_FALSE(bits.IsEnabled(18 * H + 20) != 0); // ...but are not dilated
+    EXPECT_TRUE(bits.IsEnabled(9 * H + 24) != 0);   // another unit is dilated by 1
     // The goal on the target is moved to a free cell in front of it; the path ends beside the target.
     ASSERT_GE(m_Path.GetCount(), 2u);
     EXPECT_EQ(18, m_Path[m_Path.GetCount() - 1].x);
@@ -182,32 +183,21 @@ TEST_F(LocalFinderTest, PathsAroundWalls)
     const Case cases[] = {
         {"open field", {}, {2, 2}, {17, 9}, {{2, 2}, {17, 9}}},
         {"wall with one gap",
-         {"..........#.........",
-          "..........#.........",
-          "..........#.........",
-          "..........#.........",
-          "....................",
-          "....................",
-          "....................",
-          "..........#.........",
-          "..........#.........",
-          "..........#.........",
-          "..........#.........",
-          "..........#........."},
-         {3, 2}, {17, 2}, {{3, 2}, {8, 5}, {12, 5}, {17, 2}}},
+         {"..........#.........", "..........#.........", "..........#.........", "..........#.........",
+          "....................", "....................", "....................", "..........#.........",
+          "..........#.........", "..........#.........", "..........#.........", "..........#........."},
+         {3, 2},
+         {17, 2},
+         {{3, 2}, {8, 5}, {12, 5}, {17, 2}}},
         // The goal is walled in: the path ends at the reachable cell nearest it (below the dilated ring).
         {"walled-in goal",
-         {"....................",
-          "....................",
-          "..............#######",
-          "..............#.....#",
-          "..............#.....#",
-          "..............#.....#",
-          "..............#######"},
-         {2, 4}, {17, 4}, {{2, 4}, {12, 8}, {17, 8}}},
+         {"....................", "....................", "..............#######", "..............#.....#",
+          "..............#.....#", "..............#.....#", "..............#######"},
+         {2, 4},
+         {17, 4},
+         {{2, 4}, {12, 8}, {17, 8}}},
     };
-    for (const Case& c : cases)
-    {
+    for (const Case& c : cases) {
         auto map = MapOf(c.grid, 30, 20);
         EXPECT_EQ(PF_DONE, Find(*map, 1, {0, 0}, {29, 19}, c.start, c.goal)) << c.name;
         EXPECT_EQ(c.expected, Points(m_Path)) << c.name;
@@ -229,13 +219,11 @@ std::vector<std::string> PlainWindow(ZDynamicMap& map, unsigned char footprint, 
     if (!map.GetObstacle(goal.x, goal.y, &goalOccupant))
         goalOccupant = nullptr;
     for (int j = r; j < H - r; ++j)
-        for (int i = r; i < W - r; ++i)
-        {
+        for (int i = r; i < W - r; ++i) {
             if (!map.CantGoThere(lo.x + i, lo.y + j, moverId, strength))
                 continue;
             int d = r;
-            if (footprint == 0)
-            {
+            if (footprint == 0) {
                 d = 1;
                 ZEntity* occupant = nullptr;
                 if (goalOccupant && map.GetObstacle(lo.x + i, lo.y + j, &occupant) && occupant == goalOccupant)
@@ -247,8 +235,7 @@ std::vector<std::string> PlainWindow(ZDynamicMap& map, unsigned char footprint, 
         }
     if (mover)
         for (int i = 0; i < W; ++i)
-            for (int j = 0; j < H; ++j)
-            {
+            for (int j = 0; j < H; ++j) {
                 ZEntity* occupant = nullptr;
                 if (map.GetObstacle(lo.x + i, lo.y + j, &occupant) && occupant &&
                     occupant->GetObjID() == mover->GetObjID())
@@ -260,11 +247,9 @@ std::vector<std::string> PlainWindow(ZDynamicMap& map, unsigned char footprint, 
 TEST_F(LocalFinderTest, WindowBitsMatchTheTileByTileRules)
 {
     // Alone, and in a round where a second search of each window reads what the first one learnt.
-    for (const bool inRound : {false, true})
-    {
+    for (const bool inRound : {false, true}) {
         std::mt19937 random(99);
-        for (int round = 0; round < 60; ++round)
-        {
+        for (int round = 0; round < 60; ++round) {
             const int side = 24 + static_cast<int>(random() % 40);
             ZDynamicMap map(side, side);
             for (int n = 0; n < side * side / 8; ++n)
@@ -273,8 +258,8 @@ TEST_F(LocalFinderTest, WindowBitsMatchTheTileByTileRules)
             auto place = [&](uint32_t player, uint32_t serial, float width) {
                 return std::make_unique<FakeEntity>(ENTID_TANK, EntityId(player, serial), width, width,
                                                     4.5f + static_cast<float>(random() % (side - 8)),
-                                                    4.5f + static_cast<float>(random() % (side - 8)),
-                                                    ZVector3(0, 0, 1), 10 + static_cast<uint32_t>(random() % 60));
+                                                    4.5f + static_cast<float>(random() % (side - 8)), ZVector3(0, 0, 1),
+                                                    10 + static_cast<uint32_t>(random() % 60));
             };
             auto mover = place(1, 60, 2.0f);
             auto target = place(2, 61, 2.0f);
@@ -288,8 +273,7 @@ TEST_F(LocalFinderTest, WindowBitsMatchTheTileByTileRules)
             int w = 1 + static_cast<int>(random() % (side + 6));
             int h = 1 + static_cast<int>(random() % (side + 6));
             ZTerrainPoint lo(static_cast<int>(random() % side) - 3, static_cast<int>(random() % side) - 3);
-            if (inRound)
-            {
+            if (inRound) {
                 lo.x = std::max(lo.x, 0);
                 lo.y = std::max(lo.y, 0);
                 w = std::min(w, side - lo.x);
@@ -298,17 +282,16 @@ TEST_F(LocalFinderTest, WindowBitsMatchTheTileByTileRules)
             ZTerrainPoint hi(lo.x + w - 1, lo.y + h - 1);
             ZTerrainPoint start = lo, goal = hi;
             if (random() % 2)
-                goal = ZTerrainPoint(static_cast<int>(target->GetPosition().x),
-                                     static_cast<int>(target->GetPosition().z));
+                goal =
+                    ZTerrainPoint(static_cast<int>(target->GetPosition().x), static_cast<int>(target->GetPosition().z));
             goal.x = std::min(goal.x, hi.x);
             goal.y = std::min(goal.y, hi.y);
             const int strength = static_cast<int>(random() % 50);
             std::vector<std::string> expected = PlainWindow(map, footprint, lo, w, h, goal, mover.get(), strength);
-            expected[0][0] = '.';  // the start is freed
+            expected[0][0] = '.'; // the start is freed
             if (inRound)
                 m_Finder->BeginRound();
-            for (int search = 0; search < (inRound ? 2 : 1); ++search)
-            {
+            for (int search = 0; search < (inRound ? 2 : 1); ++search) {
                 m_Path.Clear();
                 m_Path.SetUnit(mover.get());
                 m_Finder->FindSmallPath(nullptr, strength, footprint, lo, hi, start, goal, 2, true, 4, nullptr, &map,

@@ -22,8 +22,7 @@ using fixtures::MakeImage;
 using fixtures::TempFolder;
 using fixtures::WriteFileBytes;
 
-namespace
-{
+namespace {
 uint8_t Slopes(uint32_t x, uint32_t y)
 {
     return static_cast<uint8_t>((x * 7 + y * 13) % 256);
@@ -100,8 +99,8 @@ Mismatches Compare(ZMap& map, const terrain::Image& tiles, const terrain::Image&
                 map.GetTileHeight(x, y) != tiles.heights[i])
                 ++m.tiles;
             const ZVERTEXMAP* v = map.GetTileVertex(x, y);
-            if (!v || v->position != ZVector3(float(x), tiles.heights[i] * 0.2f, float(y)) ||
-                v->uv.x != x / 16.0f || v->uv.y != y / 16.0f)
+            if (!v || v->position != ZVector3(float(x), tiles.heights[i] * 0.2f, float(y)) || v->uv.x != x / 16.0f ||
+                v->uv.y != y / 16.0f)
                 ++m.vertices;
             if (!v || v->normal != -StoredNormal(normals, i))
                 ++m.normals;
@@ -217,8 +216,8 @@ TEST_F(TerrainTest, CreateFilesTheMapInTheScene)
     ZMap* map = new ZMap();
     ASSERT_EQ(LoadMap(*map, Write("scene.map", MakeImage(64, 64, Slopes)), &scene), 0);
     EXPECT_EQ(scene.GetMap(), map);
-    map->Release();  // the scene keeps its own reference
-    scene.Clear();   // and deletes the map with the level
+    map->Release(); // the scene keeps its own reference
+    scene.Clear();  // and deletes the map with the level
     EXPECT_EQ(scene.GetMap(), nullptr);
 }
 
@@ -403,14 +402,14 @@ TEST_F(QueryTest, HeightsInterpolateAcrossTheTileDiagonalAndRiseBeyondTheMap)
         float x, z, expected;
     };
     const Case cases[] = {
-        {10.0f, 10.0f, 10.0f},        // an exact vertex: byte x 0.2
-        {20.0f, 20.0f, 51.0f},        // height byte 255
-        {10.25f, 10.75f, 14.25f},     // fx <= fz: along z first, then toward (11, 11)
-        {10.75f, 10.25f, 13.125f},    // fx > fz: along x first
-        {10.5f, 10.5f, 15.0f},        // on the diagonal
-        {99.5f, 5.0f, 25.5f},         // last column: the height beyond the map is 255
-        {50.0f, 36.5f, 25.5f},        // last row
-        {99.0f, 36.0f, 0.0f},         // the last vertex itself
+        {10.0f, 10.0f, 10.0f},     // an exact vertex: byte x 0.2
+        {20.0f, 20.0f, 51.0f},     // height byte 255
+        {10.25f, 10.75f, 14.25f},  // fx <= fz: along z first, then toward (11, 11)
+        {10.75f, 10.25f, 13.125f}, // fx > fz: along x first
+        {10.5f, 10.5f, 15.0f},     // on the diagonal
+        {99.5f, 5.0f, 25.5f},      // last column: the height beyond the map is 255
+        {50.0f, 36.5f, 25.5f},     // last row
+        {99.0f, 36.0f, 0.0f},      // the last vertex itself
     };
     for (const Case& c : cases)
         EXPECT_FLOAT_EQ(m_Map.GetHeight(c.x, c.z), c.expected) << "at (" << c.x << ", " << c.z << ")";
@@ -423,8 +422,8 @@ TEST_F(QueryTest, TilesAnswerInsideTheMapSizeOnly)
         long x, y;
         bool inside;
     };
-    const Case cases[] = {{0, 0, true},    {99, 36, true},  {100, 0, false}, {0, 37, false},
-                          {-1, 0, false},  {0, -1, false},  {37, 99, false}, {512, 512, false}};
+    const Case cases[] = {{0, 0, true},   {99, 36, true}, {100, 0, false}, {0, 37, false},
+                          {-1, 0, false}, {0, -1, false}, {37, 99, false}, {512, 512, false}};
     for (const Case& c : cases) {
         bool blocked = false;
         EXPECT_EQ(m_Map.GetTile(c.x, c.y, blocked), c.inside) << c.x << ", " << c.y;
@@ -448,7 +447,7 @@ TEST_F(QueryTest, IsOnTheMapGivesTheCorrectionBackToTheEdge)
         float dx, dz;
     };
     const Case cases[] = {
-        {100.0f, 37.0f, true, 0.0f, 0.0f}, {0.0f, 0.0f, true, 0.0f, 0.0f},   {-3.0f, 5.0f, false, 3.0f, 0.0f},
+        {100.0f, 37.0f, true, 0.0f, 0.0f},  {0.0f, 0.0f, true, 0.0f, 0.0f},   {-3.0f, 5.0f, false, 3.0f, 0.0f},
         {102.0f, 5.0f, false, -2.0f, 0.0f}, {5.0f, -1.5f, false, 0.0f, 1.5f}, {5.0f, 40.0f, false, 0.0f, -3.0f},
         {-3.0f, 40.0f, false, 3.0f, -3.0f},
     };
@@ -486,7 +485,8 @@ TEST_P(RayTest, FindsTheTileUnderTheRay)
 {
     const Ray& ray = GetParam();
     // Flat ground at height byte 50 (10.0 units).
-    const terrain::Image image = MakeImage(ray.size.width, ray.size.height, [](uint32_t, uint32_t) { return uint8_t(50); });
+    const terrain::Image image =
+        MakeImage(ray.size.width, ray.size.height, [](uint32_t, uint32_t) { return uint8_t(50); });
     ZMap map;
     ASSERT_EQ(LoadMap(map, Write("ray.map", image)), 0);
     long tx = -1, ty = -1;
@@ -508,7 +508,13 @@ INSTANTIATE_TEST_SUITE_P(
     Rays, RayTest,
     ::testing::Values(
         Ray{"StraightDown", {512, 512}, {100.5f, 100.0f, 200.5f}, {100.5f, 10.0f, 200.5f}, 1, true, 100, 200},
-        Ray{"StraightDownFarthestFirst", {512, 512}, {100.5f, 100.0f, 200.5f}, {100.5f, 10.0f, 200.5f}, 2, true, 100,
+        Ray{"StraightDownFarthestFirst",
+            {512, 512},
+            {100.5f, 100.0f, 200.5f},
+            {100.5f, 10.0f, 200.5f},
+            2,
+            true,
+            100,
             200},
         Ray{"Slanted", {512, 512}, {10.0f, 60.0f, 10.0f}, {40.5f, 10.0f, 30.5f}, 1, true, 40, 30},
         Ray{"SlantedFarthestFirst", {512, 512}, {300.0f, 80.0f, 400.0f}, {250.25f, 10.0f, 380.75f}, 2, true, 250, 380},
@@ -523,8 +529,7 @@ TEST_F(TerrainTest, NearestFirstMeetsThePlateauAndFarthestFirstTheGroundBeyondIt
 {
     // A plateau at 51.0 for x <= 128, open ground at 0 beyond. The descending ray crosses the plateau's level
     // at x = 101.7 and the ground's at x = 271.7; each search order takes its own top-level quarter first.
-    const terrain::Image image =
-        MakeImage(512, 512, [](uint32_t x, uint32_t) { return uint8_t(x <= 128 ? 255 : 0); });
+    const terrain::Image image = MakeImage(512, 512, [](uint32_t x, uint32_t) { return uint8_t(x <= 128 ? 255 : 0); });
     ZMap map;
     ASSERT_EQ(LoadMap(map, Write("plateau.map", image)), 0);
     struct Case
@@ -536,8 +541,8 @@ TEST_F(TerrainTest, NearestFirstMeetsThePlateauAndFarthestFirstTheGroundBeyondIt
     for (const Case c : {Case{1, 101, 101.67f, 51.0f}, Case{2, 271, 271.67f, 0.0f}}) {
         long tx = -1, ty = -1;
         ZVector3 point;
-        ASSERT_TRUE(map.IntersectRayTile(ZVector3(5.0f, 80.0f, 100.5f), ZVector3(1.0f, -0.3f, 0.0f), tx, ty, point,
-                                         c.order));
+        ASSERT_TRUE(
+            map.IntersectRayTile(ZVector3(5.0f, 80.0f, 100.5f), ZVector3(1.0f, -0.3f, 0.0f), tx, ty, point, c.order));
         EXPECT_EQ(tx, c.tileX) << "order " << c.order;
         EXPECT_EQ(ty, 100) << "order " << c.order;
         EXPECT_NEAR(point.x, c.pointX, 0.01f) << "order " << c.order;
@@ -618,6 +623,5 @@ TEST(ZMapObject, ASecondMapSharesAndClearsTheClassWideTablesAndTheLastReleasesTh
     EXPECT_EQ(ZMap::CurrentTexture, 0);
     EXPECT_EQ(shared->Release(), 0);
     EXPECT_EQ(kept->Release(), 0); // both table references were given back
-
 }
 } // namespace

@@ -14,8 +14,7 @@
 #include <string>
 #include <vector>
 
-namespace
-{
+namespace {
 constexpr int Small = 128;
 
 // The columns that differ from the small base image in each row, as "row:first-last" texts.
@@ -159,7 +158,7 @@ TEST_F(MiniMapTest, AUnitAtTheOriginIsCentredOnTheLowerRightCorner)
     ZMiniMap map(Small, nullptr);
     map.UpdateMiniMap();
 
-    EXPECT_EQ(SmallAt(map, 127, 127), ZMiniMap::HumanDot); // the dot's other three pixels lie outside
+    EXPECT_EQ(SmallAt(map, 127, 127), ZMiniMap::HumanDot);     // the dot's other three pixels lie outside
     EXPECT_EQ(SmallAt(map, 118, 127), ZMiniMap::SmallSeenNow); // circle centre 128, radius 10
     EXPECT_EQ(SmallAt(map, 117, 127), ZMiniMap::SmallNeverSeen);
     EXPECT_EQ(map.GetSmallBase()[127 * Small + 118], ZMiniMap::SmallSeenBefore);

@@ -11,8 +11,7 @@
 #include <set>
 #include <vector>
 
-namespace
-{
+namespace {
 constexpr int Side = 64;
 
 // A finder whose goal and cell costs the test sets, so that its order can drive a list directly.
@@ -21,7 +20,9 @@ class OrderedFinder : public ZPathFinder
 public:
     using ZPathFinder::CmpCost;
 
-    OrderedFinder() : m_Bits(navtest::MakeBits(navtest::Open(Side, Side), Side, Side)), m_Path(10)
+    OrderedFinder()
+        : m_Bits(navtest::MakeBits(navtest::Open(Side, Side), Side, Side))
+        , m_Path(10)
     {
         Init(Side, Side, nullptr, &m_Bits, nullptr);
         ZPoint start(0, 0);
@@ -57,7 +58,9 @@ int CheckSubtree(const OrderedFinder& finder, const ZOpenNode* node, const ZOpen
     const int left = CheckSubtree(finder, node->left, node, inOrder);
     inOrder.push_back(node->Key());
     const int right = CheckSubtree(finder, node->right, node, inOrder);
-    const uint32_t expected = left == right ? ZOpenNode::Balanced : left > right ? ZOpenNode::LeftHigh : ZOpenNode::RightHigh;
+    const uint32_t expected = left == right  ? ZOpenNode::Balanced
+                              : left > right ? ZOpenNode::LeftHigh
+                                             : ZOpenNode::RightHigh;
     EXPECT_LE(std::abs(left - right), 1);
     EXPECT_EQ(node->Balance(), expected);
     return 1 + std::max(left, right);
@@ -71,7 +74,7 @@ void CheckInvariants(const OrderedFinder& finder, const ZOpenList& list)
     for (size_t i = 1; i < inOrder.size(); ++i)
         EXPECT_LT(finder.CmpCost(inOrder[i - 1], inOrder[i]), 0);
 }
-}
+} // namespace
 
 TEST(ZOpenListTest, EmptyListAndDuplicates)
 {
@@ -119,7 +122,7 @@ TEST(ZOpenListTest, AgreesWithAnOrderedSetOnRandomSequences)
         std::uniform_int_distribution<uint32_t> cost(0, 2000);
         for (int x = 0; x < Side; ++x)
             for (int y = 0; y < Side; ++y)
-                finder.SetG(x, y, cost(random) % (seed * 20));  // few distinct costs: many ties
+                finder.SetG(x, y, cost(random) % (seed * 20)); // few distinct costs: many ties
 
         ZOpenList list(&finder);
         std::set<uint32_t, ByCost> reference(ByCost{&finder});
@@ -131,7 +134,7 @@ TEST(ZOpenListTest, AgreesWithAnOrderedSetOnRandomSequences)
                 const int y = coordinate(random);
                 const uint32_t key = KeyOf(x, y);
                 if (reference.count(key) == 0)
-                    finder.SetG(x, y, cost(random));  // costs change only while a cell is out of the list
+                    finder.SetG(x, y, cost(random)); // costs change only while a cell is out of the list
                 const bool inserted = reference.insert(key).second;
                 ASSERT_EQ(list.Insert(key), inserted ? 1 : 0);
                 if (inserted)

@@ -17,8 +17,7 @@
 #include <utility>
 #include <vector>
 
-namespace
-{
+namespace {
 using Points = std::vector<std::pair<int, int>>;
 
 Points PointsOf(const ZPath& path)
@@ -40,15 +39,11 @@ std::vector<uint8_t> RandomGrid(std::mt19937& random, int width, int height)
             blocked[static_cast<size_t>(x) * height + y] = 1;
     };
     const long target = static_cast<long>(width) * height * percent / 100;
-    if (kind == 0)
-    {
+    if (kind == 0) {
         for (auto& cell : blocked)
             cell = static_cast<int>(random() % 100) < percent ? 1 : 0;
-    }
-    else if (kind == 1)
-    {
-        for (long n = 0; n < target / 12; ++n)
-        {
+    } else if (kind == 1) {
+        for (long n = 0; n < target / 12; ++n) {
             const int cx = static_cast<int>(random() % width), cy = static_cast<int>(random() % height);
             const int r = 1 + static_cast<int>(random() % 4);
             for (int x = cx - r; x <= cx + r; ++x)
@@ -56,17 +51,14 @@ std::vector<uint8_t> RandomGrid(std::mt19937& random, int width, int height)
                     if ((x - cx) * (x - cx) + (y - cy) * (y - cy) <= r * r)
                         set(x, y);
         }
-    }
-    else
-    {
-        for (long n = 0; n < target / 20 + 1; ++n)
-        {
+    } else {
+        for (long n = 0; n < target / 20 + 1; ++n) {
             const bool vertical = random() % 2 == 0;
             const int at = static_cast<int>(random() % (vertical ? width : height));
             const int from = static_cast<int>(random() % (vertical ? height : width));
             const int length = 3 + static_cast<int>(random() % 40);
             for (int k = from; k < from + length; ++k)
-                if (random() % 10 != 0)  // a gap now and then
+                if (random() % 10 != 0) // a gap now and then
                     vertical ? set(at, k) : set(k, at);
         }
     }
@@ -89,8 +81,7 @@ struct Query
 };
 
 // Runs one query on both finders, comparing every answer. Returns whether it found a path.
-template <class Old>
-bool Compare(Old& old, ZPathFinder& now, const Query& q, const std::string& where)
+template <class Old> bool Compare(Old& old, ZPathFinder& now, const Query& q, const std::string& where)
 {
     SCOPED_TRACE(where);
     ZPath oldPath(q.capacity), newPath(q.capacity);
@@ -104,8 +95,7 @@ bool Compare(Old& old, ZPathFinder& now, const Query& q, const std::string& wher
         return false;
     ePathFindRV r1, r2;
     int slices = 0;
-    do
-    {
+    do {
         r1 = old.FindPathUpdate(q.budget);
         r2 = now.FindPathUpdate(q.budget);
         EXPECT_EQ(r1, r2) << "slice " << slices;
@@ -116,8 +106,7 @@ bool Compare(Old& old, ZPathFinder& now, const Query& q, const std::string& wher
     ZPoint c1(-5, -5), c2(-5, -5);
     EXPECT_EQ(old.GetClosestNode(&c1), now.GetClosestNode(&c2));
     EXPECT_EQ(c1, c2);
-    if (r1 == PF_NO_PATH && r2 == PF_NO_PATH)
-    {
+    if (r1 == PF_NO_PATH && r2 == PF_NO_PATH) {
         EXPECT_EQ(old.GetPathToClosestNode(), now.GetPathToClosestNode());
     }
     EXPECT_EQ(oldPath.GetCount(), newPath.GetCount());
@@ -137,8 +126,7 @@ TEST(ZPathFinderEquivalence, RandomGridsAndQueriesGiveTheSameSearches)
     // Both finders are reused over all grids, so stale state from earlier searches would show.
     reference::OldPathFinder old;
     ZPathFinder now;
-    for (int grid = 0; grid < 120; ++grid)
-    {
+    for (int grid = 0; grid < 120; ++grid) {
         const int width = 2 + static_cast<int>(random() % (grid % 10 == 0 ? 300 : 96));
         const int height = 2 + static_cast<int>(random() % (grid % 10 == 0 ? 300 : 96));
         const auto blocked = RandomGrid(random, width, height);
@@ -148,20 +136,18 @@ TEST(ZPathFinderEquivalence, RandomGridsAndQueriesGiveTheSameSearches)
                 bits.Enable(static_cast<int>(i));
         ZBitArray searchBits = bits;
         const bool separateSearchBits = grid % 7 == 3;
-        if (separateSearchBits)  // the search sees a few more obstacles than the smoothing
+        if (separateSearchBits) // the search sees a few more obstacles than the smoothing
             for (int n = 0; n < width * height / 50; ++n)
                 searchBits.Enable(static_cast<int>(random() % (width * height)));
         ASSERT_EQ(old.Init(width, height, nullptr, &bits, separateSearchBits ? &searchBits : nullptr), PF_DONE);
         ASSERT_EQ(now.Init(width, height, nullptr, &bits, separateSearchBits ? &searchBits : nullptr), PF_DONE);
-        for (int k = 0; k < 4; ++k)
-        {
+        for (int k = 0; k < 4; ++k) {
             Query q;
             q.start = RandomCell(random, width, height);
             q.goal = random() % 8 == 0 ? q.start : RandomCell(random, width, height);
             const int mode = static_cast<int>(random() % 10);
             q.smoothing = mode >= 4;
-            if (mode == 9)
-            {
+            if (mode == 9) {
                 q.turnRadius = static_cast<unsigned char>(2 + random() % 3);
                 q.reverseArcs = random() % 2 == 0;
                 q.startHeading = random() % 2 ? static_cast<int>(random() % 256) : -1;
@@ -173,7 +159,7 @@ TEST(ZPathFinderEquivalence, RandomGridsAndQueriesGiveTheSameSearches)
             if (grid % 9 == 4 && width * height <= 96 * 96)
                 q.alg = PFA_RASTAR;
             if (random() % 20 == 0)
-                q.capacity = 3;  // a path that does not fit
+                q.capacity = 3; // a path that does not fit
             ++queries;
             if (Compare(old, now, q, "grid " + std::to_string(grid) + " query " + std::to_string(k)))
                 ++found;
@@ -193,8 +179,7 @@ TEST(ZPathFinderEquivalence, FullMapQueriesGiveTheSameSearches)
     ZPathFinder now;
     constexpr int Side = 512;
     int found = 0;
-    for (int map = 0; map < 4; ++map)
-    {
+    for (int map = 0; map < 4; ++map) {
         const auto blocked = RandomGrid(random, Side, Side);
         ZBitArray bits(Side * Side);
         for (size_t i = 0; i < blocked.size(); ++i)
@@ -202,8 +187,7 @@ TEST(ZPathFinderEquivalence, FullMapQueriesGiveTheSameSearches)
                 bits.Enable(static_cast<int>(i));
         ASSERT_EQ(old.Init(Side, Side, nullptr, &bits, nullptr), PF_DONE);
         ASSERT_EQ(now.Init(Side, Side, nullptr, &bits, nullptr), PF_DONE);
-        for (int k = 0; k < 30; ++k)
-        {
+        for (int k = 0; k < 30; ++k) {
             Query q;
             q.start = RandomCell(random, Side, Side);
             const int span = k % 3 == 0 ? Side : 60;
@@ -225,8 +209,7 @@ TEST(ZPathFinderEquivalence, DynamicMapSearchesGiveTheSameSearches)
     std::mt19937 random(4242);
     reference::OldPathFinder old;
     ZPathFinder now;
-    for (int grid = 0; grid < 30; ++grid)
-    {
+    for (int grid = 0; grid < 30; ++grid) {
         const int width = 4 + static_cast<int>(random() % 60);
         const int height = 4 + static_cast<int>(random() % 60);
         ZDynamicMap map(width, height);
@@ -240,8 +223,7 @@ TEST(ZPathFinderEquivalence, DynamicMapSearchesGiveTheSameSearches)
         ASSERT_EQ(now.Init(width, height, nullptr, &bits, nullptr), PF_DONE);
         old.SetDynamicObstaclesMap(&map);
         now.SetDynamicObstaclesMap(&map);
-        for (int k = 0; k < 4; ++k)
-        {
+        for (int k = 0; k < 4; ++k) {
             Query q;
             q.start = RandomCell(random, width, height);
             q.goal = RandomCell(random, width, height);
@@ -254,4 +236,4 @@ TEST(ZPathFinderEquivalence, DynamicMapSearchesGiveTheSameSearches)
         now.SetDynamicObstaclesMap(nullptr);
     }
 }
-}
+} // namespace

@@ -14,16 +14,21 @@
 #include <utility>
 #include <vector>
 
-namespace
-{
+namespace {
 using navtest::Grid;
 using Points = std::vector<std::pair<int, int>>;
 
 constexpr int Dx[8] = {-1, -1, -1, 0, 1, 1, 1, 0};
 constexpr int Dy[8] = {1, 0, -1, -1, -1, 0, 1, 1};
 
-int Width(const Grid& grid) { return static_cast<int>(grid[0].size()); }
-int Height(const Grid& grid) { return static_cast<int>(grid.size()); }
+int Width(const Grid& grid)
+{
+    return static_cast<int>(grid[0].size());
+}
+int Height(const Grid& grid)
+{
+    return static_cast<int>(grid.size());
+}
 
 // 'S' start, 'G' goal, 'X' a goal drawn on a blocked cell, '#' blocked.
 bool Blocked(const Grid& grid, int x, int y)
@@ -63,7 +68,10 @@ Points PointsOf(const ZPath& path)
 // One search on a grid, run to completion with the given budget per call.
 struct Search
 {
-    explicit Search(const Grid& g, int capacity = 100) : grid(g), bits(BitsOf(g)), path(capacity)
+    explicit Search(const Grid& g, int capacity = 100)
+        : grid(g)
+        , bits(BitsOf(g))
+        , path(capacity)
     {
         EXPECT_EQ(finder.Init(Width(grid), Height(grid), nullptr, &bits, nullptr), PF_DONE);
     }
@@ -134,7 +142,8 @@ std::pair<int, Points> ReferenceAstar(const Grid& grid, std::pair<int, int> s, s
     std::vector<int> state(static_cast<size_t>(w * h), 2);
     auto at = [h](int x, int y) { return static_cast<size_t>(x * h + y); };
     auto key = [&](const std::pair<int, int>& c) {
-        const int f = g[at(c.first, c.second)] + 10 * (std::abs(goal.first - c.first) + std::abs(goal.second - c.second));
+        const int f =
+            g[at(c.first, c.second)] + 10 * (std::abs(goal.first - c.first) + std::abs(goal.second - c.second));
         return std::make_tuple(f, c.first, c.second);
     };
     auto less = [&](const std::pair<int, int>& a, const std::pair<int, int>& b) { return key(a) < key(b); };
@@ -215,7 +224,7 @@ struct GoldenCase
     Points corners;
     Points smoothed;
 };
-}
+} // namespace
 
 // Corner points and corner-cut paths of small searches, worked out by hand from the search rules.
 TEST(ZPathFinderTest, GoldenPaths)
@@ -325,7 +334,7 @@ TEST(ZPathFinderTest, BudgetSlicesTheSearch)
     ASSERT_EQ(whole.Start({5, 30}, {55, 30}, false, PFA_ASTAR), PF_DONE);
     int calls = 0;
     ASSERT_EQ(whole.Run(-1, &calls), PF_DONE);
-    EXPECT_EQ(calls, 1);  // -1: no limit
+    EXPECT_EQ(calls, 1); // -1: no limit
 
     for (ePathFindingAlg alg : {PFA_ASTAR, PFA_GASTAR}) {
         Search sliced(grid, 1000);
@@ -360,7 +369,7 @@ TEST(ZPathFinderTest, ClosestNodeAfterAFailedSearch)
         ASSERT_EQ(search.finder.GetClosestNode(&closest), PF_DONE);
         EXPECT_EQ(closest, ZPoint(0, 3));
         ASSERT_EQ(search.finder.GetPathToClosestNode(), PF_DONE);
-        EXPECT_EQ(PointsOf(search.path), (Points{{0, 0}, {0, 3}}));  // smoothed like a found path
+        EXPECT_EQ(PointsOf(search.path), (Points{{0, 0}, {0, 3}})); // smoothed like a found path
     }
     {
         // A walled-in start: the closest cell is the start itself, a path of one cell, so an empty path.
@@ -373,7 +382,7 @@ TEST(ZPathFinderTest, ClosestNodeAfterAFailedSearch)
 
 TEST(ZPathFinderTest, PathCapacityIsNotExceeded)
 {
-    const Grid grid = {"S..#", "##.#", "##.#", "##G#"};  // three corner points
+    const Grid grid = {"S..#", "##.#", "##.#", "##G#"}; // three corner points
     Search exact(grid, 3);
     EXPECT_EQ(exact.Go(), PF_DONE);
     EXPECT_EQ(PointsOf(exact.path), (Points{{0, 0}, {2, 0}, {2, 3}}));
@@ -381,8 +390,8 @@ TEST(ZPathFinderTest, PathCapacityIsNotExceeded)
     Search tooSmall(grid, 2);
     tooSmall.path.AddPoint(9, 9);
     EXPECT_EQ(tooSmall.Go(), PF_PATH_FULL);
-    EXPECT_EQ(tooSmall.path.GetCount(), 1u);  // the count keeps its earlier value
-    EXPECT_EQ(tooSmall.path.GetCapacity(), 2u);  // and the path does not grow
+    EXPECT_EQ(tooSmall.path.GetCount(), 1u);    // the count keeps its earlier value
+    EXPECT_EQ(tooSmall.path.GetCapacity(), 2u); // and the path does not grow
 }
 
 TEST(ZPathFinderTest, RefusesBadCallsAndEndPoints)
@@ -482,7 +491,7 @@ TEST(ZPathFinderTest, RoadMapSearchWithoutAConnectionEndsNearTheGoal)
     ASSERT_GE(points.size(), 2u);
     EXPECT_EQ(points.front(), std::make_pair(3, 3));
     EXPECT_LT(points.back().first, 50);
-    EXPECT_GE(points.back().first, 32);  // inside the last reachable sector column
+    EXPECT_GE(points.back().first, 32); // inside the last reachable sector column
     ExpectWalkable(grid, points);
 }
 

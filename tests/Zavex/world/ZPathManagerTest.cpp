@@ -22,8 +22,7 @@ using navtest::PathUnit;
 using navtest::Points;
 using navtest::RecordingPathManager;
 
-namespace
-{
+namespace {
 int Index(int x, int y)
 {
     return (x << 9) + y;
@@ -34,8 +33,7 @@ int Index(int x, int y)
 int Serve(RecordingPathManager& pm, int limit = 400)
 {
     const size_t before = pm.handed.size();
-    for (int n = 1; n <= limit; ++n)
-    {
+    for (int n = 1; n <= limit; ++n) {
         pm.Update(ZPathManager::ThreadBudget);
         pm.DeliverPaths();
         if (pm.handed.size() > before)
@@ -63,7 +61,9 @@ bool OnWall(const Grid& grid, const Points& points)
 // A loaded manager over a grid.
 struct Level
 {
-    Level(const Grid& g, int width, int height) : grid(g), map(g, width, height)
+    Level(const Grid& g, int width, int height)
+        : grid(g)
+        , map(g, width, height)
     {
         EXPECT_EQ(PM_OK, pm.LoadFromPMap(&map));
     }
@@ -99,8 +99,9 @@ TEST(PathManagerRequests, WidthClassOfAUnit)
         bool aircraft;
         int expected;
     };
-    const Case cases[] = {{0.5f, false, 0}, {1.0f, false, 1}, {2.9f, false, 2}, {3.5f, false, 3}, {7.0f, false, 3},
-                          {3.0f, true, 0},  {-1.0f, false, 0}, {std::numeric_limits<float>::quiet_NaN(), false, 0}};
+    const Case cases[] = {
+        {0.5f, false, 0}, {1.0f, false, 1}, {2.9f, false, 2},  {3.5f, false, 3},
+        {7.0f, false, 3}, {3.0f, true, 0},  {-1.0f, false, 0}, {std::numeric_limits<float>::quiet_NaN(), false, 0}};
     for (const Case& c : cases)
         EXPECT_EQ(c.expected, ZPathManager::WidthClassOf(c.width, c.aircraft)) << c.width;
 }
@@ -130,8 +131,7 @@ TEST(PathManagerLoad, CostMapStaticBitsAndRoadMaps)
     EXPECT_FALSE(pm.InWideObstacles(2, 23, 30));
     EXPECT_TRUE(pm.InWideObstacles(3, 23, 33));
     // Tiles beyond a small map are obstacles of every road map; the border band only of classes 2 and 3.
-    for (int w = 0; w < ZPathManager::WidthClasses; ++w)
-    {
+    for (int w = 0; w < ZPathManager::WidthClasses; ++w) {
         EXPECT_TRUE(pm.InWideObstacles(w, 64, 10)) << w;
         EXPECT_TRUE(pm.InWideObstacles(w, 10, 64)) << w;
     }
@@ -157,8 +157,7 @@ TEST(PathManagerLoad, BreakableSceneryBlocksTheClassesItIsTooStrongFor)
                           {12, false, {false, true, true, true}},
                           {100, true, {false, false, false, false}},
                           {3000, true, {true, false, false, false}}};
-    for (const Case& c : cases)
-    {
+    for (const Case& c : cases) {
         GridMapSource map(Open(64, 64), 64, 64);
         FakeEntity scenery(ENTID_GENERAL, EntityId(0, 5), 1.0f, 1.0f, 40.5f, 40.5f, ZVector3(0.0f, 0.0f, 1.0f),
                            c.strength);
@@ -177,8 +176,7 @@ TEST(PathManagerLoad, RefusesMissingOrOversizedMaps)
     RecordingPathManager pm;
     EXPECT_EQ(PM_FAIL, pm.LoadFromPMap(static_cast<ZPathMapSource*>(nullptr)));
     const int sizes[][2] = {{0, 10}, {10, 0}, {513, 10}, {10, 513}};
-    for (const auto& size : sizes)
-    {
+    for (const auto& size : sizes) {
         GridMapSource map(Grid(), size[0], size[1]);
         EXPECT_EQ(PM_FAIL, pm.LoadFromPMap(&map)) << size[0] << "x" << size[1];
         EXPECT_FALSE(pm.IsLoaded());
@@ -211,7 +209,7 @@ TEST(PathManagerLoad, PreprocessWidthDilatesAndBordersPerClass)
     EXPECT_EQ(0, two.IsEnabled(Index(2, 40)));
     EXPECT_NE(0, two.IsEnabled(Index(40, 62)));
     EXPECT_EQ(0, two.IsEnabled(Index(40, 61)));
-    EXPECT_EQ(0, two.IsEnabled(Index(64, 40)));  // nothing is written beyond the map
+    EXPECT_EQ(0, two.IsEnabled(Index(64, 40))); // nothing is written beyond the map
 }
 
 TEST(PathManagerLocal, WindowMarginsAndTheRoadMapRule)
@@ -229,8 +227,7 @@ TEST(PathManagerLocal, WindowMarginsAndTheRoadMapRule)
         {{5, 15}, {15, 5}, {0, 0}, {57, 57}},             // clipped at the low edges
         {{500, 500}, {510, 510}, {458, 458}, {511, 511}}, // clipped at the high edges
     };
-    for (const Case& c : cases)
-    {
+    for (const Case& c : cases) {
         ZTerrainPoint start = c.start, goal = c.goal, lo, hi;
         ZPath* out = nullptr;
         EXPECT_EQ(PM_OK, level.pm.FindLocalPath(start, goal, &unit, &out, false));
@@ -239,8 +236,7 @@ TEST(PathManagerLocal, WindowMarginsAndTheRoadMapRule)
         EXPECT_EQ(c.hi, hi) << c.start.x << "," << c.start.y;
         if (c.start == c.goal)
             EXPECT_EQ(nullptr, out);
-        else
-        {
+        else {
             ASSERT_NE(nullptr, out);
             EXPECT_EQ(c.goal, (*out)[out->GetCount() - 1]);
         }
@@ -269,8 +265,7 @@ TEST(PathManagerRequests, LocalRequestComesBackAroundAWall)
     Block(grid, 25, 0, 25, 30);
     Level level(grid, 64, 64);
     PathUnit unit(ENTID_TANK, EntityId(1, 2), 1.5f, 10.5f, 10.5f);
-    for (int round = 0; round < 3; ++round)
-    {
+    for (int round = 0; round < 3; ++round) {
         ZTerrainPoint start(10, 10), goal(40, 12);
         ASSERT_EQ(PM_OK, level.pm.FindPath(start, goal, &unit));
         EXPECT_EQ(1, Serve(level.pm));
@@ -284,7 +279,7 @@ TEST(PathManagerRequests, LocalRequestComesBackAroundAWall)
     for (const auto& p : path)
         around = around || p.second > 30;
     EXPECT_TRUE(around);
-    EXPECT_EQ(unit.attached[0], path);  // pool reuse does not change the result
+    EXPECT_EQ(unit.attached[0], path); // pool reuse does not change the result
     EXPECT_EQ(1u, level.pm.GetFinderPoolSize());
     EXPECT_EQ(0u, level.pm.GetActiveFinders());
 }
@@ -352,12 +347,10 @@ TEST(PathManagerRequests, RequestsThatCannotStartLeadToPathNotFound)
     const Case cases[] = {{"no map loaded", false, {10, 10}, {20, 20}},
                           {"goal off the map", true, {10, 10}, {600, 10}},
                           {"start off the map", true, {-5, 10}, {10, 10}}};
-    for (const Case& c : cases)
-    {
+    for (const Case& c : cases) {
         GridMapSource map(Open(64, 64), 64, 64);
         RecordingPathManager pm;
-        if (c.load)
-        {
+        if (c.load) {
             ASSERT_EQ(PM_OK, pm.LoadFromPMap(&map));
         }
         PathUnit unit(ENTID_HUMAN, EntityId(1, 6), 1.0f);
@@ -382,7 +375,7 @@ TEST(PathManagerRequests, StopRequestAndClearDropTheLevelsWork)
     ASSERT_EQ(PM_OK, level.pm.FindPath(start, goal, &unit));
     level.pm.Update(ZPathManager::ThreadBudget);
     EXPECT_EQ(1, level.pm.GetQueuedCount());
-    level.pm.StopPathThread();  // no thread: clears and lowers the flag
+    level.pm.StopPathThread(); // no thread: clears and lowers the flag
     EXPECT_FALSE(level.pm.IsStopRequested());
     EXPECT_EQ(0, level.pm.GetQueuedCount());
     EXPECT_FALSE(level.pm.IsLoaded());

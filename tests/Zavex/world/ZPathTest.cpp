@@ -6,8 +6,7 @@
 #include <utility>
 #include <vector>
 
-namespace
-{
+namespace {
 using Points = std::vector<std::pair<int, int>>;
 
 Points PointsOf(const ZPath& path)
@@ -23,7 +22,7 @@ void Fill(ZPath& path, const Points& points)
     for (const auto& p : points)
         path.AddPoint(static_cast<unsigned long>(p.first), static_cast<unsigned long>(p.second));
 }
-}
+} // namespace
 
 TEST(ZTerrainPointTest, ComparesPositionOnly)
 {
@@ -34,7 +33,7 @@ TEST(ZTerrainPointTest, ComparesPositionOnly)
     EXPECT_TRUE(a == b);
     EXPECT_FALSE(a != b);
     EXPECT_TRUE(ZTerrainPoint(1, 2) < ZTerrainPoint(2, 3));
-    EXPECT_FALSE(ZTerrainPoint(1, 3) < ZTerrainPoint(2, 3));  // both coordinates must be smaller
+    EXPECT_FALSE(ZTerrainPoint(1, 3) < ZTerrainPoint(2, 3)); // both coordinates must be smaller
     const ZTerrainPoint copy(b);
     EXPECT_EQ(copy.length, 7.0f);
     EXPECT_EQ(copy.stop, 1);
@@ -61,7 +60,7 @@ TEST(ZPathTest, GrowsByHundredAndKeepsPoints)
     for (uint32_t i = 0; i < 101; ++i)
         EXPECT_EQ(path[i].x, static_cast<int32_t>(i));
 
-    ZPath empty;  // no storage at all
+    ZPath empty; // no storage at all
     EXPECT_EQ(empty.GetCapacity(), 0u);
     empty.AddPoint(5, 6);
     EXPECT_EQ(empty.GetCapacity(), 100u);
@@ -85,7 +84,7 @@ TEST(ZPathTest, ClearKeepsStorageAndOwner)
     EXPECT_EQ(path.GetLength(), 0.0f);
     EXPECT_NE(path.GetOwner(), nullptr);
     Fill(path, {{2, 2}});
-    EXPECT_EQ(path.GetPoints(), storage);  // reused, not reallocated
+    EXPECT_EQ(path.GetPoints(), storage); // reused, not reallocated
     EXPECT_EQ(path.GetCapacity(), 100u);
 }
 
@@ -100,7 +99,7 @@ TEST(ZPathTest, MergeSkipsTheJointAndRecomputesLengths)
     EXPECT_EQ(PointsOf(a), (Points{{0, 0}, {0, 3}, {4, 3}, {4, 4}}));
     EXPECT_FLOAT_EQ(a[2].length, 4.0f);
     EXPECT_FLOAT_EQ(a.GetLength(), 8.0f);
-    EXPECT_EQ(a.GetOwner(), b.GetOwner());  // taken over when this path had none
+    EXPECT_EQ(a.GetOwner(), b.GetOwner()); // taken over when this path had none
 
     // From an index: only the points from there on.
     ZPath c(100);
@@ -117,7 +116,7 @@ TEST(ZPathTest, MergeIntoEmptyKeepsTheFirstCopiedLength)
     ZPath target;
     ASSERT_TRUE(target.Merge(source, 1));
     EXPECT_EQ(PointsOf(target), (Points{{0, 2}, {2, 2}}));
-    EXPECT_FLOAT_EQ(target[0].length, 2.0f);  // copied, not recomputed
+    EXPECT_FLOAT_EQ(target[0].length, 2.0f); // copied, not recomputed
     EXPECT_FLOAT_EQ(target[1].length, 2.0f);
     EXPECT_FLOAT_EQ(target.GetLength(), 2.0f);
 }
@@ -126,11 +125,11 @@ TEST(ZPathTest, MergingNothingReadsNothing)
 {
     ZPath target(100);
     Fill(target, {{1, 1}});
-    ZPath noStorage;  // an empty path without storage: nothing may be read from it
+    ZPath noStorage; // an empty path without storage: nothing may be read from it
     EXPECT_TRUE(target.Merge(noStorage, 0));
     ZPath shortPath(100);
     Fill(shortPath, {{2, 2}});
-    EXPECT_TRUE(target.Merge(shortPath, 5));  // past the end
+    EXPECT_TRUE(target.Merge(shortPath, 5)); // past the end
     EXPECT_EQ(PointsOf(target), (Points{{1, 1}}));
 }
 

@@ -23,8 +23,7 @@ using navtest::Open;
 using navtest::PathUnit;
 using navtest::RecordingPathManager;
 
-namespace
-{
+namespace {
 using Clock = std::chrono::steady_clock;
 
 // A guard against a hang, not a timing expectation.
@@ -33,8 +32,8 @@ constexpr auto Patience = std::chrono::seconds(120);
 struct Request
 {
     ZTerrainPoint start;
-    ZTerrainPoint goal;   // the first goal asked for
-    ZTerrainPoint retry;  // asked for after "not found"
+    ZTerrainPoint goal;  // the first goal asked for
+    ZTerrainPoint retry; // asked for after "not found"
 };
 
 // The terrain read by the load blocks until a stop has been requested.
@@ -69,23 +68,20 @@ TEST(PathThread, DeliversEveryRequestWhileUnitsMove)
     std::vector<Request> requests;
     const ENTID kinds[] = {ENTID_HUMAN, ENTID_TANK, ENTID_AIR};
     const float widths[] = {1.0f, 2.5f, 3.0f};
-    for (int i = 0; i < 24; ++i)
-    {
+    for (int i = 0; i < 24; ++i) {
         const int k = i % 3;
         const int sx = 5 + (i % 6) * 8, sy = 10 + (i / 6) * 12;
         units.push_back(std::make_unique<PathUnit>(kinds[k], EntityId(1, 100 + i), widths[k], sx + 0.5f, sy + 0.5f));
         Request r{{sx, sy}, {sx + 10, sy + 6}, {sx + 12, sy + 3}};
         if (i % 4 == 1)
-            r.goal = {100 + i % 10, 20 + i};  // beyond the wall
+            r.goal = {100 + i % 10, 20 + i}; // beyond the wall
         if (i % 4 == 3)
-            r.goal = {600, sy};  // off the map: not found, then the retry
+            r.goal = {600, sy}; // off the map: not found, then the retry
         requests.push_back(r);
     }
     pm.onNotFound = [&](ZMovableEntity* unit) {
-        for (size_t i = 0; i < units.size(); ++i)
-        {
-            if (units[i].get() == unit)
-            {
+        for (size_t i = 0; i < units.size(); ++i) {
+            if (units[i].get() == unit) {
                 EXPECT_EQ(PM_OK, pm.FindPath(requests[i].start, requests[i].retry, unit));
             }
         }
@@ -108,8 +104,7 @@ TEST(PathThread, DeliversEveryRequestWhileUnitsMove)
         return true;
     };
     const auto deadline = Clock::now() + Patience;
-    for (int step = 0; !allServed() && Clock::now() < deadline; ++step)
-    {
+    for (int step = 0; !allServed() && Clock::now() < deadline; ++step) {
         map.ground.Pop(walker, nullptr);
         walker.MoveTo(100.5f + step % 20, 120.5f, ZVector3(1.0f, 0.0f, 0.0f));
         map.ground.Push(&walker);
@@ -119,8 +114,7 @@ TEST(PathThread, DeliversEveryRequestWhileUnitsMove)
     pm.StopPathThread();
     EXPECT_FALSE(pm.IsPathThreadRunning());
 
-    for (size_t i = 0; i < units.size(); ++i)
-    {
+    for (size_t i = 0; i < units.size(); ++i) {
         const auto& attached = units[i]->attached;
         ASSERT_EQ(1u, attached.size()) << "unit " << i;
         ASSERT_FALSE(attached[0].empty()) << "unit " << i;
@@ -144,7 +138,7 @@ TEST(PathThread, StopDuringTheLoadJoinsWithoutFinishingIt)
     pm.StopPathThread();
     EXPECT_FALSE(pm.IsPathThreadRunning());
     EXPECT_FALSE(pm.IsLoaded());
-    EXPECT_LT(map.tileReads.load(), 512L * 512L);  // the load gave up at the next row
+    EXPECT_LT(map.tileReads.load(), 512L * 512L); // the load gave up at the next row
     EXPECT_FALSE(pm.IsStopRequested());
 }
 
@@ -157,8 +151,7 @@ TEST(PathThread, StopWithAFullQueueFreesTheLevelsRequests)
         units.push_back(std::make_unique<PathUnit>(ENTID_HUMAN, EntityId(1, 200 + i), 1.0f));
 
     ASSERT_TRUE(pm.StartPathThread(&map));
-    for (int i = 0; i < ZPathManager::MaxRequests; ++i)
-    {
+    for (int i = 0; i < ZPathManager::MaxRequests; ++i) {
         const int u = i % 64;
         ZTerrainPoint start(10 + u * 7, 10 + i % 8), goal(500 - u * 7, 480 - i % 8);
         ASSERT_EQ(PM_OK, pm.FindPath(start, goal, units[u].get()));
@@ -179,8 +172,7 @@ TEST(PathThread, StopWithAFullQueueFreesTheLevelsRequests)
     ZTerrainPoint start(20, 20), goal(30, 30);
     ASSERT_EQ(PM_OK, pm.FindPath(start, goal, units[0].get()));
     const auto deadline = Clock::now() + Patience;
-    while (units[0]->attached.empty() && Clock::now() < deadline)
-    {
+    while (units[0]->attached.empty() && Clock::now() < deadline) {
         pm.DeliverPaths();
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
@@ -201,8 +193,7 @@ TEST(PathThread, TwoWritersNeverShareASlot)
 
     std::atomic<int> refused{0};
     auto writer = [&](int first) {
-        for (int i = first; i < first + perWriter; ++i)
-        {
+        for (int i = first; i < first + perWriter; ++i) {
             ZTerrainPoint start(64, 64), goal = goalOf(i);
             if (pm.FindPath(start, goal, units[i].get()) != PM_OK)
                 ++refused;
@@ -218,8 +209,7 @@ TEST(PathThread, TwoWritersNeverShareASlot)
     for (int n = 0; n < 100 && (pm.GetQueuedCount() > 0 || pm.GetActiveFinders() > 0); ++n)
         pm.Update(ZPathManager::ThreadBudget);
     EXPECT_EQ(ZPathManager::MaxRequests, pm.DeliverPaths());
-    for (int i = 0; i < 2 * perWriter; ++i)
-    {
+    for (int i = 0; i < 2 * perWriter; ++i) {
         ASSERT_EQ(1u, units[i]->attached.size()) << i;
         const ZTerrainPoint goal = goalOf(i);
         EXPECT_EQ(std::make_pair(goal.x, goal.y), units[i]->attached[0].back()) << i;

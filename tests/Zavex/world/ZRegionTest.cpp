@@ -14,8 +14,7 @@
 
 using objecttest::EngineObjectsTest;
 
-namespace
-{
+namespace {
 long Refs(ZObject* object)
 {
     object->AddRef();
@@ -115,10 +114,7 @@ protected:
         EngineObjectsTest::SetUp();
         folder = AddFolder(ZFSP_REGIONS);
     }
-    void Write(const std::string& name, const std::string& text)
-    {
-        std::ofstream(folder / name) << text;
-    }
+    void Write(const std::string& name, const std::string& text) { std::ofstream(folder / name) << text; }
     ZRegion* Get(const char* name)
     {
         return dynamic_cast<ZRegion*>(ZClassFarm::GetInstance().GetObjectA(ZRegion::ClassID, name));

@@ -15,8 +15,7 @@ using navtest::Grid;
 using navtest::MakeBits;
 using navtest::Open;
 
-namespace
-{
+namespace {
 struct Rec
 {
     int fromX, fromY, toX, toY, kind;
@@ -73,22 +72,19 @@ protected:
 void ExpectAlternating(const std::vector<Rec>& route)
 {
     ASSERT_EQ(1u, route.size() % 2);
-    for (size_t i = 0; i < route.size(); ++i)
-    {
+    for (size_t i = 0; i < route.size(); ++i) {
         EXPECT_EQ(i % 2 ? G : W, route[i].kind) << i;
-        if (i > 0)
-        {
+        if (i > 0) {
             EXPECT_EQ(route[i - 1].toX, route[i].fromX) << i;
             EXPECT_EQ(route[i - 1].toY, route[i].fromY) << i;
         }
-        if (i % 2)
-        {
+        if (i % 2) {
             EXPECT_LE(std::abs(route[i].toX - route[i].fromX), 1);
             EXPECT_LE(std::abs(route[i].toY - route[i].fromY), 1);
         }
     }
 }
-}
+} // namespace
 
 TEST_F(RoadMapTest, AreasAreLabelledInScanOrder)
 {
@@ -97,24 +93,25 @@ TEST_F(RoadMapTest, AreasAreLabelledInScanOrder)
     Grid grid = Open(32, 32);
     Block(grid, 10, 0, 10, 31);
     Block(grid, 11, 5, 31, 5);
-    Block(grid, 20, 20, 31, 31);  // a block holding two diagonal pockets
+    Block(grid, 20, 20, 31, 31); // a block holding two diagonal pockets
     grid[21][21] = '.';
-    grid[22][22] = '.';           // touches (21, 21) only across a corner blocked on both sides
+    grid[22][22] = '.'; // touches (21, 21) only across a corner blocked on both sides
     grid[25][25] = '.';
     grid[26][26] = '.';
-    grid[25][26] = '.';           // (26, 25) free: joins (25, 25) and (26, 26)
+    grid[25][26] = '.'; // (26, 25) free: joins (25, 25) and (26, 26)
     Build(grid, 32, 32);
 
     const ZRoadSector& sector = m_Map->GetSector(0);
     ASSERT_EQ(6, sector.areaCount);
-    const struct { int x, y, label; } cases[] = {
-        {0, 0, 0}, {9, 31, 0}, {11, 0, 1}, {31, 4, 1}, {11, 6, 2}, {19, 31, 2},
-        {21, 21, 3}, {22, 22, 4}, {25, 25, 5}, {26, 26, 5}, {26, 25, 5}, {10, 3, 255}};
+    const struct
+    {
+        int x, y, label;
+    } cases[] = {{0, 0, 0},   {9, 31, 0},  {11, 0, 1},  {31, 4, 1},  {11, 6, 2},  {19, 31, 2},
+                 {21, 21, 3}, {22, 22, 4}, {25, 25, 5}, {26, 26, 5}, {26, 25, 5}, {10, 3, 255}};
     for (const auto& c : cases)
         EXPECT_EQ(c.label, m_Map->GetLabel(c.x, c.y)) << c.x << "," << c.y;
     const int seeds[][2] = {{0, 0}, {11, 0}, {11, 6}, {21, 21}, {22, 22}, {25, 25}};
-    for (int a = 0; a < 6; ++a)
-    {
+    for (int a = 0; a < 6; ++a) {
         EXPECT_EQ(seeds[a][0], sector.areas[a].seedX) << a;
         EXPECT_EQ(seeds[a][1], sector.areas[a].seedY) << a;
     }
@@ -128,10 +125,11 @@ TEST_F(RoadMapTest, LinksFollowCornersThenXEdgesThenYEdges)
     const ZRoadSector& s0 = m_Map->GetSector(0);
     ASSERT_EQ(1, s0.areaCount);
     ASSERT_EQ(3, s0.linkCount);
-    const struct { int toSector, x1, y1, x2, y2; } expected[] = {
-        {17, 31, 31, 32, 32}, {16, 31, 0, 32, 0}, {1, 0, 31, 0, 32}};
-    for (int i = 0; i < 3; ++i)
+    const struct
     {
+        int toSector, x1, y1, x2, y2;
+    } expected[] = {{17, 31, 31, 32, 32}, {16, 31, 0, 32, 0}, {1, 0, 31, 0, 32}};
+    for (int i = 0; i < 3; ++i) {
         const ZRoadLink& l = s0.links[i];
         EXPECT_EQ(expected[i].toSector, l.toSector) << i;
         EXPECT_EQ(0, l.fromArea);
@@ -181,15 +179,15 @@ TEST_F(RoadMapTest, RouteEndsAtTheFirstTouchOfTheGoalArea)
     Block(grid, 31, 31, 31, 31);
     Build(grid, 64, 64);
     ASSERT_EQ(ZRoadMap::RouteFound, Route(5, 5, 50, 50, &route));
-    EXPECT_EQ((std::vector<Rec>{{5, 5, 0, 31, W}, {0, 31, 0, 32, G}, {0, 32, 31, 32, W}, {31, 32, 32, 32, G},
-                                {32, 32, 50, 50, W}}),
+    EXPECT_EQ((std::vector<Rec>{
+                  {5, 5, 0, 31, W}, {0, 31, 0, 32, G}, {0, 32, 31, 32, W}, {31, 32, 32, 32, G}, {32, 32, 50, 50, W}}),
               route);
 }
 
 TEST_F(RoadMapTest, EndPointCases)
 {
     Grid grid = Open(64, 64);
-    Block(grid, 40, 0, 40, 63);  // splits sectors 16 and 17 into two areas each
+    Block(grid, 40, 0, 40, 63); // splits sectors 16 and 17 into two areas each
     std::vector<Rec> route;
 
     ZTerrainPoint start(1, 1), goal(2, 2);
@@ -250,8 +248,8 @@ TEST_F(RoadMapTest, RouteToClosestReachesTheNearestSearchedArea)
     ASSERT_EQ(ZRoadMap::RouteNone, m_Map->FindRoute(&start, &goal, records, 16, &count));
     ASSERT_EQ(ZRoadMap::RouteFound, m_Map->RouteToClosest(&count));
     ASSERT_EQ(1, count);
-    EXPECT_EQ((Rec{5, 5, 0, 0, W}), (Rec{records[0].fromX, records[0].fromY, records[0].toX, records[0].toY,
-                                         records[0].kind}));
+    EXPECT_EQ((Rec{5, 5, 0, 0, W}),
+              (Rec{records[0].fromX, records[0].fromY, records[0].toX, records[0].toY, records[0].kind}));
 }
 
 TEST_F(RoadMapTest, WallAlongASectorBorder)
@@ -334,12 +332,18 @@ TEST_F(RoadMapTest, BridgesLinkTheirBanks)
     Build(grid, 64, 32, &bridge);
     std::vector<Rec> route;
     ASSERT_EQ(ZRoadMap::RouteFound, Route(5, 5, 50, 5, &route));
-    EXPECT_EQ((std::vector<Rec>{{5, 5, 29, 10, W}, {29, 10, 30, 10, ZRoadWaypoint::Bridge}, {30, 10, 34, 10, W},
-                                {34, 10, 35, 10, ZRoadWaypoint::Bridge}, {35, 10, 50, 5, W}}),
+    EXPECT_EQ((std::vector<Rec>{{5, 5, 29, 10, W},
+                                {29, 10, 30, 10, ZRoadWaypoint::Bridge},
+                                {30, 10, 34, 10, W},
+                                {34, 10, 35, 10, ZRoadWaypoint::Bridge},
+                                {35, 10, 50, 5, W}}),
               route);
     ASSERT_EQ(ZRoadMap::RouteFound, Route(50, 5, 5, 5, &route));
-    EXPECT_EQ((std::vector<Rec>{{50, 5, 35, 10, W}, {35, 10, 34, 10, ZRoadWaypoint::Bridge}, {34, 10, 30, 10, W},
-                                {30, 10, 29, 10, ZRoadWaypoint::Bridge}, {29, 10, 5, 5, W}}),
+    EXPECT_EQ((std::vector<Rec>{{50, 5, 35, 10, W},
+                                {35, 10, 34, 10, ZRoadWaypoint::Bridge},
+                                {34, 10, 30, 10, W},
+                                {30, 10, 29, 10, ZRoadWaypoint::Bridge},
+                                {29, 10, 5, 5, W}}),
               route);
 }
 

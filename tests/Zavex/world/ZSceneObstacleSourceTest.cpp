@@ -9,8 +9,7 @@
 
 using scenetest::FakeUnit;
 
-namespace
-{
+namespace {
 class SceneObstacleSourceTest : public scenetest::SceneFixture
 {
 };
@@ -37,7 +36,7 @@ TEST_F(SceneObstacleSourceTest, AnswersWithThePlayersUnitsAndUpdatableEntitiesOf
     EXPECT_EQ(source.GetPlayerUnit(1, 1), enemy1);
     ASSERT_EQ(source.GetNumUpdEnt(), 1);
     EXPECT_EQ(source.GetUpdEnt(0), tank);
-    EXPECT_FALSE(source.PushWater(tank)); // no water: the map pushes it itself
+    EXPECT_FALSE(source.PushWater(tank));        // no water: the map pushes it itself
     EXPECT_EQ(source.GetLocalPlayerIndex(), 1u); // bits 9-11 of an object id: 9 & 7
     scene->Clear();
 }

@@ -33,8 +33,7 @@
 #include <string>
 #include <vector>
 
-namespace
-{
+namespace {
 using TextureAt = std::function<int(uint32_t x, uint32_t y)>;
 
 std::string ReadFile(const std::string& path)
@@ -120,10 +119,7 @@ protected:
         render.BuildBase(&rig.Device(), source, [this](long a, long b) { progress.emplace_back(a, b); });
         render.BuildBlend(&rig.Device(), source, [this](long a, long b) { progress.emplace_back(a, b); });
     }
-    long Render()
-    {
-        return render.Render(&rig.Device(), &shader, miniMap, frames, textures.data(), alpha.data());
-    }
+    long Render() { return render.Render(&rig.Device(), &shader, miniMap, frames, textures.data(), alpha.data()); }
     std::vector<std::string> Logged(const std::string& prefix)
     {
         std::vector<std::string> lines;
@@ -132,7 +128,7 @@ protected:
                 lines.push_back(call);
         return lines;
     }
-    template<class T> std::vector<T> LockedVertices(void* buffer, size_t count)
+    template <class T> std::vector<T> LockedVertices(void* buffer, size_t count)
     {
         auto* memory = static_cast<T*>(rig.Device().LockVertexBuffer(buffer, 0));
         std::vector<T> copy(memory, memory + count);
@@ -174,8 +170,12 @@ TEST_F(TerrainRenderTest, IndexListsAndBlockVerticesFollowTheTiles)
         int32_t start, end;
         bool buffer;
     } cases[] = {
-        {0, 0, 0, 0, 6 * (64 * 64 - 1), true}, {5, 0, 0, 0, 6, false},       {0, 0, 1, 0, 6 * 64 * 63, true},
-        {3, 1, 0, 0, 6 * 63 * 64, true},        {3, 1, 1, 0, 6 * 63 * 63, true}, {0, 1, 0, -1, -1, false},
+        {0, 0, 0, 0, 6 * (64 * 64 - 1), true},
+        {5, 0, 0, 0, 6, false},
+        {0, 0, 1, 0, 6 * 64 * 63, true},
+        {3, 1, 0, 0, 6 * 63 * 64, true},
+        {3, 1, 1, 0, 6 * 63 * 63, true},
+        {0, 1, 0, -1, -1, false},
         {3, 0, 0, -1, -1, false},
     };
     for (const auto& c : cases) {
@@ -197,7 +197,7 @@ TEST_F(TerrainRenderTest, IndexListsAndBlockVerticesFollowTheTiles)
     EXPECT_EQ(block[0].uv, ZVector2(4.0f, 4.0f));
 
     // Progress: per block column and phase, then the blend layer per loaded texture.
-    const std::vector<std::pair<long, long>> expectedStart = {{100, 0}, {100, 0}, {100, 20}, {100, 20}, {100, 20},
+    const std::vector<std::pair<long, long>> expectedStart = {{100, 0},  {100, 0},  {100, 20}, {100, 20}, {100, 20},
                                                               {100, 40}, {100, 40}, {100, 40}, {100, 60}};
     ASSERT_GE(progress.size(), expectedStart.size());
     const std::vector<std::pair<long, long>> baseProgress(progress.begin(), progress.begin() + 9);
@@ -216,10 +216,13 @@ TEST_F(TerrainRenderTest, OneIndexedDrawPerLoadedTextureAndVisibleBlock)
         ZVector3 min, max;
         std::vector<std::string> indexedDraws, blendDraws;
     } cases[] = {
-        {ZVector3(0, 0, 0), ZVector3(511, 0, 511),
+        {ZVector3(0, 0, 0),
+         ZVector3(511, 0, 511),
          {Format(indexed, 0, 8190), Format(indexed, 0, 8064), Format(indexed, 0, 8064), Format(indexed, 0, 7938)},
          {Format(blended, 0, 124), Format(blended, 372, 124)}},
-        {ZVector3(-10, 0, -10), ZVector3(70, 0, 30), {Format(indexed, 0, 8190), Format(indexed, 0, 8064)},
+        {ZVector3(-10, 0, -10),
+         ZVector3(70, 0, 30),
+         {Format(indexed, 0, 8190), Format(indexed, 0, 8064)},
          {Format(blended, 0, 124)}},
         {ZVector3(100, 0, 70), ZVector3(900, 0, 900), {Format(indexed, 0, 7938)}, {}},
     };
@@ -277,9 +280,9 @@ TEST_F(TerrainRenderTest, DeviceStatesAroundTheLayersAndTheirRestore)
                 expected.push_back("s" + std::to_string(s) + "." + std::to_string(type) + "=" + std::to_string(mode));
     };
     samplers(D3DTADDRESS_WRAP);
-    for (const std::string& state : {rs(D3DRS_ZFUNC, D3DCMP_LESSEQUAL), rs(D3DRS_ALPHABLENDENABLE, 1),
-                                     rs(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA), rs(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA),
-                                     std::string("blend")})
+    for (const std::string& state :
+         {rs(D3DRS_ZFUNC, D3DCMP_LESSEQUAL), rs(D3DRS_ALPHABLENDENABLE, 1), rs(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA),
+          rs(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA), std::string("blend")})
         expected.push_back(state);
     samplers(D3DTADDRESS_CLAMP);
     expected.push_back(rs(D3DRS_ZFUNC, D3DCMP_LESS));
@@ -318,9 +321,13 @@ TEST_F(TerrainRenderTest, TechniquesAndEffectValues)
                 ++textureSets[calls[i].Name];
         }
         EXPECT_EQ(techniques, (std::vector<std::string>{"Technique0", "Technique1"}));
-        EXPECT_EQ(sizes, (std::map<std::string, size_t>{{"WorldViewProjection", 64}, {"ShadowViewProjection", 64},
-                                                        {"TextureMatrix", 64}, {"LightDirection", 12},
-                                                        {"Ambient", 12}, {"SunColor", 12}, {"ZBias", 16},
+        EXPECT_EQ(sizes, (std::map<std::string, size_t>{{"WorldViewProjection", 64},
+                                                        {"ShadowViewProjection", 64},
+                                                        {"TextureMatrix", 64},
+                                                        {"LightDirection", 12},
+                                                        {"Ambient", 12},
+                                                        {"SunColor", 12},
+                                                        {"ZBias", 16},
                                                         {"ShadowOffset", 16}}));
         EXPECT_EQ(textureSets["FogOfWar"], 1);
         EXPECT_EQ(textureSets["ShadowTexture"], usable == 1 ? 1 : 0);
@@ -401,8 +408,8 @@ TEST_F(TerrainRenderTest, BlendLayerBuffersCases)
     EXPECT_EQ(render.GetBlendRange(9, 0, 0).Start, 0);
     EXPECT_EQ(render.GetBlendRange(9, 0, 0).End, 6);
     const std::vector<ZVERTEXBLEND> quad = LockedVertices<ZVERTEXBLEND>(render.GetBlendBuffer(9), 6);
-    const ZVector2 masks[6] = {ZVector2(1.0f, 0.0625f), ZVector2(0.9375f, 0.0625f), ZVector2(1.0f, 0.0f),
-                               ZVector2(0.9375f, 0.0625f), ZVector2(0.9375f, 0.0f), ZVector2(1.0f, 0.0f)};
+    const ZVector2 masks[6] = {ZVector2(1.0f, 0.0625f),    ZVector2(0.9375f, 0.0625f), ZVector2(1.0f, 0.0f),
+                               ZVector2(0.9375f, 0.0625f), ZVector2(0.9375f, 0.0f),    ZVector2(1.0f, 0.0f)};
     const uint32_t corners[6][2] = {{10, 10}, {11, 10}, {10, 11}, {11, 10}, {11, 11}, {10, 11}};
     for (int i = 0; i < 6; ++i) {
         EXPECT_EQ(quad[i].mask, masks[i]) << i;
@@ -475,8 +482,8 @@ end
     rig.WriteTexture("grass.dds", 4, 4);
     fixtures::TempFolder folder;
     const std::filesystem::path file = folder.Path() / "level.map";
-    fixtures::WriteFileBytes(file, terrain::TerrainFileBytes(
-                                       fixtures::MakeImage(128, 64, [](uint32_t x, uint32_t) { return uint8_t(x); })));
+    fixtures::WriteFileBytes(
+        file, terrain::TerrainFileBytes(fixtures::MakeImage(128, 64, [](uint32_t x, uint32_t) { return uint8_t(x); })));
     const std::string script = "Z_AddTerrainType(\"ground\", \"Data/Textures/mask.dds\")\n"
                                "Z_AddTerrainTexture(\"grass\", \"Data/Textures/grass.dds\")\n";
     fixtures::WriteFileBytes(folder.Path() / "level.mapent", std::vector<uint8_t>(script.begin(), script.end()));

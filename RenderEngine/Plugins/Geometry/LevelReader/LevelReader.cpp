@@ -12,8 +12,7 @@
 #include <cstring>
 #include <new>
 
-namespace
-{
+namespace {
 constexpr uint32_t LevelReaderClassID = 0x4C564C52; // "RLVL"
 constexpr uint32_t LevelReaderVersion = 0x10000;    // 1.0
 

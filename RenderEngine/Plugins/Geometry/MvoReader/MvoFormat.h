@@ -5,8 +5,7 @@
 // (MvoReader) and the writer (Tools/MvoWriter) share these constants.
 #include <cstdint>
 
-namespace mvo
-{
+namespace mvo {
 constexpr uint32_t Version = 1;
 constexpr uint32_t ChunkHeaderBytes = 8;
 

@@ -3,10 +3,8 @@
 #include <cmath>
 #include <cstring>
 
-namespace mvo
-{
-namespace
-{
+namespace mvo {
+namespace {
 uint32_t ReadU32(const uint8_t* at)
 {
     return static_cast<uint32_t>(at[0]) | static_cast<uint32_t>(at[1]) << 8 | static_cast<uint32_t>(at[2]) << 16 |
@@ -83,8 +81,8 @@ bool Parse(const uint8_t* data, size_t length, MeshView& mesh, std::string& erro
         const char (*Id)[4];
         Chunk* Slot;
     };
-    const Known known[] = {{&HeaderChunk, &header},       {&PositionChunk, &positions}, {&NormalChunk, &normals},
-                           {&UVChunk, &uvs},              {&TriangleChunk, &triangles}, {&MaterialChunk, &material}};
+    const Known known[] = {{&HeaderChunk, &header}, {&PositionChunk, &positions}, {&NormalChunk, &normals},
+                           {&UVChunk, &uvs},        {&TriangleChunk, &triangles}, {&MaterialChunk, &material}};
 
     size_t at = 0;
     while (at < length) {

@@ -9,8 +9,7 @@
 #include <cstdint>
 #include <string>
 
-namespace mvo
-{
+namespace mvo {
 // Views into the checked bytes (valid while they live). Optional parts are null when absent.
 struct MeshView
 {

@@ -26,8 +26,7 @@
 #include <string>
 #include <vector>
 
-namespace
-{
+namespace {
 constexpr uint32_t MvoReaderClassID = 0x4F564D52; // "RMVO"
 constexpr uint32_t MvoReaderVersion = 0x10000;    // 1.0
 

@@ -30,8 +30,7 @@
 #include <new>
 #include <string>
 
-namespace
-{
+namespace {
 constexpr uint32_t XAnimLoaderClassID = 0xFD000009;
 constexpr uint32_t XAnimLoaderVersion = 0x00010000; // 1.0
 constexpr size_t MaxNameLength = 259;
@@ -104,8 +103,8 @@ public:
         }
         if (!effect.Source())
             ZLog::ReportError("Mesh %s: no effect MultiAnimation, it is not drawn", file->GetName());
-        ZMesh_XAnimLoader* mesh = new (std::nothrow)
-            ZMesh_XAnimLoader(entry, cache, device ? device : ZRenderDriver::RenderDevice, effect.Source(), effect.Length());
+        ZMesh_XAnimLoader* mesh = new (std::nothrow) ZMesh_XAnimLoader(
+            entry, cache, device ? device : ZRenderDriver::RenderDevice, effect.Source(), effect.Length());
         if (!mesh) {
             cache.Release(entry);
             return E_FAIL;

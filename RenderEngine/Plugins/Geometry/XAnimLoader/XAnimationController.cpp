@@ -3,8 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace
-{
+namespace {
 float Dot(const XQuaternion& a, const XQuaternion& b)
 {
     return a.w * b.w + a.x * b.x + a.y * b.y + a.z * b.z;
@@ -31,16 +30,14 @@ XQuaternion Slerp(const XQuaternion& a, XQuaternion b, float t)
 }
 
 // Index of the last key at or before time (0 when time is before the first key).
-template<typename Key>
-size_t KeyBefore(const std::vector<Key>& keys, double time)
+template <typename Key> size_t KeyBefore(const std::vector<Key>& keys, double time)
 {
-    const auto after = std::upper_bound(keys.begin(), keys.end(), time,
-                                        [](double t, const Key& key) { return t < key.Time; });
+    const auto after =
+        std::upper_bound(keys.begin(), keys.end(), time, [](double t, const Key& key) { return t < key.Time; });
     return after == keys.begin() ? 0 : static_cast<size_t>(after - keys.begin()) - 1;
 }
 
-template<typename Key>
-float Fraction(const std::vector<Key>& keys, size_t i, double time)
+template <typename Key> float Fraction(const std::vector<Key>& keys, size_t i, double time)
 {
     if (i + 1 >= keys.size() || time <= keys[i].Time)
         return 0.0f;
@@ -84,7 +81,9 @@ double SetTime(const XAnimationSet& set, double position)
 }
 } // namespace
 
-XAnimationController::XAnimationController(const XFileModel& model) : m_Model(&model) {}
+XAnimationController::XAnimationController(const XFileModel& model)
+    : m_Model(&model)
+{}
 
 void XAnimationController::SetTrackAnimationSet(uint32_t track, int32_t set)
 {

@@ -78,8 +78,8 @@ struct XSubset
     std::vector<uint16_t> Indices;    // three per triangle
     std::vector<XVertexSkin> Skin;    // one per vertex in a skinned container, else empty
     float Diffuse[4] = {0.5f, 0.5f, 0.5f, 0.0f};
-    std::string TextureFile;          // as the file names it; empty without a texture
-    ZTexture* Texture = nullptr;      // one reference, held by the cache entry; null without a texture
+    std::string TextureFile;     // as the file names it; empty without a texture
+    ZTexture* Texture = nullptr; // one reference, held by the cache entry; null without a texture
 };
 
 struct XMeshContainer
@@ -97,7 +97,7 @@ struct XMeshContainer
 struct XFrame
 {
     std::string Name;
-    ZMatrix4 Bind;           // the transformation the file gives
+    ZMatrix4 Bind;                        // the transformation the file gives
     ZVector3 BindScale{1.0f, 1.0f, 1.0f}; // Bind taken apart: what a set that lacks a part keeps
     XQuaternion BindRotation;
     ZVector3 BindPosition;

@@ -12,8 +12,7 @@
 #include <map>
 #include <utility>
 
-namespace
-{
+namespace {
 // Frames deeper than this are refused (the hierarchy is walked with explicit stacks, but Assimp recurses).
 constexpr uint32_t MaxDepth = 256;
 constexpr size_t MaxSubsetVertices = 65536;
@@ -89,12 +88,12 @@ void ComputeNormals(XSubset& subset)
 class Builder
 {
 public:
-    Builder(const aiScene& scene, XFileModel& model) : m_Scene(scene), m_Model(model) {}
+    Builder(const aiScene& scene, XFileModel& model)
+        : m_Scene(scene)
+        , m_Model(model)
+    {}
 
-    bool Build(std::string& error)
-    {
-        return Frames(error) && Meshes(error) && Animations(error) && Bounds(error);
-    }
+    bool Build(std::string& error) { return Frames(error) && Meshes(error) && Animations(error) && Bounds(error); }
 
 private:
     // Depth-first, parents before children; sibling and child links as the file nests them.
@@ -321,8 +320,8 @@ private:
     {
         for (unsigned k = 0; k < count; ++k) {
             const aiQuaternion& q = keys[k].mValue;
-            if (!std::isfinite(keys[k].mTime) || keys[k].mTime < 0.0 || !Finite(q.w) || !Finite(q.x) ||
-                !Finite(q.y) || !Finite(q.z))
+            if (!std::isfinite(keys[k].mTime) || keys[k].mTime < 0.0 || !Finite(q.w) || !Finite(q.x) || !Finite(q.y) ||
+                !Finite(q.z))
                 return false;
             XQuaternion value{q.w, q.x, q.y, q.z};
             const float length = std::sqrt(q.w * q.w + q.x * q.x + q.y * q.y + q.z * q.z);
@@ -393,8 +392,7 @@ bool XFileReader::Read(const void* data, size_t length, XFileModel& model, std::
     // Assimp turns the file into its right-handed space; MakeLeftHanded and FlipWindingOrder turn it back,
     // so the model keeps the file's coordinates and winding.
     constexpr unsigned Steps = aiProcess_Triangulate | aiProcess_JoinIdenticalVertices | aiProcess_LimitBoneWeights |
-                               aiProcess_ValidateDataStructure | aiProcess_MakeLeftHanded |
-                               aiProcess_FlipWindingOrder;
+                               aiProcess_ValidateDataStructure | aiProcess_MakeLeftHanded | aiProcess_FlipWindingOrder;
     Assimp::Importer importer;
     const aiScene* scene = importer.ReadFileFromMemory(data, length, Steps, "x");
     if (!scene || !scene->mRootNode) {

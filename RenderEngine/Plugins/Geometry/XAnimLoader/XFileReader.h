@@ -13,8 +13,7 @@
 
 class XFileModel;
 
-namespace XFileReader
-{
+namespace XFileReader {
 // True with model filled when the bytes are a readable ".x" model; false with the reason otherwise (model
 // is then left empty).
 bool Read(const void* data, size_t length, XFileModel& model, std::string& error);

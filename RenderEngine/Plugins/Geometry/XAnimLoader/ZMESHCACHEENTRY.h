@@ -11,8 +11,8 @@
 
 struct ZMESHCACHEENTRY
 {
-    std::string Name;  // the file name as given to the importer (the key; case-sensitive)
-    XFileModel Model;  // the shared hierarchy; its frames hold the pose of the object drawing now
+    std::string Name; // the file name as given to the importer (the key; case-sensitive)
+    XFileModel Model; // the shared hierarchy; its frames hold the pose of the object drawing now
     std::unique_ptr<XAnimationController> Master; // every track off, time 0
     int32_t RefCount = 0;
     int32_t BoneCount = 0; // bones of the last skinned container read

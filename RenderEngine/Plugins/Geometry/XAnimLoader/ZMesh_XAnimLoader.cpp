@@ -19,8 +19,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace
-{
+namespace {
 constexpr long TriangleList = 4;
 constexpr long IndexBytes16 = 2;
 
@@ -48,7 +47,11 @@ ZTexture* FogOfWarTexture()
 
 ZMesh_XAnimLoader::ZMesh_XAnimLoader(ZMESHCACHEENTRY* entry, ZMeshCache& cache, ZRenderDevice* device,
                                      const char* effect, long effectLength)
-    : m_Model(&entry->Model), m_Controller(*entry->Master), m_Device(device), m_CacheEntry(entry), m_Cache(&cache)
+    : m_Model(&entry->Model)
+    , m_Controller(*entry->Master)
+    , m_Device(device)
+    , m_CacheEntry(entry)
+    , m_Cache(&cache)
 {
     // Bounding volume: a box of half the hierarchy's radius around the mesh's own origin.
     const float r = m_Model->Radius * 0.5f;
@@ -232,8 +235,8 @@ void ZMesh_XAnimLoader::DrawContainer(ZRenderDevice* device, const XMeshContaine
     // Each bone: its offset (model space to bone space), then its frame's combined matrix.
     for (size_t b = 0; b < container.BoneNames.size(); ++b) {
         const int32_t frame = container.BoneFrames[b];
-        m_Palette[b] = frame >= 0 ? m_Model->Frames[static_cast<size_t>(frame)].Combined * container.BoneOffsets[b]
-                                  : ZMatrix4();
+        m_Palette[b] =
+            frame >= 0 ? m_Model->Frames[static_cast<size_t>(frame)].Combined * container.BoneOffsets[b] : ZMatrix4();
     }
     const ZMatrix4& unweighted = m_Model->Frames[container.Frame].Combined;
     for (const XSubset& subset : container.Subsets) {

@@ -72,7 +72,7 @@ private:
     void Draw(ZRenderDevice* device, const XSubset& subset, const ZVERTEXSTD* vertices, int technique);
     void SetFrameValues(const ZMatrix4& world);
 
-    void* m_Effect = nullptr;   // the shader's effect, borrowed
+    void* m_Effect = nullptr;    // the shader's effect, borrowed
     ZShader* m_Shader = nullptr; // one reference
     XFileModel* m_Model;         // the cache entry's
     XAnimationController m_Controller;

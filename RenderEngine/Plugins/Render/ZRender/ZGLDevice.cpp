@@ -18,8 +18,7 @@
 #include <unordered_map>
 #include <utility>
 
-namespace
-{
+namespace {
 // Attribute locations shared by the built-in program and the effects' GLSL (Data/Shaders/README.md).
 enum Attribute : GLuint
 {
@@ -67,7 +66,7 @@ struct TextureCopy
     uint64_t Version = ~0ull;
     bool Defined = false; // the levels' storage was made by a first upload
     bool RenderTarget = false;
-    GLuint Depth = 0;      // render targets: depth-stencil renderbuffer
+    GLuint Depth = 0; // render targets: depth-stencil renderbuffer
     GLuint Framebuffer = 0;
     UINT Width = 0;
     UINT Height = 0;
@@ -108,8 +107,8 @@ struct EffectProgram
 // What the built-in program's uniforms were last set to.
 struct FixedUniforms
 {
-    GLint WorldViewProjection, Pretransformed, ViewportSize, HasColour, HasTexture, ColourOp, ColourArg1,
-        ColourArg2, AlphaOp, AlphaArg1, AlphaArg2, AlphaTest, AlphaRef, AlphaFunc, Texture0;
+    GLint WorldViewProjection, Pretransformed, ViewportSize, HasColour, HasTexture, ColourOp, ColourArg1, ColourArg2,
+        AlphaOp, AlphaArg1, AlphaArg2, AlphaTest, AlphaRef, AlphaFunc, Texture0;
 };
 
 // The GL state the device last sent.
@@ -203,30 +202,48 @@ void main()
 GLenum CompareFunction(DWORD value)
 {
     switch (value) {
-    case D3DCMP_NEVER: return GL_NEVER;
-    case D3DCMP_LESS: return GL_LESS;
-    case D3DCMP_EQUAL: return GL_EQUAL;
-    case D3DCMP_LESSEQUAL: return GL_LEQUAL;
-    case D3DCMP_GREATER: return GL_GREATER;
-    case D3DCMP_NOTEQUAL: return GL_NOTEQUAL;
-    case D3DCMP_GREATEREQUAL: return GL_GEQUAL;
-    default: return GL_ALWAYS;
+    case D3DCMP_NEVER:
+        return GL_NEVER;
+    case D3DCMP_LESS:
+        return GL_LESS;
+    case D3DCMP_EQUAL:
+        return GL_EQUAL;
+    case D3DCMP_LESSEQUAL:
+        return GL_LEQUAL;
+    case D3DCMP_GREATER:
+        return GL_GREATER;
+    case D3DCMP_NOTEQUAL:
+        return GL_NOTEQUAL;
+    case D3DCMP_GREATEREQUAL:
+        return GL_GEQUAL;
+    default:
+        return GL_ALWAYS;
     }
 }
 
 GLenum BlendFactor(DWORD value)
 {
     switch (value) {
-    case D3DBLEND_ZERO: return GL_ZERO;
-    case D3DBLEND_SRCALPHA: return GL_SRC_ALPHA;
-    case D3DBLEND_INVSRCALPHA: return GL_ONE_MINUS_SRC_ALPHA;
-    case D3DBLEND_SRCCOLOR: return GL_SRC_COLOR;
-    case D3DBLEND_INVSRCCOLOR: return GL_ONE_MINUS_SRC_COLOR;
-    case D3DBLEND_DESTALPHA: return GL_DST_ALPHA;
-    case D3DBLEND_INVDESTALPHA: return GL_ONE_MINUS_DST_ALPHA;
-    case D3DBLEND_DESTCOLOR: return GL_DST_COLOR;
-    case D3DBLEND_INVDESTCOLOR: return GL_ONE_MINUS_DST_COLOR;
-    default: return GL_ONE;
+    case D3DBLEND_ZERO:
+        return GL_ZERO;
+    case D3DBLEND_SRCALPHA:
+        return GL_SRC_ALPHA;
+    case D3DBLEND_INVSRCALPHA:
+        return GL_ONE_MINUS_SRC_ALPHA;
+    case D3DBLEND_SRCCOLOR:
+        return GL_SRC_COLOR;
+    case D3DBLEND_INVSRCCOLOR:
+        return GL_ONE_MINUS_SRC_COLOR;
+    case D3DBLEND_DESTALPHA:
+        return GL_DST_ALPHA;
+    case D3DBLEND_INVDESTALPHA:
+        return GL_ONE_MINUS_DST_ALPHA;
+    case D3DBLEND_DESTCOLOR:
+        return GL_DST_COLOR;
+    case D3DBLEND_INVDESTCOLOR:
+        return GL_ONE_MINUS_DST_COLOR;
+    default:
+        return GL_ONE;
     }
 }
 
@@ -252,12 +269,13 @@ SamplerSettings EffectSampler(const ZFxSampler& sampler)
     DWORD wrapU = D3DTADDRESS_WRAP, wrapV = D3DTADDRESS_WRAP;
     auto filter = [](const std::string& v) {
         return v == "Linear" || v == "LINEAR" || v == "Anisotropic" ? D3DTEXF_LINEAR
-            : v == "None" || v == "NONE"                            ? D3DTEXF_NONE
+               : v == "None" || v == "NONE"                         ? D3DTEXF_NONE
                                                                     : D3DTEXF_POINT;
     };
     auto address = [](const std::string& v) {
-        return v == "Clamp" || v == "CLAMP" ? D3DTADDRESS_CLAMP : v == "Border" || v == "BORDER" ? D3DTADDRESS_BORDER
-                                                                                                : D3DTADDRESS_WRAP;
+        return v == "Clamp" || v == "CLAMP"     ? D3DTADDRESS_CLAMP
+               : v == "Border" || v == "BORDER" ? D3DTADDRESS_BORDER
+                                                : D3DTADDRESS_WRAP;
     };
     for (const ZFxState& state : sampler.States) {
         if (state.Name == "MinFilter")
@@ -319,21 +337,34 @@ Layout LayoutFromDeclaration(const IDirect3DVertexDeclaration9& declaration)
         GLenum type = GL_FLOAT;
         GLboolean normalised = GL_FALSE;
         switch (element.Type) {
-        case D3DDECLTYPE_FLOAT1: size = 1; break;
-        case D3DDECLTYPE_FLOAT2: size = 2; break;
-        case D3DDECLTYPE_FLOAT3: size = 3; break;
-        case D3DDECLTYPE_FLOAT4: size = 4; break;
+        case D3DDECLTYPE_FLOAT1:
+            size = 1;
+            break;
+        case D3DDECLTYPE_FLOAT2:
+            size = 2;
+            break;
+        case D3DDECLTYPE_FLOAT3:
+            size = 3;
+            break;
+        case D3DDECLTYPE_FLOAT4:
+            size = 4;
+            break;
         case D3DDECLTYPE_D3DCOLOR:
             size = GL_BGRA;
             type = GL_UNSIGNED_BYTE;
             normalised = GL_TRUE;
             break;
-        default: continue;
+        default:
+            continue;
         }
         GLuint location = AttributeCount;
         switch (element.Usage) {
-        case D3DDECLUSAGE_POSITION: location = AttrPosition; break;
-        case D3DDECLUSAGE_NORMAL: location = AttrNormal; break;
+        case D3DDECLUSAGE_POSITION:
+            location = AttrPosition;
+            break;
+        case D3DDECLUSAGE_NORMAL:
+            location = AttrNormal;
+            break;
         case D3DDECLUSAGE_COLOR:
             location = element.UsageIndex == 0 ? AttrColour : AttributeCount;
             layout.HasColour = layout.HasColour || element.UsageIndex == 0;
@@ -342,9 +373,14 @@ Layout LayoutFromDeclaration(const IDirect3DVertexDeclaration9& declaration)
             location = element.UsageIndex < 4 ? AttrTex0 + element.UsageIndex : AttributeCount;
             layout.HasTexture = true;
             break;
-        case D3DDECLUSAGE_BLENDWEIGHT: location = AttrBlendWeight; break;
-        case D3DDECLUSAGE_BLENDINDICES: location = AttrBlendIndices; break;
-        default: break;
+        case D3DDECLUSAGE_BLENDWEIGHT:
+            location = AttrBlendWeight;
+            break;
+        case D3DDECLUSAGE_BLENDINDICES:
+            location = AttrBlendIndices;
+            break;
+        default:
+            break;
         }
         if (location < AttributeCount)
             layout.Attributes.push_back({location, size, type, normalised, element.Offset});
@@ -355,12 +391,18 @@ Layout LayoutFromDeclaration(const IDirect3DVertexDeclaration9& declaration)
 GLenum PrimitiveMode(D3DPRIMITIVETYPE type)
 {
     switch (type) {
-    case D3DPT_POINTLIST: return GL_POINTS;
-    case D3DPT_LINELIST: return GL_LINES;
-    case D3DPT_LINESTRIP: return GL_LINE_STRIP;
-    case D3DPT_TRIANGLESTRIP: return GL_TRIANGLE_STRIP;
-    case D3DPT_TRIANGLEFAN: return GL_TRIANGLE_FAN;
-    default: return GL_TRIANGLES;
+    case D3DPT_POINTLIST:
+        return GL_POINTS;
+    case D3DPT_LINELIST:
+        return GL_LINES;
+    case D3DPT_LINESTRIP:
+        return GL_LINE_STRIP;
+    case D3DPT_TRIANGLESTRIP:
+        return GL_TRIANGLE_STRIP;
+    case D3DPT_TRIANGLEFAN:
+        return GL_TRIANGLE_FAN;
+    default:
+        return GL_TRIANGLES;
     }
 }
 
@@ -543,7 +585,8 @@ void ZGLDevice::Impl::MakeFrame(UINT width, UINT height)
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
     glGenRenderbuffers(1, &FrameDepth);
     glBindRenderbuffer(GL_RENDERBUFFER, FrameDepth);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, static_cast<GLsizei>(width), static_cast<GLsizei>(height));
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, static_cast<GLsizei>(width),
+                          static_cast<GLsizei>(height));
     glGenFramebuffers(1, &FrameBuffer);
     glBindFramebuffer(GL_FRAMEBUFFER, FrameBuffer);
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, FrameColour, 0);
@@ -567,7 +610,8 @@ void ZGLDevice::Impl::ApplyViewport()
 {
     const D3DVIEWPORT9& v = State.Viewport;
     const UINT targetHeight = Target ? Target->GetHeight() : FrameHeight;
-    const GLint box[4] = {static_cast<GLint>(v.X), static_cast<GLint>(targetHeight) - static_cast<GLint>(v.Y + v.Height),
+    const GLint box[4] = {static_cast<GLint>(v.X),
+                          static_cast<GLint>(targetHeight) - static_cast<GLint>(v.Y + v.Height),
                           static_cast<GLint>(v.Width), static_cast<GLint>(v.Height)};
     if (std::memcmp(box, Cache.Viewport, sizeof box) != 0) {
         glViewport(box[0], box[1], box[2], box[3]);
@@ -631,7 +675,7 @@ void ZGLDevice::Impl::ApplyRenderStates()
         }
     }
     const GLenum mode = rs[D3DRS_FILLMODE] == D3DFILL_WIREFRAME ? GL_LINE
-        : rs[D3DRS_FILLMODE] == D3DFILL_POINT                   ? GL_POINT
+                        : rs[D3DRS_FILLMODE] == D3DFILL_POINT   ? GL_POINT
                                                                 : GL_FILL;
     if (mode != Cache.PolygonMode) {
         glPolygonMode(GL_FRONT_AND_BACK, mode);
@@ -692,8 +736,8 @@ GLuint ZGLDevice::Impl::TextureName(IDirect3DBaseTexture9* base)
         copy.RenderTarget = true;
         copy.Version = version;
         if (first) {
-            glTexImage2D(GL_TEXTURE_2D, 0, GL_R32F, static_cast<GLsizei>(copy.Width), static_cast<GLsizei>(copy.Height), 0,
-                         GL_RED, GL_FLOAT, nullptr);
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_R32F, static_cast<GLsizei>(copy.Width), static_cast<GLsizei>(copy.Height),
+                         0, GL_RED, GL_FLOAT, nullptr);
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
             glGenRenderbuffers(1, &copy.Depth);
             glBindRenderbuffer(GL_RENDERBUFFER, copy.Depth);
@@ -946,13 +990,26 @@ void ZGLDevice::Impl::SetEffectUniforms(ID3DXEffect& effect, EffectProgram& prog
     for (const UniformSlot& u : program.Uniforms) {
         size_t bytes = 0;
         switch (u.Type) {
-        case GL_FLOAT: bytes = 4; break;
-        case GL_FLOAT_VEC2: bytes = 8; break;
-        case GL_FLOAT_VEC3: bytes = 12; break;
-        case GL_FLOAT_VEC4: bytes = 16; break;
-        case GL_FLOAT_MAT4: bytes = 64; break;
-        case GL_INT: bytes = 4; break;
-        default: continue;
+        case GL_FLOAT:
+            bytes = 4;
+            break;
+        case GL_FLOAT_VEC2:
+            bytes = 8;
+            break;
+        case GL_FLOAT_VEC3:
+            bytes = 12;
+            break;
+        case GL_FLOAT_VEC4:
+            bytes = 16;
+            break;
+        case GL_FLOAT_MAT4:
+            bytes = 64;
+            break;
+        case GL_INT:
+            bytes = 4;
+            break;
+        default:
+            continue;
         }
         bytes *= static_cast<size_t>(u.Count);
         UniformBytes.assign(bytes, 0);
@@ -960,13 +1017,26 @@ void ZGLDevice::Impl::SetEffectUniforms(ID3DXEffect& effect, EffectProgram& prog
             continue;
         const auto* f = reinterpret_cast<const GLfloat*>(UniformBytes.data());
         switch (u.Type) {
-        case GL_FLOAT: glUniform1fv(u.Location, u.Count, f); break;
-        case GL_FLOAT_VEC2: glUniform2fv(u.Location, u.Count, f); break;
-        case GL_FLOAT_VEC3: glUniform3fv(u.Location, u.Count, f); break;
-        case GL_FLOAT_VEC4: glUniform4fv(u.Location, u.Count, f); break;
-        case GL_FLOAT_MAT4: glUniformMatrix4fv(u.Location, u.Count, GL_FALSE, f); break;
-        case GL_INT: glUniform1iv(u.Location, u.Count, reinterpret_cast<const GLint*>(UniformBytes.data())); break;
-        default: break;
+        case GL_FLOAT:
+            glUniform1fv(u.Location, u.Count, f);
+            break;
+        case GL_FLOAT_VEC2:
+            glUniform2fv(u.Location, u.Count, f);
+            break;
+        case GL_FLOAT_VEC3:
+            glUniform3fv(u.Location, u.Count, f);
+            break;
+        case GL_FLOAT_VEC4:
+            glUniform4fv(u.Location, u.Count, f);
+            break;
+        case GL_FLOAT_MAT4:
+            glUniformMatrix4fv(u.Location, u.Count, GL_FALSE, f);
+            break;
+        case GL_INT:
+            glUniform1iv(u.Location, u.Count, reinterpret_cast<const GLint*>(UniformBytes.data()));
+            break;
+        default:
+            break;
         }
         Count();
     }
@@ -1000,7 +1070,8 @@ void ZGLDevice::Impl::SetFixedUniforms(const Layout& layout)
         }
     glUniformMatrix4fv(Fixed.WorldViewProjection, 1, GL_FALSE, wvp);
     glUniform1i(Fixed.Pretransformed, layout.Pretransformed ? 1 : 0);
-    glUniform2f(Fixed.ViewportSize, static_cast<float>(State.Viewport.Width), static_cast<float>(State.Viewport.Height));
+    glUniform2f(Fixed.ViewportSize, static_cast<float>(State.Viewport.Width),
+                static_cast<float>(State.Viewport.Height));
     glUniform1i(Fixed.HasColour, layout.HasColour ? 1 : 0);
     const DWORD* stage = State.StageStates[0];
     const bool textured = State.Textures[0] != nullptr && layout.HasTexture;
@@ -1027,8 +1098,8 @@ void ZGLDevice::Impl::SetFixedUniforms(const Layout& layout)
 bool ZGLDevice::Impl::UseProgram(const Layout& layout)
 {
     ID3DXEffect* effect = ID3DXEffect::GetActivePassEffect();
-    const ZFxPass* pass = effect && effect->GetOpenPass() >= 0 ? effect->GetPassDesc(static_cast<UINT>(effect->GetOpenPass()))
-                                                               : nullptr;
+    const ZFxPass* pass =
+        effect && effect->GetOpenPass() >= 0 ? effect->GetPassDesc(static_cast<UINT>(effect->GetOpenPass())) : nullptr;
     // A pass that names no vertex program (fixed-function passes, screen-space ones) draws with the
     // built-in program under the states the pass set.
     if (pass && !pass->VertexProgram.empty()) {
@@ -1046,7 +1117,9 @@ bool ZGLDevice::Impl::UseProgram(const Layout& layout)
 
 // ---- ZGLDevice ----------------------------------------------------------------------------------------------
 
-ZGLDevice::ZGLDevice() : m_Impl(std::make_unique<Impl>()) {}
+ZGLDevice::ZGLDevice()
+    : m_Impl(std::make_unique<Impl>())
+{}
 
 ZGLDevice::~ZGLDevice()
 {
@@ -1118,15 +1191,21 @@ ZGLDevice* ZGLDevice::Create(ZSDLWindow* window, std::string* error)
         return nullptr;
     }
     const GLuint fp = d.FixedProgram;
-    d.Fixed = FixedUniforms{
-        glGetUniformLocation(fp, "u_WorldViewProjection"), glGetUniformLocation(fp, "u_Pretransformed"),
-        glGetUniformLocation(fp, "u_ViewportSize"),        glGetUniformLocation(fp, "u_HasColour"),
-        glGetUniformLocation(fp, "u_HasTexture"),          glGetUniformLocation(fp, "u_ColourOp"),
-        glGetUniformLocation(fp, "u_ColourArg1"),          glGetUniformLocation(fp, "u_ColourArg2"),
-        glGetUniformLocation(fp, "u_AlphaOp"),             glGetUniformLocation(fp, "u_AlphaArg1"),
-        glGetUniformLocation(fp, "u_AlphaArg2"),           glGetUniformLocation(fp, "u_AlphaTest"),
-        glGetUniformLocation(fp, "u_AlphaRef"),            glGetUniformLocation(fp, "u_AlphaFunc"),
-        glGetUniformLocation(fp, "u_Texture0")};
+    d.Fixed = FixedUniforms{glGetUniformLocation(fp, "u_WorldViewProjection"),
+                            glGetUniformLocation(fp, "u_Pretransformed"),
+                            glGetUniformLocation(fp, "u_ViewportSize"),
+                            glGetUniformLocation(fp, "u_HasColour"),
+                            glGetUniformLocation(fp, "u_HasTexture"),
+                            glGetUniformLocation(fp, "u_ColourOp"),
+                            glGetUniformLocation(fp, "u_ColourArg1"),
+                            glGetUniformLocation(fp, "u_ColourArg2"),
+                            glGetUniformLocation(fp, "u_AlphaOp"),
+                            glGetUniformLocation(fp, "u_AlphaArg1"),
+                            glGetUniformLocation(fp, "u_AlphaArg2"),
+                            glGetUniformLocation(fp, "u_AlphaTest"),
+                            glGetUniformLocation(fp, "u_AlphaRef"),
+                            glGetUniformLocation(fp, "u_AlphaFunc"),
+                            glGetUniformLocation(fp, "u_Texture0")};
     glUseProgram(fp);
     glUniform1i(d.Fixed.Texture0, 0);
     d.Cache.Program = fp;
@@ -1319,7 +1398,8 @@ long ZGLDevice::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, int32_t baseVertex, 
     if (!stream.Buffer || !indices || stream.Buffer->IsLocked() || indices->IsLocked() || count == 0 ||
         stream.Stride == 0 || vertexCount == 0 || baseVertex < 0 ||
         static_cast<uint64_t>(startIndex + count) * indices->GetIndexSize() > indices->GetSize() ||
-        static_cast<uint64_t>(stream.Offset) + static_cast<uint64_t>(baseVertex + minIndex + vertexCount) * stream.Stride >
+        static_cast<uint64_t>(stream.Offset) +
+                static_cast<uint64_t>(baseVertex + minIndex + vertexCount) * stream.Stride >
             stream.Buffer->GetSize())
         return D3DERR_INVALIDCALL;
     d.DropGone();
@@ -1475,8 +1555,7 @@ void ZGLDevice::Present()
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
     const GLint w = static_cast<GLint>(d.FrameWidth);
     const GLint h = static_cast<GLint>(d.FrameHeight);
-    glBlitFramebuffer(0, 0, w, h, 0, 0, d.Window->GetWidth(), d.Window->GetHeight(), GL_COLOR_BUFFER_BIT,
-                      GL_NEAREST);
+    glBlitFramebuffer(0, 0, w, h, 0, 0, d.Window->GetWidth(), d.Window->GetHeight(), GL_COLOR_BUFFER_BIT, GL_NEAREST);
     d.Window->Swap();
     glBindFramebuffer(GL_FRAMEBUFFER, d.Target ? d.Textures[d.Target].Framebuffer : d.FrameBuffer);
     d.Count(4);

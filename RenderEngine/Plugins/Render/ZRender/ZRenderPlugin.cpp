@@ -4,8 +4,7 @@
 #include "core/ZPlugin.h"
 #include "core/ZPluginClassDesc.h"
 
-namespace
-{
+namespace {
 constexpr uint32_t DriverClassID = 0x5A520001;
 constexpr uint32_t PluginVersion = 0x10000;
 

@@ -22,8 +22,7 @@
 #include <utility>
 #include <vector>
 
-namespace
-{
+namespace {
 constexpr float DegreesPerRadian = 57.29577951308232f;
 
 const D3DMATRIX* AsD3D(const ZMatrix4* matrix)
@@ -40,10 +39,7 @@ ID3DXEffect* AsEffect(void* effect)
 // Clip space to shadow-map texture space: x and y from -1..1 to 0..1, y downwards.
 ZMatrix4 ShadowBias()
 {
-    return ZMatrix4(0.5f, 0.0f, 0.0f, 0.5f,
-                    0.0f, -0.5f, 0.0f, 0.5f,
-                    0.0f, 0.0f, 1.0f, 0.0f,
-                    0.0f, 0.0f, 0.0f, 1.0f);
+    return ZMatrix4(0.5f, 0.0f, 0.0f, 0.5f, 0.0f, -0.5f, 0.0f, 0.5f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f);
 }
 } // namespace
 
@@ -51,8 +47,8 @@ ZRenderPluginDevice::ZRenderPluginDevice(long width, long height, ZRenderCallLog
     : m_Log(std::move(log))
     , m_Viewport{0, 0, width, height}
 {
-    m_Recording =
-        ZD3DRecordingDevice::Create(static_cast<UINT>(width > 0 ? width : 1), static_cast<UINT>(height > 0 ? height : 1));
+    m_Recording = ZD3DRecordingDevice::Create(static_cast<UINT>(width > 0 ? width : 1),
+                                              static_cast<UINT>(height > 0 ? height : 1));
     m_Raw = m_Recording;
     ZRenderDevice::Device = m_Raw;
 }
@@ -112,10 +108,9 @@ long ZRenderPluginDevice::LoadTexture(ZFile* file, ZTexture** texture)
     file->Seek(0, ZFS_SET);
     IDirect3DTexture9* native = nullptr;
     D3DXIMAGE_INFO info{};
-    const long result = D3DXCreateTextureFromFileInMemoryEx(m_Raw, file->GetDataPtr(), static_cast<UINT>(length),
-                                                            D3DX_DEFAULT, D3DX_DEFAULT, D3DX_DEFAULT, 0, D3DFMT_UNKNOWN,
-                                                            D3DPOOL_MANAGED, D3DX_DEFAULT, D3DX_DEFAULT, 0, &info,
-                                                            nullptr, &native);
+    const long result = D3DXCreateTextureFromFileInMemoryEx(
+        m_Raw, file->GetDataPtr(), static_cast<UINT>(length), D3DX_DEFAULT, D3DX_DEFAULT, D3DX_DEFAULT, 0,
+        D3DFMT_UNKNOWN, D3DPOOL_MANAGED, D3DX_DEFAULT, D3DX_DEFAULT, 0, &info, nullptr, &native);
     file->Close();
     if (FAILED(result) || !native)
         return FAILED(result) ? result : E_FAIL;
@@ -147,8 +142,9 @@ long ZRenderPluginDevice::CreateTexture(long width, long height, ZTexture** text
 long ZRenderPluginDevice::UpdateTexture(const void* pixels, ZTexture* texture, long flag)
 {
     ZRenderLogCall(m_Log, "UpdateTexture(%ld)", flag);
-    auto* native = texture ? static_cast<IDirect3DTexture9*>(static_cast<IDirect3DBaseTexture9*>(texture->GetCustomData()))
-                           : nullptr;
+    auto* native = texture
+                       ? static_cast<IDirect3DTexture9*>(static_cast<IDirect3DBaseTexture9*>(texture->GetCustomData()))
+                       : nullptr;
     if (!pixels || !native)
         return E_FAIL;
     // The pixels are rows of the texture's own format and width, packed, top row first.
@@ -216,8 +212,12 @@ long ZRenderPluginDevice::SetViewport(long x, long y, long width, long height)
     m_Viewport[1] = y;
     m_Viewport[2] = width;
     m_Viewport[3] = height;
-    const D3DVIEWPORT9 viewport{static_cast<DWORD>(x), static_cast<DWORD>(y), static_cast<DWORD>(width),
-                                static_cast<DWORD>(height), 0.0f, 1.0f};
+    const D3DVIEWPORT9 viewport{static_cast<DWORD>(x),
+                                static_cast<DWORD>(y),
+                                static_cast<DWORD>(width),
+                                static_cast<DWORD>(height),
+                                0.0f,
+                                1.0f};
     return m_Raw->SetViewport(&viewport);
 }
 
@@ -263,10 +263,8 @@ bool ZRenderPluginDevice::CameraViewProjection(ZCamera& camera, ZMatrix4& view, 
         up = up * c - right * s;
         right = turnedRight;
     }
-    const ZMatrix4 cameraToWorld(right.x, up.x, back.x, eye.x,
-                                 right.y, up.y, back.y, eye.y,
-                                 right.z, up.z, back.z, eye.z,
-                                 0.0f, 0.0f, 0.0f, 1.0f);
+    const ZMatrix4 cameraToWorld(right.x, up.x, back.x, eye.x, right.y, up.y, back.y, eye.y, right.z, up.z, back.z,
+                                 eye.z, 0.0f, 0.0f, 0.0f, 1.0f);
     view = cameraToWorld.Inverted();
     const float fov = camera.GetFOV();
     if (camera.PerspectiveProjection()) {
@@ -329,8 +327,9 @@ bool ZRenderPluginDevice::CreateShadowMap(unsigned long size)
 
 IDirect3DTexture9* ZRenderPluginDevice::GetShadowTarget() const
 {
-    return m_ShadowMap ? static_cast<IDirect3DTexture9*>(static_cast<IDirect3DBaseTexture9*>(m_ShadowMap->GetCustomData()))
-                       : nullptr;
+    return m_ShadowMap
+               ? static_cast<IDirect3DTexture9*>(static_cast<IDirect3DBaseTexture9*>(m_ShadowMap->GetCustomData()))
+               : nullptr;
 }
 
 void ZRenderPluginDevice::DropShadowMap()
@@ -521,8 +520,8 @@ long ZRenderPluginDevice::DrawLines(const ZLine3* lines, const ZMatrix4* world, 
     return m_Raw->DrawPrimitiveUP(D3DPT_LINELIST, static_cast<UINT>(count), vertices.data(), sizeof(LineVertex));
 }
 
-long ZRenderPluginDevice::DrawSprite(ZTexture* texture, long left, long top, long right, long bottom,
-                                     ZRect* source, bool filter, float opacity)
+long ZRenderPluginDevice::DrawSprite(ZTexture* texture, long left, long top, long right, long bottom, ZRect* source,
+                                     bool filter, float opacity)
 {
     if (source)
         ZRenderLogCall(m_Log, "DrawSprite(%ld,%ld,%ld,%ld,src=%d,%d,%d,%d,%d,%g)", left, top, right, bottom,
@@ -560,8 +559,8 @@ long ZRenderPluginDevice::DrawSprite(ZTexture* texture, long left, long top, lon
         {r, b, 0.0f, 1.0f, colour, u1, v1},
         {r, t, 0.0f, 1.0f, colour, u1, v0},
     };
-    const D3DRENDERSTATETYPE saved[] = {D3DRS_ZENABLE, D3DRS_CULLMODE, D3DRS_ALPHABLENDENABLE, D3DRS_SRCBLEND,
-                                        D3DRS_DESTBLEND, D3DRS_ALPHATESTENABLE};
+    const D3DRENDERSTATETYPE saved[] = {D3DRS_ZENABLE,  D3DRS_CULLMODE,  D3DRS_ALPHABLENDENABLE,
+                                        D3DRS_SRCBLEND, D3DRS_DESTBLEND, D3DRS_ALPHATESTENABLE};
     DWORD values[std::size(saved)] = {};
     for (size_t i = 0; i < std::size(saved); ++i)
         m_Raw->GetRenderState(saved[i], &values[i]);
@@ -640,8 +639,8 @@ long ZRenderPluginDevice::DrawUserPrimitive(long primitiveType, long primitiveCo
 }
 
 long ZRenderPluginDevice::DrawIndexedPrimitiveUP(long primitiveType, long vertexCount, long primitiveCount,
-                                                 const void* vertices, long stride, const void* indices,
-                                                 long indexSize, unsigned long vertexFormat)
+                                                 const void* vertices, long stride, const void* indices, long indexSize,
+                                                 unsigned long vertexFormat)
 {
     ZRenderLogCall(m_Log, "DrawIndexedPrimitiveUP(%ld,%ld,%ld,%ld,%ld,0x%lx)", primitiveType, vertexCount,
                    primitiveCount, stride, indexSize, vertexFormat);

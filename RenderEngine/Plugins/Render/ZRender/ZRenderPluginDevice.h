@@ -1,8 +1,9 @@
 #pragma once
 // ZRenderPluginDevice: the render plug-in's device, a ZRenderDevice over a raw Direct3D 9 shaped device (the
-// one it publishes in ZRenderDevice::Device): the recording device (headless) or the OpenGL device. Buffers are the raw device's buffers (their handles are
-// IDirect3DVertexBuffer9 and IDirect3DIndexBuffer9 pointers), effects are ID3DXEffect objects, and the draw
-// operations draw on the raw device, so their geometry and state appear among its draw snapshots.
+// one it publishes in ZRenderDevice::Device): the recording device (headless) or the OpenGL device. Buffers are the raw
+// device's buffers (their handles are IDirect3DVertexBuffer9 and IDirect3DIndexBuffer9 pointers), effects are
+// ID3DXEffect objects, and the draw operations draw on the raw device, so their geometry and state appear among its
+// draw snapshots.
 //
 // SetCamera turns the camera into a view and a projection (CameraViewProjection) and publishes them in the
 // driver's matrix statics; the scene camera also goes to the raw device's view and projection transforms,

@@ -17,8 +17,7 @@
 #include <memory>
 #include <string>
 
-namespace
-{
+namespace {
 constexpr long DefaultWidth = 1024;
 constexpr long DefaultHeight = 768;
 } // namespace
@@ -28,8 +27,7 @@ ZRenderPluginDriver::ZRenderPluginDriver(long width, long height, bool record)
     , m_Height(height > 0 ? height : 1)
     , m_Record(record)
     , m_Log(record ? std::make_shared<ZRenderCallLog>() : nullptr)
-{
-}
+{}
 
 ZRenderPluginDriver* ZRenderPluginDriver::CreateForEngine()
 {
@@ -101,8 +99,8 @@ long ZRenderPluginDriver::CreateDevice(ZRenderDevice** device)
     ZRenderLogCall(m_Log, "CreateDevice");
     if (!m_Device && m_Kind == DeviceKind::OpenGL) {
         std::string error;
-        m_SDLWindow = ZSDLWindow::Create(static_cast<int>(m_Width), static_cast<int>(m_Height), "Ember Line", true,
-                                         &error);
+        m_SDLWindow =
+            ZSDLWindow::Create(static_cast<int>(m_Width), static_cast<int>(m_Height), "Ember Line", true, &error);
         ZGLDevice* gl = m_SDLWindow ? ZGLDevice::Create(m_SDLWindow, &error) : nullptr;
         if (gl) {
             m_Device = new ZRenderPluginDevice(gl, m_Log);

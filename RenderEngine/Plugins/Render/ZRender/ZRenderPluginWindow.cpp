@@ -16,8 +16,7 @@
 #include <string>
 #include <utility>
 
-namespace
-{
+namespace {
 ZGLDevice* GLDeviceOf(ZRenderDevice* device)
 {
     auto* plugin = dynamic_cast<ZRenderPluginDevice*>(device);
@@ -36,9 +35,11 @@ bool ToWorld(const ZMatrix4& inverse, float x, float y, float depth, ZVector3& o
 } // namespace
 
 ZRenderPluginWindow::ZRenderPluginWindow(uint64_t handle, long width, long height, ZRenderCallLogPtr log)
-    : m_Handle(handle), m_Width(width > 0 ? width : 1), m_Height(height > 0 ? height : 1), m_Log(std::move(log))
-{
-}
+    : m_Handle(handle)
+    , m_Width(width > 0 ? width : 1)
+    , m_Height(height > 0 ? height : 1)
+    , m_Log(std::move(log))
+{}
 
 long ZRenderPluginWindow::AttachDevice(ZRenderDevice* device)
 {
@@ -83,8 +84,8 @@ long ZRenderPluginWindow::Unproject(float x, float y, ZVector3& origin, ZVector3
 
 ZVector3 ZRenderPluginWindow::Project(ZVector3 world, ZVector3& screen)
 {
-    const ZVector4 clip = (ZRenderDriver::ProjectionMatrix * ZRenderDriver::ViewMatrix) *
-        ZVector4(world.x, world.y, world.z, 1.0f);
+    const ZVector4 clip =
+        (ZRenderDriver::ProjectionMatrix * ZRenderDriver::ViewMatrix) * ZVector4(world.x, world.y, world.z, 1.0f);
     if (clip.w == 0.0f) {
         screen = ZVector3();
         return screen;

@@ -6,8 +6,7 @@
 
 #include <cstdlib>
 
-namespace
-{
+namespace {
 void PumpWindow(void* context)
 {
     static_cast<ZSDLWindow*>(context)->PumpEvents();
@@ -125,8 +124,7 @@ void ZSDLWindow::PumpEvents()
     }
 }
 
-namespace
-{
+namespace {
 void PushWindowEvent(SDL_Window* window, Uint8 kind, int data1, int data2)
 {
     SDL_Event event{};
