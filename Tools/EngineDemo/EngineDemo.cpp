@@ -33,7 +33,7 @@
 #include "core/ZLog.h"
 #include "render/ZCamera.h"
 #include "render/ZRenderDevice.h"
-#include "render/ZSceneManager.h"
+#include "scene/ZSceneManager.h"
 #include "render/ZSun.h"
 #include "render/ZSunMorpher.h"
 #include "core/ZMessage.h"

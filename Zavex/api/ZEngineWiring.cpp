@@ -20,28 +20,29 @@
 #include "gui/ZSceneGUI.h"
 #include "render/IMapGround.h"
 #include "render/IRenderUnits.h"
-#include "render/ISceneGUI.h"
-#include "render/ISceneUnits.h"
-#include "render/ISceneWorld.h"
+#include "scene/ISceneGUI.h"
 #include "render/ZGameState.h"
 #include "render/ZRenderDevice.h"
 #include "render/ZRenderDriver.h"
 #include "render/ZResourceLog.h"
+#include "render/ZMeshManager.h"
 #include "render/ZSun.h"
 #include "units/ZEntity.h"
 #include "units/ZMapOccupants.h"
-#include "units/ZMapScript.h"
-#include "units/ZMiniMapUnits.h"
+#include "scene/ZMapScript.h"
+#include "scene/ZMiniMapUnits.h"
+#include "scene/ZSceneManager.h"
+#include "scene/ZSceneUnitServices.h"
 #include "units/ZPathUnits.h"
 #include "units/ZPlayer.h"
 #include "units/ZRenderUnits.h"
-#include "units/ZSceneUnits.h"
+#include "units/ZUnitServices.h"
 #include "world/IMapOccupants.h"
 #include "world/IMapScript.h"
 #include "world/IMiniMapUnits.h"
 #include "world/IPathUnits.h"
+#include "world/ZMap.h"
 #include "world/ZMapGround.h"
-#include "world/ZSceneWorld.h"
 
 #include <algorithm>
 #include <new>
@@ -150,6 +151,17 @@ public:
     }
 };
 
+// The scene the map files itself with while it is created, and the scene importers are handed.
+void FileMapWithScene(ZSceneManager* scene, ZMap* map)
+{
+    scene->AddObject(map);
+}
+
+ZSceneManager* SceneForImporters()
+{
+    return ZSceneManager::GetInstancePtr();
+}
+
 ZGameHost s_gameHost;
 ZMapGround s_mapGround;
 ZMapOccupants s_mapOccupants;
@@ -157,8 +169,6 @@ ZMiniMapUnits s_miniMapUnits;
 ZRenderUnits s_renderUnits;
 MapScript s_mapScript;
 ZPathUnits s_pathUnits;
-ZSceneUnits s_sceneUnits;
-ZSceneWorld s_sceneWorld;
 ZSceneGUI s_sceneGUI;
 ZMessageRouting s_messageRouting;
 ZEngineWiring s_wiring;
@@ -172,9 +182,10 @@ ZEngineWiring::ZEngineWiring()
     ZGlobal::SetStartup(this);
     ZSetGameHost(&s_gameHost);
     ZSetPathUnits(&s_pathUnits);
-    ZSetSceneUnits(&s_sceneUnits);
-    ZSetSceneWorld(&s_sceneWorld);
     ZSetSceneGUI(&s_sceneGUI);
+    ZUnitServices::SetDefault(&ZSceneUnitServices::GetDefault());
+    ZMap::SetSceneFiler(&FileMapWithScene);
+    ZTypedObjectManager<ZMesh>::SetSceneSource(&SceneForImporters);
     ZSetMapGround(&s_mapGround);
     ZSetMapOccupants(&s_mapOccupants);
     ZSetMiniMapUnits(&s_miniMapUnits);
@@ -195,9 +206,10 @@ ZEngineWiring::~ZEngineWiring()
     ZEntity::SetFontFunctions(nullptr, nullptr);
     ZProfileManager::SetEngineFontFunctions(nullptr, nullptr);
     ZMessageServer::SetRouting(nullptr);
+    ZTypedObjectManager<ZMesh>::SetSceneSource(nullptr);
+    ZMap::SetSceneFiler(nullptr);
+    ZUnitServices::SetDefault(nullptr);
     ZSetSceneGUI(nullptr);
-    ZSetSceneWorld(nullptr);
-    ZSetSceneUnits(nullptr);
     ZSetMapScript(nullptr);
     ZSetRenderUnits(nullptr);
     ZSetMiniMapUnits(nullptr);

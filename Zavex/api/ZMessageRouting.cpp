@@ -1,6 +1,6 @@
 #include "api/ZMessageRouting.h"
 
-#include "render/ZSceneManager.h"
+#include "scene/ZSceneManager.h"
 #include "units/ZGameServer.h"
 
 void ZMessageRouting::SendToGameServer(ZMessagePacket* packet)

@@ -9,7 +9,7 @@
 #include "render/ZCamera.h"
 #include "render/ZRenderDevice.h"
 #include "render/ZRenderWindow.h"
-#include "render/ZSceneManager.h"
+#include "scene/ZSceneManager.h"
 #include "render/ZSun.h"
 #include "render/ZSunMorpher.h"
 #include "render/ZViewport.h"

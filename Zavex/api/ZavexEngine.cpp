@@ -4,7 +4,7 @@
 #include "api/ZApiFailure.h"
 
 #include "api/Zavex.h"
-#include "render/ZSceneManager.h"
+#include "scene/ZSceneManager.h"
 #include "world/ZMap.h"
 
 long ZavexEnginePlayingStatus(bool playing)

@@ -29,7 +29,7 @@
 #include "render/ZRenderDevice.h"
 #include "render/ZRenderDriver.h"
 #include "render/ZRenderWindow.h"
-#include "render/ZSceneManager.h"
+#include "scene/ZSceneManager.h"
 #include "render/ZShaderManager.h"
 #include "render/ZSun.h"
 #include "render/ZTexture.h"

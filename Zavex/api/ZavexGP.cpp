@@ -5,7 +5,7 @@
 
 #include "api/ZActivePlayer.h"
 #include "core/ZClassFarm.h"
-#include "render/ZSceneManager.h"
+#include "scene/ZSceneManager.h"
 #include "units/ZPlayer.h"
 #include "core/ZClassIds.h"
 

@@ -41,7 +41,7 @@
 #include "render/ZParticleQueue.h"
 #include "render/ZParticleSystemManager.h"
 #include "render/ZRenderDevice.h"
-#include "render/ZSceneManager.h"
+#include "scene/ZSceneManager.h"
 #include "render/ZShaderManager.h"
 #include "render/ZSunMorpher.h"
 #include "render/ZTextureManager.h"
@@ -53,7 +53,7 @@
 #include "world/ZDynamicMap.h"
 #include "world/ZMap.h"
 #include "world/ZPathManager.h"
-#include "world/ZSceneObstacleSource.h"
+#include "scene/ZSceneObstacleSource.h"
 #include "core/ZClassIds.h"
 
 namespace {

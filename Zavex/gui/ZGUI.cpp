@@ -13,7 +13,7 @@
 #include "gui/ZGUIScene.h"
 #include "gui/ZGUISelectionBox.h"
 #include "gui/ZGUISheetScript.h"
-#include "render/ZSceneManager.h"
+#include "scene/ZSceneManager.h"
 #include "units/ZEntity.h"
 #include "units/ZMovableEntity.h"
 #include "core/ZClassIds.h"

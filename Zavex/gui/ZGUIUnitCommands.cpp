@@ -9,7 +9,7 @@
 #include "gui/ZGUI.h"
 #include "gui/ZGUIGlobals.h"
 #include "render/ZCamera.h"
-#include "render/ZSceneManager.h"
+#include "scene/ZSceneManager.h"
 #include "units/ZEUnitCommandData.h"
 #include "units/ZHumanEntity.h"
 #include "units/ZMovableEntity.h"

@@ -4,6 +4,7 @@
 
 namespace {
 IMapGround* s_ground = nullptr;
+ZMap* s_sceneMap = nullptr;
 } // namespace
 
 IMapGround::~IMapGround() = default;
@@ -51,4 +52,14 @@ IMapGround& ZGetMapGround()
 {
     static IMapGround none;
     return s_ground ? *s_ground : none;
+}
+
+void ZSetSceneMap(ZMap* map)
+{
+    s_sceneMap = map;
+}
+
+ZMap* ZGetSceneMap()
+{
+    return s_sceneMap;
 }

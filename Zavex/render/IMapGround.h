@@ -4,7 +4,8 @@
 // folder (a borrowed pointer it never looks inside); the terrain folder answers the questions and the facade
 // installs that answer when the library loads (ZSetMapGround). ZGetMapGround never returns null: without an
 // installed answer this base class answers "no ground" (height 0, every ray misses, an empty grid, no fog).
-// Main thread only.
+// Which map the running scene holds is published here by the scene itself (ZSetSceneMap), so render code
+// finds the ground without reaching up to the scene. Main thread only.
 #include "ZExport.h"
 
 #include <cstdint>
@@ -36,3 +37,7 @@ public:
 ZAVEX_API void ZSetMapGround(IMapGround* ground);
 // The installed answers, or the default ones. Borrowed.
 ZAVEX_API IMapGround& ZGetMapGround();
+// The terrain map of the running scene (borrowed; null: none). The scene sets it when it files a map and
+// clears it when the map goes.
+ZAVEX_API void ZSetSceneMap(ZMap* map);
+ZAVEX_API ZMap* ZGetSceneMap();

@@ -12,7 +12,6 @@
 #include "render/ZMesh.h"
 #include "render/ZRenderDevice.h"
 #include "render/ZRenderDriver.h"
-#include "render/ZSceneManager.h"
 #include "render/ZShader.h"
 #include "render/ZSun.h"
 #include "render/ZSunMorpher.h"
@@ -30,8 +29,7 @@ constexpr DWORD DecalFVF = D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_TEX1; // 0x112
 
 ZMap* SceneMap()
 {
-    ZSceneManager* scene = ZSceneManager::GetInstancePtr();
-    return scene ? scene->GetMap() : nullptr;
+    return ZGetSceneMap();
 }
 
 // The fog-of-war texture of the scene's map: that of its minimap.

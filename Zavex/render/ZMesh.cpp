@@ -9,7 +9,6 @@
 #include "render/ZMaterial.h"
 #include "render/ZRenderDevice.h"
 #include "render/ZRenderDriver.h"
-#include "render/ZSceneManager.h"
 #include "render/ZShader.h"
 #include "render/ZSun.h"
 #include "render/ZSunMorpher.h"
@@ -54,8 +53,7 @@ void ReleaseMaterial(ZMaterial*& material)
 // The fog-of-war texture of the scene's map; null without a map or a minimap.
 ZTexture* FogOfWarTexture()
 {
-    ZSceneManager* scene = ZSceneManager::GetInstancePtr();
-    const ZMap* map = scene ? scene->GetMap() : nullptr;
+    const ZMap* map = ZGetSceneMap();
     return map ? ZGetMapGround().GetFogTexture(*map) : nullptr;
 }
 

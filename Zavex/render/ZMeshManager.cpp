@@ -9,13 +9,14 @@
 #include "core/ZPluginManager.h"
 #include "render/ZRenderDriver.h"
 #include "render/ZResourceLog.h"
-#include "render/ZSceneManager.h"
 
 #include <cstring>
 
 template <> ZAVEX_API ZMeshManager* ZSingleton<ZMeshManager>::Instance = nullptr;
 
 namespace {
+ZSceneManager* (*s_sceneSource)() = nullptr;
+
 const ZObjectManagerRow& MeshRow()
 {
     static const ZObjectManagerRow fallback{ZMesh::ClassID, "mvo", ZFSP_MESHES, false, ZMS_ENGINE, nullptr};
@@ -52,7 +53,7 @@ ZMesh* TryImporter(const ZPluginManager& plugins, unsigned long index, ZFile* fi
         return nullptr;
     ZObject* object = nullptr;
     if (importer->Detect(fileName.c_str()) == 1 &&
-        importer->Load(ZSceneManager::GetInstancePtr(), file, ZRenderDriver::RenderDevice, &object) != 0)
+        importer->Load(s_sceneSource ? s_sceneSource() : nullptr, file, ZRenderDriver::RenderDevice, &object) != 0)
         object = nullptr; // a failed load hands nothing over
     delete importer;
     if (file->IsOpen())
@@ -65,6 +66,11 @@ ZMesh* TryImporter(const ZPluginManager& plugins, unsigned long index, ZFile* fi
     return mesh;
 }
 } // namespace
+
+void ZTypedObjectManager<ZMesh>::SetSceneSource(ZSceneManager* (*source)())
+{
+    s_sceneSource = source;
+}
 
 bool ZTypedObjectManager<ZMesh>::IsXMeshName(const char* name)
 {

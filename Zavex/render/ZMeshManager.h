@@ -13,8 +13,9 @@
 // one more reference; meshes are never written as object files.
 //
 // The importer gets an unopened file object (path filter and name set) that it opens and closes; the file
-// object is given back on every path. A result that is not a mesh is refused and given back. Failures go to
-// the error log ("Can't load mesh : %s"), except when no geometry plug-in is registered at all.
+// object is given back on every path. It also gets the running scene as an opaque pointer, from the source the
+// facade installs at start-up (SetSceneSource; null without one). A result that is not a mesh is refused and given
+// back. Failures go to the error log ("Can't load mesh : %s"), except when no geometry plug-in is registered at all.
 //
 // ZTypedObjectManager<ZMesh> is specialised here: code that names it includes this header.
 #include "ZExport.h"
@@ -24,10 +25,15 @@
 
 #include <string>
 
+class ZSceneManager;
+
 template <> class ZAVEX_API ZTypedObjectManager<ZMesh> : public ZObjectManager
 {
 public:
     using ZObjectManager::ZObjectManager;
+
+    // Where importers get the scene they are handed (borrowed; null: importers get null).
+    static void SetSceneSource(ZSceneManager* (*source)());
 
     // True when name stands for a DirectX mesh (it contains ".x" or ".X").
     static bool IsXMeshName(const char* name);

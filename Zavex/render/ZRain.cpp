@@ -5,7 +5,6 @@
 #include "render/IMapGround.h"
 #include "render/ZCamera.h"
 #include "render/ZSceneEffectView.h"
-#include "render/ZSceneManager.h"
 #include "render/ZViewport.h"
 
 #include <algorithm>
@@ -60,7 +59,7 @@ ZRain::~ZRain() = default;
 
 void ZRain::Update(float dt)
 {
-    Update(dt, ZSceneEffectView::ActiveViewport(), ZSceneManager::GetInstance().GetMap());
+    Update(dt, ZSceneEffectView::ActiveViewport(), ZGetSceneMap());
 }
 
 bool ZRain::Update(float dt, const ZViewport* viewport, ZMap* map)

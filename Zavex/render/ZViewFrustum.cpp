@@ -5,7 +5,6 @@
 #include "render/ZGameState.h"
 #include "core/ZFloatToInt.h"
 #include "render/ZRenderDevice.h"
-#include "render/ZSceneManager.h"
 #include "render/ZViewport.h"
 
 #include <algorithm>
@@ -60,7 +59,7 @@ bool ZViewFrustum::Build()
     };
 
     GroundHit ground;
-    if (ZMap* map = ZSceneManager::GetInstance().GetMap()) {
+    if (ZMap* map = ZGetSceneMap()) {
         ground = [map](const ZVector3& origin, const ZVector3& direction, ZVector3& point) {
             long tileX = 0;
             long tileY = 0;

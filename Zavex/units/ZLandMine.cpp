@@ -1,6 +1,5 @@
 #include "units/ZLandMine.h"
 #include "world/ZMap.h"
-#include "render/ZSceneManager.h"
 
 #include "core/ZClassFarm.h"
 #include "core/ZFloatToInt.h"

@@ -4,8 +4,8 @@
 // players, the game clock, selection, and the effects and decals a unit leaves behind.
 //
 // Units reach these services only through the installed instance (Get), so the unit rules run in tests on
-// small maps without a scene, a render device or a path thread. Without an installed instance the scene's
-// own services (ZSceneUnitServices) are used. Main thread only.
+// small maps without a scene, a render device or a path thread. Without an installed instance the default
+// ones are used: the scene's own services, which the facade sets when the library loads. Main thread only.
 #include "ZExport.h"
 #include "core/ZVector3.h"
 
@@ -86,4 +86,6 @@ public:
     static ZUnitServices& Get();
     // Installs services (null: back to the scene's own); the caller keeps ownership.
     static void Install(ZUnitServices* services);
+    // Sets the services used while none is installed (the scene's own); the caller keeps ownership.
+    static void SetDefault(ZUnitServices* services);
 };

@@ -19,7 +19,7 @@
 #include "render/ZCamera.h"
 #include "render/ZRenderDevice.h"
 #include "render/ZRenderDriver.h"
-#include "render/ZSceneManager.h"
+#include "render/IMapGround.h"
 #include "render/ZSun.h"
 #include "render/ZSunMorpher.h"
 #include "units/ZEUnitCommandData.h"
@@ -594,8 +594,7 @@ void ZWater::SetHealth(long) {}
 
 void ZWater::Push()
 {
-    ZSceneManager* scene = ZSceneManager::GetInstancePtr();
-    ZMap* map = scene ? scene->GetMap() : nullptr;
+    ZMap* map = ZGetSceneMap();
     if (!map)
         return;
     // The entity's obstacle map is the ground map of the scene's terrain; asked of the map directly when the

@@ -6,7 +6,24 @@ IMiniMapUnits* s_units = nullptr;
 
 IMiniMapUnits::~IMiniMapUnits() = default;
 
-void IMiniMapUnits::GetUnits(ZSceneManager&, std::vector<Unit>& out) const
+void IMiniMapUnits::GetPlayerIDs(uint32_t& human, uint32_t& neutral) const
+{
+    human = 0;
+    neutral = 0;
+}
+
+const std::vector<ZMISSIONGOAL>& IMiniMapUnits::GetMissionGoals() const
+{
+    static const std::vector<ZMISSIONGOAL> none;
+    return none;
+}
+
+ZEntity* IMiniMapUnits::GetSpecialOption(int) const
+{
+    return nullptr;
+}
+
+void IMiniMapUnits::GetUnits(std::vector<Unit>& out) const
 {
     out.clear();
 }

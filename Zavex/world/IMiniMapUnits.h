@@ -1,17 +1,19 @@
 #pragma once
-// IMiniMapUnits: what the minimap asks of the units it shows: every player's units with what sight and dots
-// need of each, their visibility flags and alert, the land mines, and where a strike in flight is headed.
-// The units are opaque to this folder (borrowed pointers it never looks inside); the units folder answers and
-// the facade installs the answers when the library loads (ZSetMiniMapUnits). ZGetMiniMapUnits never fails:
-// without installed answers this base class knows no unit, no mine and no target. Main thread only.
+// IMiniMapUnits: what the minimap asks of the scene and the units it shows: the human and the neutral
+// player, every player's units with what sight and dots need of each, their visibility flags and alert, the
+// land mines, the mission goals, the special options' entities and where a strike in flight is headed.
+// The units are opaque to this folder (borrowed pointers it never looks inside); the scene's folder answers
+// and the facade installs the answers when the library loads (ZSetMiniMapUnits). ZGetMiniMapUnits never
+// fails: without installed answers this base class knows no player, unit, mine, goal or target. Main thread
+// only.
 #include "ZExport.h"
 #include "core/ZVector3.h"
+#include "render/ZMISSIONGOAL.h"
 
 #include <cstdint>
 #include <vector>
 
 class ZEntity;
-class ZSceneManager;
 
 class ZAVEX_API IMiniMapUnits
 {
@@ -33,8 +35,14 @@ public:
 
     virtual ~IMiniMapUnits();
 
+    // The unique ids of the human (active) and the neutral player; both 0 without a scene.
+    virtual void GetPlayerIDs(uint32_t& human, uint32_t& neutral) const;
     // The units of every player of the scene, players and units in the scene's order (replaces out).
-    virtual void GetUnits(ZSceneManager& scene, std::vector<Unit>& out) const;
+    virtual void GetUnits(std::vector<Unit>& out) const;
+    // The scene's success goals (empty without a scene).
+    virtual const std::vector<ZMISSIONGOAL>& GetMissionGoals() const;
+    // The entity standing for the special option, or null.
+    virtual ZEntity* GetSpecialOption(int option) const;
     // The unit's object flags (ZObject::IsFlagSet, ZObject::FlagEnable).
     virtual bool IsFlagSet(const ZEntity& unit, uint32_t mask) const;
     virtual void FlagEnable(ZEntity& unit, uint32_t mask) const;

@@ -8,7 +8,6 @@
 #include "core/ZLog.h"
 #include "core/ZPlane.h"
 #include "render/ZMaterial.h"
-#include "render/ZSceneManager.h"
 #include "render/ZTexture.h"
 #include "render/ZViewFrustum.h"
 #include "world/ZDynamicMap.h"
@@ -258,6 +257,15 @@ double ZMap::FillVertexPositions()
     return sum;
 }
 
+namespace {
+ZMap::SceneFiler s_sceneFiler = nullptr;
+} // namespace
+
+void ZMap::SetSceneFiler(SceneFiler filer)
+{
+    s_sceneFiler = filer;
+}
+
 long ZMap::Create(ZSceneManager* scene, ZFile* file, ZRenderDevice* device)
 {
     if (!file) {
@@ -292,8 +300,8 @@ long ZMap::Create(ZSceneManager* scene, ZFile* file, ZRenderDevice* device)
     m_MediumHeightPlane->FromPoints(ZVector3(1.0f, m_AverageHeight, 1.0f), ZVector3(-1.0f, m_AverageHeight, -1.0f),
                                     ZVector3(1.0f, m_AverageHeight, 0.0f));
 
-    if (scene)
-        scene->AddObject(this);
+    if (scene && s_sceneFiler)
+        s_sceneFiler(scene, this);
 
     m_DynamicMap = new ZDynamicMap(static_cast<long>(m_Width), static_cast<long>(m_Height));
     m_AirDynamicMap = new ZDynamicMap(static_cast<long>(m_Width), static_cast<long>(m_Height));

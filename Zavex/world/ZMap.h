@@ -74,6 +74,10 @@ public:
     // deletes it, the caller keeps it), runs the map script and builds the dynamic maps and render buffers.
     // 0 on success; E_FAIL, with the reason in the error log, for a refused terrain file.
     /* 35 */ virtual long Create(ZSceneManager* scene, ZFile* file, ZRenderDevice* device);
+    // How Create files the map with the scene it is given (the scene stands above this folder; the facade
+    // installs the filer at start-up). Without one the map is filed nowhere.
+    using SceneFiler = void (*)(ZSceneManager* scene, ZMap* map);
+    static void SetSceneFiler(SceneFiler filer);
 
     // ---- Size, owned parts -----------------------------------------------------------------------------
     uint32_t GetMapWidth() const { return m_Width; }                  // tiles along world x; 0 before Create

@@ -5,7 +5,6 @@
 #include "render/ZCamera.h"
 #include "render/ZMISSIONGOAL.h"
 #include "render/ZRenderDevice.h"
-#include "render/ZSceneManager.h"
 #include "render/ZTexture.h"
 #include "world/IMiniMapUnits.h"
 
@@ -220,14 +219,12 @@ void ZMiniMap::UpdateMiniMap()
     std::copy(m_SmallBase, m_SmallBase + static_cast<size_t>(m_Size) * m_Size, m_SmallWork);
 
     const int s = static_cast<int>(m_Size);
-    ZSceneManager* scene = ZSceneManager::GetInstancePtr();
-    const uint32_t humanId = scene ? scene->GetActivePlayerID() : 0;
-    const uint32_t neutralId = scene ? scene->GetNeutralPlayerID() : 0;
-
     const IMiniMapUnits& units = ZGetMiniMapUnits();
+    uint32_t humanId = 0;
+    uint32_t neutralId = 0;
+    units.GetPlayerIDs(humanId, neutralId);
     std::vector<IMiniMapUnits::Unit> all;
-    if (scene)
-        units.GetUnits(*scene, all);
+    units.GetUnits(all);
 
     // Sight is decided anew on every update.
     for (const IMiniMapUnits::Unit& unit : all)
@@ -275,19 +272,17 @@ void ZMiniMap::UpdateMiniMap()
     }
 
     // Mission-goal areas.
-    if (scene) {
-        for (const ZMISSIONGOAL& goal : scene->GetMissionGoals()) {
-            if (goal.Type != ZMGT_REACHREGION && goal.Type != ZMGT_OCCUPYREGION && goal.Type != ZMGT_HOLDREGION)
-                continue;
-            for (int32_t x = goal.Region.MinX + 1; x <= goal.Region.MaxX - 2; ++x) {
-                const int column = AreaColumn(static_cast<float>(x));
-                for (int32_t z = goal.Region.MinY + 1; z <= goal.Region.MaxY - 2; ++z) {
-                    const int row = AreaColumn(static_cast<float>(z));
-                    if (column < 0 || row < 0 || column >= s || row >= s)
-                        continue;
-                    uint16_t& pixel = m_SmallWork[static_cast<size_t>(row) * m_Size + static_cast<size_t>(column)];
-                    pixel = BlendARGB4444(pixel, GoalTint, GoalBlend);
-                }
+    for (const ZMISSIONGOAL& goal : units.GetMissionGoals()) {
+        if (goal.Type != ZMGT_REACHREGION && goal.Type != ZMGT_OCCUPYREGION && goal.Type != ZMGT_HOLDREGION)
+            continue;
+        for (int32_t x = goal.Region.MinX + 1; x <= goal.Region.MaxX - 2; ++x) {
+            const int column = AreaColumn(static_cast<float>(x));
+            for (int32_t z = goal.Region.MinY + 1; z <= goal.Region.MaxY - 2; ++z) {
+                const int row = AreaColumn(static_cast<float>(z));
+                if (column < 0 || row < 0 || column >= s || row >= s)
+                    continue;
+                uint16_t& pixel = m_SmallWork[static_cast<size_t>(row) * m_Size + static_cast<size_t>(column)];
+                pixel = BlendARGB4444(pixel, GoalTint, GoalBlend);
             }
         }
     }
@@ -327,19 +322,17 @@ void ZMiniMap::UpdateMiniMap()
         Dot(AreaColumn(at.x), AreaColumn(at.z), MineDot);
 
     // Targets of the strikes in flight.
-    if (scene) {
-        for (int option :
-             {static_cast<int>(AirStrike), static_cast<int>(LaserBomb), static_cast<int>(long_range_missile)}) {
-            ZEntity* entity = scene->GetSpecialOption(option);
-            if (!entity)
-                continue;
-            ZVector3 at;
-            if (!units.GetStrikeTarget(*entity, option != AirStrike, at))
-                continue;
-            const int column = AreaColumn(at.x);
-            const int row = AreaColumn(at.z);
-            if (column >= 0 && row >= 0 && column <= s - 1 && row <= s - 1)
-                Dot(column, row, Clear);
-        }
+    for (int option :
+         {static_cast<int>(AirStrike), static_cast<int>(LaserBomb), static_cast<int>(long_range_missile)}) {
+        ZEntity* entity = units.GetSpecialOption(option);
+        if (!entity)
+            continue;
+        ZVector3 at;
+        if (!units.GetStrikeTarget(*entity, option != AirStrike, at))
+            continue;
+        const int column = AreaColumn(at.x);
+        const int row = AreaColumn(at.z);
+        if (column >= 0 && row >= 0 && column <= s - 1 && row <= s - 1)
+            Dot(column, row, Clear);
     }
 }

@@ -15,7 +15,7 @@
 #include "core/ZPluginManager.h"
 #include "render/ZMaterial.h"
 #include "render/ZMeshManager.h"
-#include "render/ZSceneManager.h"
+#include "scene/ZSceneManager.h"
 
 #include <gtest/gtest.h>
 

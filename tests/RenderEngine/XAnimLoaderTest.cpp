@@ -21,7 +21,7 @@
 #include "render/ZMeshManager.h"
 #include "render/ZRenderDevice.h"
 #include "render/ZRenderDriver.h"
-#include "render/ZSceneManager.h"
+#include "scene/ZSceneManager.h"
 
 #include <gtest/gtest.h>
 

@@ -17,7 +17,7 @@
 #include "core/ZTCLSID.h"
 #include "render/ZCamera.h"
 #include "render/ZMesh.h"
-#include "render/ZSceneManager.h"
+#include "scene/ZSceneManager.h"
 #include "render/ZRenderWindow.h"
 #include "render/ZSun.h"
 #include "render/ZSunMorpher.h"

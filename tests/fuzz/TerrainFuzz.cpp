@@ -10,7 +10,7 @@
 #include "core/ZScript.h"
 #include "core/ZVector3.h"
 #include "render/ZCamera.h"
-#include "render/ZSceneManager.h"
+#include "scene/ZSceneManager.h"
 #include "render/ZSunMorpher.h"
 #include "render/ZTexture.h"
 #include "units/ZEntityManager.h"

@@ -3,7 +3,7 @@
 #include "render/IRenderUnits.h"
 #include "render/ZViewFrustum.h"
 #include "units/ZMapOccupants.h"
-#include "units/ZMiniMapUnits.h"
+#include "scene/ZMiniMapUnits.h"
 #include "units/ZMovableEntity.h"
 #include "units/ZRenderUnits.h"
 #include "world/IMapOccupants.h"

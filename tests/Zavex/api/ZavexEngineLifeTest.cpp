@@ -14,7 +14,7 @@
 #include "render/ZRenderDevice.h"
 #include "render/ZRenderDriver.h"
 #include "render/ZRenderWindow.h"
-#include "render/ZSceneManager.h"
+#include "scene/ZSceneManager.h"
 #include "render/ZViewport.h"
 #include "world/ZMap.h"
 #include "units/ZMovableEntity.h"

@@ -3,7 +3,7 @@
 #include "api/ZavexAPI.h"
 #include "core/ZClassFarm.h"
 #include "units/ZPlayerManager.h"
-#include "render/ZSceneManager.h"
+#include "scene/ZSceneManager.h"
 #include "units/ZPlayer.h"
 
 #include <gtest/gtest.h>

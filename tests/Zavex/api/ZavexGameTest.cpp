@@ -6,7 +6,7 @@
 #include "core/IMessageRouting.h"
 #include "core/ZMessagePacket.h"
 #include "core/ZMessageServer.h"
-#include "render/ZSceneManager.h"
+#include "scene/ZSceneManager.h"
 #include "support/FakeObjectManager.h"
 #include "units/ZEUnitCommandData.h"
 #include "units/ZEntity.h"

@@ -14,7 +14,7 @@
 #include "render/ZCamera.h"
 #include "render/ZMaterial.h"
 #include "render/ZRenderDriver.h"
-#include "render/ZSceneManager.h"
+#include "scene/ZSceneManager.h"
 #include "render/ZSun.h"
 #include "render/ZSunMorpher.h"
 #include "render/ZTexture.h"

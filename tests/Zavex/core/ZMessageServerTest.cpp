@@ -1,6 +1,6 @@
 #include "core/ZMessagePacket.h"
 #include "core/ZMessageServer.h"
-#include "render/ZSceneManager.h"
+#include "scene/ZSceneManager.h"
 #include "support/UnitFakes.h"
 #include "units/ZEUnitCommandData.h"
 

@@ -4,7 +4,7 @@
 #include "gui/ZGUIControl.h"
 #include "gui/ZGUIPlainFrame.h"
 #include "gui/ZGUITypes.h"
-#include "render/ZSceneManager.h"
+#include "scene/ZSceneManager.h"
 #include "units/ZMovableEntity.h"
 #include "units/ZUnitTypes.h"
 

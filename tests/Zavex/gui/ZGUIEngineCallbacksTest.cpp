@@ -17,7 +17,7 @@
 #include "gui/ZGUISelectionBox.h"
 #include "gui/ZGUISheetScript.h"
 #include "render/ZGameState.h"
-#include "render/ZSceneManager.h"
+#include "scene/ZSceneManager.h"
 #include "render/ZTexture.h"
 #include "support/ObjectFileFixture.h"
 #include "units/ZEUnitCommandData.h"

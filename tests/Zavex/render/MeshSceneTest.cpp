@@ -21,7 +21,7 @@
 #include "render/ZMeshManager.h"
 #include "render/ZRenderDriver.h"
 #include "render/ZRenderWindow.h"
-#include "render/ZSceneManager.h"
+#include "scene/ZSceneManager.h"
 #include "render/ZShader.h"
 #include "render/ZShaderManager.h"
 #include "render/ZSun.h"

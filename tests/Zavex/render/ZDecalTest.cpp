@@ -11,7 +11,7 @@
 #include "core/ZVector2.h"
 #include "render/ZRenderDevice.h"
 #include "render/ZRenderDriver.h"
-#include "render/ZSceneManager.h"
+#include "scene/ZSceneManager.h"
 #include "render/ZShader.h"
 #include "render/ZTexture.h"
 #include "support/FileFixtures.h"

@@ -14,7 +14,7 @@
 #include "render/ZParticleQueue.h"
 #include "render/ZParticleSystem.h"
 #include "render/ZRenderDriver.h"
-#include "render/ZSceneManager.h"
+#include "scene/ZSceneManager.h"
 #include "render/ZSunMorpher.h"
 #include "render/ZTextureManager.h"
 #include "units/ZLandMineManager.h"

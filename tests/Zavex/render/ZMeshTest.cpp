@@ -19,7 +19,7 @@
 #include "core/ZPluginManager.h"
 #include "render/ZMaterial.h"
 #include "render/ZMeshManager.h"
-#include "render/ZSceneManager.h"
+#include "scene/ZSceneManager.h"
 #include "render/ZRenderDriver.h"
 #include "render/ZShader.h"
 #include "render/ZSun.h"

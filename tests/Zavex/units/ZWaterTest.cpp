@@ -12,7 +12,7 @@
 #include "core/ZMessagePacket.h"
 #include "render/ZRenderDevice.h"
 #include "render/ZRenderDriver.h"
-#include "render/ZSceneManager.h"
+#include "scene/ZSceneManager.h"
 #include "support/FileFixtures.h"
 #include "support/ResourceTestRig.h"
 #include "support/ScriptTestRoot.h"

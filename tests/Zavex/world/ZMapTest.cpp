@@ -3,7 +3,7 @@
 #include "ZWinTypes.h"
 #include "core/ZBoundAABB.h"
 #include "core/ZPlane.h"
-#include "render/ZSceneManager.h"
+#include "scene/ZSceneManager.h"
 #include "render/ZTexture.h"
 #include "support/FileFixtures.h"
 #include "support/TerrainFixtures.h"

@@ -4,7 +4,7 @@
 #include "api/ZavexAPI.h"
 #include "render/ZCamera.h"
 #include "render/ZMISSIONGOAL.h"
-#include "render/ZSceneManager.h"
+#include "scene/ZSceneManager.h"
 #include "support/UnitFakes.h"
 #include "units/ZLandMineManager.h"
 #include "units/ZPlayer.h"

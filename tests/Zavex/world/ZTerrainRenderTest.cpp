@@ -6,7 +6,7 @@
 #include "core/ZGlobal.h"
 #include "core/ZScript.h"
 #include "render/ZRenderDriver.h"
-#include "render/ZSceneManager.h"
+#include "scene/ZSceneManager.h"
 #include "render/ZShader.h"
 #include "render/ZSun.h"
 #include "render/ZSunMorpher.h"

@@ -7,7 +7,7 @@
 #include "core/ZBoundAABB.h"
 #include "render/ZRenderDevice.h"
 #include "render/ZRenderDriver.h"
-#include "render/ZSceneManager.h"
+#include "scene/ZSceneManager.h"
 #include "render/ZShader.h"
 #include "render/ZSun.h"
 #include "render/ZSunMorpher.h"

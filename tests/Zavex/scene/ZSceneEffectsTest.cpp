@@ -5,7 +5,7 @@
 #include "ZD3DRecordingDevice.h"
 #include "api/Zavex.h"
 #include "api/ZavexAPI.h"
-#include "render/ZSceneManager.h"
+#include "scene/ZSceneManager.h"
 #include "render/ZSunMorpher.h"
 #include "units/ZLandMineManager.h"
 

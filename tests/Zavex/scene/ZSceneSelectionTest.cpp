@@ -1,4 +1,4 @@
-#include "render/ZSceneManager.h"
+#include "scene/ZSceneManager.h"
 
 #include "sound/ZRecordingSoundDriver.h"
 #include "sound/ZSound.h"

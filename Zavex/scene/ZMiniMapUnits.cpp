@@ -1,6 +1,6 @@
-#include "units/ZMiniMapUnits.h"
+#include "scene/ZMiniMapUnits.h"
 
-#include "render/ZSceneManager.h"
+#include "scene/ZSceneManager.h"
 #include "units/ZEntity.h"
 #include "units/ZLandMine.h"
 #include "units/ZLandMineManager.h"
@@ -8,9 +8,27 @@
 #include "units/ZPlayer.h"
 #include "units/ZWeaponEntity.h"
 
-void ZMiniMapUnits::GetUnits(ZSceneManager& scene, std::vector<Unit>& out) const
+void ZMiniMapUnits::GetPlayerIDs(uint32_t& human, uint32_t& neutral) const
+{
+    const ZSceneManager& scene = ZSceneManager::GetInstance();
+    human = scene.GetActivePlayerID();
+    neutral = scene.GetNeutralPlayerID();
+}
+
+const std::vector<ZMISSIONGOAL>& ZMiniMapUnits::GetMissionGoals() const
+{
+    return ZSceneManager::GetInstance().GetMissionGoals();
+}
+
+ZEntity* ZMiniMapUnits::GetSpecialOption(int option) const
+{
+    return ZSceneManager::GetInstance().GetSpecialOption(option);
+}
+
+void ZMiniMapUnits::GetUnits(std::vector<Unit>& out) const
 {
     out.clear();
+    const ZSceneManager& scene = ZSceneManager::GetInstance();
     const long players = scene.GetNumPlayers();
     for (long p = 0; p < players; ++p) {
         ZPlayer* player = scene.GetPlayer(p);

@@ -1,4 +1,4 @@
-#include "render/ZSceneManager.h"
+#include "scene/ZSceneManager.h"
 
 #include "api/ZavexAPI.h"
 #include "core/ZRect.h"

@@ -3,11 +3,9 @@
 // over the ground obstacle map.
 //
 // Selection entries and group members are borrowed pointers; Clear empties both with the level.
-#include "render/ZSceneManager.h"
+#include "scene/ZSceneManager.h"
 #include "render/IGameHost.h"
-#include "render/ISceneGUI.h"
-#include "render/ISceneUnits.h"
-#include "render/ISceneWorld.h"
+#include "scene/ISceneGUI.h"
 #include "sound/ZSoundDriver.h"
 
 #include "ZRand.h"
@@ -18,6 +16,13 @@
 #include "core/ZObjectArray.h"
 #include "core/ZVector3.h"
 #include "render/ZViewport.h"
+#include "units/ZEntity.h"
+#include "units/ZLandMine.h"
+#include "units/ZLandMineManager.h"
+#include "units/ZMovableEntity.h"
+#include "units/ZPlayer.h"
+#include "world/ZDynamicMap.h"
+#include "world/ZMap.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -35,6 +40,25 @@ constexpr float BlockerHeight = 2.0f;
 uint32_t PlayerOfID(uint32_t id)
 {
     return (id >> 9) & 7u;
+}
+
+// The pick ray searches the nearest squares first.
+constexpr int NearestFirst = 1;
+
+// A mine still in place and shown that stands exactly at (x, z) on the ground; null when none. Asking brings
+// the level's mine manager into being.
+ZEntity* FindShownMineAt(float x, float z)
+{
+    ZLandMineManager& mines = ZLandMineManager::GetInstance();
+    for (unsigned long i = 0; i < mines.GetMineCount(); ++i) {
+        auto* mine = dynamic_cast<ZLandMine*>(mines.GetMineIndexed(i));
+        if (!mine || mine->IsRemoved() || !mine->IsVisible())
+            continue;
+        const ZVector3& position = mine->GetPosition();
+        if (position.x == x && position.z == z)
+            return mine;
+    }
+    return nullptr;
 }
 
 bool IsGroup(int g)
@@ -58,19 +82,18 @@ bool SameObject(const ZObject* a, const ZObject* b)
 
 void ZSceneManager::Select(ZObject* object, bool voice)
 {
-    ISceneUnits& units = ZGetSceneUnits();
     if (!object) {
         m_SelectionChangePending = true;
         // Every previous entry loses flag 2, so that no unit outside the selection stays marked selected.
         for (ZObject* selected : m_Selection)
             selected->FlagDisable(FlagSelected);
         m_Selection.clear();
-        for (ZObject* player : m_Players) {
-            if (units.GetUniqueID(player) != m_ActivePlayerID)
+        for (ZPlayer* player : m_Players) {
+            if (player->GetUniqueID() != m_ActivePlayerID)
                 continue;
-            for (long i = 0; i < units.GetUnitCount(player); ++i) {
-                ZNode* unit = units.GetUnit(player, i);
-                if (!unit || units.IsDead(unit) || units.IsDisabled(unit))
+            for (long i = 0; i < player->GetObjectCount(); ++i) {
+                ZEntity* unit = player->GetObjectAt(i);
+                if (!unit || unit->IsDead() || unit->IsDisabled())
                     continue;
                 unit->FlagEnable(FlagSelected);
                 m_Selection.push_back(unit);
@@ -81,13 +104,14 @@ void ZSceneManager::Select(ZObject* object, bool voice)
         return;
     }
 
-    ZObject* unit = units.AsEntity(object) ? object : nullptr;
-    if (!unit || units.IsDead(unit) || units.IsDisabled(unit))
+    auto* unit = dynamic_cast<ZEntity*>(object);
+    if (!unit || unit->IsDead() || unit->IsDisabled())
         return;
 
     if (m_SelectionVoice && !(SoundDriver && SoundDriver->IsObjectPlaying(m_SelectionVoice)))
         m_SelectionVoice = nullptr;
-    const ZObjectArray* voices = units.GetVoices(unit, SelectionVoiceKind);
+    auto* movable = dynamic_cast<ZMovableEntity*>(unit);
+    const ZObjectArray* voices = movable ? &movable->GetVoices(SelectionVoiceKind) : nullptr;
     if (voice && !m_SelectionVoice && voices) {
         if (!voices->empty()) {
             if (auto* sound = dynamic_cast<ZSound*>((*voices)[RandomIndex(voices->size())])) {
@@ -104,8 +128,8 @@ void ZSceneManager::Select(ZObject* object, bool voice)
     unit->FlagEnable(FlagSelected);
     m_Selection.push_back(unit);
     // Passengers ride along without flag 2; one already in the selection is not listed twice.
-    for (long i = 0; i < units.GetPassengerCount(unit); ++i) {
-        ZObject* passenger = units.GetPassenger(unit, i);
+    for (long i = 0; movable && i < movable->GetPassengersCount(); ++i) {
+        ZObject* passenger = movable->GetPassenger(i);
         if (passenger && std::find(m_Selection.begin(), m_Selection.end(), passenger) == m_Selection.end())
             m_Selection.push_back(passenger);
     }
@@ -125,14 +149,13 @@ ZObject* ZSceneManager::GetSelectedObject(long index) const
 
 void ZSceneManager::SelectByEntID(ENTID kind)
 {
-    ISceneUnits& units = ZGetSceneUnits();
     for (size_t p = 0; p < m_Players.size(); ++p) {
-        ZObject* player = m_Players[p];
-        if (units.GetUniqueID(player) != m_ActivePlayerID)
+        ZPlayer* player = m_Players[p];
+        if (player->GetUniqueID() != m_ActivePlayerID)
             continue;
-        for (long i = 0; i < units.GetUnitCount(player); ++i) {
-            ZNode* unit = units.GetUnit(player, i);
-            if (unit && !units.IsDead(unit) && units.IsKind(unit, kind))
+        for (long i = 0; i < player->GetObjectCount(); ++i) {
+            ZEntity* unit = player->GetObjectAt(i);
+            if (unit && !unit->IsDead() && unit->GetEntityID() == kind)
                 Select(unit, true);
         }
     }
@@ -141,14 +164,13 @@ void ZSceneManager::SelectByEntID(ENTID kind)
 
 int ZSceneManager::CountSelectByEntID(ENTID kind) const
 {
-    ISceneUnits& units = ZGetSceneUnits();
     int count = 0;
-    for (ZObject* player : m_Players) {
-        if (units.GetUniqueID(player) != m_ActivePlayerID)
+    for (ZPlayer* player : m_Players) {
+        if (player->GetUniqueID() != m_ActivePlayerID)
             continue;
-        for (long i = 0; i < units.GetUnitCount(player); ++i) {
-            ZNode* unit = units.GetUnit(player, i);
-            if (unit && !units.IsDead(unit) && units.IsKind(unit, kind))
+        for (long i = 0; i < player->GetObjectCount(); ++i) {
+            ZEntity* unit = player->GetObjectAt(i);
+            if (unit && !unit->IsDead() && unit->GetEntityID() == kind)
                 ++count;
         }
     }
@@ -167,14 +189,13 @@ void ZSceneManager::SelectBySubType(const char* name, bool exclusive)
 {
     if (!name)
         return;
-    ISceneUnits& units = ZGetSceneUnits();
     for (size_t p = 0; p < m_Players.size(); ++p) {
-        ZObject* player = m_Players[p];
-        if (units.GetUniqueID(player) != m_ActivePlayerID)
+        ZPlayer* player = m_Players[p];
+        if (player->GetUniqueID() != m_ActivePlayerID)
             continue;
-        for (long i = 0; i < units.GetUnitCount(player); ++i) {
-            ZNode* unit = units.GetUnit(player, i);
-            if (!unit || units.IsDead(unit))
+        for (long i = 0; i < player->GetObjectCount(); ++i) {
+            ZEntity* unit = player->GetObjectAt(i);
+            if (!unit || unit->IsDead())
                 continue;
             if (HasSubType(unit, name))
                 Select(unit, true);
@@ -189,13 +210,12 @@ bool ZSceneManager::IsSelectableBySubType(const char* name) const
 {
     if (!name)
         return false;
-    ISceneUnits& units = ZGetSceneUnits();
-    for (ZObject* player : m_Players) {
-        if (units.GetUniqueID(player) != m_ActivePlayerID)
+    for (ZPlayer* player : m_Players) {
+        if (player->GetUniqueID() != m_ActivePlayerID)
             continue;
-        for (long i = 0; i < units.GetUnitCount(player); ++i) {
-            ZNode* unit = units.GetUnit(player, i);
-            if (unit && !units.IsDead(unit) && HasSubType(unit, name))
+        for (long i = 0; i < player->GetObjectCount(); ++i) {
+            ZEntity* unit = player->GetObjectAt(i);
+            if (unit && !unit->IsDead() && HasSubType(unit, name))
                 return true;
         }
     }
@@ -207,7 +227,8 @@ bool ZSceneManager::IsSelectableBySubType(const char* name) const
 namespace {
 void SetGroupNumber(ZObject* object, int32_t group)
 {
-    ZGetSceneUnits().SetGroupNumber(object, group);
+    if (auto* entity = dynamic_cast<ZEntity*>(object))
+        entity->SetGroupNumber(group);
 }
 } // namespace
 
@@ -290,13 +311,11 @@ ZEntity* ZSceneManager::CollideRay(int x, int y)
 
 ZEntity* ZSceneManager::CollideRay(ZVector3& origin, ZVector3& direction, ZVector3& hit)
 {
-    ISceneUnits& units = ZGetSceneUnits();
-    ISceneWorld& world = ZGetSceneWorld();
-    ZNode* best = nullptr;
+    ZEntity* best = nullptr;
     float bestDistance = NoHitDistance;
-    for (ZObject* player : m_Players) {
-        for (long i = 0; i < units.GetUnitCount(player); ++i) {
-            ZNode* unit = units.GetUnit(player, i);
+    for (ZPlayer* player : m_Players) {
+        for (long i = 0; i < player->GetObjectCount(); ++i) {
+            ZEntity* unit = player->GetObjectAt(i);
             if (!unit || !unit->IsFlagSet(FlagInSight))
                 continue;
             ZBoundVolume* volume = unit->GetBoundingVolume();
@@ -315,26 +334,26 @@ ZEntity* ZSceneManager::CollideRay(ZVector3& origin, ZVector3& direction, ZVecto
         }
     }
     if (!m_Map)
-        return units.AsEntity(best);
+        return best;
 
     // A ray that meets no terrain picks only what its boxes met: the fallback tile (0, 0) is no place.
     const ZVector3 boxPoint = hit;
     long tileX = 0;
     long tileZ = 0;
-    if (!world.IntersectRayTile(m_Map, origin, direction, tileX, tileZ, hit)) {
+    if (!m_Map->IntersectRayTile(origin, direction, tileX, tileZ, hit, NearestFirst)) {
         hit = boxPoint;
-        return units.AsEntity(best);
+        return best;
     }
     ZEntity* occupant = nullptr;
-    if (ZDynamicMap* ground = world.GetGroundMap(m_Map)) {
-        if (world.GetObstacle(ground, tileX, tileZ, &occupant) && occupant)
+    if (ZDynamicMap* ground = m_Map->GetDynamicMap()) {
+        if (ground->GetObstacle(tileX, tileZ, &occupant) && occupant)
             return occupant;
     }
     if (!best) {
-        if (ZNode* mine = units.FindShownMineAt(static_cast<float>(tileX + 1), static_cast<float>(tileZ + 1)))
-            return units.AsEntity(mine);
+        if (ZEntity* mine = FindShownMineAt(static_cast<float>(tileX + 1), static_cast<float>(tileZ + 1)))
+            return mine;
     }
-    return units.AsEntity(best);
+    return best;
 }
 
 // ---- Line of sight -----------------------------------------------------------------------------------------
@@ -351,25 +370,20 @@ bool ZSceneManager::Visible(ZVector3 from, ZVector3 to, ZEntity** blocker)
         return false;
     if (!m_Map)
         return false;
-    ISceneUnits& units = ZGetSceneUnits();
-    ISceneWorld& world = ZGetSceneWorld();
-    const int64_t width = world.GetMapWidth(m_Map);
-    const int64_t height = world.GetMapHeight(m_Map);
+    const int64_t width = m_Map->GetMapWidth();
+    const int64_t height = m_Map->GetMapHeight();
     if (x0 < 0 || x0 >= width || x1 < 0 || x1 >= width || z0 < 0 || z0 >= height || z1 < 0 || z1 >= height)
         return false;
 
-    ZDynamicMap* ground = world.GetGroundMap(m_Map);
+    ZDynamicMap* ground = m_Map->GetDynamicMap();
     ZEntity* start = nullptr;
     ZEntity* end = nullptr;
     if (ground) {
-        if (!world.GetObstacle(ground, x0, z0, &start))
+        if (!ground->GetObstacle(x0, z0, &start))
             start = nullptr;
-        if (!world.GetObstacle(ground, x1, z1, &end))
+        if (!ground->GetObstacle(x1, z1, &end))
             end = nullptr;
     }
-    // The obstacles as nodes, for their ids and whether bullets pass them.
-    ZNode* startNode = start ? units.AsNode(start) : nullptr;
-    ZNode* endNode = end ? units.AsNode(end) : nullptr;
 
     // Walk the major axis (z when both differ equally) between the two end tiles, which are not tested.
     const int32_t dx = x1 - x0;
@@ -389,16 +403,16 @@ bool ZSceneManager::Visible(ZVector3 from, ZVector3 to, ZEntity** blocker)
         const int32_t minorTile = FloatToInt(minor);
         const long tileX = xMajor ? major : minorTile;
         const long tileZ = xMajor ? minorTile : major;
-        const float tileTop = static_cast<float>(RoundToInt(world.GetTileTop(m_Map, tileX, tileZ)));
+        const float tileTop =
+            static_cast<float>(RoundToInt(static_cast<float>(m_Map->GetTileHeight(tileX, tileZ)) * ZMap::HeightScale));
         if (lineHeight + SightClearance <= tileTop)
             return false;
         ZEntity* occupant = nullptr;
-        if (!ground || !world.GetObstacle(ground, tileX, tileZ, &occupant) || !occupant)
+        if (!ground || !ground->GetObstacle(tileX, tileZ, &occupant) || !occupant)
             continue;
-        ZNode* occupantNode = units.AsNode(occupant);
-        if (!occupantNode || units.GetBulletPass(occupantNode) || !startNode || SameObject(occupantNode, startNode))
+        if (occupant->GetBulletPass() || !start || SameObject(occupant, start))
             continue;
-        if ((!endNode || !SameObject(occupantNode, endNode)) && lineHeight <= tileTop + BlockerHeight) {
+        if ((!end || !SameObject(occupant, end)) && lineHeight <= tileTop + BlockerHeight) {
             if (blocker)
                 *blocker = occupant;
             return false;

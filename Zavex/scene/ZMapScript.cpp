@@ -1,4 +1,4 @@
-#include "units/ZMapScript.h"
+#include "scene/ZMapScript.h"
 #include "render/IGameHost.h"
 
 #include "ZWinTypes.h"
@@ -17,7 +17,7 @@
 #include "core/ZStringConvert.h"
 #include "core/ZVector3.h"
 #include "render/ZCamera.h"
-#include "render/ZSceneManager.h"
+#include "scene/ZSceneManager.h"
 #include "render/ZSunMorpher.h"
 #include "render/ZTexture.h"
 #include "units/ZEntity.h"

@@ -1,9 +1,9 @@
 // The scene as the obstacle maps read it at level load: each answer is the scene's own.
-#include "world/ZSceneObstacleSource.h"
+#include "scene/ZSceneObstacleSource.h"
 
-#include "render/ZSceneManager.h"
+#include "scene/ZSceneManager.h"
 
-#include "Zavex/render/SceneUnitFakes.h"
+#include "SceneUnitFakes.h"
 
 #include <gtest/gtest.h>
 

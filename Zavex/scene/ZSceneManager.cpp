@@ -1,9 +1,8 @@
-#include "render/ZSceneManager.h"
+#include "scene/ZSceneManager.h"
 #include "ZCaseCompare.h"
 #include "render/IGameHost.h"
-#include "render/ISceneGUI.h"
-#include "render/ISceneUnits.h"
-#include "render/ISceneWorld.h"
+#include "scene/ISceneGUI.h"
+#include "render/IMapGround.h"
 #include "sound/ZSoundDriver.h"
 
 #include "render/ZGameState.h"
@@ -22,6 +21,17 @@
 #include "render/ZSpatialGrid.h"
 #include "render/ZSunMorpher.h"
 #include "render/ZViewFrustum.h"
+#include "units/ZEntity.h"
+#include "units/ZGeneralEntity.h"
+#include "units/ZLandMineManager.h"
+#include "units/ZMovableEntity.h"
+#include "units/ZPlayer.h"
+#include "units/ZUnitTypes.h"
+#include "units/ZWater.h"
+#include "world/ZDynamicMap.h"
+#include "world/ZMap.h"
+#include "world/ZMapScriptEntity.h"
+#include "world/ZPathManager.h"
 
 #include <algorithm>
 #include <cctype>
@@ -157,8 +167,7 @@ long ZSceneManager::AddObject(ZObject* object)
         return 0;
     }
     object->AddRef();
-    ISceneUnits& units = ZGetSceneUnits();
-    ZDynamicMap* groundMap = ZGetSceneWorld().GetGroundMap(m_Map);
+    ZDynamicMap* groundMap = m_Map ? m_Map->GetDynamicMap() : nullptr;
     switch (object->GetClassID()) {
     case ZCLSID_TRIGGER:
         m_Triggers.push_back(object);
@@ -171,35 +180,39 @@ long ZSceneManager::AddObject(ZObject* object)
         if (object->IsFlagSet(FlagPlayerUnit)) {
             // The player takes over the reference; without its player the unit stays filed nowhere.
             const uint32_t owner = PlayerOfID(object->GetObjID());
-            for (ZObject* player : m_Players) {
-                if (units.GetUniqueID(player) == owner) {
-                    units.AddUnit(player, object);
+            for (ZPlayer* player : m_Players) {
+                if (player->GetUniqueID() == owner) {
+                    player->AddObject(object);
                     break;
                 }
             }
         } else {
-            if (units.IsScenery(object)) {
+            // Scenery (no entity, or one of the plain kind) is only drawn.
+            auto* entity = dynamic_cast<ZEntity*>(object);
+            if (!entity || entity->GetEntityID() == ENTID_ENTITY) {
                 m_PlainEntities.push_back(object);
             } else {
                 object->FlagEnable(FlagUpdatable);
-                units.EnterScene(object);
+                entity->ApplyModificator(ZEM_ENTERSCENE);
                 m_UpdatableEntities.push_back(object);
             }
             m_Grid->Insert(object, groundMap);
         }
         break;
     case ZCLSID_MAP:
-        if (ZMap* map = ZGetSceneWorld().AsMap(object)) {
+        if (auto* map = dynamic_cast<ZMap*>(object)) {
             m_Map = map;
             m_MapObject = object;
+            if (Instance == this)
+                ZSetSceneMap(map);
         }
         break;
     case ZCLSID_GUI:
         m_GUIs.push_back(object);
         break;
     case ZCLSID_PLAYER:
-        if (units.AsPlayer(object))
-            m_Players.push_back(object);
+        if (auto* player = dynamic_cast<ZPlayer*>(object))
+            m_Players.push_back(player);
         break;
     default:
         break;
@@ -221,7 +234,6 @@ ZObject* ZSceneManager::CachedObject(uint32_t id) const
     if (m_Cache.Source == CacheSource::None || m_Cache.ID != id || m_Cache.Index < 0)
         return nullptr;
     const auto index = static_cast<size_t>(m_Cache.Index);
-    ISceneUnits& units = ZGetSceneUnits();
     ZObject* live = nullptr;
     switch (m_Cache.Source) {
     case CacheSource::Player:
@@ -229,9 +241,9 @@ ZObject* ZSceneManager::CachedObject(uint32_t id) const
         break;
     case CacheSource::PlayerUnit:
         if (m_Cache.List >= 0 && static_cast<size_t>(m_Cache.List) < m_Players.size()) {
-            ZObject* player = m_Players[static_cast<size_t>(m_Cache.List)];
-            if (m_Cache.Index < units.GetUnitCount(player))
-                live = units.GetUnit(player, m_Cache.Index);
+            ZPlayer* player = m_Players[static_cast<size_t>(m_Cache.List)];
+            if (player && m_Cache.Index < player->GetObjectCount())
+                live = player->GetObjectAt(m_Cache.Index);
         }
         break;
     case CacheSource::Updatable:
@@ -241,7 +253,8 @@ ZObject* ZSceneManager::CachedObject(uint32_t id) const
         live = index < m_PlainEntities.size() ? m_PlainEntities[index] : nullptr;
         break;
     case CacheSource::LandMine:
-        live = units.GetMine(index);
+        if (ZLandMineManager* mines = ZLandMineManager::FindInstance())
+            live = index < mines->GetMineCount() ? mines->GetMineIndexed(index) : nullptr;
         break;
     case CacheSource::None:
         break;
@@ -265,14 +278,14 @@ ZObject* ZSceneManager::GetObjectA(uint32_t id)
         }
         return nullptr;
     case ZCLSID_ENTITY: {
-        ISceneUnits& units = ZGetSceneUnits();
         for (size_t p = 0; p < m_Players.size(); ++p) {
-            ZObject* player = m_Players[p];
-            ZObject* unit = units.FindUnit(player, id);
+            ZPlayer* player = m_Players[p];
+            ZObject* unit = player ? player->GetObjectByID(id) : nullptr;
             if (!unit)
                 continue;
-            for (long i = 0; i < units.GetUnitCount(player); ++i) {
-                if (static_cast<ZObject*>(units.GetUnit(player, i)) == unit) {
+            unit->Release(); // the player keeps its own reference
+            for (long i = 0; i < player->GetObjectCount(); ++i) {
+                if (static_cast<ZObject*>(player->GetObjectAt(i)) == unit) {
                     StoreCache(id, unit, CacheSource::PlayerUnit, static_cast<long>(p), i);
                     break;
                 }
@@ -287,8 +300,9 @@ ZObject* ZSceneManager::GetObjectA(uint32_t id)
             StoreCache(id, entity, CacheSource::Plain, 0, index);
             return WithReference(entity);
         }
-        for (unsigned long i = 0; i < units.GetMineCount(); ++i) {
-            ZNode* mine = units.GetMine(i);
+        ZLandMineManager* mines = ZLandMineManager::FindInstance();
+        for (unsigned long i = 0; mines && i < mines->GetMineCount(); ++i) {
+            ZNode* mine = mines->GetMineIndexed(i);
             if (mine && mine->GetObjID() == id) {
                 StoreCache(id, mine, CacheSource::LandMine, 0, static_cast<long>(i));
                 return WithReference(mine);
@@ -315,9 +329,9 @@ ZObject* ZSceneManager::GetObjectA(ZTCLSID classId, const char* name)
     case ZCLSID_TRIGGER:
         return WithReference(FindByName(m_Triggers, name));
     case ZCLSID_ENTITY:
-        for (ZObject* player : m_Players) {
-            if (ZObject* unit = ZGetSceneUnits().FindUnitByName(player, name))
-                return WithReference(unit);
+        for (ZPlayer* player : m_Players) {
+            if (ZObject* unit = player ? player->GetObjectByName(name) : nullptr)
+                return unit; // the player's lookup hands over one reference
         }
         if (ZObject* entity = FindByName(m_UpdatableEntities, name))
             return WithReference(entity);
@@ -335,7 +349,7 @@ ZObject* ZSceneManager::GetObjectA(ZTCLSID classId, const char* name)
 
 void ZSceneManager::Clear()
 {
-    ZGetSceneWorld().ForgetScriptEntity();
+    LastAddedEntity = nullptr;
     DeSelect(nullptr);
     m_MissionPoints = 0;
     ClearMissionGoals();
@@ -359,6 +373,8 @@ void ZSceneManager::Clear()
     ZDecalManager::DeleteInstance();
     if (m_MapObject) {
         ZObject* map = m_MapObject;
+        if (ZGetSceneMap() == m_Map)
+            ZSetSceneMap(nullptr);
         m_Map = nullptr;
         m_MapObject = nullptr;
         delete map;
@@ -370,7 +386,7 @@ void ZSceneManager::ObjectKilled(ZObject* object, bool remove)
 {
     if (!object || !remove || object->GetClassID() != ZCLSID_ENTITY)
         return;
-    m_Grid->Remove(object, ZGetSceneWorld().GetGroundMap(m_Map));
+    m_Grid->Remove(object, m_Map ? m_Map->GetDynamicMap() : nullptr);
     // Not drawn by a pass that follows before the next cull either.
     auto visibleEnd = m_VisibleNodes.begin() + m_VisibleCount;
     auto kept = std::remove(m_VisibleNodes.begin(), visibleEnd, object);
@@ -416,10 +432,11 @@ unsigned long ZSceneManager::Update(float dt)
         ZDecalManager::GetInstance().Update(dt);
         if (ZSunMorpher* sun = ZSunMorpher::GetInstancePtr())
             sun->Calculate(dt);
-        ZGetSceneUnits().UpdateMines(dt);
+        if (ZLandMineManager* mines = ZLandMineManager::FindInstance())
+            mines->Update(dt);
 
         // Paths found by the path thread reach their units here, on the main thread, before the units move.
-        ZGetSceneWorld().DeliverPaths();
+        ZPathManager::GetInstance().DeliverPaths();
 
         // Index loops: an update may file new objects (and a Clear may empty the lists).
         for (size_t i = 0; i < m_Players.size(); ++i)
@@ -460,7 +477,8 @@ void ZSceneManager::CullGeometry(const ZViewFrustum& frustum)
     m_VisibleCount = m_Grid->Cull(frustum, m_VisibleNodes.data(), MaxVisibleNodes);
     for (int32_t i = m_VisibleCount; i < previous; ++i)
         m_VisibleNodes[static_cast<size_t>(i)] = nullptr;
-    ZGetSceneWorld().SetViewBounds(frustum.GetMin(), frustum.GetMax());
+    ZMap::FrustumMin = frustum.GetMin();
+    ZMap::FrustumMax = frustum.GetMax();
 }
 
 void ZSceneManager::RenderNodes()
@@ -473,25 +491,24 @@ void ZSceneManager::RenderNodes()
         }
     }
 
-    ZVector3 viewMin;
-    ZVector3 viewMax;
-    ZGetSceneWorld().GetViewBounds(viewMin, viewMax);
+    const ZVector3 viewMin = ZMap::FrustumMin;
+    const ZVector3 viewMax = ZMap::FrustumMax;
     const ZRect view(SaturatingTruncate(viewMin.x), SaturatingTruncate(viewMin.z), SaturatingTruncate(viewMax.x),
                      SaturatingTruncate(viewMax.z));
     const bool menu = ZGetGameHost().IsMenuActive();
-    ISceneUnits& units = ZGetSceneUnits();
     long drawn = 0;
     for (size_t p = 0; p < m_Players.size(); ++p) {
-        ZObject* player = m_Players[p];
-        if (!units.IsActive(player))
+        ZPlayer* player = m_Players[p];
+        if (!player || !player->IsActive())
             continue;
-        for (long i = 0; i < units.GetUnitCount(player); ++i) {
-            ZNode* unit = units.GetUnit(player, i);
+        for (long i = 0; i < player->GetObjectCount(); ++i) {
+            ZEntity* unit = player->GetObjectAt(i);
             if (!unit)
                 continue;
             const ZVector3& position = unit->GetPosition();
+            auto* movable = dynamic_cast<ZMovableEntity*>(unit);
             const bool draw = view.IsInside(SaturatingRound(position.x), SaturatingRound(position.z)) ||
-                              units.IsRocketLaunched(unit) || units.IsDead(unit) || units.IsDisabled(unit) ||
+                              (movable && movable->IsRocketLaunched()) || unit->IsDead() || unit->IsDisabled() ||
                               unit->IsFlagSet(FlagInSight) || menu;
             if (draw) {
                 unit->Render(device, nullptr);
@@ -553,12 +570,12 @@ void ZSceneManager::SelectionChange()
 
 ZPlayer* ZSceneManager::GetPlayer(long index) const
 {
-    return ZGetSceneUnits().AsPlayer(m_Players[static_cast<size_t>(index)]);
+    return m_Players[static_cast<size_t>(index)];
 }
 
 ZEntity* ZSceneManager::GetUpdEnt(long index) const
 {
-    return ZGetSceneUnits().AsEntity(m_UpdatableEntities[static_cast<size_t>(index)]);
+    return dynamic_cast<ZEntity*>(m_UpdatableEntities[static_cast<size_t>(index)]);
 }
 
 void ZSceneManager::SetConcatenateMatrix(const float* elements)
@@ -571,16 +588,23 @@ void ZSceneManager::SetConcatenateMatrix(const float* elements)
 
 long ZSceneManager::GetPlayerUnitCount(long player) const
 {
-    return ZGetSceneUnits().GetUnitCount(m_Players[static_cast<size_t>(player)]);
+    const ZPlayer* p = m_Players[static_cast<size_t>(player)];
+    return p ? p->GetObjectCount() : 0;
 }
 
 ZEntity* ZSceneManager::GetPlayerUnit(long player, long index) const
 {
-    ISceneUnits& units = ZGetSceneUnits();
-    return units.AsEntity(units.GetUnit(m_Players[static_cast<size_t>(player)], index));
+    const ZPlayer* p = m_Players[static_cast<size_t>(player)];
+    return p ? p->GetObjectAt(index) : nullptr;
 }
 
 bool ZSceneManager::PushWater(ZEntity* entity)
 {
-    return ZGetSceneUnits().PushWater(entity);
+    // Water records its own footprint on the ground map; it is never pushed as an ordinary obstacle.
+    auto* general = dynamic_cast<ZGeneralEntity*>(entity);
+    if (!general || general->IsWater() == 0)
+        return false;
+    if (auto* water = dynamic_cast<ZWater*>(general))
+        water->Push();
+    return true;
 }

@@ -1,16 +1,25 @@
 // The scene manager's mission services between the map script, the facade and the units: the entities that
 // stand for the special options, the weather's effect on units, the reinforcements that the map script
 // registers and the facade calls in, the weapon-range ring's placement, and hiding the GUI sheets.
-#include "render/ZSceneManager.h"
+#include "scene/ZSceneManager.h"
 #include "render/IGameHost.h"
-#include "render/ISceneGUI.h"
-#include "render/ISceneUnits.h"
-#include "render/ISceneWorld.h"
+#include "scene/ISceneGUI.h"
 
 #include "core/ZClassFarm.h"
 #include "core/ZClassIds.h"
 #include "core/ZNode.h"
+#include "core/ZMessage.h"
+#include "core/ZMessageServer.h"
+#include "core/ZVector2.h"
 #include "core/ZVector3.h"
+#include "units/ZEUnitCommandData.h"
+#include "units/ZEntity.h"
+#include "units/ZMovableEntity.h"
+#include "units/ZPlayer.h"
+#include "units/ZUnitTypes.h"
+#include "units/ZWeaponEntity.h"
+#include "world/ZDynamicMap.h"
+#include "world/ZMap.h"
 
 namespace {
 
@@ -38,6 +47,8 @@ int SpecialOptionIndex(int option)
 constexpr float WeatherFactor = 0.66f;
 // Where reinforcements face (and gather) when they are given no target: the middle of the map.
 const ZVector3 MapCentre(256.0f, 0.0f, 256.0f);
+// Reinforcements sent to a point get a move order of this priority.
+constexpr uint32_t MoveOrderPriority = 2;
 } // namespace
 
 // ---- Special options ---------------------------------------------------------------------------------------
@@ -46,11 +57,10 @@ ZEntity* ZSceneManager::GetSpecialOption(int option)
 {
     if (m_SpecialOptionEntities.empty()) {
         ZClassFarm& farm = ZClassFarm::GetInstance();
-        ISceneUnits& units = ZGetSceneUnits();
         for (const char* name : SpecialOptionNames) {
             // An entry the farm cannot provide stays null; the update, the draw and the lookups skip it.
             ZObject* object = farm.GetObjectA(ZCLSID_ENTITY, name);
-            if (object && !units.AsEntity(object)) {
+            if (object && !dynamic_cast<ZEntity*>(object)) {
                 object->Release();
                 object = nullptr;
             }
@@ -60,7 +70,7 @@ ZEntity* ZSceneManager::GetSpecialOption(int option)
     const int index = SpecialOptionIndex(option);
     if (index < 0 || static_cast<size_t>(index) >= m_SpecialOptionEntities.size())
         return nullptr;
-    return ZGetSceneUnits().AsEntity(m_SpecialOptionEntities[static_cast<size_t>(index)]);
+    return dynamic_cast<ZEntity*>(m_SpecialOptionEntities[static_cast<size_t>(index)]);
 }
 
 // ---- Weather -----------------------------------------------------------------------------------------------
@@ -77,24 +87,33 @@ void ZSceneManager::AdjustUnitParamsForWeather(ZMovableEntity* unit)
         factor *= WeatherFactor;
     if (!(factor < 1.0f))
         return;
-    ZGetSceneUnits().ScaleForWeather(unit, factor);
+    // Through the properties of those names, as a description would set them.
+    float viewingRange = factor * unit->GetViewingRange();
+    unit->SetProperty("ViewingRange", &viewingRange);
+    float maxSpeed = factor * unit->GetMaxSpeed();
+    unit->SetProperty("MaxSpeed", &maxSpeed);
+    for (long i = 0; i < unit->GetWeaponsCount(); ++i) {
+        ZWeaponEntity* weapon = unit->GetWeapon(i);
+        if (!weapon)
+            continue;
+        float accuracy = factor * weapon->GetAccuracy();
+        weapon->SetProperty("Accuracy", &accuracy);
+    }
 }
 
 // ---- Reinforcements ----------------------------------------------------------------------------------------
 
 void ZSceneManager::AddReinforcement(ZMovableEntity* unit)
 {
-    if (ZNode* node = unit ? ZGetSceneUnits().AsNode(unit) : nullptr)
-        m_Reinforcements.push_back(node);
+    if (unit)
+        m_Reinforcements.push_back(unit);
 }
 
 void ZSceneManager::CallReinforcement(float x, float z)
 {
-    ISceneUnits& units = ZGetSceneUnits();
-    ISceneWorld& world = ZGetSceneWorld();
-    ZObject* active = nullptr;
-    for (ZObject* player : m_Players) {
-        if (units.GetUniqueID(player) == m_ActivePlayerID) {
+    ZPlayer* active = nullptr;
+    for (ZPlayer* player : m_Players) {
+        if (player->GetUniqueID() == m_ActivePlayerID) {
             active = player;
             break;
         }
@@ -104,15 +123,15 @@ void ZSceneManager::CallReinforcement(float x, float z)
         return;
 
     const bool hasTarget = x != 0.0f && z != 0.0f;
-    const ZVector3 target = hasTarget ? ZVector3(x, world.GetHeight(m_Map, x, z), z) : MapCentre;
-    ZDynamicMap* ground = world.GetGroundMap(m_Map);
+    const ZVector3 target = hasTarget ? ZVector3(x, m_Map ? m_Map->GetHeight(x, z) : 0.0f, z) : MapCentre;
+    ZDynamicMap* ground = m_Map ? m_Map->GetDynamicMap() : nullptr;
 
     std::vector<ZNode*> arriving;
     arriving.swap(m_Reinforcements);
     for (ZNode* unit : arriving) {
         // The next number of the player's sequence that no object in the scene carries yet: a number already
         // taken would leave the unit filed nowhere while orders went to the other object.
-        uint32_t counter = static_cast<uint32_t>(units.GetUnitCount(active));
+        uint32_t counter = static_cast<uint32_t>(active->GetObjectCount());
         uint32_t id = 0;
         for (;;) {
             id = (counter << 12) | ((m_ActivePlayerID << 9) & 0xE00u) | ZCLSID_ENTITY;
@@ -135,9 +154,13 @@ void ZSceneManager::CallReinforcement(float x, float z)
             filed->Release();
         if (inScene) {
             if (ground)
-                world.PushObstacle(ground, units.AsEntity(unit));
-            if (hasTarget)
-                units.PostMoveOrder(unit, target);
+                ground->Push(dynamic_cast<ZEntity*>(unit));
+            if (hasTarget) {
+                _ZEUnitCommandData order(nullptr, target);
+                ZMessage move = {ZUM_MOVE, 0, MoveOrderPriority};
+                ZMessageServer::GetInstance().PostLocalMessage(
+                    move, unit, unit, 0.0f, ZMP_LOW, reinterpret_cast<const unsigned char*>(&order), sizeof(order));
+            }
         }
         unit->Release();
     }
@@ -153,10 +176,9 @@ void ZSceneManager::SetRangeDecal(float x, float z, float radius)
 void ZSceneManager::RenderRangeDecals()
 {
     ZMovableEntity* unit = ZGetSceneGUI().GetLoneSelectedUnit();
-    ZNode* node = unit ? ZGetSceneUnits().AsNode(unit) : nullptr;
-    if (node) {
-        const ZVector3& position = node->GetPosition();
-        SetRangeDecal(position.x, position.z, ZGetSceneUnits().GetLongestWeaponRange(unit));
+    if (unit) {
+        const ZVector3& position = unit->GetPosition();
+        SetRangeDecal(position.x, position.z, unit->GetMinMaxWeaponRange().y);
     } else {
         SetRangeDecal(0.0f, 0.0f, 0.0f);
     }

@@ -1,4 +1,4 @@
-#include "render/ZSceneManager.h"
+#include "scene/ZSceneManager.h"
 
 #include "api/Zavex.h"
 #include "api/ZavexAPI.h"

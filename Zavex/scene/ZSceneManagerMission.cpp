@@ -2,14 +2,16 @@
 // with their combiners; GetMissionStatus advances every goal and answers in progress (0), success (1) or
 // failure (2). The human player is the player of the active player id; enemies are the players that are
 // neither the human nor the neutral player.
-#include "render/ZSceneManager.h"
+#include "scene/ZSceneManager.h"
 #include "render/IGameHost.h"
-#include "render/ISceneUnits.h"
-#include "render/ISceneWorld.h"
 
 #include "core/ZNode.h"
 #include "core/ZRect.h"
 #include "core/ZVector3.h"
+#include "units/ZEntity.h"
+#include "units/ZMovableEntity.h"
+#include "units/ZPlayer.h"
+#include "world/ZMapScriptEntity.h"
 
 #include <algorithm>
 #include <vector>
@@ -28,30 +30,30 @@ enum : unsigned long
 // The units of both sides, read once per status call.
 struct Sides
 {
-    std::vector<ZNode*> Own;   // the human player's units
-    std::vector<ZNode*> Enemy; // the units of every other player but the neutral one
+    std::vector<ZEntity*> Own;   // the human player's units
+    std::vector<ZEntity*> Enemy; // the units of every other player but the neutral one
 };
 
-bool Alive(ZNode* unit)
+bool Alive(ZEntity* unit)
 {
-    return !ZGetSceneUnits().IsDead(unit);
+    return !unit->IsDead();
 }
 
 // Alive and not disabled.
-bool Active(ZNode* unit)
+bool Active(ZEntity* unit)
 {
-    ISceneUnits& units = ZGetSceneUnits();
-    return !units.IsDead(unit) && !units.IsDisabled(unit);
+    return !unit->IsDead() && !unit->IsDisabled();
 }
 
 // Alive, not disabled and able to move; something that is no movable unit cannot move.
-bool Able(ZNode* unit)
+bool Able(ZEntity* unit)
 {
-    return Active(unit) && ZGetSceneUnits().CanMove(unit);
+    auto* movable = dynamic_cast<ZMovableEntity*>(unit);
+    return Active(unit) && movable && !movable->IsMoveDisabled();
 }
 
 // Inside the goal's rectangle on the ground (y of the rectangle is world z), edges excluded.
-bool InRegion(const ZRect& rect, ZNode* unit)
+bool InRegion(const ZRect& rect, ZEntity* unit)
 {
     const ZVector3& p = unit->GetPosition();
     return static_cast<float>(rect.MinX) < p.x && p.x < static_cast<float>(rect.MaxX) &&
@@ -61,24 +63,20 @@ bool InRegion(const ZRect& rect, ZNode* unit)
 // Whether the goal's target is dead (a goal without a target has none that could be).
 bool TargetDead(const ZMISSIONGOAL& goal)
 {
-    ISceneUnits& units = ZGetSceneUnits();
-    ZNode* target = goal.Target ? units.AsNode(goal.Target) : nullptr;
-    return target && units.IsDead(target);
+    return goal.Target && goal.Target->IsDead();
 }
 
 bool TargetAlive(const ZMISSIONGOAL& goal)
 {
-    ISceneUnits& units = ZGetSceneUnits();
-    ZNode* target = goal.Target ? units.AsNode(goal.Target) : nullptr;
-    return target && !units.IsDead(target);
+    return goal.Target && !goal.Target->IsDead();
 }
 
-template <class Pred> bool All(const std::vector<ZNode*>& units, Pred pred)
+template <class Pred> bool All(const std::vector<ZEntity*>& units, Pred pred)
 {
     return std::all_of(units.begin(), units.end(), pred);
 }
 
-template <class Pred> bool Any(const std::vector<ZNode*>& units, Pred pred)
+template <class Pred> bool Any(const std::vector<ZEntity*>& units, Pred pred)
 {
     return std::any_of(units.begin(), units.end(), pred);
 }
@@ -105,12 +103,12 @@ bool SuccessReached(ZMISSIONGOAL& goal, const Sides& sides, float now)
     case ZMGT_ELIMINATE:
         return !Any(sides.Enemy, Alive);
     case ZMGT_REACHREGION:
-        return All(sides.Own, [&](ZNode* u) { return !Able(u) || InRegion(area, u); });
+        return All(sides.Own, [&](ZEntity* u) { return !Able(u) || InRegion(area, u); });
     case ZMGT_OCCUPYREGION:
-        return HeldLongEnough(goal, All(sides.Own, [&](ZNode* u) { return InRegion(area, u); }), true, now);
+        return HeldLongEnough(goal, All(sides.Own, [&](ZEntity* u) { return InRegion(area, u); }), true, now);
     case ZMGT_HOLDREGION: {
-        const bool held = All(sides.Own, [&](ZNode* u) { return !Able(u) || InRegion(area, u); }) &&
-                          !Any(sides.Enemy, [&](ZNode* u) { return Alive(u) && InRegion(area, u); });
+        const bool held = All(sides.Own, [&](ZEntity* u) { return !Able(u) || InRegion(area, u); }) &&
+                          !Any(sides.Enemy, [&](ZEntity* u) { return Alive(u) && InRegion(area, u); });
         return HeldLongEnough(goal, held, true, now);
     }
     case ZMGT_DESTROYTARGET:
@@ -129,14 +127,14 @@ bool FailureReached(ZMISSIONGOAL& goal, const Sides& sides, float now)
     case ZMGT_ELIMINATE:
         return HeldLongEnough(goal, Any(sides.Enemy, Alive), false, now);
     case ZMGT_REACHREGION:
-        return HeldLongEnough(goal, Any(sides.Own, [&](ZNode* u) { return Alive(u) && !InRegion(area, u); }), false,
+        return HeldLongEnough(goal, Any(sides.Own, [&](ZEntity* u) { return Alive(u) && !InRegion(area, u); }), false,
                               now);
     case ZMGT_OCCUPYREGION:
-        return HeldLongEnough(goal, All(sides.Own, [&](ZNode* u) { return !Alive(u) || InRegion(area, u); }), true,
+        return HeldLongEnough(goal, All(sides.Own, [&](ZEntity* u) { return !Alive(u) || InRegion(area, u); }), true,
                               now);
     case ZMGT_HOLDREGION: {
-        const bool lost = Any(sides.Own, [&](ZNode* u) { return !InRegion(area, u); }) ||
-                          Any(sides.Enemy, [&](ZNode* u) { return InRegion(area, u); });
+        const bool lost = Any(sides.Own, [&](ZEntity* u) { return !InRegion(area, u); }) ||
+                          Any(sides.Enemy, [&](ZEntity* u) { return InRegion(area, u); });
         return HeldLongEnough(goal, lost, true, now);
     }
     case ZMGT_DESTROYTARGET:
@@ -177,8 +175,8 @@ void ReleaseTargets(std::vector<ZMISSIONGOAL>& goals)
     std::vector<ZMISSIONGOAL> released;
     released.swap(goals);
     for (ZMISSIONGOAL& goal : released) {
-        if (ZNode* target = goal.Target ? ZGetSceneUnits().AsNode(goal.Target) : nullptr)
-            target->Release();
+        if (goal.Target)
+            goal.Target->Release();
     }
 }
 } // namespace
@@ -194,9 +192,9 @@ void ZSceneManager::AddMissionGoal(bool success, ZMISSIONGOALTYPE type, unsigned
     goal.Points = static_cast<uint32_t>(points);
     goal.Done = false;
     // The goal keeps its target alive: a unit may leave the scene before the goal asks whether it is dead.
-    goal.Target = ZGetSceneWorld().GetScriptEntity();
-    if (ZNode* target = goal.Target ? ZGetSceneUnits().AsNode(goal.Target) : nullptr)
-        target->AddRef();
+    goal.Target = LastAddedEntity;
+    if (goal.Target)
+        goal.Target->AddRef();
     (success ? m_SuccessGoals : m_FailureGoals).push_back(goal);
 }
 
@@ -210,20 +208,19 @@ void ZSceneManager::ClearMissionGoals()
 
 unsigned long ZSceneManager::GetMissionStatus()
 {
-    ISceneUnits& units = ZGetSceneUnits();
     Sides sides;
-    ZObject* human = nullptr;
-    for (ZObject* player : m_Players) {
-        const uint32_t id = units.GetUniqueID(player);
+    ZPlayer* human = nullptr;
+    for (ZPlayer* player : m_Players) {
+        const uint32_t id = player->GetUniqueID();
         if (id == m_NeutralPlayerID && id != m_ActivePlayerID)
             continue;
         if (id == m_ActivePlayerID && human)
             continue;
         if (id == m_ActivePlayerID)
             human = player;
-        std::vector<ZNode*>& side = id == m_ActivePlayerID ? sides.Own : sides.Enemy;
-        for (long i = 0; i < units.GetUnitCount(player); ++i) {
-            if (ZNode* unit = units.GetUnit(player, i))
+        std::vector<ZEntity*>& side = id == m_ActivePlayerID ? sides.Own : sides.Enemy;
+        for (long i = 0; i < player->GetObjectCount(); ++i) {
+            if (ZEntity* unit = player->GetObjectAt(i))
                 side.push_back(unit);
         }
     }
@@ -269,30 +266,30 @@ bool ZSceneManager::IsOutmatched() const
     // The human side's strongest weapon against each opponent's weakest armour. A side with no active unit
     // is beaten, not invulnerable: it is left out (its armour would stay at the starting 1000).
     // Only movable units do damage (anything else answers 0, which leaves the maximum as it is).
-    ISceneUnits& units = ZGetSceneUnits();
     float humanDamage = 0.0f;
-    for (ZObject* player : m_Players) {
-        if (units.GetUniqueID(player) != m_ActivePlayerID)
+    for (ZPlayer* player : m_Players) {
+        if (player->GetUniqueID() != m_ActivePlayerID)
             continue;
-        for (long i = 0; i < units.GetUnitCount(player); ++i) {
-            ZNode* unit = units.GetUnit(player, i);
-            if (unit && Active(unit))
-                humanDamage = std::max(humanDamage, units.GetDamage(unit));
+        for (long i = 0; i < player->GetObjectCount(); ++i) {
+            ZEntity* unit = player->GetObjectAt(i);
+            auto* movable = dynamic_cast<ZMovableEntity*>(unit);
+            if (movable && Active(unit))
+                humanDamage = std::max(humanDamage, movable->GetDamage());
         }
         break;
     }
-    for (ZObject* player : m_Players) {
-        const uint32_t id = units.GetUniqueID(player);
+    for (ZPlayer* player : m_Players) {
+        const uint32_t id = player->GetUniqueID();
         if (id == m_ActivePlayerID || id == m_NeutralPlayerID)
             continue;
         uint32_t weakest = StartingArmor;
         bool anyActive = false;
-        for (long i = 0; i < units.GetUnitCount(player); ++i) {
-            ZNode* unit = units.GetUnit(player, i);
+        for (long i = 0; i < player->GetObjectCount(); ++i) {
+            ZEntity* unit = player->GetObjectAt(i);
             if (!unit || !Active(unit))
                 continue;
             anyActive = true;
-            weakest = std::min(weakest, units.GetArmor(unit));
+            weakest = std::min(weakest, unit->GetArmor());
         }
         if (anyActive && static_cast<float>(weakest) > humanDamage)
             return true;

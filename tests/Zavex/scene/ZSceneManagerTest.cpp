@@ -6,7 +6,7 @@
 #include "core/ZBoundAABB.h"
 #include "core/ZNode.h"
 #include "render/ZRenderDriver.h"
-#include "render/ZSceneManager.h"
+#include "scene/ZSceneManager.h"
 #include "render/ZSpatialGrid.h"
 #include "render/ZSunMorpher.h"
 #include "render/ZViewFrustum.h"

@@ -7,7 +7,7 @@
 #include "core/ZBoundAABB.h"
 #include "core/ZMessagePacket.h"
 #include "core/ZVector3.h"
-#include "render/ZSceneManager.h"
+#include "scene/ZSceneManager.h"
 #include "units/ZEUnitCommandData.h"
 #include "units/ZLandMineManager.h"
 #include "units/ZMovableEntity.h"

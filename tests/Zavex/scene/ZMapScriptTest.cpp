@@ -1,7 +1,7 @@
 // The map-script functions run from small scripts written by each test: a level's script loaded with its
 // terrain places textures, entities, regions, goals, camera limits, weather and music; bad arguments are
 // refused; the current entity (LastAddedEntity) carries from one call to the next.
-#include "units/ZMapScript.h"
+#include "scene/ZMapScript.h"
 
 #include "api/Zavex.h"
 #include "api/ZavexAPI.h"
@@ -11,7 +11,7 @@
 #include "units/ZPlayerManager.h"
 #include "render/ZCamera.h"
 #include "render/ZMISSIONGOAL.h"
-#include "render/ZSceneManager.h"
+#include "scene/ZSceneManager.h"
 #include "render/ZSunMorpher.h"
 #include "render/ZTexture.h"
 #include "support/FileFixtures.h"

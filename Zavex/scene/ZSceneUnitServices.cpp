@@ -1,4 +1,4 @@
-#include "units/ZSceneUnitServices.h"
+#include "scene/ZSceneUnitServices.h"
 
 #include "core/ZMessage.h"
 #include "core/ZMessageServer.h"
@@ -6,7 +6,7 @@
 #include "render/ZDecalManager.h"
 #include "render/ZEffectManager.h"
 #include "render/ZParticleSystem.h"
-#include "render/ZSceneManager.h"
+#include "scene/ZSceneManager.h"
 #include "render/ZTexture.h"
 #include "render/ZTracerManager.h"
 #include "units/ZEUnitCommandData.h"
@@ -18,24 +18,12 @@
 #include "world/ZTerrainPoint.h"
 
 namespace {
-ZUnitServices* Installed = nullptr;
-
 ZMap* SceneMap()
 {
     ZSceneManager* scene = ZSceneManager::GetInstancePtr();
     return scene ? scene->GetMap() : nullptr;
 }
 } // namespace
-
-ZUnitServices& ZUnitServices::Get()
-{
-    return Installed ? *Installed : ZSceneUnitServices::GetDefault();
-}
-
-void ZUnitServices::Install(ZUnitServices* services)
-{
-    Installed = services;
-}
 
 ZSceneUnitServices& ZSceneUnitServices::GetDefault()
 {

@@ -19,11 +19,11 @@
 // and hands it out only while that place still holds that very object with that id, so an object that left
 // the scene by any road (a unit removed by its player, a mine cleared) is never returned.
 //
-// The scene reaches what stands above it only through the interfaces the facade installs at start-up: the
-// players, units and land mines through ISceneUnits, the terrain map, its obstacle map, path delivery and the
-// map script's last entity through ISceneWorld, the selection panel and the GUI sheets through ISceneGUI.
-// It files players, units and mines as plain objects and nodes and calls their ZObject and ZNode members
-// directly. The obstacle maps read it through ZSceneObstacleSource when they are filled at level load.
+// The scene stands above the units and the map and calls them directly: players, units and land mines, the
+// terrain map, its obstacle map, path delivery and the map script's last entity. It reaches the GUI above it
+// only through ISceneGUI, which the facade installs at start-up. It publishes its terrain map to the folders
+// below (ZSetSceneMap). The obstacle maps read it through ZSceneObstacleSource when they are filled at level
+// load.
 #include "ZExport.h"
 #include "core/ZMatrix4.h"
 #include "core/ZSingleton.h"
@@ -293,7 +293,7 @@ protected:
     std::vector<ZObject*> m_UpdatableEntities;
     std::vector<ZObject*> m_Triggers;
     std::vector<ZObject*> m_GUIs;
-    std::vector<ZObject*> m_Players;   // players (ISceneUnits::AsPlayer); one reference each
+    std::vector<ZPlayer*> m_Players;   // one reference each
     ZSound* m_SelectionVoice;          // borrowed
     std::vector<ZObject*> m_Selection; // borrowed
     uint32_t m_ActivePlayerID;

@@ -1,6 +1,6 @@
-#include "world/ZSceneObstacleSource.h"
+#include "scene/ZSceneObstacleSource.h"
 
-#include "render/ZSceneManager.h"
+#include "scene/ZSceneManager.h"
 
 long ZSceneObstacleSource::GetNumPlayers()
 {

@@ -1,4 +1,4 @@
-#include "render/ISceneGUI.h"
+#include "scene/ISceneGUI.h"
 
 namespace {
 ISceneGUI* s_gui = nullptr;
