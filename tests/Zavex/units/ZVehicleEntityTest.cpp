@@ -4,6 +4,7 @@
 #include "units/ZAirEntity.h"
 #include "units/ZCarEntity.h"
 #include "units/ZFStateMachine.h"
+#include "units/ZGunEntity.h"
 #include "units/ZTankEntity.h"
 
 #include <gtest/gtest.h>
@@ -179,6 +180,88 @@ TEST(ZVehicleEntity, TheBodyLiesOnTheSlopeUnderItAndKeepsItsHeight)
     auto* helicopter = world.AddVehicle<ZAirEntity>(ENTID_AIR, 1, 20.5f, 20.5f, 15.0f);
     helicopter->SetPO(ZVector3(20.5f, 15.0f, 20.5f), ZVector3(0.0f, 0.0f, 1.0f));
     EXPECT_FLOAT_EQ(helicopter->GetTransformationM().Get(5), 1.0f);
+}
+
+// A tank whose blocked-way reaction and obstacle tolerance the test reaches.
+struct BlockedTank : ZTankEntity
+{
+    using ZVehicleEntity::Obstacle;
+    int StaticLimit() const { return m_StaticObstacleLimit; }
+    int BlockingLimit() const { return m_BlockingObstacleLimit; }
+};
+
+TEST(ZVehicleEntity, ABlockedWayIsMetInSevenStagesThatStartOverAwayFromThePlace)
+{
+    VehicleWorld world;
+    auto* tank = world.AddVehicle<BlockedTank>(ENTID_TANK, 1, 20.5f, 20.5f);
+    world.OrderMove(tank, 20.5f, 40.5f);
+    world.Frame();
+    const ZVector3 ahead(0.0f, 0.0f, 1.0f);
+    const ZVector3 at = tank->GetPosition();
+    std::vector<int> stages;
+    for (int i = 0; i < 8; ++i) {
+        tank->Obstacle(at + ahead, ahead, nullptr);
+        stages.push_back(tank->GetObstacleStage());
+    }
+    EXPECT_EQ(stages, (std::vector<int>{1, 2, 3, 4, 5, 6, 0, 1}));
+    EXPECT_EQ(tank->StaticLimit(), 4 + 2); // stage 6 lets it drive through more
+    EXPECT_EQ(tank->BlockingLimit(), 3 + 2);
+    EXPECT_EQ(tank->GetSpeed(), 0.0f);
+    // Close to where it began the reaction goes on; farther than the square root of 3 it starts over.
+    tank->SetPO(at + ZVector3(1.0f, 0.0f, 1.0f), ahead);
+    EXPECT_EQ(tank->GetObstacleStage(), 1);
+    tank->SetPO(at + ZVector3(1.5f, 0.0f, 1.5f), ahead);
+    EXPECT_EQ(tank->GetObstacleStage(), 0);
+}
+
+TEST(ZVehicleEntity, RunsOverInfantryAndSceneryWeakerThanItselfOnly)
+{
+    struct Case
+    {
+        ENTID kind;
+        const char* strength;
+        bool crushed;
+    };
+    for (const Case c : {Case{ENTID_GENERAL, "5", true}, Case{ENTID_GENERAL, "10", false},
+                         Case{ENTID_GENERAL, "20", false}, Case{ENTID_HUMAN, "500", true}}) {
+        VehicleWorld world;
+        auto* tank = world.AddVehicle<ZTankEntity>(ENTID_TANK, 1, 20.5f, 20.5f); // "Strength" 10
+        ZEntity* blocker = world.AddSoldier(2, 20.5f, 23.5f);
+        blocker->SetEntityID(c.kind);
+        blocker->SetProperty("Strength", c.strength);
+        std::fill(std::begin(ZMovableEntity::Obstacles), std::end(ZMovableEntity::Obstacles), nullptr);
+        ZMovableEntity::Obstacles[0] = blocker;
+        EXPECT_TRUE(tank->IgnoreObstacle(0, 1, 1));
+        const auto kinds = world.KindsSentTo(blocker);
+        EXPECT_EQ(std::count(kinds.begin(), kinds.end(), ZUM_DESTROYED), c.crushed ? 1 : 0)
+            << c.kind << " of strength " << c.strength;
+        std::fill(std::begin(ZMovableEntity::Obstacles), std::end(ZMovableEntity::Obstacles), nullptr);
+    }
+}
+
+TEST(ZAirEntity, TurnsToItsTargetBeforeItsGunLocks)
+{
+    VehicleWorld world;
+    auto* helicopter = world.AddVehicle<ZAirEntity>(ENTID_AIR, 1, 20.5f, 20.5f, 10.0f);
+    auto* gun = new ZGunEntity();
+    gun->SetEntityID(ENTID_GUN);
+    helicopter->AddChildren(gun);
+    gun->Release();
+    ZMovableEntity* enemy = world.AddSoldier(2, 40.5f, 20.5f); // due +x: a quarter turn
+    enemy->SetFireMode(ZFM_HOLDFIRE);
+    _ZEUnitCommandData order(enemy, enemy->GetPosition());
+    gun->SetTarget(&order, true);
+    helicopter->GetStateMachine()->SetState(ZUS_ATTACKING, ZFSMP_ORDER);
+    world.Frame();
+    world.Frame();
+    EXPECT_FALSE(gun->IsTargetLocked());
+    EXPECT_GT(helicopter->GetOrientation().x, 0.0f); // turning towards it
+    world.Run(0.8f);
+    EXPECT_FALSE(gun->IsTargetLocked()); // a quarter turn at pi/2 per second takes a second
+    world.Run(0.4f);
+    EXPECT_TRUE(gun->IsTargetLocked());
+    EXPECT_GT(helicopter->GetOrientation().Normalized().x, 0.99f);
+    EXPECT_FLOAT_EQ(helicopter->GetPosition().y, 10.0f);
 }
 
 TEST(ZAirEntity, FliesAtItsHeightTurningOnTheSpotWhileHovering)
