@@ -117,6 +117,53 @@ TEST(ZControllEntity, ASteeredWheelOfACarTurnsByHalfItsSteering)
     EXPECT_GT(steered->GetWheelRoll(), 0.0f);
 }
 
+// The chassis pitches in the update in which the speed changes (an aircraft's nose the other way, five times
+// as much) and leans in the update in which the vehicle turns (the other way in reverse), at most 0.1 radians
+// per second, and comes back upright once the speed and the heading hold.
+TEST(ZControllEntity, TheChassisPitchesWithTheSpeedAndLeansInTurns)
+{
+    struct Case
+    {
+        ENTID vehicle;
+        float speed; // after one update from standing
+        float turn;  // radians turned in that update, towards +x positive
+        bool reverse;
+        float pitch; // the sign of the tilt about x
+        float lean;  // the sign of the tilt about z
+    };
+    const Case cases[] = {
+        {ENTID_TANK, 2.0f, 0.0f, false, -1.0f, 0.0f}, {ENTID_AIR, 2.0f, 0.0f, false, 1.0f, 0.0f},
+        {ENTID_TANK, 2.0f, 0.1f, false, -1.0f, 1.0f}, {ENTID_TANK, 2.0f, -0.1f, false, -1.0f, -1.0f},
+        {ENTID_TANK, 2.0f, 0.1f, true, 1.0f, -1.0f},  {ENTID_TANK, 0.0f, 0.1f, false, 0.0f, 0.0f},
+    };
+    for (const Case& c : cases) {
+        VehicleWorld world;
+        ZVehicleEntity* vehicle = nullptr;
+        Driven<ZTankEntity>* tank = nullptr;
+        Driven<ZAirEntity>* air = nullptr;
+        if (c.vehicle == ENTID_TANK)
+            vehicle = tank = world.AddVehicle<Driven<ZTankEntity>>(ENTID_TANK, 1, 20.5f, 20.5f);
+        else
+            vehicle = air = world.AddVehicle<Driven<ZAirEntity>>(ENTID_AIR, 1, 20.5f, 20.5f, 10.0f);
+        ZControllEntity* chassis = Attach(vehicle, MakePart(ENTID_CHASIS));
+        if (c.reverse)
+            vehicle->FlagEnable(0x20);
+        tank ? tank->SetSpeed(c.speed) : air->SetSpeed(c.speed);
+        vehicle->SetOrientation(ZVector3(std::sin(c.turn), 0.0f, std::cos(c.turn)));
+        chassis->Update(0.1f, nullptr);
+        const ZVector3 tilt = chassis->GetLastTilt();
+        auto sign = [](float v) { return v > 1e-6f ? 1.0f : v < -1e-6f ? -1.0f : 0.0f; };
+        EXPECT_EQ(sign(tilt.x), c.pitch) << c.vehicle << " turn " << c.turn << " reverse " << c.reverse;
+        EXPECT_EQ(sign(tilt.z), c.lean) << c.vehicle << " turn " << c.turn << " reverse " << c.reverse;
+        EXPECT_LE(std::fabs(tilt.x), 0.1f * 0.1f + 1e-6f); // one update of a tenth of a second
+        EXPECT_LE(std::fabs(tilt.z), 0.1f * 0.1f + 1e-6f);
+        // Steady again, it comes back upright at the same pace.
+        chassis->Update(0.1f, nullptr);
+        EXPECT_NEAR(chassis->GetLastTilt().x, 0.0f, 1e-6f);
+        EXPECT_NEAR(chassis->GetLastTilt().z, 0.0f, 1e-6f);
+    }
+}
+
 struct TurretWorld : testing::Test
 {
     VehicleWorld world;
