@@ -176,6 +176,14 @@ TEST(ZVehicleEntity, TheBodyLiesOnTheSlopeUnderItAndKeepsItsHeight)
     EXPECT_NEAR(side.Cross(up).Dot(forward), 1.0f, 1e-3f); // still a rotation
     EXPECT_FLOAT_EQ(tank->GetPosition().y, 3.0f);
 
+    // Driving up the slope it keeps lying on it.
+    world.OrderMove(tank, 30.5f, 10.5f);
+    world.Run(20.0f, [&] { return tank->IsArrived() && tank->GetPosition().x > 29.5f; });
+    EXPECT_NEAR(tank->GetPosition().x, 30.5f, 1.0f);
+    const ZVector3 upOnTheWay(m.Get(4), m.Get(5), m.Get(6));
+    EXPECT_NEAR(upOnTheWay.y, std::cos(slope), 0.02f);
+    EXPECT_NEAR(tank->GetPosition().y, 0.5f * tank->GetPosition().x, 0.3f); // on the ground
+
     // An aircraft is not tilted by the ground.
     auto* helicopter = world.AddVehicle<ZAirEntity>(ENTID_AIR, 1, 20.5f, 20.5f, 15.0f);
     helicopter->SetPO(ZVector3(20.5f, 15.0f, 20.5f), ZVector3(0.0f, 0.0f, 1.0f));
