@@ -74,6 +74,25 @@ TEST(ZVehicleEntity, RepairsOwnVehiclesAndDisabledEnemiesOnly)
     EXPECT_TRUE(repairer->GetStateMachine()->IsStateActive(ZUS_HELP));
 }
 
+TEST(ZVehicleEntity, ADisabledEnemyVehicleRepairedInFullDrivesForTheSideThatRepairedIt)
+{
+    VehicleWorld world;
+    auto* repairer = world.AddVehicle<ZTankEntity>(ENTID_TANK, 1, 10.5f, 10.5f);
+    repairer->SetProperty("HealSpeed", "25");
+    auto* wreck = world.AddVehicle<ZCarEntity>(ENTID_CAR, 2, 13.5f, 10.5f); // alongside
+    ZMovableEntity* shooter = world.AddSoldier(1, 40.5f, 40.5f);
+    shooter->SetFireMode(ZFM_HOLDFIRE);
+    wreck->SetHealth(8);
+    world.Send(wreck, ZUM_HIT, shooter, ZFSMP_AUTOMATIC); // below 10: out of action
+    ASSERT_TRUE(wreck->IsDisabled());
+    world.Send(repairer, ZUM_HELP, wreck);
+    world.Run(15.0f, [&] { return wreck->GetHealth() == 100; });
+    EXPECT_EQ(wreck->GetHealth(), 100);
+    EXPECT_FALSE(wreck->IsDisabled());            // it drives and fires again
+    EXPECT_EQ((wreck->GetObjID() >> 9) & 7u, 1u); // for the side that mended it
+    EXPECT_EQ(wreck->GetFormerOwner(), 2u);
+}
+
 TEST(ZVehicleEntity, ARepairVehicleFindsTheMostDamagedOneUnlessStrict)
 {
     for (const bool strict : {false, true}) {
