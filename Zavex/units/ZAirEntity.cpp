@@ -49,6 +49,9 @@ bool ZAirEntity::HandleMessage(ZMessagePacket* packet)
         _ZEUnitCommandData record;
         if (!packet->GetData(record))
             break;
+        // A wreck, or an aircraft that cannot move, takes no move order.
+        if (m_Dead || MaxSpeed == 0.0f || m_MoveDisabled)
+            return false;
         if (priority == ZFSMP_ORDER)
             PlayVoice(ZV_MOVE);
         TurnRadius = m_Speed <= HoverSpeed ? 0.0f : FlyingTurnRadius;

@@ -336,6 +336,26 @@ TEST(ZAirEntity, AnOrderOutsideThePlayableRectangleEndsAtItsEdge)
     EXPECT_NEAR(helicopter->GetPosition().z, 34.5f, 1.0f);
 }
 
+TEST(ZAirEntity, AWreckOrAHelicopterThatCannotMoveTakesNoMoveOrder)
+{
+    for (const int which : {0, 1, 2}) {
+        VehicleWorld world;
+        auto* helicopter = world.AddVehicle<ZAirEntity>(ENTID_AIR, 1, 10.5f, 10.5f, 12.0f);
+        ZMovableEntity* enemy = world.AddSoldier(2, 40.5f, 40.5f);
+        enemy->SetFireMode(ZFM_HOLDFIRE);
+        if (which == 1) {
+            helicopter->SetHealth(15);
+            world.Send(helicopter, ZUM_HIT, enemy, ZFSMP_AUTOMATIC); // below 20: it cannot move
+        } else if (which == 2) {
+            world.Send(helicopter, ZUM_DESTROYED, enemy, ZFSMP_AUTOMATIC);
+        }
+        const int before = world.requests;
+        world.OrderMove(helicopter, 30.5f, 10.5f);
+        world.DeliverMessages();
+        EXPECT_EQ(world.requests, before + (which == 0 ? 1 : 0)) << which;
+    }
+}
+
 TEST(ZAirEntity, ADestroyedHelicopterFallsThreeSecondsThenExplodes)
 {
     VehicleWorld world;
