@@ -173,7 +173,8 @@ bool ZMovableEntity::InsertPoint(const float& side, bool ahead, float distance)
     ZVector3 dir = facing;
     const float one = 1.0f;
     map->IsObstacle(point, dir, static_cast<int>(Strength), one, one, &blocked, &others, &passable, this, nullptr);
-    if (blocked != 0 || !passable)
+    // Any unit there refuses the point, a moving one too: it may still be standing there when we arrive.
+    if (blocked != 0 || others != 0 || !passable)
         return false;
     return InsertPoint(point);
 }

@@ -1,5 +1,6 @@
 #include "units/ZRocketEntity.h"
 
+#include "core/ZBoundAABB.h"
 #include "core/ZClassFarm.h"
 #include "core/ZFloatToInt.h"
 #include "render/ZParticleSystem.h"
@@ -16,11 +17,19 @@ namespace {
 constexpr float ArrivalDistance2 = 9.0f;
 constexpr float RestingSpeedLoss = 0.5f;
 constexpr float RestingSpeedFloor = 0.2f;
-constexpr float ObstacleHeight = 2.0f; // how high an occupant of a tile stands above its position
 
 float Dot(const ZVector3& a, const ZVector3& b)
 {
     return a.x * b.x + a.y * b.y + a.z * b.z;
+}
+
+// The top of an occupant: its height plus the height of its bounding box.
+float TopOf(ZEntity& occupant)
+{
+    float height = 0.0f;
+    if (const auto* box = dynamic_cast<const ZBoundAABB*>(occupant.GetBoundingVolume()))
+        height = box->CornerMax(false).y - box->CornerMin(false).y;
+    return occupant.GetPosition().y + std::fabs(height);
 }
 } // namespace
 
@@ -202,21 +211,23 @@ void ZRocketEntity::Move(float dt)
             wanted.z = forward.z * flat;
         }
         wanted.Normalize();
-        const float cosine = std::clamp(Dot(forward, wanted), -1.0f, 1.0f);
-        if (cosine < 0.998f) {
-            // Turn the forward axis towards the wanted direction by at most dt x Correction.
-            const float angle = std::acos(cosine);
-            const float step = std::min(angle, dt * Correction);
-            ZVector3 side = wanted - forward * cosine;
-            side.Normalize();
-            forward = forward * std::cos(step) + side * std::sin(step);
+        if (Dot(forward, wanted) < 0.998f) {
+            // Turn the forward axis about forward x wanted by dt x Correction, even past the wanted
+            // direction; the other two axes are rebuilt around it, so the matrix stays a rotation.
+            const float angle = dt * Correction;
+            ZVector3 axis = forward.Cross(wanted);
+            if (axis.LengthSquared() < 1e-12f) // straight away from the aim: any turn axis will do
+                axis = forward.Cross(std::fabs(forward.y) < 0.9f ? ZVector3(0.0f, 1.0f, 0.0f)
+                                                                 : ZVector3(1.0f, 0.0f, 0.0f));
+            axis.Normalize();
+            const ZVector3 side = axis.Cross(forward);
+            forward = side * std::sin(angle) + forward * std::cos(angle);
             forward.Normalize();
-            m_Transformation.Set(0, 2, forward.x);
-            m_Transformation.Set(1, 2, forward.y);
-            m_Transformation.Set(2, 2, forward.z);
+            SetHeading(forward);
         }
     }
-    position = position + forward * (dt * m_Speed);
+    const ZVector3 step = forward * (dt * m_Speed);
+    position = position + step;
     SetPosition(position);
 
     ZUnitServices& services = ZUnitServices::Get();
@@ -239,9 +250,13 @@ void ZRocketEntity::Move(float dt)
             const ZDynamicMapTile& tile = map->GetTile(x, z);
             ZEntity* occupant = ZDynamicMapTile::PlayerOf(tile.GetWord()) != 0 ? tile.GetOccupant() : nullptr;
             if (occupant && occupant != GetLauncherHolder() && !occupant->GetBulletPass() &&
-                occupant->GetPosition().y + ObstacleHeight > position.y) {
+                TopOf(*occupant) > position.y) {
                 if (TimeBomb) {
-                    m_Resting = 1;
+                    // The bomb bounces off: back by this update's horizontal step, down onto the ground.
+                    position.x -= step.x;
+                    position.z -= step.z;
+                    position.y = services.GetGroundHeight(position.x, position.z);
+                    SetPosition(position);
                 } else {
                     Explode();
                     return;
@@ -265,6 +280,26 @@ void ZRocketEntity::Move(float dt)
             if (Dot(away, away) > Range.y * Range.y)
                 m_Resting = 1;
         }
+    }
+}
+
+void ZRocketEntity::SetHeading(const ZVector3& forward)
+{
+    if (ZVector3(0.0f, 1.0f, 0.0f).Cross(forward).LengthSquared() > 1e-8f) {
+        SetOrientation(forward);
+        return;
+    }
+    ZVector3 side(m_Transformation.Get(0), m_Transformation.Get(1), m_Transformation.Get(2));
+    side = side - forward * Dot(side, forward);
+    if (side.LengthSquared() < 1e-12f)
+        side = ZVector3(1.0f, 0.0f, 0.0f);
+    side.Normalize();
+    const ZVector3 up = forward.Cross(side).Normalized();
+    const ZVector3 axes[3] = {side, up, forward};
+    for (int a = 0; a < 3; ++a) {
+        m_Transformation.Set(4 * a + 0, axes[a].x);
+        m_Transformation.Set(4 * a + 1, axes[a].y);
+        m_Transformation.Set(4 * a + 2, axes[a].z);
     }
 }
 

@@ -54,6 +54,9 @@ public:
 protected:
     // One step of the flight.
     void Move(float dt);
+    // Points the rocket along forward (a unit vector) with the world up (SetOrientation); straight up or
+    // down, where the world up gives no side axis, the present side axis is kept square to it.
+    void SetHeading(const ZVector3& forward);
     // The launcher the rocket sits on (its parent), and the unit that carries the launcher.
     ZWeaponEntity* GetLauncher() const;
     ZEntity* GetLauncherHolder() const;

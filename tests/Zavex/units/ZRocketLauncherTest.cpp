@@ -1,6 +1,7 @@
 // Rockets and launchers: rockets made on the first update and launched in order, speeding up per update,
 // flying to the target and exploding there as a hit of the launcher; blast decals by height; lifetime.
 #include "Zavex/units/UnitWorld.h"
+#include "core/ZBoundAABB.h"
 #include "core/ZObjectProperty.h"
 #include "core/ZStringConvert.h"
 #include "units/ZEntityPropertyModificator.h"
@@ -9,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -118,6 +120,124 @@ TEST_F(LauncherWorld, TimeBombRestsUntilDetonatedAndBlastsOnTheGround)
     EXPECT_FALSE(bomb->IsRocketLaunched());
     EXPECT_EQ(world.hitReports, 1);
     EXPECT_EQ(world.decals, (std::vector<unsigned long>{23000, 350})); // scorch and blast on the ground
+}
+
+// The rotation part of a matrix is a rotation: three unit axes, square to each other, right-handed.
+void ExpectRotation(const ZMatrix4& m)
+{
+    const ZVector3 x(m.Get(0), m.Get(1), m.Get(2));
+    const ZVector3 y(m.Get(4), m.Get(5), m.Get(6));
+    const ZVector3 z(m.Get(8), m.Get(9), m.Get(10));
+    EXPECT_NEAR(x.Length(), 1.0f, 1e-4f);
+    EXPECT_NEAR(y.Length(), 1.0f, 1e-4f);
+    EXPECT_NEAR(z.Length(), 1.0f, 1e-4f);
+    EXPECT_NEAR(x.Dot(y), 0.0f, 1e-4f);
+    EXPECT_NEAR(y.Dot(z), 0.0f, 1e-4f);
+    EXPECT_NEAR(z.Dot(x), 0.0f, 1e-4f);
+    EXPECT_NEAR(x.Cross(y).Dot(z), 1.0f, 1e-4f);
+}
+
+ZVector3 Forward(ZRocketEntity* rocket)
+{
+    const ZMatrix4& m = rocket->GetTransformationM();
+    return ZVector3(m.Get(8), m.Get(9), m.Get(10));
+}
+
+TEST_F(LauncherWorld, ASteeredRocketStaysARotationAndTurnsItsFullStep)
+{
+    world.Frame();
+    ZRocketEntity* rocket = launcher->GetRocket(0);
+    ASSERT_NE(rocket, nullptr);
+    rocket->SetProperty("Acceleration", "8"); // at top speed from the first update: it steers at once
+    rocket->SetProperty("Correction", "6");   // 0.2 radians per update at 30 updates per second
+    rocket->SetProperty("MaxLifeTime", "0");
+    // Aimed up, to the side and behind: the rocket turns through every axis on its way.
+    _ZEUnitCommandData order(nullptr, ZVector3(40.5f, 20.0f, 2.5f));
+    rocket->SetTarget(&order, true);
+    ZMatrix4 start;
+    start.SetOnlyTranslation(ZVector3(10.5f, 5.0f, 10.5f));
+    ASSERT_TRUE(rocket->Launch(&start));
+    for (int i = 0; i < 60 && rocket->IsRocketLaunched(); ++i) {
+        const ZVector3 before = Forward(rocket);
+        const ZVector3 wanted = (rocket->GetAimPoint() - rocket->GetPosition()).Normalized();
+        const bool steers = before.Dot(wanted) < 0.998f;
+        rocket->Update(1.0f / 30.0f, nullptr);
+        if (!rocket->IsRocketLaunched())
+            break;
+        ExpectRotation(rocket->GetTransformationM());
+        if (steers) { // the whole step, also where it passes the wanted direction
+            EXPECT_NEAR(std::acos(std::clamp(before.Dot(Forward(rocket)), -1.0f, 1.0f)), 0.2f, 1e-3f) << i;
+        }
+    }
+}
+
+TEST_F(LauncherWorld, ARocketHitsWhatIsTallerThanItsFlightHeight)
+{
+    struct Case
+    {
+        float blockerHeight;
+        float flightHeight;
+        bool hits;
+    };
+    for (const Case c : {Case{5.0f, 3.0f, true}, Case{1.0f, 1.5f, false}, Case{3.0f, 2.5f, true}}) {
+        world.Frame();
+        ZHumanEntity* blocker = world.AddSoldier(2, 10.5f, 16.5f);
+        auto* box = dynamic_cast<ZBoundAABB*>(blocker->GetBoundingVolume());
+        ASSERT_NE(box, nullptr);
+        ZVector3 low(-0.4f, 0.0f, -0.4f);
+        ZVector3 high(0.4f, c.blockerHeight, 0.4f);
+        box->AddPoint(low);
+        box->AddPoint(high);
+        ZRocketEntity* rocket = launcher->GetRocket(0);
+        ASSERT_NE(rocket, nullptr);
+        rocket->SetProperty("Correction", "0"); // straight on, level, over the blocker's tile
+        rocket->SetVisible(true);
+        _ZEUnitCommandData order(nullptr, ZVector3(10.2f, c.flightHeight, 40.5f));
+        rocket->SetTarget(&order, true);
+        ZMatrix4 start; // the rocket sits above the point it is launched from by its place on the launcher
+        start.SetOnlyTranslation(ZVector3(10.2f, c.flightHeight - rocket->GetPosition().y, 10.5f));
+        ASSERT_TRUE(rocket->Launch(&start));
+        ASSERT_FLOAT_EQ(rocket->GetPosition().y, c.flightHeight);
+        float z = 0.0f;
+        for (int i = 0; i < 90 && rocket->IsRocketLaunched(); ++i) {
+            z = rocket->GetPosition().z;
+            rocket->Update(1.0f / 30.0f, nullptr);
+        }
+        if (c.hits)
+            EXPECT_LT(z, 17.5f) << c.blockerHeight; // it blew up at the blocker
+        else
+            EXPECT_GT(z, 20.0f) << c.blockerHeight; // over it
+        world.Ground().Pop(*blocker, nullptr);
+        blocker->SetPosition(ZVector3(60.5f, 0.0f, 60.5f));
+        launcher->Detonate();
+    }
+}
+
+TEST_F(LauncherWorld, ABombThatHitsSomethingStepsBackAndDrops)
+{
+    world.Frame();
+    ZHumanEntity* blocker = world.AddSoldier(2, 10.5f, 14.5f);
+    auto* box = dynamic_cast<ZBoundAABB*>(blocker->GetBoundingVolume());
+    ASSERT_NE(box, nullptr);
+    ZVector3 high(0.4f, 2.0f, 0.4f);
+    box->AddPoint(high);
+    ZRocketEntity* bomb = launcher->GetRocket(0);
+    ASSERT_NE(bomb, nullptr);
+    bomb->SetProperty("TimeBomb", "T");
+    bomb->SetProperty("MaxLifeTime", "0");
+    bomb->SetProperty("Correction", "0"); // thrown level, one unit above the ground
+    _ZEUnitCommandData order(nullptr, ZVector3(10.2f, 1.0f, 24.5f));
+    bomb->SetTarget(&order, true);
+    ZMatrix4 start;
+    start.SetOnlyTranslation(ZVector3(10.2f, 1.0f - bomb->GetPosition().y, 10.5f));
+    ASSERT_TRUE(bomb->Launch(&start));
+    ASSERT_FLOAT_EQ(bomb->GetPosition().y, 1.0f);
+    for (int i = 0; i < 30 && bomb->GetPosition().y > 0.0f; ++i)
+        bomb->Update(1.0f / 30.0f, nullptr);
+    EXPECT_FLOAT_EQ(bomb->GetPosition().y, 0.0f); // dropped to the ground
+    EXPECT_LT(bomb->GetPosition().z, 14.0f);      // short of the blocker
+    EXPECT_TRUE(bomb->IsRocketLaunched());        // a bomb waits for its time
+    EXPECT_EQ(world.hitReports, 0);
 }
 } // namespace
 
