@@ -249,6 +249,13 @@ TEST_F(PatchTest, TheBuiltInstallerPatchesATemporaryInstallation)
                                             ReadBytes(ELN_PATCH_PLUGIN)};
     EXPECT_TRUE(Installed() == built);
 
+    // Started under another name it still finds its payload in its own file.
+    fs::copy_file(ELN_PATCH_FILE, m_Home / "renamed");
+    for (size_t i = 0; i < 3; ++i)
+        WriteBytes(m_Root / Targets[i], OldFiles[i]);
+    ASSERT_EQ(RunIn(m_Home.Path(), env + "./renamed --yes", &output), 0) << output;
+    EXPECT_TRUE(Installed() == built);
+
     // A copy under another name with one payload byte changed is refused and writes nothing.
     std::string bytes = ReadBytes(ELN_PATCH_FILE);
     bytes[bytes.size() - 100] ^= 0x40;

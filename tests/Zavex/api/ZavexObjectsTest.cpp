@@ -11,7 +11,9 @@
 #include "core/ZObjectProperty.h"
 #include "render/ZCamera.h"
 #include "render/ZMaterial.h"
+#include "render/ZParticleSystem.h"
 #include "render/ZSceneManager.h"
+#include "render/ZSun.h"
 #include "units/ZTrigger.h"
 
 #include "support/FakeObjectManager.h"
@@ -425,4 +427,32 @@ TEST_F(ZavexObjects, TextureMaterialRenderToTextureAndMessagingFunctions)
     ZavexMessagingUninitialize();
     CheckHeap();
     ZClassFarm::DeleteInstance();
+}
+
+TEST_F(ZavexObjects, TheSunAndAParticleSystemAreSelectedAndAParticleSystemIsStarted)
+{
+    Facade();
+    auto* sun = new ZSun();
+    Global->Sun = sun;
+    EXPECT_EQ(ZavexEngineSelectSun(), 0);
+    ZObject* selected = nullptr;
+    Facade().GetSelectedObj(&selected);
+    EXPECT_EQ(selected, sun);
+    EXPECT_EQ(ZavexEngineSelectSun(), 0); // again: still one reference of the facade's
+    ZavexEnginePlayParticleSystem();      // not a particle system: nothing
+
+    auto* system = new ZParticleSystem();
+    system->Pause();
+    Select(system);
+    ZavexEnginePlayParticleSystem();
+    EXPECT_FALSE(system->IsPaused());
+    Global->Sun = nullptr;
+    EXPECT_EQ(sun->Release(), 0);
+
+    // No geometry plug-in takes a file that is not there.
+    char level[] = "missing.map";
+    EXPECT_EQ(ZavexEngineLoadGeometry(level), E_FAIL);
+    EXPECT_EQ(ZavexEngineUpdateViewportSize(), 0);
+    Facade().SelectObject(new ZObject());
+    EXPECT_EQ(system->Release(), 0);
 }
