@@ -248,6 +248,10 @@ TEST_F(PatchTest, TheBuiltInstallerPatchesATemporaryInstallation)
     const std::vector<std::string> built = {ReadBytes(ELN_PATCH_GAME), ReadBytes(ELN_PATCH_ENGINE),
                                             ReadBytes(ELN_PATCH_PLUGIN)};
     EXPECT_TRUE(Installed() == built);
+    // The patched program loads the patched engine library beside it.
+    const std::string library = (m_Root / "Bin/ELN/libZavex.so").string();
+    ASSERT_EQ(RunIn(m_Root.Path(), "LD_TRACE_LOADED_OBJECTS=1 Bin/ELN/Game", &output), 0) << output;
+    EXPECT_NE(output.find("libZavex.so => " + library), std::string::npos) << output;
 
     // Started under another name it still finds its payload in its own file.
     fs::copy_file(ELN_PATCH_FILE, m_Home / "renamed");
