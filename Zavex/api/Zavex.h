@@ -161,6 +161,15 @@ private:
     long FreePlugins();
     // Clears the level's resources and deletes the engine's services in shut-down order.
     void ShutDown();
+    // Makes object (with the reference the caller hands over; may be null) the selected object and releases
+    // the one before. The current property becomes the new object's property at the kept property index
+    // (none when it has fewer), so it never points into an object that is gone.
+    void ChangeSelection(ZObject* object);
+    // Depth first below node, in child order: the first node of that class whose name equals name without
+    // regard to case, or null. Borrowed.
+    static ZNode* FindChild(ZNode* node, ZTCLSID classId, const char* name);
+    // The selected object's property by name, or null (also without a selected object). Borrowed.
+    ZObjectProperty* SelectedProperty(const char* name) const;
 
 protected:
     bool m_ShowObstacleMap;

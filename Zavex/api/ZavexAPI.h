@@ -11,6 +11,8 @@
 #include "core/ZMessage.h"
 #include "core/ZScript.h"
 #include "core/ZTPath.h"
+#include "core/ZTCLSID.h"
+#include "core/ZVector3.h"
 #include "gui/ZGUITypes.h"
 #include "units/ZUnitTypes.h"
 
@@ -67,6 +69,72 @@ ZAVEX_API long ZavexEnginePlayingStatus(bool playing);
 ZAVEX_API float ZavexEngineGetMapHeight(float x, float z);
 // Starts the selected object when it is a particle system.
 ZAVEX_API void ZavexEnginePlayParticleSystem();
+
+// ---------------------------------------------------------------------------------------------------
+// Engine: what an editing tool uses (the game program calls none of these). Each forwards to the facade's
+// object and property services (Zavex.h) and returns its status unless it says otherwise.
+// ---------------------------------------------------------------------------------------------------
+// Copies the selected object's name into the caller's buffer (*name points at it).
+ZAVEX_API long ZavexEngineGetSelectedObjectName(char** name);
+// Moves the active camera's look-at point to the point and its position by the same offset.
+ZAVEX_API void ZavexEngineSetCameraLookAt(ZVector3 point);
+// Sets the active camera's position; the look-at point stays.
+ZAVEX_API void ZavexEngineSetCameraPositon(ZVector3 position);
+// The active camera's position and look-at point (nothing is written without a camera).
+ZAVEX_API void ZavexEngineGetCameraPositon(float* x, float* y, float* z);
+ZAVEX_API void ZavexEngineGetCameraLookAt(float* x, float* y, float* z);
+// Do nothing. Always 0.
+ZAVEX_API long ZavexEngineLookAtNextNode();
+ZAVEX_API long ZavexEngineLookAtPreviousNode();
+ZAVEX_API long ZavexEngineGetPropertyCount(unsigned long* count);
+ZAVEX_API long ZavexEngineGetPropertyIndex(unsigned long* index);
+ZAVEX_API long ZavexEngineSetPropertyIndex(unsigned long index);
+ZAVEX_API long ZavexEngineGetPropertyCLSID(ZTCLSID* classId);
+ZAVEX_API long ZavexEngineGetPropertyName(char** name);
+// The raw value of the current property.
+ZAVEX_API long ZavexEngineGetPropertyValue(char** value);
+// Value texts copied into the caller's buffer: of property index, of the named property.
+ZAVEX_API long ZavexEngineGetPropertyValueByIndex(unsigned long index, char* text);
+ZAVEX_API long ZavexEngineGetPropertyValueByName(char* name, char* text);
+// Sets the current property from text.
+ZAVEX_API long ZavexEngineSetPropertyValue(char* text);
+ZAVEX_API long ZavexEngineGetPropertyValueAsString(char* text);
+ZAVEX_API long ZavexEngineUpdateViewportSize();
+ZAVEX_API long ZavexEngineLoadGeometry(char* file);
+// Has the class farm create an object of the class without loading it; its name comes back through *name
+// (a buffer kept until the next call). A description object is handed to the class farm; any other object is
+// released again (nothing holds it).
+ZAVEX_API long ZavexEngineCreateObject(ZTCLSID classId, unsigned long kind, char** name);
+// The walk over the data files of a search-path kind: an empty text (never null) when there are no more.
+ZAVEX_API long ZavexEngineGetFirstFile(ZTFILESYSPATH kind, char** name);
+ZAVEX_API long ZavexEngineGetNextFile(char** name);
+ZAVEX_API long ZavexEngineCloseFileFind();
+// Collection properties of the selected object.
+ZAVEX_API long ZavexEngineInsertObject(char* propertyName, char* objectName, char* nameOut);
+ZAVEX_API long ZavexEngineRemoveObject(char* propertyName, char* objectName);
+ZAVEX_API long ZavexEngineSwap(char* propertyName, unsigned long i, unsigned long j);
+// Writes the object file of the held object of that class and name; E_FAIL when nothing was written.
+ZAVEX_API long ZavexEngineSaveObject(ZTCLSID classId, char* name);
+ZAVEX_API long ZavexEngineSelectObject(ZTCLSID classId, char* name);
+ZAVEX_API long ZavexEngineSelectChildObject(ZTCLSID classId, char* name);
+// The selected object's class id; 0 when nothing is selected.
+ZAVEX_API ZTCLSID ZavexEngineGetSelectedObjectCLSID();
+// The file extension of the class's object files (borrowed; an empty text for a class without one).
+// Always 0.
+ZAVEX_API long ZavexEngineGetObjectsFileExtension(ZTCLSID classId, char** extension);
+// Updates the scene by the time since the previous call (at most half a second). Always 0.
+ZAVEX_API long ZavexEngineSceneUpdate();
+// Selects the object of that class and name, found or loaded by the class farm, when there is one. Always 0.
+ZAVEX_API long ZavexEngineGetObject(ZTCLSID classId, char* name);
+// Selects the sun. Always 0.
+ZAVEX_API long ZavexEngineSelectSun();
+// The ground point under the screen point (x, y) of the active viewport, on the map's plane at medium
+// height: its x into *x and its z into *y. Without a map or a viewport -1.0 into both and E_FAIL.
+ZAVEX_API long ZavexEngineWordToScreen(float* x, float* y);
+// Entry index of the class's sub-type table (ZClassFarm::GetInfo).
+ZAVEX_API bool ZavexEngineGetObjectInfo(ZTCLSID classId, int index, int* value, char** name);
+// Does nothing; the object managers call it.
+ZAVEX_API void CheckHeap();
 
 // ---------------------------------------------------------------------------------------------------
 // Game
@@ -232,6 +300,18 @@ ZAVEX_API bool ZavexInputIsMouseAction();
 ZAVEX_API long ZavexMaterialInit();
 // The material of that name, found or loaded by the class farm (one reference for the caller), or null.
 ZAVEX_API ZMaterial* ZavexMaterialLoad(const char* name);
+ZAVEX_API ZMaterial* ZavexMaterialFindByName(const char* name);
+// Takes the material manager out of the class farm and deletes it, when there is one. Always 0.
+ZAVEX_API long ZavexMaterialUninitialize();
+// A new material named name, not loaded and not held by the class farm (the caller's reference), or null.
+ZAVEX_API ZMaterial* ZavexMaterialCreateInstance(const char* name);
+// The material manager releases every material it holds. Always 0.
+ZAVEX_API long ZavexMaterialUnloadAll();
+// The number of materials the class farm holds.
+ZAVEX_API int ZavexMaterialCount();
+// Do nothing. Always 0.
+ZAVEX_API long ZavexMaterialFindByID();
+ZAVEX_API long ZavexMaterialUnload();
 
 // ---------------------------------------------------------------------------------------------------
 // Texture
@@ -242,6 +322,18 @@ ZAVEX_API long ZavexTextureInit();
 // The texture of that name, found or loaded by the class farm (one reference for the caller), or null.
 // Some callers pass two further numbers; they are not read.
 ZAVEX_API ZObject* ZavexTextureLoad(const char* name, unsigned long unused1 = 0, unsigned long unused2 = 0);
+// Takes the texture manager out of the class farm and deletes it, when there is one. Always 0.
+ZAVEX_API long ZavexTextureUninitialize();
+// A render-target texture of that size made by the render device (one reference for the caller), or null.
+ZAVEX_API ZTexture* ZavexTextureCreateRenderTarget(long width, long height);
+// The render device's freeing of texture memory; E_FAIL without a device.
+ZAVEX_API long ZavexTextureFreeMemory();
+// Do nothing. Always 0.
+ZAVEX_API long ZavexTextureAllocatedMemory();
+ZAVEX_API long ZavexTextureCount();
+ZAVEX_API long ZavexTextureCreateNormalMap();
+ZAVEX_API long ZavexTextureFindByID();
+ZAVEX_API long ZavexTextureFindByName();
 
 // ---------------------------------------------------------------------------------------------------
 // Script
@@ -336,6 +428,9 @@ ZAVEX_API long ZavexRenderBlit();
 // texture pixels; nothing for a null texture. Always 0.
 ZAVEX_API long ZavexDrawSprite(ZTexture* texture, long left, long top, long right, long bottom, ZRect* source,
                                bool flag, float opacity);
+// Drawing into a texture: the render device's begin (with the flag) and end. Always 0.
+ZAVEX_API long ZavexRenderToTextureBegin(ZTexture* texture, long flag);
+ZAVEX_API long ZavexRenderToTextureEnd(ZTexture* texture);
 // Stores the fade to black drawn over the frame (0 none, 1 black). Always 0.
 ZAVEX_API long ZavexSetFadeFactor(float factor);
 // Draws a tool tip beside the pointer at (x, y) (Zavex::DrawToolTip). Always 0.
@@ -351,6 +446,8 @@ ZAVEX_API long ZavexShadowMapUpdate();
 // Messaging
 // ---------------------------------------------------------------------------------------------------
 
+// Starts the message server with room for size messages; its result.
+ZAVEX_API int ZavexMessagingInit(unsigned long size);
 ZAVEX_API void ZavexPostMessage(ZMessagePacket* packet);
 ZAVEX_API void ZavexPostGlobalMessage(ZMessage* message, ZObject* sender, float delay, ZMessagePriority priority,
                                       const unsigned char* data, unsigned long size);

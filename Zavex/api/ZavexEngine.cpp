@@ -6,6 +6,9 @@
 #include "api/Zavex.h"
 #include "scene/ZSceneManager.h"
 #include "world/ZMap.h"
+#include "core/ZClassIds.h"
+#include "core/ZObject.h"
+#include "render/ZParticleSystem.h"
 
 long ZavexEnginePlayingStatus(bool playing)
 try {
@@ -25,7 +28,11 @@ try {
 
 void ZavexEnginePlayParticleSystem()
 try {
-    // Acts on a selected particle system; the facade selects none yet.
+    ZObject* selected = nullptr;
+    Zavex::GetInstance().GetSelectedObj(&selected);
+    if (selected && selected->GetClassID() == ZCLSID_PARTICLE_SYSTEM)
+        if (auto* system = dynamic_cast<ZParticleSystem*>(selected))
+            system->Play(true);
 } catch (...) {
     ZApiFailure(__func__);
 }

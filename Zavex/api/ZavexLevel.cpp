@@ -118,6 +118,7 @@ long Zavex::ClearResources()
     for (ZObject*& texture : m_PointerTextures)
         DropReference(texture);
     DropReference(m_SelectedObject);
+    m_CurrentProperty = nullptr;
     ZShaderManager::GetInstance().RemoveAllShaders();
     return 0;
 }

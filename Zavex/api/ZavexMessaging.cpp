@@ -39,6 +39,13 @@ try {
     ZApiFailure(__func__);
 }
 
+int ZavexMessagingInit(unsigned long size)
+try {
+    return ZMessageServer::GetInstance().Init(size);
+} catch (...) {
+    return ZApiFailure(__func__, 0);
+}
+
 void ZavexMessagingUninitialize()
 try {
     ZMessageServer::GetInstance().Kill();

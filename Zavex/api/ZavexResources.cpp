@@ -117,3 +117,139 @@ try {
 } catch (...) {
     return ZApiFailure(__func__, E_FAIL);
 }
+
+// The rest of the Texture and Material families. The managers are looked up in the class farm each time:
+// clearing a level deletes the material manager, so a kept pointer could outlive it.
+
+long ZavexTextureUninitialize()
+try {
+    if (ZObjectManager* manager = ZClassFarm::GetInstance().GetManager(ZCLSID_TEXTURE)) {
+        ZClassFarm::GetInstance().ReleaseManager(manager);
+        if (manager == ZTextureManager::FindInstance())
+            ZTextureManager::DeleteInstance();
+    }
+    g_textureManager = nullptr;
+    return 0;
+} catch (...) {
+    return ZApiFailure(__func__, E_FAIL);
+}
+
+ZTexture* ZavexTextureCreateRenderTarget(long width, long height)
+try {
+    ZTexture* texture = nullptr;
+    if (Global && Global->RenderDevice && Global->RenderDevice->CreateRenderTarget(width, height, &texture) != 0)
+        texture = nullptr;
+    return texture;
+} catch (...) {
+    return ZApiFailure(__func__, nullptr);
+}
+
+long ZavexTextureFreeMemory()
+try {
+    return Global && Global->RenderDevice ? Global->RenderDevice->FreeTextureMemory() : E_FAIL;
+} catch (...) {
+    return ZApiFailure(__func__, E_FAIL);
+}
+
+long ZavexTextureAllocatedMemory()
+{
+    return 0;
+}
+
+long ZavexTextureCount()
+{
+    return 0;
+}
+
+long ZavexTextureCreateNormalMap()
+{
+    return 0;
+}
+
+long ZavexTextureFindByID()
+{
+    return 0;
+}
+
+long ZavexTextureFindByName()
+{
+    return 0;
+}
+
+long ZavexRenderToTextureBegin(ZTexture* texture, long flag)
+try {
+    if (Global && Global->RenderDevice)
+        Global->RenderDevice->RenderToTextureBegin(texture, flag);
+    return 0;
+} catch (...) {
+    return ZApiFailure(__func__, E_FAIL);
+}
+
+long ZavexRenderToTextureEnd(ZTexture* texture)
+try {
+    if (Global && Global->RenderDevice)
+        Global->RenderDevice->RenderToTextureEnd(texture);
+    return 0;
+} catch (...) {
+    return ZApiFailure(__func__, E_FAIL);
+}
+
+ZMaterial* ZavexMaterialFindByName(const char* name)
+{
+    return ZavexMaterialLoad(name);
+}
+
+long ZavexMaterialUninitialize()
+try {
+    if (ZObjectManager* manager = ZClassFarm::GetInstance().GetManager(ZCLSID_MATERIAL)) {
+        ZClassFarm::GetInstance().ReleaseManager(manager);
+        if (manager == ZMaterialManager::FindInstance())
+            ZMaterialManager::DeleteInstance();
+    }
+    g_materialManager = nullptr;
+    return 0;
+} catch (...) {
+    return ZApiFailure(__func__, E_FAIL);
+}
+
+ZMaterial* ZavexMaterialCreateInstance(const char* name)
+try {
+    ZObject* object = ZClassFarm::GetInstance().ForbidenCreateObject(ZCLSID_MATERIAL, 0);
+    auto* material = dynamic_cast<ZMaterial*>(object);
+    if (!material) {
+        if (object)
+            object->Release();
+        return nullptr;
+    }
+    if (name)
+        material->SetName(name);
+    return material;
+} catch (...) {
+    return ZApiFailure(__func__, nullptr);
+}
+
+long ZavexMaterialUnloadAll()
+try {
+    if (ZObjectManager* manager = ZClassFarm::GetInstance().GetManager(ZCLSID_MATERIAL))
+        manager->UnloadAll();
+    return 0;
+} catch (...) {
+    return ZApiFailure(__func__, E_FAIL);
+}
+
+int ZavexMaterialCount()
+try {
+    return static_cast<int>(ZClassFarm::GetInstance().GetObjectsCount(ZCLSID_MATERIAL));
+} catch (...) {
+    return ZApiFailure(__func__, 0);
+}
+
+long ZavexMaterialFindByID()
+{
+    return 0;
+}
+
+long ZavexMaterialUnload()
+{
+    return 0;
+}

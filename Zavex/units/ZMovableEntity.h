@@ -63,6 +63,12 @@ public:
     /* 5 */ long Render(ZRenderDevice* device, ZMatrix4* parent) override;
     // The unit messages, kind by kind (moves, attack, guard, stop, death, hits, reports).
     /* 7 */ bool HandleMessage(ZMessagePacket* packet) override;
+    // Writes the unit as map-script lines (ZMovableEntitySave.cpp): an add line from its description (at the
+    // origin, side "America", identity orientation, whatever the unit's own), a property line for every
+    // property whose value differs from the description's ("Object name" and "Origin" left out, properties
+    // the description lacks never written), and per weapon a select line and its differing properties.
+    // Texts are written as Lua string contents (quote and backslash escaped). True.
+    /* 35 */ bool SaveEntity(ZFile* file) override;
     // The per-state update: the common part, then idle, moving, attacking, dying or helping.
     /* 36 */ bool Update(float dt, ZFSMState& state) override;
     // True only when both moving and firing are disabled.

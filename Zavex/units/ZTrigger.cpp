@@ -3,7 +3,15 @@
 #include "units/ZTriggerAction.h"
 #include "units/ZTriggerFunction.h"
 #include "units/ZTriggerGlyph.h"
+#include "units/ZTriggerActionRegistry.h"
+#include "units/ZTriggerFunctionRegistry.h"
 #include "core/ZClassIds.h"
+#include "core/ZObjectProperty.h"
+
+namespace {
+// The value type of a text-buffer property (both buffer kinds report it).
+constexpr ZTCLSID TextPropertyType = 6;
+} // namespace
 
 // ---- ZTrigger
 
@@ -134,10 +142,12 @@ ZTriggerFunction& ZTriggerFunction::operator=(ZTriggerFunction& other)
 
 ZTriggerFunction::~ZTriggerFunction() = default;
 
-void ZTriggerFunction::PropertyChanged(ZObjectProperty*)
+void ZTriggerFunction::PropertyChanged(ZObjectProperty* property)
 {
-    // The condition registry ("InRegion") comes with the mission rules; until then no name is held and
-    // the routine stays as it is (null in a new condition).
+    // Any text property names the routine; a name the registry lacks leaves none.
+    if (property && property->GetPropertyType() == TextPropertyType)
+        m_Routine =
+            ZTriggerFunctionRegistry::GetInstance().Find(static_cast<const char*>(property->GetPropertyValue()));
 }
 
 bool ZTriggerFunction::Evaluate()
@@ -169,9 +179,11 @@ ZTriggerAction& ZTriggerAction::operator=(ZTriggerAction& other)
 
 ZTriggerAction::~ZTriggerAction() = default;
 
-void ZTriggerAction::PropertyChanged(ZObjectProperty*)
+void ZTriggerAction::PropertyChanged(ZObjectProperty* property)
 {
-    // The action registry ("Action1") comes with the mission rules; until then the routine stays as it is.
+    // Any text property names the routine; a name the registry lacks leaves none.
+    if (property && property->GetPropertyType() == TextPropertyType)
+        m_Routine = ZTriggerActionRegistry::GetInstance().Find(static_cast<const char*>(property->GetPropertyValue()));
 }
 
 void ZTriggerAction::Execute()

@@ -7,6 +7,8 @@
 #include "api/ZavexAPI.h"
 #include "render/ZGameState.h"
 #include "core/ZClassFarm.h"
+#include "core/ZFile.h"
+#include "core/ZObjectProperty.h"
 #include "units/ZEntityManager.h"
 #include "units/ZPlayerManager.h"
 #include "render/ZCamera.h"
@@ -493,3 +495,94 @@ TEST_F(MapScriptTest, MusicAndMissingScript)
     EXPECT_TRUE(SawError("missing.mapent"));
 }
 } // namespace
+
+namespace {
+// The map-script lines a unit writes of itself.
+std::string SavedLines(ZEntity* unit, const std::filesystem::path& file)
+{
+    ZFile out;
+    EXPECT_TRUE(out.Open(ToEngine(file.string()).c_str(), ZFM_WRITE));
+    EXPECT_TRUE(unit->SaveEntity(&out));
+    out.Close();
+    EXPECT_TRUE(out.LastSaveSucceeded());
+    return fixtures::ReadBytes(file);
+}
+
+// Name and value text of every property but the two a unit's lines leave out and the collections (whose
+// texts name each unit's own copies).
+std::vector<std::pair<std::string, std::string>> Values(ZObject* object)
+{
+    std::vector<std::pair<std::string, std::string>> values;
+    for (long i = 0; i < object->GetPropertiesCount(); ++i) {
+        ZObjectProperty* property = object->GetProperty(static_cast<int>(i));
+        const std::string name = property->GetName();
+        if (name != "Object name" && name != "Origin" && (property->GetPropertyType() & ZTCLSID_COLLECTION) == 0)
+            values.emplace_back(name, property->GetPropertyValueAsString());
+    }
+    return values;
+}
+
+const char* const AddGunner = "Z_AddEntity(0.00,0.00,0.00,\"America\",\"Gunner\",\"1.000000 0.000000 0.000000 "
+                              "0.000000 0.000000 1.000000 0.000000 0.000000 0.000000 0.000000 1.000000 "
+                              "0.000000\");\n";
+} // namespace
+
+TEST_F(MapScriptTest, AUnitWritesMapScriptLinesThatLoadBackToTheSameUnit)
+{
+    ZClassFarm& farm = ZClassFarm::GetInstance();
+    ZObject* rifle = farm.ForbidenCreateObject(22, ENTID_GUN);
+    ASSERT_NE(rifle, nullptr);
+    rifle->SetName("Rifle");
+    rifle->SetIsDescription(1);
+    ASSERT_TRUE(farm.ForbidenAddObject(rifle));
+    ZObject* gunner = farm.ForbidenCreateObject(22, ENTID_HUMAN);
+    ASSERT_NE(gunner, nullptr);
+    gunner->SetName("Gunner");
+    gunner->SetIsDescription(1);
+    ASSERT_TRUE(farm.ForbidenAddObject(gunner));
+    gunner->InsertObject("Entities", "Rifle", nullptr);
+
+    // Untouched, at two places: the add line and the weapon's select line only, the same for both.
+    Run(Entity(10, 12, "Neutral", "Gunner") + Entity(40, 30, "Iraq", "Gunner"));
+    ZPlayer* neutral = FindPlayer("Neutral");
+    ZPlayer* iraq = FindPlayer("Iraq");
+    ASSERT_NE(neutral, nullptr);
+    ASSERT_NE(iraq, nullptr);
+    auto* first = dynamic_cast<ZMovableEntity*>(neutral->GetObjectAt(0));
+    auto* second = dynamic_cast<ZMovableEntity*>(iraq->GetObjectAt(0));
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    first->SetFireMode(second->GetFireMode()); // the neutral side's fire mode is the script's, not the unit's
+    const std::string plain = std::string(AddGunner) + "Z_ActivateWeapon(\"Rifle\");\n";
+    EXPECT_EQ(SavedLines(first, m_Temp / "first.lines"), plain);
+    EXPECT_EQ(SavedLines(second, m_Temp / "second.lines"), plain);
+
+    // Tuned: the unit's and the weapon's changed values, a quote and a backslash among them; a property the
+    // description lacks is not written.
+    second->SetProperty("Health", "55");
+    second->SetProperty("UnitName", "Sgt \"Rock\" \\1");
+    second->CreateProperty("Nickname", 7);
+    second->SetProperty("Nickname", "Only mine");
+    second->GetWeapon(0)->SetProperty("Damage", "42");
+    const std::string lines = SavedLines(second, m_Temp / "tuned.lines");
+    EXPECT_EQ(lines.rfind(AddGunner, 0), 0u) << lines;
+    for (const char* line :
+         {"Z_ModifyProperty(\"Health\",\"55\");\n", "Z_ModifyProperty(\"UnitName\",\"Sgt \\\"Rock\\\" \\\\1\");\n",
+          "Z_ActivateWeapon(\"Rifle\");\nZ_ModifyProperty(\"Damage\",\"42.000000\");\n"})
+        EXPECT_NE(lines.find(line), std::string::npos) << line << " in\n" << lines;
+    EXPECT_EQ(lines.find("Nickname"), std::string::npos);
+    EXPECT_EQ(lines.find("Origin"), std::string::npos);
+
+    // Read back as a level's script: the same unit, weapon included.
+    Run(lines);
+    auto* loaded = dynamic_cast<ZMovableEntity*>(LastAddedEntity);
+    ASSERT_NE(loaded, nullptr);
+    ASSERT_NE(loaded, second);
+    EXPECT_EQ(loaded->GetPropertyValueAsString("UnitName"), "Sgt \"Rock\" \\1");
+    auto expected = Values(second);
+    std::erase_if(expected, [](const auto& value) { return value.first == "Nickname"; });
+    EXPECT_EQ(Values(loaded), expected);
+    ASSERT_EQ(loaded->GetWeaponsCount(), 1);
+    EXPECT_EQ(Values(loaded->GetWeapon(0)), Values(second->GetWeapon(0)));
+    EXPECT_EQ(SavedLines(loaded, m_Temp / "again.lines"), lines);
+}
