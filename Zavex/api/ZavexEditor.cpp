@@ -11,7 +11,7 @@
 #include "core/ZObject.h"
 #include "core/ZPlane.h"
 #include "render/ZCamera.h"
-#include "render/ZSceneManager.h"
+#include "scene/ZSceneManager.h"
 #include "render/ZSun.h"
 #include "render/ZViewport.h"
 #include "world/ZMap.h"

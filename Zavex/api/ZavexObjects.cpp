@@ -13,7 +13,7 @@
 #include "core/ZNode.h"
 #include "core/ZObject.h"
 #include "core/ZObjectProperty.h"
-#include "render/ZSceneManager.h"
+#include "scene/ZSceneManager.h"
 
 #include <cstring>
 #include <string>

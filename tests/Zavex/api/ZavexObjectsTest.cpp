@@ -12,7 +12,7 @@
 #include "render/ZCamera.h"
 #include "render/ZMaterial.h"
 #include "render/ZParticleSystem.h"
-#include "render/ZSceneManager.h"
+#include "scene/ZSceneManager.h"
 #include "render/ZSun.h"
 #include "units/ZTrigger.h"
 
