@@ -16,6 +16,8 @@
 //   "Bomb_Stand"               1.0 s  throwing a grenade overarm,           plays once
 //   "Death01_Explosion_Stand"  1.2 s  thrown back by a blast,               plays once
 //   "Switch_Stand"             0.6 s  changing weapons,                     plays once
+//   "Idle02_Rifleman_Crouch"   3.0 s  kneeling and looking around,          loops
+//   "Death01_Bullet_Crouch"    1.5 s  falling to the ground from the knee,  plays once
 //   "Operate"                  1.0 s  kneeling to work with both hands,     plays once
 // (the loader lets sets named "Move..." and "Idle..." loop and plays every other set once).
 //
@@ -113,6 +115,18 @@ Set Prone(const char* name, double length, bool crawl)
              {6, {0, 0, 1}, hold(0.15, 0.2, -1.0), {}}}};
 }
 
+// Falling to the ground, shot.
+Set BulletDeath(const char* name)
+{
+    return {name,
+            1.5,
+            {{0, {1, 0, 0}, {{0.0, 0.0}, {0.6, -0.8}, {1.5, -Pi / 2}}, {{0.0, 0.0}, {0.6, -0.35}, {1.5, -0.8}}},
+             {5, {1, 0, 0}, {{0.0, 0.0}, {1.5, 0.3}}, {}},
+             {6, {1, 0, 0}, {{0.0, 0.0}, {1.5, 0.3}}, {}},
+             {3, {0, 0, 1}, {{0.0, 0.0}, {1.5, -1.2}}, {}},
+             {4, {0, 0, 1}, {{0.0, 0.0}, {1.5, 1.2}}, {}}}};
+}
+
 std::vector<Set> Sets()
 {
     const double swing = 0.5;
@@ -134,13 +148,7 @@ std::vector<Set> Sets()
            {{0.0, 0.0}, {0.15, Forward * Pi / 2}, {0.25, Forward * (Pi / 2 + 0.2)}, {0.5, Forward * Pi / 2}},
            {}},
           {3, {1, 0, 0}, {{0.0, 0.0}, {0.15, Forward * Pi / 3}, {0.5, Forward * Pi / 3}}, {}}}},
-        {"Death01_Bullet_Stand",
-         1.5,
-         {{0, {1, 0, 0}, {{0.0, 0.0}, {0.6, -0.8}, {1.5, -Pi / 2}}, {{0.0, 0.0}, {0.6, -0.35}, {1.5, -0.8}}},
-          {5, {1, 0, 0}, {{0.0, 0.0}, {1.5, 0.3}}, {}},
-          {6, {1, 0, 0}, {{0.0, 0.0}, {1.5, 0.3}}, {}},
-          {3, {0, 0, 1}, {{0.0, 0.0}, {1.5, -1.2}}, {}},
-          {4, {0, 0, 1}, {{0.0, 0.0}, {1.5, 1.2}}, {}}}},
+        BulletDeath("Death01_Bullet_Stand"),
         {"Idle02_Rifleman_Stand",
          3.0,
          {{1, {0, 1, 0}, {{0.0, 0.0}, {1.0, 0.5}, {2.0, -0.5}, {3.0, 0.0}}, {}},
@@ -186,6 +194,12 @@ std::vector<Set> Sets()
          {{4, {1, 0, 0}, {{0.0, 0.0}, {0.3, -Forward * 0.7}, {0.6, 0.0}}, {}},
           {3, {1, 0, 0}, {{0.0, 0.0}, {0.3, Forward * 0.5}, {0.6, 0.0}}, {}},
           {1, {0, 1, 0}, {{0.0, 0.0}, {0.3, 0.4}, {0.6, 0.0}}, {}}}},
+        [] {
+            Set look = Kneel("Idle02_Rifleman_Crouch", 3.0, 1.2, 1.2);
+            look.Tracks.push_back({1, {0, 1, 0}, {{0.0, 0.0}, {1.0, 0.5}, {2.0, -0.5}, {3.0, 0.0}}, {}});
+            return look;
+        }(),
+        BulletDeath("Death01_Bullet_Crouch"),
         [] {
             Set operate = Kneel("Operate", 1.0, 0.8, 0.8);
             operate.Tracks.push_back({1, {1, 0, 0}, {{0.0, 0.0}, {0.5, -Forward * 0.5}, {1.0, -Forward * 0.5}}, {}});

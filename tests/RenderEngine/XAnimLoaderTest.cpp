@@ -532,6 +532,8 @@ TEST(XFileReaderTest, TheDemoSoldierHasItsSkeletonAndItsAnimations)
                 {"Bomb_Stand", 1.0, XPLAY_ONCE},
                 {"Death01_Explosion_Stand", 1.2, XPLAY_ONCE},
                 {"Switch_Stand", 0.6, XPLAY_ONCE},
+                {"Idle02_Rifleman_Crouch", 3.0, XPLAY_LOOP},
+                {"Death01_Bullet_Crouch", 1.5, XPLAY_ONCE},
                 {"Operate", 1.0, XPLAY_ONCE}};
     ASSERT_EQ(model.Sets.size(), std::size(sets));
     for (size_t i = 0; i < std::size(sets); ++i) {
