@@ -30,10 +30,11 @@ ZHumanAnimation::ZHumanAnimation()
     std::fill_n(&m_Table[0][0][0][0], Stances * Animations * UnitTypes * Places, -1);
     std::fill_n(m_Operate, Places, -1);
     std::fill_n(m_Meshes, Places, nullptr);
-    m_Animation = -1;
     UnitType = 0;
     m_Stance = 0;
-    ChooseIdle();
+    // The first idle, without drawing from the generator: a unit made while a level loads must not shift
+    // the random sequence its fights depend on, and with no mesh nothing is played anyway.
+    m_Animation = Idle1;
 }
 
 std::string ZHumanAnimation::AnimationName(int stance, int id, int unitType)

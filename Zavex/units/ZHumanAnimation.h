@@ -36,7 +36,7 @@ public:
         DeathExplosion = 10,
     };
 
-    // Every index -1, no mesh, rifleman, standing, an idle animation chosen.
+    // Every index -1, no mesh, rifleman, standing, the first idle.
     ZHumanAnimation();
 
     // The animation name looked up for (stance, id, unit type); empty for unit type 3 or values outside.

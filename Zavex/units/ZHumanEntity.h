@@ -102,6 +102,8 @@ protected:
     // holds one, at most TurnRate x dt; the weapon is locked once the soldier faces the target.
     void GunFire(float dt);
 
+    bool m_RadioBombPlaced = false;
+
 private:
     void SetAttacked();
     bool BodyFly(float dt);
@@ -121,7 +123,6 @@ private:
     float m_FlyTime;
     float m_BombTimer;
     bool m_PlacingRadioBomb;
-    bool m_RadioBombPlaced;
     bool m_HeldUp;
     bool m_TakeCover;
     ZVector3 m_FlyStart;

@@ -67,16 +67,8 @@ bool ZHumanEntity::Update(float dt, ZFSMState& state)
                 work->Stop();
             m_HelpTimer = 0.0f;
             m_ObstacleSeen = true;
-            m_Stopping = false;
-            m_Arrived = false;
             m_HeldUp = false;
-            m_BrakingDistance = 0.0f;
-            m_LastDistance = 10000.0f;
-            state.ActivateEvent(ZFSME_RUNNING);
-            if (ZParticleSystem* dust = Effect(MovingEffect); dust && dust->GetState() != ZPS_PLAYING)
-                dust->Play(true);
-            Move(dt);
-            return true;
+            // The unit's own entry follows: braking, the start sound, the dust and the first step.
         }
         if (event == ZFSME_RUNNING) {
             if (IsWaiting() && !m_HeldUp) {

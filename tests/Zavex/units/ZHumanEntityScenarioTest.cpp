@@ -75,12 +75,14 @@ ZWeaponEntity* Arm(ZMovableEntity* unit, const char* name, int ammunition, float
     return weapon;
 }
 
-// A plain vehicle of sub-type car with room for `capacity`.
+// A plain vehicle of sub-type car, one tile large, with room for `capacity`.
 ZMovableEntity* AddCar(UnitWorld& world, uint32_t player, float x, float z, int capacity)
 {
     auto* car = new ZMovableEntity();
     car->SetEntityID(ENTID_CAR);
     car->SetProperty("Capacity", std::to_string(capacity).c_str());
+    car->SetProperty("Width", "1");
+    car->SetProperty("Length", "1");
     car->GetHitPoints() = 100;
     return world.Place(car, player, x, z);
 }
@@ -372,4 +374,91 @@ TEST(ZHumanEntityScenario, BodyThrownByABlastFliesAwayFromIt)
     EXPECT_NEAR(soldier->GetPosition().x, 10.5f, 1e-3f);
     EXPECT_TRUE(Handle(soldier, ZUM_HITAFTERDEATH, nullptr)) << "the body stays";
     EXPECT_FALSE(Handle(soldier, ZUM_MOVE, &blast));
+}
+
+TEST(ZHumanEntityScenario, LeavingSearchesFromTheVehiclesTileRightAndBackFirst)
+{
+    struct Case
+    {
+        bool carOnMap;
+        ZVector3 expected;
+    };
+    for (const Case& c : {Case{true, ZVector3(10.0f, 0.0f, 9.0f)}, Case{false, ZVector3(10.0f, 0.0f, 10.0f)}}) {
+        InfantryWorld world;
+        ZMovableEntity* car = AddCar(world, 1, 10.5f, 10.5f, 2);
+        ZHumanEntity* soldier = world.AddSoldier(1, 10.5f, 11.5f);
+        _ZEUnitCommandData record(car, car->GetPosition());
+        Handle(soldier, ZUM_ENTER, &record);
+        ASSERT_TRUE(soldier->InVehicle());
+        if (!c.carOnMap)
+            world.Ground().Pop(*car, nullptr);
+        soldier->ProcessCommand(ZUC_EXIT);
+        EXPECT_FALSE(soldier->InVehicle());
+        EXPECT_FLOAT_EQ(soldier->GetPosition().x, c.expected.x) << c.carOnMap;
+        EXPECT_FLOAT_EQ(soldier->GetPosition().z, c.expected.z) << c.carOnMap;
+    }
+}
+
+TEST(ZHumanEntityScenario, PassengerKilledInAVehicleLiesNearIt)
+{
+    InfantryWorld world;
+    ZMovableEntity* car = AddCar(world, 1, 16.5f, 16.5f, 2);
+    ZHumanEntity* soldier = world.AddSoldier(1, 16.5f, 17.5f);
+    _ZEUnitCommandData record(car, car->GetPosition());
+    Handle(soldier, ZUM_ENTER, &record);
+    ASSERT_TRUE(soldier->InVehicle());
+    Handle(car, ZUM_DESTROYED, &record, 0, ZFSMP_AUTOMATIC); // the car passes it on to its passenger
+    world.RunUntil([&] { return !soldier->InVehicle(); }, 10);
+    EXPECT_TRUE(soldier->IsDead());
+    EXPECT_FALSE(soldier->InVehicle());
+    EXPECT_EQ(car->GetPassengersCount(), 0);
+    // Put out at a random tile within 5 of the car's (then thrown by the blast that killed it).
+    EXPECT_LE(std::fabs(soldier->GetPosition().x - 16.0f), 5.0f);
+    EXPECT_LE(std::fabs(soldier->GetPosition().z - 16.0f), 5.0f);
+}
+
+TEST(ZHumanEntityScenario, NeutralRocketSoldierTakesItsRifleWhenAttacked)
+{
+    struct NeutralTwo : InfantryWorld
+    {
+        uint32_t GetNeutralPlayer() override { return 2; }
+    } world;
+    ZHumanEntity* soldier = world.AddSoldier(2, 10.5f, 10.5f);
+    ZWeaponEntity* launcher = Arm(soldier, "Launcher", 2, 40.0f);
+    ZWeaponEntity* rifle = Arm(soldier, "Rifle", 10, 30.0f);
+    soldier->ProcessCommand(ZUC_SWITCHWEAPON); // rifle first: a rifleman
+    soldier->ProcessCommand(ZUC_SWITCHWEAPON); // launcher first again: a rocket soldier
+    ASSERT_EQ(soldier->GetWeapon(0), launcher);
+    ASSERT_EQ(soldier->GetAnimation().GetUnitType(), 0);
+    soldier->GetAnimation().SetUnitType(2);
+    ZHumanEntity* enemy = world.AddSoldier(1, 10.5f, 20.5f);
+    _ZEUnitCommandData hit(enemy, ZVector3(10.5f, 0.0f, 11.0f));
+    Handle(soldier, ZUM_AREAHIT, &hit, 0, ZFSMP_AUTOMATIC);
+    EXPECT_EQ(soldier->GetWeapon(0), rifle);
+    EXPECT_EQ(soldier->GetAnimation().GetUnitType(), 0);
+}
+
+TEST(ZHumanEntityScenario, WoundedMedicTreatsItselfAndAStrictOneLooksForNobody)
+{
+    InfantryWorld world;
+    ZHumanEntity* medic = world.AddSoldier(1, 4.5f, 4.5f);
+    medic->SetProperty("AvailableCommands", "65");
+    medic->SetProperty("HealSpeed", "25");
+    medic->GetViewingRange() = 40.0f;
+    medic->GetHealth() = 50;
+    ZHumanEntity* strict = world.AddSoldier(1, 20.5f, 20.5f);
+    strict->SetProperty("AvailableCommands", "65");
+    strict->GetViewingRange() = 40.0f;
+    strict->SetMovingMode(ZMM_STRICT);
+    ZHumanEntity* wounded = world.AddSoldier(1, 24.0f, 20.0f);
+    wounded->GetHealth() = 40;
+    bool strictHelped = false;
+    world.RunUntil(
+        [&] {
+            strictHelped = strictHelped || Running(strict, ZUS_HELP);
+            return medic->GetHealth() == 100 && !Running(medic, ZUS_HELP);
+        },
+        30 * 20);
+    EXPECT_EQ(medic->GetHealth(), 100);
+    EXPECT_FALSE(strictHelped);
 }
