@@ -3,6 +3,7 @@
 #include "Platform/ZRand.h"
 #include "Zavex/units/UnitWorld.h"
 #include "core/ZMessagePacket.h"
+#include "render/ZMesh.h"
 #include "units/ZFStateMachine.h"
 #include "units/ZLandMine.h"
 #include "units/ZLandMineManager.h"
@@ -461,4 +462,36 @@ TEST(ZHumanEntityScenario, WoundedMedicTreatsItselfAndAStrictOneLooksForNobody)
         30 * 20);
     EXPECT_EQ(medic->GetHealth(), 100);
     EXPECT_FALSE(strictHelped);
+}
+
+TEST(ZHumanEntityScenario, AWeaponsAnimatedMeshJoinsTheBodyAndCommandsFollowTheSlots)
+{
+    struct AnimMesh : ZMesh
+    {
+        bool IsAnimMesh() const override { return true; }
+    };
+    InfantryWorld world;
+    ZHumanEntity* soldier = world.AddSoldier(1, 4.5f, 4.5f);
+    soldier->SetProperty("AvailableCommands", std::to_string(ZUC_MOVE | ZUC_ENTER | ZUC_EXIT | ZUC_RADIOBOMB).c_str());
+    EXPECT_EQ(soldier->GetCommands(), static_cast<uint32_t>(ZUC_MOVE | ZUC_ENTER)) << "no exit outside, no radio bomb";
+
+    auto* rifle = new ZWeaponEntity();
+    rifle->SetName("Rifle");
+    auto* plain = new ZMesh();
+    auto* animated = new AnimMesh();
+    rifle->AddChildren(plain);
+    rifle->AddChildren(animated);
+    plain->Release();
+    animated->Release();
+    soldier->AddChildren(rifle);
+    rifle->Release();
+    EXPECT_EQ(soldier->GetAnimation().GetMesh(0), animated) << "the first animated child of the weapon";
+
+    ZWeaponEntity* radio = Arm(soldier, "RadioBomb", 1, 10.0f);
+    EXPECT_EQ(soldier->GetRadioBombWeapon(), radio);
+    EXPECT_EQ(soldier->GetWeaponsCount(), 1);
+    EXPECT_EQ(soldier->GetCommands(), static_cast<uint32_t>(ZUC_MOVE | ZUC_ENTER | ZUC_RADIOBOMB));
+    EXPECT_EQ(soldier->IsRadioBombPlaced(), 0);
+    EXPECT_TRUE(soldier->ProcessCommand(ZUC_RADIOBOMB)) << "nothing placed: nothing to set off";
+    EXPECT_EQ(soldier->GetRadioBombWeapon(), radio);
 }
