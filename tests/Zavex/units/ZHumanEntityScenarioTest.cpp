@@ -495,3 +495,30 @@ TEST(ZHumanEntityScenario, AWeaponsAnimatedMeshJoinsTheBodyAndCommandsFollowTheS
     EXPECT_TRUE(soldier->ProcessCommand(ZUC_RADIOBOMB)) << "nothing placed: nothing to set off";
     EXPECT_EQ(soldier->GetRadioBombWeapon(), radio);
 }
+
+TEST(ZHumanEntityScenario, BombsBeyondRangeWalkFirstAndTimeBombsAreLaidKneeling)
+{
+    {
+        InfantryWorld world;
+        ZHumanEntity* thrower = world.AddSoldier(1, 4.5f, 4.5f);
+        Arm(thrower, "Bombs", 2, 10.0f);
+        _ZEUnitCommandData far(nullptr, ZVector3(4.5f, 0.0f, 24.5f));
+        world.Order(thrower, ZUM_BOMB, &far);
+        world.RunUntil([&] { return thrower->GetPosition().z > 8.0f; }, 30 * 5);
+        EXPECT_GT(thrower->GetPosition().z, 8.0f) << "walks towards the target first";
+        EXPECT_TRUE(Running(thrower, ZUS_BOMB));
+        EXPECT_NE(thrower->GetAnimation().GetAnimation(), ZHumanAnimation::Throwing) << "not thrown from afar";
+    }
+    InfantryWorld world;
+    ZHumanEntity* sapper = world.AddSoldier(1, 10.5f, 10.5f);
+    sapper->SetProperty("AvailableCommands", std::to_string(ZUC_MOVE | ZUC_TIMEBOMB).c_str());
+    ZWeaponEntity* bombs = Arm(sapper, "TimeBombs", 3, 5.0f);
+    _ZEUnitCommandData here(nullptr, ZVector3(11.5f, 0.0f, 11.5f));
+    world.Order(sapper, ZUM_BOMB, &here);
+    world.Step();
+    ASSERT_TRUE(Running(sapper, ZUS_BOMB));
+    EXPECT_TRUE(sapper->GetAnimation().IsOperating()) << "kneels to lay it";
+    world.RunUntil([&] { return !bombs->HasTarget(); }, 30 * 5);
+    world.RunUntil([&] { return Running(sapper, ZUS_MOVING); }, 30);
+    EXPECT_TRUE(Running(sapper, ZUS_MOVING)) << "runs off once the bomb is laid";
+}
