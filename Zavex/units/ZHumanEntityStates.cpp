@@ -179,7 +179,8 @@ bool ZHumanEntity::UpdateDying(float dt, ZFSMState& state)
         return true;
     }
     case ZFSME_RUNNING:
-        if (!m_CloseHit)
+        // Only the body that died by the blast (not one that lay) is thrown.
+        if (!m_CloseHit && m_Animation.GetStance() != 2)
             BodyFly(dt);
         return true;
     default:

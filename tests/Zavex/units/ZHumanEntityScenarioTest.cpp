@@ -522,3 +522,33 @@ TEST(ZHumanEntityScenario, BombsBeyondRangeWalkFirstAndTimeBombsAreLaidKneeling)
     world.RunUntil([&] { return Running(sapper, ZUS_MOVING); }, 30);
     EXPECT_TRUE(Running(sapper, ZUS_MOVING)) << "runs off once the bomb is laid";
 }
+
+TEST(ZHumanEntityScenario, OnlyAStandingOrKneelingSoldierKilledByABlastFlies)
+{
+    struct Case
+    {
+        uint32_t hit;
+        ZUNITCOMMANDS stance;
+        bool explosion;
+    };
+    const Case cases[] = {
+        {ZUM_AREAHIT, ZUC_KNEEL, true}, {ZUM_AREAHIT, ZUC_LAYDOWN, false}, {ZUM_HIT, ZUC_STAND, false}};
+    for (const Case& c : cases) {
+        InfantryWorld world;
+        ZHumanEntity* soldier = world.AddSoldier(1, 10.5f, 10.5f);
+        ZHumanEntity* enemy = world.AddSoldier(2, 10.5f, 20.5f);
+        soldier->ProcessCommand(c.stance);
+        _ZEUnitCommandData blast(enemy, ZVector3(12.5f, 0.0f, 10.5f)); // to the right (+x)
+        Handle(soldier, c.hit, &blast, 0, ZFSMP_AUTOMATIC);
+        Handle(soldier, ZUM_DESTROYED, &blast, 0, ZFSMP_AUTOMATIC);
+        for (int i = 0; i < 30; ++i)
+            world.Step();
+        const int death = soldier->GetAnimation().GetAnimation();
+        EXPECT_EQ(death >= ZHumanAnimation::DeathExplosion, c.explosion) << death;
+        EXPECT_EQ(death >= ZHumanAnimation::DeathBullet, true) << death;
+        if (c.explosion)
+            EXPECT_LT(soldier->GetPosition().x, 10.5f - 2.0f) << "thrown away from the blast";
+        else
+            EXPECT_FLOAT_EQ(soldier->GetPosition().x, 10.5f) << "falls where it stands";
+    }
+}
