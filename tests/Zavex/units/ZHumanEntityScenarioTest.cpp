@@ -552,3 +552,27 @@ TEST(ZHumanEntityScenario, OnlyAStandingOrKneelingSoldierKilledByABlastFlies)
             EXPECT_FLOAT_EQ(soldier->GetPosition().x, 10.5f) << "falls where it stands";
     }
 }
+
+TEST(ZHumanEntityScenario, ASoldierWaitingOnItsPathIdlesAndWalksOnAfterwards)
+{
+    InfantryWorld world;
+    ZHumanEntity* soldier = world.AddSoldier(1, 4.5f, 4.5f);
+    ZHumanEntity* other = world.AddSoldier(1, 20.5f, 20.5f);
+    // A move from another unit: step aside to the point, wait there and come back.
+    _ZEUnitCommandData aside(nullptr, ZVector3(9.5f, 0.0f, 4.5f));
+    world.Order(soldier, ZUM_MOVE, &aside, other);
+    bool walked = false, heldUp = false, walkedOn = false;
+    for (int frame = 0; frame < 30 * 20 && !walkedOn; ++frame) {
+        world.Step();
+        const int animation = soldier->GetAnimation().GetAnimation();
+        if (soldier->IsWaiting()) {
+            heldUp = heldUp || (soldier->IsHeldUp() && animation >= ZHumanAnimation::Idle1 &&
+                                animation <= ZHumanAnimation::Idle3);
+        } else if (Running(soldier, ZUS_MOVING) && animation == ZHumanAnimation::Moving) {
+            (heldUp ? walkedOn : walked) = true;
+        }
+    }
+    EXPECT_TRUE(walked);
+    EXPECT_TRUE(heldUp);
+    EXPECT_TRUE(walkedOn);
+}
