@@ -212,6 +212,7 @@ bool ZHumanEntity::ProcessCommand(ZUNITCOMMANDS command)
             m_Weapons[1]->ActivateWeapon(true);
             std::swap(m_Weapons[0], m_Weapons[1]);
             m_Animation.SetUnitType(m_Animation.GetUnitType() == 0 ? 2 : 0);
+            ZUnitServices::Get().SelectionChange();
         }
         break;
     case ZUC_RADIOBOMB:
@@ -224,6 +225,7 @@ bool ZHumanEntity::ProcessCommand(ZUNITCOMMANDS command)
                 m_RadioBombWeapon->Release();
                 m_RadioBombWeapon = nullptr;
             }
+            ZUnitServices::Get().SelectionChange();
         }
         break;
     case ZUC_EXIT:

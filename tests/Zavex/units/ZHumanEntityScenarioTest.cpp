@@ -265,7 +265,9 @@ TEST(ZHumanEntityScenario, StancesAndWeaponSwitch)
     EXPECT_EQ(soldier->GetBombsWeapon(), bombs);
     EXPECT_TRUE(rifle->IsActive());
     EXPECT_FALSE(launcher->IsActive());
+    world.selection.clear();
     soldier->ProcessCommand(ZUC_SWITCHWEAPON);
+    EXPECT_EQ(world.selection, std::vector<std::string>{"change"}) << "the selection's display is renewed";
     EXPECT_EQ(soldier->GetWeapon(0), launcher);
     EXPECT_TRUE(launcher->IsActive());
     EXPECT_FALSE(rifle->IsActive());
@@ -494,6 +496,19 @@ TEST(ZHumanEntityScenario, AWeaponsAnimatedMeshJoinsTheBodyAndCommandsFollowTheS
     EXPECT_EQ(soldier->IsRadioBombPlaced(), 0);
     EXPECT_TRUE(soldier->ProcessCommand(ZUC_RADIOBOMB)) << "nothing placed: nothing to set off";
     EXPECT_EQ(soldier->GetRadioBombWeapon(), radio);
+
+    // Placed beside it, the bomb waits for the detonation, which uses the weapon up.
+    _ZEUnitCommandData beside(nullptr, ZVector3(5.5f, 0.0f, 4.5f));
+    Handle(soldier, ZUM_BOMB, &beside, 1);
+    world.RunUntil([&] { return soldier->IsRadioBombPlaced() != 0; }, 30 * 8);
+    EXPECT_EQ(soldier->IsRadioBombPlaced(), 1);
+    EXPECT_TRUE(soldier->IsRocketLaunched());
+    world.selection.clear();
+    EXPECT_TRUE(soldier->ProcessCommand(ZUC_RADIOBOMB));
+    EXPECT_EQ(soldier->IsRadioBombPlaced(), 0);
+    EXPECT_EQ(soldier->GetRadioBombWeapon(), nullptr);
+    EXPECT_EQ(soldier->GetCommands(), static_cast<uint32_t>(ZUC_MOVE | ZUC_ENTER));
+    EXPECT_EQ(world.selection, std::vector<std::string>{"change"});
 }
 
 TEST(ZHumanEntityScenario, BombsBeyondRangeWalkFirstAndTimeBombsAreLaidKneeling)
