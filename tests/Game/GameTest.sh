@@ -1,0 +1,49 @@
+#!/usr/bin/env bash
+# The game as a player runs it, headless: the command line's errors, then the demo campaign played from an
+# input script (tests/Game/scripts/campaign.txt): the intro skipped by a key, the menus, mission 2 won,
+# mission 3 lost, back to the main menu and quit, with the profile's mission count raised and saved.
+# Usage: GameTest.sh <Game program>
+set -u
+game=$1
+here=$(cd "$(dirname "$0")" && pwd)
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+export ELN_REGISTRY_FILE=$work/registry.txt ELN_SOUND_DRIVER=recording ZAVEX_RENDER_DEVICE=recording
+failed=0
+expect() { # expect <name> <wanted status> <text wanted in the output> <game arguments...>
+  local name=$1 status=$2 text=$3
+  shift 3
+  local out code
+  out=$("$game" "$@" 2>&1)
+  code=$?
+  if [ "$code" -ne "$status" ] || ! grep -qF -- "$text" <<<"$out"; then
+    echo "FAILED $name: status $code (wanted $status), output:"; echo "$out" | tail -5
+    failed=$((failed + 1))
+  else
+    echo "ok $name"
+  fi
+}
+expect help 0 "--replay FILE" --help
+expect bad-frames 1 "--frames wants a whole number from 0 to 10000000, not \"x\"" --frames x
+expect bad-mission 1 "--mission wants a mission from 1 to 16, not \"17\"" --mission 17
+expect unknown-option 1 "unknown option \"--fast\"" --fast
+expect missing-value 1 "missing value for --replay" --replay
+printf '0 key sideways Return\n' >"$work/bad.txt"
+expect bad-script 1 "line 1: a key wants down or up and a key name" --replay "$work/bad.txt"
+expect missing-script 1 "cannot be read" --replay "$work/none.txt"
+# A mission from the command line, ended by closing the window.
+printf '@mission quit\n' >"$work/quit.txt"
+expect mission-then-close 0 "level" --skipintro --trace --mission 1 --frames 600 --replay "$work/quit.txt"
+
+out=$(cd "$work" && "$game" --trace --frames 6000 --replay "$here/scripts/campaign.txt" 2>&1)
+code=$?
+flow=$(grep -E "^(game state: (MainMenu|InGame)|mission (won|lost)|movie .*: over|game over)" <<<"$out" | tr '\n' '|')
+wanted="movie QRT.mpg: over|movie Palisade.mpg: over|movie Brinmoor.mpg: over|movie Nvidia.mpg: over|movie Trailer.mpg: over|game state: MainMenu|game state: InGame|mission won|game state: MainMenu|game state: InGame|mission lost|game state: MainMenu|game over|"
+if [ "$code" -ne 0 ] || [ "$flow" != "$wanted" ] || ! grep -q "afgan0203.map: loaded" <<<"$out" ||
+  ! grep -q "afgan0304.map: loaded" <<<"$out" || ! grep -q '"status" 3' "$work/registry.txt"; then
+  echo "FAILED campaign: status $code, flow:"; tr '|' '\n' <<<"$flow"; echo "output:"; echo "$out" | tail -20
+  failed=$((failed + 1))
+else
+  echo "ok campaign"
+fi
+exit $failed
