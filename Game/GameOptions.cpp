@@ -27,6 +27,13 @@ bool Whole(const char* text, long low, long high, long& value)
     value = parsed;
     return true;
 }
+
+std::string Lowered(std::string text)
+{
+    for (char& c : text)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
 } // namespace
 
 bool ParseGameOptions(int argc, const char* const* argv, GameOptions& options, std::string& error)
@@ -36,8 +43,7 @@ bool ParseGameOptions(int argc, const char* const* argv, GameOptions& options, s
         line += ' ';
         line += argv[i];
     }
-    for (char& c : line)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    line = Lowered(line);
     options.SkipIntro = line.find("/skipintro") != std::string::npos;
     options.FrameRate = line.find("/frate") != std::string::npos;
 
@@ -77,8 +83,10 @@ bool ParseGameOptions(int argc, const char* const* argv, GameOptions& options, s
         } else if (option == "--record") {
             options.Record = value;
             ++i;
-        } else if (option.size() > 1 && option[0] == '/') {
+        } else if (Lowered(option).find("/skipintro") != std::string::npos) {
             // a switch of the lower-cased command line, read above
+        } else if (Lowered(option).find("/frate") != std::string::npos) {
+            // the same
         } else {
             error = "unknown option \"" + option + "\"";
             return false;

@@ -30,7 +30,7 @@ ZGUI* g_briefingReturn = nullptr;
 ZGUI* g_profileReturn = nullptr;
 ZGUI* g_missionReturn = nullptr;
 
-// Sheets already reported missing: each is told once.
+// Sheets found missing: each is told once and not looked for again.
 std::set<std::string>& ReportedSheets()
 {
     static std::set<std::string> reported;
@@ -46,13 +46,15 @@ ZGUIDIALOGRESULT RunDialog(ZGUI*& returnTo, const char* sheet, ZGUICALLBACK call
         returnTo = nullptr;
         return ZGUI::DialogResult;
     }
+    if (ReportedSheets().count(sheet))
+        return ZGUIDR_NO;
     ZObject* object = ZClassFarm::GetInstance().GetObjectA(ZCLSID_GUI, sheet);
     ZGUI* gui = dynamic_cast<ZGUI*>(object);
     if (!gui) {
         if (object)
             object->Release();
-        if (ReportedSheets().insert(sheet).second)
-            ZLog::ReportError("GUI sheet \"%s\" is missing: the dialog answers No", sheet);
+        ReportedSheets().insert(sheet);
+        ZLog::ReportError("GUI sheet \"%s\" is missing: the dialog answers No", sheet);
         return ZGUIDR_NO;
     }
     if (gui != ZGUI::GetActiveGUI())
