@@ -14,6 +14,7 @@
 #include "render/ZSceneManager.h"
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -83,6 +84,8 @@ bool CtrlShortcut(long keyWord)
     switch (key) {
     case KeyA:
         scene->Select(nullptr, true);
+        if (Game().Trace)
+            std::printf("selected %ld units\n", scene->SelectedObjectCount());
         return true;
     case KeyS:
         kind = static_cast<ENTID>(1);

@@ -63,7 +63,10 @@ bool ParseEvent(std::istringstream& words, InputScriptStep& step, std::string& r
             reason = "a key wants down or up and a key name";
             return false;
         }
-        const SDL_Scancode code = SDL_GetScancodeFromName(b.c_str());
+        std::string name = b;
+        for (char& letter : name)
+            letter = letter == '_' ? ' ' : letter; // "Left_Ctrl" names "Left Ctrl"
+        const SDL_Scancode code = SDL_GetScancodeFromName(name.c_str());
         if (code == SDL_SCANCODE_UNKNOWN) {
             reason = "unknown key name \"" + b + "\"";
             return false;
@@ -228,9 +231,12 @@ void InputRecorder::Observe(const SDL_Event& event)
     case SDL_KEYUP: {
         if (event.key.repeat)
             break;
-        const char* name = SDL_GetScancodeName(event.key.keysym.scancode);
-        if (!name || !*name || std::strchr(name, ' ') || std::strchr(name, '#'))
+        const char* known = SDL_GetScancodeName(event.key.keysym.scancode);
+        std::string name = known ? known : "";
+        if (name.empty() || name.find_first_of("#_") != std::string::npos)
             break; // a key that a script cannot name
+        for (char& c : name)
+            c = c == ' ' ? '_' : c;
         Add(std::string("key ") + (event.type == SDL_KEYDOWN ? "down " : "up ") + name);
         break;
     }

@@ -6,8 +6,8 @@
 //   <ticks> <event>     the event comes that many input reads after the previous line's event (0: the same)
 //   @<state> <event>    the event comes at the first input read in that game state: menu, mission, paused or
 //                       movie
-// Events: "key down|up NAME" (an SDL key name: Return, Escape, Space, A, F10 ...), "button down|up
-// left|right|middle [CLICKS]", "move DX DY" (relative pointer movement), "wheel N", "text WORD" (typed
+// Events: "key down|up NAME" (an SDL key name, '_' for its spaces: Return, Escape, Space, A, Left_Ctrl ...), "button
+// down|up left|right|middle [CLICKS]", "move DX DY" (relative pointer movement), "wheel N", "text WORD" (typed
 // characters, at most 31 bytes), "quit" (the window is closed) and "screenshot FILE" (the screen is saved as
 // a PNG; headless it only counts). Numbers are whole and bounded (ticks and movement to 100000 in size).
 // A malformed line is refused with its line number; nothing of the file is used then.
