@@ -4,6 +4,7 @@
 #include "GameLoop.h"
 
 #include "ZScanCodes.h"
+#include "ZWindowMessageQueue.h"
 #include "api/Zavex.h"
 #include "api/ZavexAPI.h"
 #include "core/ZMessage.h"
@@ -383,7 +384,9 @@ void GameWindowProc(const ZWindowEvent& event)
         PostGUIMessage(ZGUIM_CHARACTER, event.Value);
         break;
     case ZWindowEventKind::Close:
+        // The quit message ends a movie's loop as well as the main loop.
         Game().QuitRequested = true;
+        ZWindowMessageQueue::Get().Post(ZWindowMessage{ZWindowMessageKind::Quit, 0, 0, 0, 0});
         break;
     case ZWindowEventKind::Activate:
         Game().WindowActive = event.Value != 0;

@@ -324,10 +324,13 @@ int main(int argc, char** argv)
             if (!game.QuitRequested && !ZWindowMessageQueue::Get().HasQuit())
                 PlayMovie(movie);
     }
-    EnterMainMenu();
-    if (options.Mission > 0)
-        StartMission(options.Mission);
-    MessageLoop(options.Frames);
+    // A window closed during the intro ends the game here.
+    if (!game.QuitRequested && !ZWindowMessageQueue::Get().HasQuit()) {
+        EnterMainMenu();
+        if (options.Mission > 0)
+            StartMission(options.Mission);
+        MessageLoop(options.Frames);
+    }
 
     if (g_recording) {
         ZWindowMessageQueue::Get().SetEventListener(&ZSDLInput::OnEvent, nullptr);

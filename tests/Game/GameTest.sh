@@ -32,6 +32,16 @@ expect missing-value 1 "missing value for --replay" --replay
 printf '0 key sideways Return\n' >"$work/bad.txt"
 expect bad-script 1 "line 1: a key wants down or up and a key name" --replay "$work/bad.txt"
 expect missing-script 1 "cannot be read" --replay "$work/none.txt"
+# A mission whose level is missing is told and the game goes back to the main menu.
+out=$("$game" --skipintro --trace --mission 4 --frames 30 2>&1)
+if grep -q "afgan0402.map: NOT loaded" <<<"$out" && [ "$(grep "^game state" <<<"$out" | tail -1)" = "game state: MainMenu" ]; then
+  echo "ok missing-level"
+else
+  echo "FAILED missing-level:"; echo "$out" | grep -E "^(game state|level)"; failed=$((failed + 1))
+fi
+# The window closed during the intro ends the game cleanly, with the profile saved.
+printf '@movie quit\n' >"$work/close.txt"
+expect close-in-intro 0 "game over" --trace --replay "$work/close.txt"
 # A mission from the command line, ended by closing the window.
 printf '@mission quit\n' >"$work/quit.txt"
 expect mission-then-close 0 "level" --skipintro --trace --mission 1 --frames 600 --replay "$work/quit.txt"
