@@ -8,6 +8,7 @@
 #include "gui/ZGUI.h"
 #include "gui/ZGUIControl.h"
 #include "gui/ZGUIGlobals.h"
+#include "gui/ZGUIProgressBar.h"
 #include "sound/ZSoundDriver.h"
 
 #include <cstdio>
@@ -133,10 +134,35 @@ bool EscInitHandler(ZGUIControl* control)
     return true;
 }
 
+int BarValue(const ZGUIProgressBar* bar, int otherwise)
+{
+    return bar ? static_cast<int>(bar->GetValue() + 0.5f) : otherwise;
+}
+
+// The options closed with Yes: the volume bars (read before the dialog loads the profile's values into them
+// again) become the current profile's volumes and the sound driver's, and the profiles are saved.
 bool OptionsHandler(ZGUIControl*)
 {
-    if (ZGUI::Options(&OptionsHandler) == ZGUIDR_YES)
-        ZavexGetPlayerProfileManager()->Save();
+    ZPlayerProfileManager* profiles = ZavexGetPlayerProfileManager();
+    const int player = profiles->GetDefaultPlayer();
+    int master = 0, music = 0, sfx2D = 0, sfx3D = 0;
+    bool voice = false;
+    profiles->GetPlayerVolumes(player, master, music, sfx2D, sfx3D, voice);
+    master = BarValue(ZGUI::MasterProgress, master);
+    music = BarValue(ZGUI::MusicProgress, music);
+    sfx2D = BarValue(ZGUI::Sfx2DProgress, sfx2D);
+    sfx3D = BarValue(ZGUI::Sfx3DProgress, sfx3D);
+    if (ZGUI::Options(&OptionsHandler) != ZGUIDR_YES)
+        return false;
+    profiles->SetPlayerVolumes(player, master, music, sfx2D, sfx3D, voice);
+    if (SoundDriver) {
+        SoundDriver->SetMasterVolume(static_cast<unsigned long>(Master_ONOFF ? master : 0));
+        SoundDriver->SetMusicVolume(static_cast<unsigned long>(Music_ONOFF ? music : 0));
+        SoundDriver->Set2DSFXVolume(static_cast<unsigned long>(Sfx2D_ONOFF ? sfx2D : 0));
+        SoundDriver->Set3DSFXVolume(static_cast<unsigned long>(Sfx3D_ONOFF ? sfx3D : 0));
+        SoundDriver->UpdateVolumes();
+    }
+    profiles->Save();
     return false;
 }
 

@@ -94,7 +94,6 @@ ZGUIDIALOGRESULT ZGUI::Options(ZGUICALLBACK callback)
 {
     ZGUIGameServices* services = s_GameServices;
     if (services) {
-        ShowControl(pVOICEFRAME, true);
         int master = 0, music = 0, sfx2D = 0, sfx3D = 0;
         services->GetCurrentPlayerVolumes(master, music, sfx2D, sfx3D);
         const std::pair<ZGUIProgressBar*, int> bars[] = {

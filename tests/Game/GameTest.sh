@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The game as a player runs it, headless: the command line's errors, then the demo campaign played from an
-# input script (tests/Game/scripts/campaign.txt): the intro skipped by a key, the menus, mission 2 won,
+# input script (tests/Game/scripts/campaign.txt): the intro skipped by a key, the options (a volume kept in
+# the profile), the menus, mission 2 won,
 # mission 3's units selected (Ctrl+A) and ordered, the mission lost, back to the main menu and quit, with
 # the profile's mission count raised and saved.
 # Usage: GameTest.sh <Game program>
@@ -51,7 +52,8 @@ code=$?
 flow=$(grep -E "^(game state: (MainMenu|InGame)|mission (won|lost)|movie .*: over|game over)" <<<"$out" | tr '\n' '|')
 wanted="movie QRT.mpg: over|movie Palisade.mpg: over|movie Brinmoor.mpg: over|movie Nvidia.mpg: over|movie Trailer.mpg: over|game state: MainMenu|game state: InGame|mission won|game state: MainMenu|game state: InGame|mission lost|game state: MainMenu|game over|"
 if [ "$code" -ne 0 ] || [ "$flow" != "$wanted" ] || ! grep -q "afgan0203.map: loaded" <<<"$out" ||
-  ! grep -q "afgan0304.map: loaded" <<<"$out" || ! grep -q "^selected 2 units" <<<"$out" || ! grep -q '"status" 3' "$work/registry.txt"; then
+  ! grep -q "afgan0304.map: loaded" <<<"$out" || ! grep -q "^selected 2 units" <<<"$out" || ! grep -q '"status" 3' "$work/registry.txt" ||
+  ! grep -q '"volumemaster" 235' "$work/registry.txt"; then
   echo "FAILED campaign: status $code, flow:"; tr '|' '\n' <<<"$flow"; echo "output:"; echo "$out" | tail -20
   failed=$((failed + 1))
 else
