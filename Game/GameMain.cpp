@@ -48,9 +48,10 @@ bool g_replaying = false;
 bool g_recording = false;
 long g_screenshots = 0;
 
+// A script's event takes the window system's way: through the recorder (when one runs) to the devices.
 void FeedEvent(const SDL_Event& event, void*)
 {
-    ZSDLInput::Get().HandleEvent(&event);
+    ZWindowMessageQueue::Get().DispatchEvent(&event);
 }
 
 void TakeScreenshot(const std::string& file, void*)

@@ -3,7 +3,7 @@
 # input script (tests/Game/scripts/campaign.txt): the intro skipped by a key, the options (a volume kept in
 # the profile), the menus, mission 2 won,
 # mission 3's units selected (Ctrl+A) and ordered, the mission lost, back to the main menu and quit, with
-# the profile's mission count raised and saved.
+# the profile's mission count raised and saved, and the input recorded meanwhile.
 # Usage: GameTest.sh <Game program>
 set -u
 game=$1
@@ -47,7 +47,7 @@ expect close-in-intro 0 "game over" --trace --replay "$work/close.txt"
 printf '@mission quit\n' >"$work/quit.txt"
 expect mission-then-close 0 "level" --skipintro --trace --mission 1 --frames 600 --replay "$work/quit.txt"
 
-out=$(cd "$work" && "$game" --trace --frames 6000 --replay "$here/scripts/campaign.txt" 2>&1)
+out=$(cd "$work" && "$game" --trace --frames 6000 --replay "$here/scripts/campaign.txt" --record "$work/recorded.txt" 2>&1)
 code=$?
 flow=$(grep -E "^(game state: (MainMenu|InGame)|mission (won|lost)|movie .*: over|game over)" <<<"$out" | tr '\n' '|')
 wanted="movie QRT.mpg: over|movie Palisade.mpg: over|movie Brinmoor.mpg: over|movie Nvidia.mpg: over|movie Trailer.mpg: over|game state: MainMenu|game state: InGame|mission won|game state: MainMenu|game state: InGame|mission lost|game state: MainMenu|game over|"
@@ -58,5 +58,13 @@ if [ "$code" -ne 0 ] || [ "$flow" != "$wanted" ] || ! grep -q "afgan0203.map: lo
   failed=$((failed + 1))
 else
   echo "ok campaign"
+fi
+# The input was recorded meanwhile, each event after the input reads since the one before.
+if head -1 "$work/recorded.txt" | grep -q "^# recorded input script" && grep -q "^0 key down Space$" "$work/recorded.txt" &&
+  grep -q " key down Left_Ctrl$" "$work/recorded.txt" && grep -q " button down right 1$" "$work/recorded.txt"; then
+  echo "ok recorded"
+else
+  echo "FAILED recorded:"; head -8 "$work/recorded.txt"
+  failed=$((failed + 1))
 fi
 exit $failed
