@@ -16,6 +16,15 @@
 #include <chrono>
 #include <thread>
 
+namespace {
+void (*g_inputUpdate)() = nullptr;
+} // namespace
+
+void SetMovieInputUpdate(void (*update)())
+{
+    g_inputUpdate = update;
+}
+
 long DrawMovieFrame(ZTexture* texture)
 {
     if (!Global || !Global->RenderDriver || !Global->RenderDevice || !Global->ActiveWindow)
@@ -51,7 +60,10 @@ long PlayMovieInTexture(IDirect3DDevice9* device, const std::string& path)
 
     ZWindowMessageQueue& messages = ZWindowMessageQueue::Get();
     while (!ZavexInputIsAnyKeyDown()) {
-        ZavexInputUpdate();
+        if (g_inputUpdate)
+            g_inputUpdate();
+        else
+            ZavexInputUpdate();
         if (player->Position() >= duration)
             break;
         messages.RunPump();

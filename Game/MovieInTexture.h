@@ -14,6 +14,9 @@ class ZTexture;
 // when it cannot be started (nothing was drawn).
 long PlayMovieInTexture(IDirect3DDevice9* device, const std::string& path);
 
+// What the movie loop calls to read the input devices (null: ZavexInputUpdate).
+void SetMovieInputUpdate(void (*update)());
+
 // Draws one frame of the movie texture over the whole screen, mirrored vertically (the texture holds the
 // picture bottom row first), through the engine's render driver, device and active window. 0; E_FAIL when
 // the engine has no render driver, device or window.

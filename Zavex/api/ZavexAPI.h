@@ -28,6 +28,7 @@ class ID3DXFont;
 class ZMessagePacket;
 class ZMatrix4;
 class ZRenderDevice;
+class ZVector3;
 
 // Called by the input object when a device cannot be read.
 typedef void (*ZINPUTCALLBACK)();
@@ -181,6 +182,30 @@ ZAVEX_API void ZavexGameSetCurrentPlayerDifficulty(unsigned long difficulty);
 // The default player profile's difficulty, 0 to 3.
 ZAVEX_API int ZavexGameGetSkillLevel();
 // Registers the player object manager (class id 31) with the class farm. Always 0.
+// The level file of the chosen campaign level (search-path kind 13 and the level table's name) into out;
+// an empty text outside 0 to 15. The characters written.
+ZAVEX_API int ZavexGameGetLevelFilePath(char* out);
+// The default profile's difficulty, at most 3 (not saved).
+ZAVEX_API void ZavexGameSetSkillLevel(unsigned long level);
+// The default profile's voice switch; enabling also shows the voice text and the options' voice frame.
+ZAVEX_API bool ZavexGameIsVoiceEnabled();
+ZAVEX_API void ZavexGameVoiceEnable(bool enable);
+// The default profile's name, in a buffer of the engine (256 bytes).
+ZAVEX_API char* ZavexGameGetCurrentPlayerName();
+// Shows the default profile's name in the player-name boxes; without refresh also writes its mission count
+// back (which saves the profiles).
+ZAVEX_API void ZavexGameSetCurrentPlayerName(bool refresh);
+// Makes profile index the default one and shows its name; false when the second name box is missing.
+ZAVEX_API bool ZavexGameSetDefaultPlayer(int index);
+// The default profile's campaign status; setting it saves every profile.
+ZAVEX_API int ZavexGameGetCurrentPlayerMissionCount();
+ZAVEX_API void ZavexGameSetCurrentPlayerMissionCount(unsigned long count);
+// Reads the old profile table file (Player.profiles beside the program), creating it empty when missing.
+ZAVEX_API void ZavexLoadProfiles();
+// Presses the first (true) or second compass radio button. Always true.
+ZAVEX_API bool ZavexGUISetCompassButton(bool first);
+// Copies the three vectors into the sun's direction (not normalised), diffuse and ambient colours. 0.
+ZAVEX_API long ZavexSetSunValues(ZVector3* direction, ZVector3* diffuse, ZVector3* ambient);
 ZAVEX_API long ZavexGamePlayerInit();
 
 // ---------------------------------------------------------------------------------------------------

@@ -3,6 +3,7 @@
 // the facade: its cursor, its rubber band and the pick ray of its active viewport.
 #include "api/ZavexAPI.h"
 #include "api/ZApiFailure.h"
+#include "api/ZGameServices.h"
 
 #include "api/Zavex.h"
 #include "core/ZClassFarm.h"
@@ -99,12 +100,9 @@ template <ZUNITCOMMANDS Command> bool ArmCommand(ZGUIControl*)
 }
 
 // Callbacks whose action needs what this build does not have: the selection box's views ("STEPBACK"), the
-// check boxes and radio buttons of the options and mission screens, the unit pool and the special options'
-// aiming. A sheet may bind them; firing one is reported and does nothing.
-constexpr const char* WaitingNames[] = {"STEPBACK",    "SINGLE_TOGGLE", "MUSICTOGGLE", "MASTERTOGGLE",
-                                        "SFX2DTOGGLE", "SFX3DTOGGLE",   "VOICETOGGLE", "SWITCHUPGRADEVIEW",
-                                        "SO_AIRST",    "SO_LONGR",      "SO_INTEL",    "SO_REINF",
-                                        "SO_SPECF",    "SO_SATEL",      "SO_LASER",    "SO_ARTIL"};
+// check boxes of the options screen and the unit pool. A sheet may bind them; firing one is reported and does nothing.
+constexpr const char* WaitingNames[] = {
+    "STEPBACK", "", "MUSICTOGGLE", "MASTERTOGGLE", "SFX2DTOGGLE", "SFX3DTOGGLE", "VOICETOGGLE", "SWITCHUPGRADEVIEW"};
 
 template <size_t Index> bool Waiting(ZGUIControl*)
 {
@@ -170,7 +168,7 @@ const CallbackEntry EngineCallbacks[] = {
     {"INITPROFILE", &ZGUI::InitProfileFrame},
     {"INITCAMPAIGN", &ZGUI::InitCampaign},
     {"INITSINGLE", &ZGUI::InitSingle},
-    {"SINGLE_TOGGLE", &Waiting<1>},
+    {"SINGLE_TOGGLE", &ZGUI::SingleToggle},
     {"INITM_01", &ZGUI::INITM_01},
     {"INITM_02", &ZGUI::INITM_02},
     {"INITM_03", &ZGUI::INITM_03},
@@ -231,14 +229,14 @@ const CallbackEntry EngineCallbacks[] = {
     {"SFX3DTOGGLEBUTTON", &ZGUI::SFX3DTOGGLEBUTTON},
     {"SFX2DTOGGLEBUTTON", &ZGUI::SFX2DTOGGLEBUTTON},
     {"SWITCHUPGRADEVIEW", &Waiting<7>},
-    {"SO_AIRST", &Waiting<8>},
-    {"SO_LONGR", &Waiting<9>},
-    {"SO_INTEL", &Waiting<10>},
-    {"SO_REINF", &Waiting<11>},
-    {"SO_SPECF", &Waiting<12>},
-    {"SO_SATEL", &Waiting<13>},
-    {"SO_LASER", &Waiting<14>},
-    {"SO_ARTIL", &Waiting<15>},
+    {"SO_AIRST", &ZGUI::SpecOp_AirSt},
+    {"SO_LONGR", &ZGUI::SpecOp_LongR},
+    {"SO_INTEL", &ZGUI::SpecOp_Intel},
+    {"SO_REINF", &ZGUI::SpecOp_Reinf},
+    {"SO_SPECF", &ZGUI::SpecOp_Specf},
+    {"SO_SATEL", &ZGUI::SpecOp_Satel},
+    {"SO_LASER", &ZGUI::SpecOp_Laser},
+    {"SO_ARTIL", &ZGUI::SpecOp_Aritl},
 };
 static_assert(std::size(EngineCallbacks) == 119, "the engine registers 119 named callbacks");
 } // namespace
@@ -254,6 +252,7 @@ try {
     if (ZScript::Script)
         ZGUISheetScript::Register(*ZScript::Script);
     ZGUI::SetScene(&g_scene);
+    ZGUI::SetGameServices(&ZGetGameServices());
     for (const CallbackEntry& entry : EngineCallbacks)
         ZavexRegisterPGUICallbackFunction(entry.Name, entry.Function);
     return 0;

@@ -8,6 +8,7 @@
 #include "ZFileIO.h"
 #include "api/ZDisplayConfigFile.h"
 #include "api/ZInputDevice.h"
+#include "api/ZVideoPlayback.h"
 #include "api/Zavex.h"
 #include "core/ZLog.h"
 #include "render/ZTextureManager.h"
@@ -42,8 +43,14 @@ try {
     ZTextureManager::SetDetailLevel(2);
     const uint64_t handle = static_cast<uint64_t>(static_cast<int64_t>(static_cast<int32_t>(window)));
     const long result = Zavex::GetInstance().Init(handle, fullScreen == 1, editorMode);
-    if (result != E_FAIL)
+    if (result != E_FAIL) {
         ZInputDevice::Create(callback, handle);
+        // A key that is down ends the engine's movie.
+        ZVideoPlayback::SetAnyKeyQuery([] {
+            const ZInputDevice* input = ZInputDevice::Find();
+            return input && input->IsAnyKeyDown();
+        });
+    }
     return result;
 } catch (...) {
     return ZApiFailure(__func__, E_FAIL);

@@ -5,6 +5,7 @@
 // Windows Media files (".asf", ".wma", ".wmv" anywhere in the lower-cased name) are refused, as before.
 #include "api/ZavexAPI.h"
 #include "api/ZApiFailure.h"
+#include "api/ZInputDevice.h"
 #include "api/ZVideoPlayback.h"
 
 #include "IDirect3DDevice9.h"
@@ -105,6 +106,11 @@ try {
 long ZavexVideoStop()
 try {
     ZVideoPlayback::SetPlayer(nullptr);
+    // Read twice, so that the key that ended the movie is no longer new.
+    if (ZInputDevice* input = ZInputDevice::Find()) {
+        input->Update();
+        input->Update();
+    }
     return 0;
 } catch (...) {
     return ZApiFailure(__func__, E_FAIL);

@@ -33,6 +33,7 @@ class ZEntity;
 class ZGUIFont;
 class ZGUIProgressBar;
 class ZGUIScene;
+class ZGUIGameServices;
 class ZRenderDevice;
 
 class ZAVEX_API ZGUI : public ZObject
@@ -207,6 +208,41 @@ public:
     // A mission button sets LevelIndex and shows the mission's text and picture; any other control clears
     // both pictures. True.
     static bool MissionClick(ZGUIControl* control);
+    // The in-game panel (a frame), remembered by RememberID. Borrowed.
+    static ZGUIControl* InGameFrame;
+
+    // ---- Dialogs. Each opens its sheet as a modal dialog: called while DialogResult is "open" it
+    // remembers the active sheet and the callback, makes the dialog's sheet active and shown, and answers
+    // "open"; the result callbacks then call the callback back, from where the same function, called again,
+    // forgets the callback, brings the remembered sheet back and answers the result. A dialog whose sheet
+    // does not exist is told in the error log (once per sheet) and answers No at once.
+    static ZGUIDIALOGRESULT Options(ZGUICALLBACK callback);
+    static ZGUIDIALOGRESULT AreYouSure(ZGUICALLBACK callback);
+    static ZGUIDIALOGRESULT Difficulty(ZGUICALLBACK callback);
+    // The briefing of the chosen mission: sheet "briefing_" and LevelIndex + 1 in two digits.
+    static ZGUIDIALOGRESULT Briefing(ZGUICALLBACK callback);
+    static ZGUIDIALOGRESULT Profile(ZGUICALLBACK callback);
+    static ZGUIDIALOGRESULT MissionSelect(ZGUICALLBACK callback);
+    // True when the player-name box shows the same text as profile text i (0 to 7).
+    static bool check(int i);
+    // Presses the first (true) or the second (false) compass radio button, when they are registered.
+    static void SetCompassButton(bool first);
+    // Campaign or single-mission mode on the mission screen. True.
+    static bool SingleToggle(ZGUIControl* control);
+    // The special-option buttons: the option is initiated; special forces, reinforcement and intelligence
+    // are then disabled. True.
+    static bool SpecOp_AirSt(ZGUIControl* control);
+    static bool SpecOp_Aritl(ZGUIControl* control);
+    static bool SpecOp_Laser(ZGUIControl* control);
+    static bool SpecOp_Satel(ZGUIControl* control);
+    static bool SpecOp_Specf(ZGUIControl* control);
+    static bool SpecOp_Reinf(ZGUIControl* control);
+    static bool SpecOp_Intel(ZGUIControl* control);
+    static bool SpecOp_LongR(ZGUIControl* control);
+    // What the screens ask of the game (borrowed; null: the screens act without it).
+    static void SetGameServices(ZGUIGameServices* services) { s_GameServices = services; }
+    static ZGUIGameServices* GetGameServices() { return s_GameServices; }
+
     // Clears every field of the game screens that holds the control (it is being destroyed).
     static void ForgetControl(const ZGUIControl* control);
 
@@ -310,9 +346,14 @@ private:
     uint32_t m_MovableID;
 
     static ZGUIScene* s_Scene;
+    static ZGUIGameServices* s_GameServices;
     static ZGUIFont* s_Font;
     static ZRenderDevice* s_DrawDevice;
     static float s_ScaleX;
     static float s_ScaleY;
     static uint32_t s_ClearCount;
 };
+
+// The in-game panel's id for ZGUI::Move on the active sheet, whatever the control's type; a frame is also
+// kept as ZGUI::InGameFrame (true), anything else answers false.
+ZAVEX_API bool RememberID(ZGUIControl* control);

@@ -443,6 +443,11 @@ void ZGUIControl::SetToolTip(const char* text)
     CopyText(m_ToolTip, sizeof(m_ToolTip), text);
 }
 
+void ZGUIControl::SetTitle(const char* text)
+{
+    CopyText(m_Title, sizeof(m_Title), text);
+}
+
 ZGUICALLBACK ZGUIControl::GetCallback(ZGUI_MESSAGE_TYPE type) const
 {
     return type >= 0 && type < ZGUI_MESSAGE_TYPE_COUNT ? m_Callbacks[type] : nullptr;

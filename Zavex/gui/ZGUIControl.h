@@ -92,6 +92,8 @@ public:
     void SetDisabled(bool disabled);
     void MoveOnDrag(bool move) { m_MovesWhenDragged = move; }
     const char* GetTitle() const { return m_Title; }
+    // The text shown as the title, cut to TitleSize - 1 characters.
+    void SetTitle(const char* text);
     void SetCustomData(void* data) { m_CustomData = data; }
     void* GetCustomData() const { return m_CustomData; }
     uint32_t GetID() const { return m_ID; }

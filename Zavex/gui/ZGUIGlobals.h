@@ -22,3 +22,5 @@ extern ZAVEX_API bool Master_ONOFF;
 extern ZAVEX_API bool Music_ONOFF;
 extern ZAVEX_API bool Sfx2D_ONOFF;
 extern ZAVEX_API bool Sfx3D_ONOFF;
+// The mission screen's mode: true while the campaign offers only the newest mission.
+extern ZAVEX_API bool CampaignMode;

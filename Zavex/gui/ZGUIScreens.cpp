@@ -376,7 +376,7 @@ void ZGUI::ForgetControl(const ZGUIControl* control)
         &pActionFrame,   &pProfileFrame, &ProfileEdit,  &ProfileCreate, &ProfileLoad,  &ProfileBack,   &ProfileDelete,
         &Reinforcement,  &SpecForces,    &pSpecOpFrame, &pPlayerName,   &pPlayerName2, &pCompassRadio, &pCompassRadio2,
         &VolumeToggle,   &MasterToggle,  &MusicToggle,  &Sfx2DToggle,   &Sfx3DToggle,  &pVOICEFRAME,   &pMISSIONDFRAME,
-        &MissionPicture, &MissionText,   &pCampaign,    &pSingle,       &MainMenu};
+        &MissionPicture, &MissionText,   &pCampaign,    &pSingle,       &MainMenu,     &InGameFrame};
     for (ZGUIControl** field : fields) {
         if (*field == control)
             *field = nullptr;

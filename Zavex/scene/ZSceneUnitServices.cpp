@@ -159,6 +159,12 @@ void ZSceneUnitServices::Select(ZObject* unit, bool voice)
         scene->Select(unit, voice);
 }
 
+void ZSceneUnitServices::SelectionChange()
+{
+    if (ZSceneManager* scene = ZSceneManager::GetInstancePtr())
+        scene->SelectionChange();
+}
+
 void ZSceneUnitServices::FireEffect(ZObject* particleSystem, const ZVector3& at)
 {
     auto* system = dynamic_cast<ZParticleSystem*>(particleSystem);

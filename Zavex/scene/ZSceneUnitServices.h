@@ -34,6 +34,7 @@ public:
     ZDecal* CreateSelectionDecal(float x, float z, float radius, ZObject* texture) override;
     ZDecal* CreateMarkerDecal(float x, float z, float radius, ZObject* texture) override;
     void Select(ZObject* unit, bool voice) override;
+    void SelectionChange() override;
 
     void SetGameTime(float seconds) { m_GameTime = seconds; }
     void SetTrackRender(bool on) { m_TrackRender = on; }

@@ -1,4 +1,5 @@
 #include "units/ZEntity.h"
+#include "units/ZUnitServices.h"
 #include "core/ZClassFarm.h"
 
 #include "IDirect3DDevice9.h"
@@ -375,8 +376,8 @@ const char* ZEntity::GetDescription()
 
 ZDynamicMap* ZEntity::GetDynamicMap()
 {
-    // Reaches the scene's terrain map; with no map in the scene there is no obstacle map.
-    return nullptr;
+    // The scene's terrain map's ground map (through the unit services); null without a map.
+    return ZUnitServices::Get().GetDynamicMap(false);
 }
 
 void ZEntity::SetUnitVisibility(uint32_t playerIndex)

@@ -1,6 +1,11 @@
+// ZHumanEntity: data, body, weapons and the way around obstacles.
 #include "units/ZHumanEntity.h"
 
+#include "core/ZObjectProperty.h"
+#include "render/ZMesh.h"
 #include "units/ZFStateMachine.h"
+#include "units/ZLandMine.h"
+#include "units/ZRocketLauncher.h"
 #include "units/ZUnitTypes.h"
 #include "units/ZWeaponEntity.h"
 
@@ -13,13 +18,33 @@ bool StartsWith(const char* name, const char* prefix)
 {
     return name && std::strncmp(name, prefix, std::strlen(prefix)) == 0;
 }
+
+// The first animated mesh among the children of a node, or null.
+ZMesh* FirstAnimatedChild(ZNode* node)
+{
+    for (long i = 0; node && i < node->GetChildrenSize(); ++i) {
+        ZNode* child = node->GetChild(static_cast<int>(i));
+        if (child && child->IsAnimMesh())
+            if (auto* mesh = dynamic_cast<ZMesh*>(child))
+                return mesh;
+    }
+    return nullptr;
+}
 } // namespace
 
 ZHumanEntity::ZHumanEntity()
-    : UnitType(0)
-    , m_BombsWeapon(nullptr)
+    : m_BombsWeapon(nullptr)
     , m_RadioBombWeapon(nullptr)
+    , m_VehicleToEnter(nullptr)
+    , m_Mine(nullptr)
+    , m_CloseHit(false)
+    , m_FlyTime(0.0f)
+    , m_BombTimer(0.0f)
+    , m_PlacingRadioBomb(false)
+    , m_HeldUp(false)
+    , m_TakeCover(false)
     , FireOrigin(0.0f, 1.6f, 0.0f)
+    , m_FlySpeed(0.0f)
 {
     Width = 1.0f;
     Length = 1.0f;
@@ -32,16 +57,44 @@ ZHumanEntity::ZHumanEntity()
     m_StateMachine->AddStateDescription(ZUS_BOMB, 0, ZFSMP_AUTOMATIC);
     m_StateMachine->AddStateDescription(ZUS_HELP, ZUS_MOVING, ZFSMP_AUTOMATIC);
     m_StateMachine->AddStateDescription(ZUS_DEMINE, ZUS_MOVING, ZFSMP_AUTOMATIC);
-    RegisterProperty("UnitType", 1, &UnitType);
+    RegisterProperty("UnitType", 1, m_Animation.UnitTypeField());
     RegisterProperty("FireOrigin", 8, &FireOrigin);
 }
 
 ZHumanEntity::~ZHumanEntity()
 {
+    ForgetMine();
     if (m_RadioBombWeapon)
         m_RadioBombWeapon->Release();
     if (m_BombsWeapon)
         m_BombsWeapon->Release();
+}
+
+void ZHumanEntity::ForgetMine()
+{
+    if (m_Mine)
+        m_Mine->Release();
+    m_Mine = nullptr;
+}
+
+void ZHumanEntity::PropertyChanged(ZObjectProperty* property)
+{
+    if (property && property->GetPropertyValue() == &GetChildren()) {
+        for (long i = 0; i < GetChildrenSize(); ++i) {
+            ZNode* child = GetChild(static_cast<int>(i));
+            if (child && child->IsAnimMesh())
+                if (auto* mesh = dynamic_cast<ZMesh*>(child))
+                    m_Animation.AddMesh(mesh);
+        }
+    }
+    ZMovableEntity::PropertyChanged(property);
+}
+
+long ZHumanEntity::Render(ZRenderDevice* device, ZMatrix4* parent)
+{
+    if (m_InVehicle)
+        return 0;
+    return ZMovableEntity::Render(device, parent);
 }
 
 void ZHumanEntity::AddWeapon(ZWeaponEntity* weapon)
@@ -66,6 +119,18 @@ void ZHumanEntity::AddWeapon(ZWeaponEntity* weapon)
     m_Weapons.push_back(weapon);
     if (m_Weapons.size() == 2)
         weapon->ActivateWeapon(false);
+    ZMesh* mesh = nullptr;
+    if (weapon->GetEntityID() == ENTID_ROCKETLAUNCHER) {
+        if (auto* launcher = dynamic_cast<ZRocketLauncher*>(weapon)) {
+            ZNode* launcherMesh = launcher->GetLauncherMesh();
+            if (launcherMesh && launcherMesh->IsAnimMesh())
+                mesh = dynamic_cast<ZMesh*>(launcherMesh);
+        }
+    } else {
+        mesh = FirstAnimatedChild(weapon);
+    }
+    if (mesh)
+        m_Animation.AddMesh(mesh);
 }
 
 void ZHumanEntity::ApplyModificator(ZENTITYMODIFICATOR kind)
@@ -79,9 +144,20 @@ void ZHumanEntity::ApplyModificator(ZENTITYMODIFICATOR kind)
 
 bool ZHumanEntity::IsRocketLaunched()
 {
+    if (m_RadioBombPlaced && m_RadioBombWeapon)
+        return true;
     if (m_BombsWeapon && m_BombsWeapon->IsRocketLaunched())
         return true;
     return ZMovableEntity::IsRocketLaunched();
+}
+
+uint32_t ZHumanEntity::GetCommands()
+{
+    uint32_t commands = ZMovableEntity::GetCommands();
+    commands &= m_InVehicle ? ~static_cast<uint32_t>(ZUC_ENTER) : ~static_cast<uint32_t>(ZUC_EXIT);
+    if (!m_RadioBombWeapon)
+        commands &= ~static_cast<uint32_t>(ZUC_RADIOBOMB);
+    return commands;
 }
 
 bool ZHumanEntity::IgnoreObstacle(int staticTiles, int blockingTiles, int)
@@ -102,38 +178,15 @@ void ZHumanEntity::Obstacle(const ZVector3& next, const ZVector3& direction, ZEn
     ZMovableEntity::Obstacle(next, direction, nullptr);
 }
 
-bool ZHumanEntity::Update(float dt, ZFSMState& state)
-{
-    if (state.GetStateID() == ZUS_ATTACKING) {
-        if (state.ActiveEvent() == ZFSME_RUNNING) {
-            if (m_Dead) {
-                state.ActivateEvent(ZFSME_LEAVE);
-            } else {
-                const bool hasTarget = std::any_of(m_Weapons.begin(), m_Weapons.end(),
-                                                   [](ZWeaponEntity* weapon) { return weapon->HasTarget(); });
-                if (!hasTarget)
-                    state.ActivateEvent(ZFSME_LEAVE);
-                else if (!(IsMovingFlag() && !IsWaiting()))
-                    GunFire(dt);
-            }
-        } else if (state.ActiveEvent() == ZFSME_LEAVE) {
-            for (ZWeaponEntity* weapon : m_Weapons)
-                weapon->SetTarget(nullptr, false);
-        }
-    }
-    return ZMovableEntity::Update(dt, state);
-}
-
 void ZHumanEntity::GunFire(float dt)
 {
     ZWeaponEntity* weapon = nullptr;
     ZVector3* target = nullptr;
-    for (ZWeaponEntity* candidate : m_Weapons) {
-        if ((target = candidate->GetTargetPos()) != nullptr) {
-            weapon = candidate;
-            break;
-        }
-    }
+    if (m_BombTimer != 0.0f && m_BombsWeapon && (target = m_BombsWeapon->GetTargetPos()) != nullptr)
+        weapon = m_BombsWeapon;
+    for (size_t i = 0; !weapon && i < m_Weapons.size(); ++i)
+        if ((target = m_Weapons[i]->GetTargetPos()) != nullptr)
+            weapon = m_Weapons[i];
     if (!weapon)
         return;
     ZVector3 forward = GetOrientation();

@@ -1,5 +1,6 @@
 #include "units/ZMovableEntity.h"
 
+#include "render/ZDecal.h"
 #include "core/ZClassFarm.h"
 #include "sound/ZSound.h"
 #include "units/ZFStateMachine.h"
@@ -142,6 +143,9 @@ ZMovableEntity::~ZMovableEntity()
     UnlockPath();
     delete m_PatrolPath;
     m_PatrolPath = nullptr;
+    // The selection ring of a unit that is selected when it goes.
+    delete m_SelectionDecal;
+    m_SelectionDecal = nullptr;
     // A shared slot never keeps one of this unit's sounds past the unit.
     ZSound** const slots[] = {&SelectionSound, &MoveSound, &AttackSound, &GuardSound, &NegativeSound, &DyingSound};
     for (const ZObjectArray& voices : m_Voices) {

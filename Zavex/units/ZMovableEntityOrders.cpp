@@ -30,6 +30,8 @@
 
 namespace {
 constexpr uint32_t SelectedFlag = 2;
+constexpr uint32_t SeenFlag = 0x100;
+constexpr uint32_t InSightFlag = 0x200;
 constexpr int SearchUpdates = 37;
 constexpr float AlertSeconds = 5.0f;
 constexpr float WreckSeconds = 5.0f;
@@ -181,6 +183,13 @@ bool ZMovableEntity::Update(float dt, ZFSMState& state)
         case ZFSME_RUNNING:
             if (m_Dead)
                 state.ActivateEvent(ZFSME_LEAVE);
+            // The dust rests while the unit crawls or waits at a stop point.
+            if (auto* effect = dynamic_cast<ZParticleSystem*>(MovingEffect)) {
+                if (m_Speed <= 1.0f || IsWaiting())
+                    effect->Pause();
+                else
+                    effect->Continue();
+            }
             Move(dt);
             if (m_Stopping || m_Arrived)
                 state.ActivateEvent(ZFSME_LEAVE);
@@ -190,6 +199,10 @@ bool ZMovableEntity::Update(float dt, ZFSMState& state)
             Move(dt);
             if (!m_Arrived)
                 return true;
+            if (auto* effect = dynamic_cast<ZParticleSystem*>(MovingEffect)) {
+                effect->StopSound();
+                effect->Pause();
+            }
             m_Stopping = false;
             ReleasePath();
             if (m_Guarding)
@@ -264,7 +277,10 @@ bool ZMovableEntity::Update(float dt, ZFSMState& state)
                 return true;
             }
             const float reach = std::trunc(Length / 2.0f + target->GetLength() / 2.0f + 0.5f);
+            auto* work = dynamic_cast<ZParticleSystem*>(OperateEffect);
             if (FlatDistance2(GetPosition(), target->GetPosition()) >= (reach + 1.0f) * (reach + 1.0f)) {
+                if (work)
+                    work->Stop();
                 if (!(m_Info.GetWord() & (ZTILE_SEARCHING | ZTILE_MOVING | ZTILE_WAITING)))
                     OrderMove(target->GetPosition(), ZFSMP_AUTOMATIC);
             } else {
@@ -276,7 +292,10 @@ bool ZMovableEntity::Update(float dt, ZFSMState& state)
                     m_HasFinalDirection = true;
                     m_Stopping = true;
                 }
-                if (m_HelpTimer > 3.0f && m_HelpTimer - m_LastHelpTime >= 1.0f) {
+                if (m_HelpTimer == 0.0f) {
+                    if (work)
+                        work->Play(target != this);
+                } else if (m_HelpTimer > 3.0f && m_HelpTimer - m_LastHelpTime >= 1.0f) {
                     m_LastHelpTime = m_HelpTimer;
                     target->SetHealth(target->GetHealth() + HealSpeed);
                     if (target->GetHealth() >= 100) {
@@ -292,6 +311,8 @@ bool ZMovableEntity::Update(float dt, ZFSMState& state)
             return true;
         }
         case ZFSME_LEAVE:
+            if (auto* work = dynamic_cast<ZParticleSystem*>(OperateEffect))
+                work->Stop();
             m_GoingClose = false;
             return false;
         default:
@@ -684,13 +705,31 @@ void ZMovableEntity::PlayVoice(_ZVOICES kind)
 
 long ZMovableEntity::Render(ZRenderDevice* device, ZMatrix4* parent)
 {
-    ZEntity::Render(device, parent);
-    if (ZRenderDriver::RenderAlphaBlended && IsFlagSet(SelectedFlag) && ZRenderDevice::ShadowMappingInProgress != 1) {
-        if (!m_SelectionDecal)
-            CreateDecal();
-        if (m_SelectionDecal)
-            m_SelectionDecal->Render(true);
+    ZMatrix4 world = parent ? *parent * m_Transformation : m_Transformation;
+    const bool alwaysDrawn = m_EntityID == ENTID_ENTITY || m_EntityID == ENTID_ANIMATED;
+    if (!alwaysDrawn && !m_Dead && !ZGetGameHost().IsMenuActive() && !IsFlagSet(SeenFlag)) {
+        // Unseen by the local side: only its rockets in flight show.
+        for (ZWeaponEntity* weapon : m_Weapons)
+            if (weapon->IsRocketLaunched())
+                weapon->Render(device, &world);
+    } else {
+        ZEntity::Render(device, parent);
+        if (ZRenderDriver::RenderAlphaBlended && IsFlagSet(SelectedFlag) &&
+            ZRenderDevice::ShadowMappingInProgress != 1) {
+            if (!m_SelectionDecal)
+                CreateDecal();
+            if (m_SelectionDecal)
+                m_SelectionDecal->Render(true);
+        }
     }
+    if (IsFlagSet(InSightFlag)) {
+        if (MovingEffect)
+            MovingEffect->Render(device, &world);
+        if (OperateEffect)
+            OperateEffect->Render(device, &world);
+    }
+    if (TransportEffect)
+        TransportEffect->Render(device, &world);
     return 0;
 }
 

@@ -81,6 +81,9 @@ public:
     // Selects the unit again as the scene does (its passengers follow it; voice: one of its selection
     // voices). Deselect(null) empties the whole selection first.
     /* 24 */ virtual void Select(ZObject* unit, bool voice) = 0;
+    // Reports that the display of the selection must be renewed (a selected soldier changed weapons or set
+    // off its radio bomb).
+    /* 25 */ virtual void SelectionChange() = 0;
 
     // The installed services (the scene's own when none is installed). Borrowed.
     static ZUnitServices& Get();

@@ -28,6 +28,7 @@
 #include <dlfcn.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -399,6 +400,59 @@ TEST_F(XAnimLoaderTest, ObjectsOfOneFileShareTheModelButNotThePose)
     EXPECT_FALSE(m_Rig.Errors().empty());
 }
 
+// The demo soldier's poses, played to their end: the height of the body above the ground and how far its
+// parts reach ahead of the hips (the soldier faces -z), with its texture loaded.
+TEST_F(XAnimLoaderTest, TheDemoSoldierStandsKneelsLiesAndFalls)
+{
+    fs::copy_file(fs::path(ZAVEX_TEST_SOURCE_DIR) / "Data" / "Meshes" / "soldier.x", m_Meshes / "soldier.x");
+    m_Rig.WriteTexture("Anim/soldier.DDS", 64, 64);
+    ZMesh* mesh = Load("soldier.x");
+    ASSERT_NE(mesh, nullptr);
+    const auto extent = [](const Pose& pose) {
+        float top = -1e9f, bottom = 1e9f, ahead = 1e9f;
+        for (const ZVector3& p : pose) {
+            top = std::max(top, p.y);
+            bottom = std::min(bottom, p.y);
+            ahead = std::min(ahead, p.z);
+        }
+        return std::array<float, 3>{top, bottom, ahead};
+    };
+    const struct
+    {
+        const char* Set;
+        float TopLow, TopHigh; // the highest point of the body
+        float AheadBelow;      // the farthest point ahead lies beyond this (z below it)
+    } poses[] = {
+        {"Idle01_Rifleman_Stand", 1.8f, 1.95f, 0.0f},
+        {"Idle02_Rifleman_Stand", 1.8f, 1.95f, 0.0f},
+        {"Idle01_Rifleman_Crouch", 1.3f, 1.5f, -0.4f},
+        {"Shoot_Rifleman_Crouch", 1.3f, 1.6f, -0.4f},
+        {"Move_Rifleman_Crouch", 1.3f, 1.75f, -0.3f},
+        {"Operate", 1.2f, 1.5f, -0.4f},
+        {"Idle01_Rifleman_Lay", 0.0f, 0.5f, -0.9f},
+        {"Shoot_Rifleman_Lay", 0.0f, 0.5f, -0.9f},
+        {"Move_Lay", 0.0f, 0.6f, -0.8f},
+        {"Death01_Bullet_Stand", 0.0f, 0.5f, 1.0f},
+        {"Death01_Explosion_Stand", 0.0f, 0.5f, 1.0f},
+        {"Shoot_Rifleman_Stand", 1.8f, 1.95f, -0.4f},
+        {"Bomb_Stand", 1.8f, 2.5f, -0.2f},
+        {"Switch_Stand", 1.8f, 1.95f, 0.1f},
+    };
+    for (const auto& pose : poses) {
+        const int index = mesh->GetAnimIndex(pose.Set);
+        ASSERT_GE(index, 0) << pose.Set;
+        mesh->TransAnimate(index);
+        Frame(mesh, 0.3f);
+        const auto [top, bottom, ahead] = extent(Frame(mesh, 3.0f));
+        EXPECT_GE(top, pose.TopLow) << pose.Set;
+        EXPECT_LE(top, pose.TopHigh) << pose.Set;
+        EXPECT_GT(bottom, -0.15f) << pose.Set << ": nothing sinks into the ground";
+        EXPECT_LT(ahead, pose.AheadBelow) << pose.Set;
+    }
+    EXPECT_FALSE(SawError("soldier")) << (m_Rig.Errors().empty() ? "" : m_Rig.Errors().front());
+    mesh->Release();
+}
+
 TEST_F(XAnimLoaderTest, BadFilesAreRefusedWithTheReason)
 {
     const std::string good = RigModel;
@@ -451,7 +505,7 @@ XFileModel ReadModel(const fs::path& file)
     return model;
 }
 
-TEST(XFileReaderTest, TheDemoSoldierHasItsSkeletonAndFourAnimations)
+TEST(XFileReaderTest, TheDemoSoldierHasItsSkeletonAndItsAnimations)
 {
     const fs::path soldier = fs::path(ZAVEX_TEST_SOURCE_DIR) / "Data" / "Meshes" / "soldier.x";
     const XFileModel model = ReadModel(soldier);
@@ -467,9 +521,22 @@ TEST(XFileReaderTest, TheDemoSoldierHasItsSkeletonAndFourAnimations)
     } sets[] = {{"Idle01_Rifleman_Stand", 2.0, XPLAY_LOOP},
                 {"Move_Rifleman_Stand", 1.0, XPLAY_LOOP},
                 {"Shoot_Rifleman_Stand", 0.5, XPLAY_ONCE},
-                {"Death01_Bullet_Stand", 1.5, XPLAY_ONCE}};
-    ASSERT_EQ(model.Sets.size(), 4u);
-    for (size_t i = 0; i < 4; ++i) {
+                {"Death01_Bullet_Stand", 1.5, XPLAY_ONCE},
+                {"Idle02_Rifleman_Stand", 3.0, XPLAY_LOOP},
+                {"Move_Rifleman_Crouch", 0.6, XPLAY_LOOP},
+                {"Idle01_Rifleman_Crouch", 1.0, XPLAY_LOOP},
+                {"Shoot_Rifleman_Crouch", 0.5, XPLAY_ONCE},
+                {"Idle01_Rifleman_Lay", 1.0, XPLAY_LOOP},
+                {"Move_Lay", 1.0, XPLAY_LOOP},
+                {"Shoot_Rifleman_Lay", 0.5, XPLAY_ONCE},
+                {"Bomb_Stand", 1.0, XPLAY_ONCE},
+                {"Death01_Explosion_Stand", 1.2, XPLAY_ONCE},
+                {"Switch_Stand", 0.6, XPLAY_ONCE},
+                {"Idle02_Rifleman_Crouch", 3.0, XPLAY_LOOP},
+                {"Death01_Bullet_Crouch", 1.5, XPLAY_ONCE},
+                {"Operate", 1.0, XPLAY_ONCE}};
+    ASSERT_EQ(model.Sets.size(), std::size(sets));
+    for (size_t i = 0; i < std::size(sets); ++i) {
         EXPECT_EQ(model.Sets[i].Name, sets[i].Name);
         EXPECT_DOUBLE_EQ(model.Sets[i].Period, sets[i].Period) << sets[i].Name;
         EXPECT_EQ(model.Sets[i].Playback, sets[i].Playback) << sets[i].Name;
@@ -483,6 +550,13 @@ TEST(XFileReaderTest, TheDemoSoldierHasItsSkeletonAndFourAnimations)
         }
     EXPECT_NEAR(low, 0.0f, 1e-5f);
     EXPECT_NEAR(high, 1.87f, 1e-5f);
+
+    // Textured: one subset with the soldier's texture, coordinates inside the texture.
+    ASSERT_EQ(model.Containers[0].Subsets.size(), 1u);
+    EXPECT_EQ(model.Containers[0].Subsets[0].TextureFile, "soldier.dds");
+    for (const ZVERTEXSTD& v : model.Containers[0].Subsets[0].Vertices) {
+        EXPECT_TRUE(v.uv.x > 0.0f && v.uv.x < 1.0f && v.uv.y > 0.0f && v.uv.y < 1.0f);
+    }
 
     // The tool writes the same file again.
     TempFolder folder;

@@ -22,6 +22,7 @@
 #include "render/ZSun.h"
 #include "render/ZSunMorpher.h"
 #include "units/ZEntity.h"
+#include "units/ZHumanEntity.h"
 #include "units/ZUnitTypes.h"
 
 #include <gtest/gtest.h>
@@ -401,4 +402,97 @@ TEST_F(ZRenderScreenshotTest, TheSoldierStandsWhereTheCameraProjectsItAndLiesLow
     // Two visibly different shapes: many pixels change between the poses.
     const Silhouette change = Difference(standingFrame, lyingFrame);
     EXPECT_GT(change.Count, std::min(standing.Count, lying.Count) / 2) << change;
+}
+
+// Three soldiers of the demo description (infantry with the textured soldier model), side by side on the
+// grass and seen from the side: one stands, one kneels and one lies, by their stance commands alone. Each
+// one's pixels (those that differ from the empty view, given to the nearest soldier) reach as high as its
+// pose: the kneeling one lower than the standing one, the lying one lowest; their texture shows both the
+// dark helmet and boots and the lighter uniform.
+TEST_F(ZRenderScreenshotTest, SoldiersStandKneelAndLieAsTheirStancesSay)
+{
+    ZCamera* camera = Global->ActiveCamera;
+    ASSERT_NE(camera, nullptr);
+    struct CameraRestore
+    {
+        ZCamera* Camera;
+        ZVector3 Position, LookAt;
+        ~CameraRestore()
+        {
+            Camera->SetPosition(Position);
+            Camera->SetLookAt(LookAt);
+        }
+    } restore{camera, camera->GetPosition(), camera->GetLookAt()};
+    camera->SetPosition(ZVector3(30.0f, 30.0f, 75.0f));
+    camera->SetLookAt(ZVector3(30.0f, 8.0f, 32.0f));
+    const ZImage background = Frame(0.0f, false);
+
+    constexpr ZTCLSID EntityClassID = 22;
+    ZClassFarm& farm = ZClassFarm::GetInstance();
+    ZObject* description = farm.GetObjectA(EntityClassID, "soldier");
+    ASSERT_NE(description, nullptr) << "Data/Entities/soldier.ent did not load";
+    const ZUNITCOMMANDS stances[] = {ZUC_STAND, ZUC_KNEEL, ZUC_LAYDOWN};
+    std::vector<ZHumanEntity*> soldiers;
+    std::vector<ZVector3> feet;
+    for (int i = 0; i < 3; ++i) {
+        auto* soldier = dynamic_cast<ZHumanEntity*>(farm.CloneObject(description, nullptr));
+        ASSERT_NE(soldier, nullptr);
+        ASSERT_NE(soldier->GetAnimation().GetMesh(0), nullptr) << "the body's mesh joined its animation";
+        const float x = 27.5f + 2.5f * static_cast<float>(i);
+        feet.push_back(ZVector3(x, ZavexEngineGetMapHeight(x, 32.0f), 32.0f));
+        soldier->SetPO(feet.back(), ZVector3(0.94f, 0.0f, -0.34f).Normalized());
+        soldier->FlagEnable(0x300); // seen and in sight of the local side
+        soldier->ProcessCommand(stances[i]);
+        ZSceneManager::GetInstance().AddObject(soldier);
+        soldiers.push_back(soldier);
+    }
+    description->Release();
+    for (size_t i = 1; i < soldiers.size(); ++i)
+        EXPECT_NE(soldiers[i]->GetAnimation().GetMesh(0), soldiers[0]->GetAnimation().GetMesh(0))
+            << "each soldier has a body of its own";
+    // Less than a second of game: the idle animation of each stance settles and nobody wanders off.
+    ZavexEnginePlayingStatus(true);
+    for (int step = 0; step < 8; ++step)
+        for (ZHumanEntity* soldier : soldiers)
+            soldier->Update(0.1f, nullptr);
+    const ZImage poses = Frame(0.0f, false);
+    ZavexEnginePlayingStatus(false);
+    if (const char* keep = std::getenv("ELN_KEEP_SOLDIERS_SHOT"))
+        ZImageFile::WritePNG(keep, poses);
+    // Out of the way of the other tests: far off the map, outside the view (the scene keeps them).
+    for (ZHumanEntity* soldier : soldiers) {
+        soldier->SetPO(ZVector3(-1000.0f, -1000.0f, -1000.0f), ZVector3(0.0f, 0.0f, 1.0f));
+        soldier->Update(0.0f, nullptr);
+        soldier->Release();
+    }
+
+    const Silhouette all = Difference(background, poses);
+    int footX[3], footY[3];
+    double reach[3] = {0, 0, 0};
+    int dark[3] = {0, 0, 0}, light[3] = {0, 0, 0}, count[3] = {0, 0, 0};
+    for (int i = 0; i < 3; ++i)
+        Project(feet[static_cast<size_t>(i)], footX[i], footY[i]);
+    for (const auto& [x, y] : all.Pixels) {
+        int nearest = 0;
+        for (int i = 1; i < 3; ++i)
+            if (std::abs(x - footX[i]) < std::abs(x - footX[nearest]))
+                nearest = i;
+        ++count[nearest];
+        reach[nearest] = std::max(reach[nearest], static_cast<double>(footY[nearest] - y));
+        const uint8_t* p = poses.At(static_cast<uint32_t>(x), static_cast<uint32_t>(y));
+        const double brightness = (p[0] + p[1] + p[2]) / 3.0;
+        (brightness < 60.0 ? dark : light)[nearest] += brightness < 60.0 || brightness > 80.0;
+    }
+    int hx = 0, hy = 0;
+    Project(feet[0] + ZVector3(0.0f, 1.87f, 0.0f), hx, hy);
+    const double tall = footY[0] - hy;
+    ASSERT_GT(tall, 20.0) << "the standing soldier's projected height in pixels";
+    for (int i = 0; i < 3; ++i)
+        EXPECT_GT(count[i], tall * tall / 40) << "soldier " << i << " is drawn";
+    EXPECT_NEAR(reach[0], tall, tall / 5) << "standing";
+    EXPECT_LT(reach[1], reach[0] * 0.85) << "kneeling is lower than standing";
+    EXPECT_GT(reach[1], reach[0] * 0.55) << "kneeling is higher than lying";
+    EXPECT_LT(reach[2], reach[0] * 0.4) << "lying";
+    EXPECT_GT(dark[0], count[0] / 20) << "helmet and boots";
+    EXPECT_GT(light[0], count[0] / 8) << "uniform";
 }

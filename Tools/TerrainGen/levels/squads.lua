@@ -1,5 +1,5 @@
--- Two squads on open ground with a low wall between them: the US squad starts in its start region at the
--- south-west, the other squad stands apart at the north-east.
+-- Two squads on open ground with a low wall between them: the US squad (four riflemen, a medic and a
+-- sapper) starts in its start region at the south-west, the other squad stands apart at the north-east.
 Output = "Levels/squads.map"
 MapWidth = 64
 MapHeight = 64
@@ -48,9 +48,9 @@ local function Ground(x, z)
   return math.floor(TileHeight(x, z) / 0.2 + 0.5) * 0.2
 end
 
-local function Soldier(side, x, z)
-  return string.format('Z_AddEntity(%.1f, %.1f, %.1f, "%s", "soldier", "1 0 0 0 0 1 0 0 0 0 1 0", 0)\n', x,
-                       Ground(x, z), z, side)
+local function Soldier(side, x, z, kind)
+  return string.format('Z_AddEntity(%.1f, %.1f, %.1f, "%s", "%s", "1 0 0 0 0 1 0 0 0 0 1 0", 0)\n', x,
+                       Ground(x, z), z, side, kind or "soldier")
 end
 
 local script = [[
@@ -64,6 +64,9 @@ Z_AddRegion("USPlayer", 4, 4, 26, 26)
 for i = 0, 3 do
   script = script .. Soldier("America", 4.5 + i, 50.5)
 end
+-- The American squad's medic and sapper.
+script = script .. Soldier("America", 8.5, 50.5, "medic")
+script = script .. Soldier("America", 9.5, 50.5, "sapper")
 for i = 0, 3 do
   script = script .. Soldier("Iraq", 44.5 + 2 * i, 48.5)
 end

@@ -21,6 +21,10 @@
 #include "world/ZPathManager.h"
 #include "RenderEngine/Plugins/Render/ZRender/ZRenderPluginWindow.h"
 
+#include "ZSDLInput.h"
+#include "api/ZVideoPlayback.h"
+
+#include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -106,6 +110,27 @@ TEST_F(ZavexEngineLifeTest, StartsHeadlessInFullScreenWithTheRenderPluginsWindow
     EXPECT_EQ(id, 77u);
     EXPECT_EQ(facade.put_ActiveViewport(9), E_FAIL);
     EXPECT_EQ(facade.GetActiveViewport()->GetID(), 1u);
+}
+
+TEST_F(ZavexEngineLifeTest, AKeyEndsTheEnginesMovieAndStoppingItForgetsTheKey)
+{
+    ASSERT_EQ(ZavexEngineInit(0, 1, nullptr, false), 0);
+    ZSDLInput::Get().DrainEvents();
+    ZavexInputUpdate();
+    EXPECT_FALSE(ZVideoPlayback::IsAnyKeyDown());
+    SDL_Event event{};
+    event.type = SDL_KEYDOWN;
+    event.key.keysym.scancode = SDL_SCANCODE_SPACE;
+    ZSDLInput::Get().HandleEvent(&event);
+    ZavexInputUpdate();
+    EXPECT_TRUE(ZVideoPlayback::IsAnyKeyDown());
+    EXPECT_FALSE(ZavexVideoIsPlaying());
+    event.type = SDL_KEYUP;
+    ZSDLInput::Get().HandleEvent(&event);
+    // Stopping reads the input twice: the release of the key that ended the movie is no longer new.
+    EXPECT_EQ(ZavexVideoStop(), 0);
+    EXPECT_FALSE(ZavexInputIsKeyUp(0x39));
+    EXPECT_FALSE(ZVideoPlayback::IsAnyKeyDown());
 }
 
 TEST_F(ZavexEngineLifeTest, WindowedModeNumbersViewportsAndTheNewestBecomesActive)

@@ -293,7 +293,16 @@ TEST_F(GUISheets, DemoSheetsLoadAndDrawWhereTheyPlaceTheirControls)
         texture->SetName(name);
         ASSERT_TRUE(farm.ForbidenAddObject(texture));
     }
-    for (const char* name : {"MISSION", "PROFILE", "OPTIONS", "CREDITS", "ESCAPE"})
+    // The in-game sheet's panels start hidden, as the game's initialisers leave them.
+    for (const char* name :
+         {"MISSION", "ESCINIT", "EscapeEscape", "RESTART", "MAINMENU", "QUITDEMO", "MAINMENU2", "MAINMENU3"})
+        ZavexRegisterPGUICallbackFunction(name, [](ZGUIControl* control) {
+            if (control && control->GetType() == ZGUI_FRAME)
+                control->Show(false);
+            return true;
+        });
+    ZavexRegisterPGUICallbackFunction("INGAMEGUIID", &RememberID);
+    for (const char* name : {"PROFILE", "OPTIONS", "CREDITS", "ESCAPE"})
         ZavexRegisterPGUICallbackFunction(name, &Record<2>);
     ZavexPGUIInit(); // the engine's command callbacks
     guitest::FakeScene scene;

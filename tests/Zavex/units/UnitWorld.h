@@ -230,6 +230,7 @@ public:
     bool IsTrackRender() override { return false; }
     void Deselect(ZObject* unit) override { selection.push_back(unit ? "deselect" : "deselect all"); }
     void Select(ZObject*, bool voice) override { selection.push_back(voice ? "select with voice" : "select"); }
+    void SelectionChange() override { selection.push_back("change"); }
     void FireEffect(ZObject* effect, const ZVector3&) override { effects.push_back(effect); }
     void AddDecal(float, float, float, ZObject*, unsigned long lifeMs, bool) override { decals.push_back(lifeMs); }
     void AddTrackPrint(float, float, float, float, float, ZObject*) override {}

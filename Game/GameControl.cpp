@@ -1,0 +1,397 @@
+#include "GameControl.h"
+
+#include "GameFlow.h"
+#include "GameLoop.h"
+
+#include "ZScanCodes.h"
+#include "ZWindowMessageQueue.h"
+#include "api/Zavex.h"
+#include "api/ZavexAPI.h"
+#include "core/ZMessage.h"
+#include "core/ZMessageServer.h"
+#include "core/ZRect.h"
+#include "gui/ZGUI.h"
+#include "gui/ZGUIControl.h"
+#include "render/ZSceneManager.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+// DirectInput scan codes the game reads.
+enum : uint8_t
+{
+    KeyEscape = 0x01,
+    KeyTab = 0x0F,
+    KeyT = 0x14,
+    KeyE = 0x12,
+    KeyA = 0x1E,
+    KeyS = 0x1F,
+    KeyC = 0x2E,
+    KeyV = 0x2F,
+    KeyM = 0x32,
+    KeyComma = 0x33,
+    KeyPeriod = 0x34,
+    KeyLeftShift = 0x2A,
+    KeyRightShift = 0x36,
+    KeyF6 = 0x40,
+    KeyF10 = 0x44,
+    KeyPause = 0xC5,
+    KeyUp = 0xC8,
+    KeyDown = 0xD0,
+    KeyLeft = 0xCB,
+    KeyRight = 0xCD,
+};
+constexpr long ShiftBits = 1 | 2;
+constexpr long CtrlBits = 4 | 8;
+constexpr long EdgeMargin = 6;
+constexpr float PanelSlideSeconds = 0.25f;
+
+SoftwareCursor g_cursor;
+ControlState g_controls;
+
+long RoundHalfUp(float value)
+{
+    return static_cast<long>(std::floor(value + 0.5f));
+}
+
+Zavex* Facade()
+{
+    return Zavex::GetInstancePtr();
+}
+
+void CameraMove(unsigned char direction, float amount)
+{
+    if (Zavex* facade = Facade())
+        facade->CameraMove(direction, amount);
+}
+
+bool IsSheetActive(const char* name)
+{
+    ZGUI* active = ZavexGetActiveGUI();
+    return active && std::strcmp(active->GetName(), name) == 0;
+}
+
+// The selection shortcuts with Ctrl; true when the key had one.
+bool CtrlShortcut(long keyWord)
+{
+    ZSceneManager* scene = ZSceneManager::GetInstancePtr();
+    if (!scene)
+        return false;
+    const long key = keyWord >> 16;
+    const bool add = (keyWord & ShiftBits) != 0;
+    ENTID kind;
+    switch (key) {
+    case KeyA:
+        scene->Select(nullptr, true);
+        if (Game().Trace)
+            std::printf("selected %ld units\n", scene->SelectedObjectCount());
+        return true;
+    case KeyS:
+        kind = static_cast<ENTID>(1);
+        break;
+    case KeyV:
+        kind = static_cast<ENTID>(2);
+        break;
+    case KeyT:
+        kind = static_cast<ENTID>(3);
+        break;
+    case KeyC:
+        kind = static_cast<ENTID>(4);
+        break;
+    default:
+        return false;
+    }
+    if (!add)
+        scene->DeSelect(nullptr);
+    scene->SelectByEntID(kind);
+    return true;
+}
+
+bool PlainShortcut(long keyWord)
+{
+    Zavex* facade = Facade();
+    switch (keyWord >> 16) {
+    case KeyTab:
+        if (facade)
+            facade->DisplayObjective();
+        return true;
+    case KeyC:
+        if (facade)
+            facade->CameraShowSelected();
+        return true;
+    case KeyM:
+        SelectMapOrCompass(true);
+        return true;
+    case KeyT:
+        SelectMapOrCompass(false);
+        return true;
+    default:
+        return false;
+    }
+}
+
+void CloseEscapePanel()
+{
+    ShowControl(Panels().EscapePanel, false);
+    ZavexEngineShowPause(false);
+    SwitchGameState(Game().PreviousState);
+    FrameTimerReset();
+}
+
+void EscapeStep()
+{
+    if (!ZavexInputIsKeyUp(KeyEscape))
+        return;
+    RememberedPanels& panels = Panels();
+    const GameState state = Game().State;
+    if (state == InGame) {
+        if (panels.MissionEndPanel && panels.MissionEndPanel->IsVisible())
+            return;
+        if (ZGUI::SpecialOption != ZSPECIAL_OPTION_NONE && ZGUI::GetPointer() == 1) {
+            ZGUI::SpecialOption = ZSPECIAL_OPTION_NONE;
+            return;
+        }
+        g_controls.LastKeyWord = (g_controls.LastKeyWord & 0xFFFF) | (static_cast<long>(KeyEscape) << 16);
+        PostGUIMessage(ZGUIM_KEYPRESSED, 0, static_cast<uint32_t>(g_controls.LastKeyWord));
+        SwitchGameState(Paused);
+        EscapeHandler(nullptr);
+    } else if (state == Paused) {
+        const bool pictureShown = (panels.WonPicture && panels.WonPicture->IsVisible()) ||
+                                  (panels.LostPicture && panels.LostPicture->IsVisible());
+        if (!pictureShown)
+            CloseEscapePanel();
+        else if (panels.EscapePanel && panels.EscapePanel->IsVisible() && !IsSheetActive("options") &&
+                 !IsSheetActive("ays"))
+            CloseEscapePanel();
+    }
+}
+} // namespace
+
+void SoftwareCursor::Move(long dx, long dy)
+{
+    PreviousX = X;
+    PreviousY = Y;
+    X += static_cast<float>(dx) * Speed;
+    Y += static_cast<float>(dy) * Speed;
+    X = X < MinX ? MinX : (X > MaxX - 1.0f ? MaxX - 1.0f : X);
+    Y = Y < MinY ? MinY : (Y > MaxY - 1.0f ? MaxY - 1.0f : Y);
+}
+
+void SoftwareCursor::SetPosition(float x, float y)
+{
+    PreviousX = X;
+    PreviousY = Y;
+    X = x;
+    Y = y;
+    const float keepX = PreviousX, keepY = PreviousY;
+    Move(0, 0);
+    PreviousX = keepX;
+    PreviousY = keepY;
+}
+
+void SoftwareCursor::SetBounds(long minX, long minY, long maxX, long maxY)
+{
+    MinX = static_cast<float>(minX);
+    MinY = static_cast<float>(minY);
+    MaxX = static_cast<float>(maxX);
+    MaxY = static_cast<float>(maxY);
+}
+
+long SoftwareCursor::RoundedX() const
+{
+    return RoundHalfUp(X);
+}
+
+long SoftwareCursor::RoundedY() const
+{
+    return RoundHalfUp(Y);
+}
+
+SoftwareCursor& Cursor()
+{
+    return g_cursor;
+}
+
+ControlState& Controls()
+{
+    return g_controls;
+}
+
+void ResetControls()
+{
+    g_cursor = SoftwareCursor();
+    g_controls = ControlState();
+}
+
+uint32_t PackPosition(long x, long y)
+{
+    return (static_cast<uint32_t>(x) & 0xFFFFu) | (static_cast<uint32_t>(y) & 0xFFFFu) << 16;
+}
+
+void PostGUIMessage(uint32_t type, uint32_t param1, uint32_t param2)
+{
+    ZGUI* gui = ZavexGetActiveGUI();
+    if (!gui)
+        return;
+    ZMessage message{type, param1, param2};
+    ZMessageServer::GetInstance().PostLocalMessage(message, gui, gui, 0.0f, ZMP_LOW, nullptr, 0);
+}
+
+void CursorAndKeyboardStep()
+{
+    GameProgram& game = Game();
+    if (game.State == Movie)
+        return;
+    const long dx = ZavexInputGetMouseX();
+    const long dy = ZavexInputGetMouseY();
+    const long width = static_cast<long>(game.ScreenWidth);
+    const long height = static_cast<long>(game.ScreenHeight);
+    if (game.State == InGame) {
+        long bottom = height;
+        if (ZGUI::InGameFrame) {
+            ZGUI::InGameFrame->Show(true);
+            if (ZGUI::selecting) {
+                ZRect rect;
+                ZGUI::InGameFrame->GetAbsolutePosition(rect);
+                bottom = rect.MinY;
+            }
+        }
+        g_cursor.SetBounds(0, 0, width, bottom);
+    } else {
+        if (ZGUI::InGameFrame)
+            ZGUI::InGameFrame->Show(false);
+        g_cursor.SetBounds(0, 0, width, height);
+    }
+    if (!g_controls.MiddleButton)
+        g_cursor.Move(dx, dy);
+    else
+        g_cursor.Move(0, 0);
+    if (Zavex* facade = Facade())
+        facade->SetCursorPos(static_cast<unsigned long>(g_cursor.RoundedX()),
+                             static_cast<unsigned long>(g_cursor.RoundedY()));
+    if (g_cursor.Changed())
+        PostGUIMessage(ZGUIM_POINTERMOVED, PackPosition(g_cursor.RoundedX(), g_cursor.RoundedY()));
+
+    const long keyWord = ZavexInputGetKeyPressed();
+    if (keyWord != g_controls.LastKeyWord) {
+        g_controls.LastKeyWord = keyWord;
+        bool handled = false;
+        if ((keyWord & CtrlBits) != 0)
+            handled = game.State == InGame && CtrlShortcut(keyWord);
+        else if (game.State == InGame)
+            handled = PlainShortcut(keyWord);
+        if (!handled && (keyWord >> 16) != 0)
+            PostGUIMessage(ZGUIM_KEYPRESSED, 0, static_cast<uint32_t>(keyWord));
+    }
+    EscapeStep();
+}
+
+void PauseKeyStep()
+{
+    GameProgram& game = Game();
+    if (game.State != InGame && game.State != Paused)
+        return;
+    if (!ZavexInputIsKey(KeyPause))
+        return;
+    if (Panels().EscapePanel && Panels().EscapePanel->IsVisible())
+        return;
+    if (game.State == InGame) {
+        SwitchGameState(Paused);
+        ZavexEngineShowPause(true);
+    } else {
+        SwitchGameState(game.PreviousState);
+        FrameTimerReset();
+        ZavexEngineShowPause(false);
+    }
+}
+
+void InGameControlStep()
+{
+    GameProgram& game = Game();
+    if (ZavexInputIsKeyUp(KeyF6) && game.Ingame) {
+        g_controls.PanelHidden = !g_controls.PanelHidden;
+        game.Ingame->Move(0, g_controls.PanelHidden ? game.PanelSlideDistance : 0, PanelSlideSeconds);
+    }
+    if (ZavexInputIsKeyUp(KeyF10))
+        ZavexEngineScreenShot();
+    const float speed = g_controls.CameraSpeed;
+    if (ZavexInputIsKey(KeyPeriod))
+        CameraMove('q', speed * 0.01f);
+    else if (ZavexInputIsKey(KeyComma))
+        CameraMove('q', -speed * 0.01f);
+    const long dx = ZavexInputGetMouseX();
+    if (g_controls.MiddleButton && dx != 0) {
+        const bool shift = ZavexInputIsKey(KeyLeftShift) || ZavexInputIsKey(KeyRightShift);
+        CameraMove(shift ? 'q' : 'f', static_cast<float>(-dx) * 0.01f);
+    }
+    if (!ZGUI::selecting) {
+        const long x = g_cursor.RoundedX();
+        const long y = g_cursor.RoundedY();
+        if (ZavexInputIsKey(KeyUp) || y < EdgeMargin)
+            CameraMove('w', speed);
+        if (ZavexInputIsKey(KeyDown) || y > static_cast<long>(game.ScreenHeight) - EdgeMargin)
+            CameraMove('s', speed);
+        if (ZavexInputIsKey(KeyLeft) || x < EdgeMargin)
+            CameraMove('d', speed);
+        if (ZavexInputIsKey(KeyRight) || x > static_cast<long>(game.ScreenWidth) - EdgeMargin)
+            CameraMove('a', speed);
+    }
+    if (ZavexInputIsWheelUp())
+        CameraMove('t', speed * 0.13f);
+    if (ZavexInputIsWheelDown())
+        CameraMove('g', speed * 0.13f);
+}
+
+void GameWindowProc(const ZWindowEvent& event)
+{
+    const uint32_t position = PackPosition(g_cursor.RoundedX(), g_cursor.RoundedY());
+    switch (event.Kind) {
+    case ZWindowEventKind::LeftButtonDown:
+        PostGUIMessage(ZGUIM_LEFTPRESS, position);
+        break;
+    case ZWindowEventKind::LeftButtonUp:
+        if (g_controls.DoubleClick)
+            g_controls.DoubleClick = false;
+        else
+            PostGUIMessage(ZGUIM_LEFTRELEASE, position);
+        break;
+    case ZWindowEventKind::LeftDoubleClick:
+        g_controls.DoubleClick = true;
+        PostGUIMessage(ZGUIM_LEFTDOUBLECLICK, position);
+        break;
+    case ZWindowEventKind::RightButtonDown:
+        if (ZGUI::SpecialOption != ZSPECIAL_OPTION_NONE && ZGUI::GetPointer() == 1)
+            g_controls.RightPress = true;
+        else
+            PostGUIMessage(ZGUIM_RIGHTPRESS, position);
+        break;
+    case ZWindowEventKind::RightButtonUp:
+        if (g_controls.RightPress)
+            ZGUI::SpecialOption = ZSPECIAL_OPTION_NONE;
+        else
+            PostGUIMessage(ZGUIM_RIGHTRELEASE, position);
+        g_controls.RightPress = false;
+        break;
+    case ZWindowEventKind::MiddleButtonDown:
+        g_controls.MiddleButton = true;
+        break;
+    case ZWindowEventKind::MiddleButtonUp:
+        g_controls.MiddleButton = false;
+        break;
+    case ZWindowEventKind::Character:
+        PostGUIMessage(ZGUIM_CHARACTER, event.Value);
+        break;
+    case ZWindowEventKind::Close:
+        // The quit message ends a movie's loop as well as the main loop.
+        Game().QuitRequested = true;
+        ZWindowMessageQueue::Get().Post(ZWindowMessage{ZWindowMessageKind::Quit, 0, 0, 0, 0});
+        break;
+    case ZWindowEventKind::Activate:
+        Game().WindowActive = event.Value != 0;
+        break;
+    default:
+        break;
+    }
+}

@@ -1,0 +1,54 @@
+#pragma once
+// The game's own mouse pointer, its keyboard and mouse steps of the frame, and the window procedure.
+//
+// The pointer moves by the mouse's relative movement times its speed and stays inside its bounds (at most
+// max - 1). Positions sent to the engine and the GUI are the cursor's coordinates rounded (halves up), x in
+// the low and y in the high 16 bits. Button and character events of the window become GUI messages at the
+// cursor's position, posted from and to the active sheet. Keys are read from the engine's input devices:
+// the key word fires its shortcut once per change. Main thread only.
+#include "ZWindowEvent.h"
+
+#include <cstdint>
+
+struct SoftwareCursor
+{
+    float MinX = 0.0f, MinY = 0.0f, MaxX = 800.0f, MaxY = 600.0f;
+    float Speed = 1.0f;
+    float X = 0.0f, Y = 0.0f;
+    float PreviousX = 0.0f, PreviousY = 0.0f;
+
+    void Move(long dx, long dy);
+    void SetPosition(float x, float y);
+    void SetBounds(long minX, long minY, long maxX, long maxY);
+    bool Changed() const { return X != PreviousX || Y != PreviousY; }
+    long RoundedX() const;
+    long RoundedY() const;
+};
+
+struct ControlState
+{
+    long LastKeyWord = 0;
+    bool MiddleButton = false;
+    bool DoubleClick = false;
+    bool RightPress = false;
+    int PanelHidden = 1;
+    float CameraSpeed = 17.0f;
+};
+
+SoftwareCursor& Cursor();
+ControlState& Controls();
+void ResetControls();
+
+// x in the low, y in the high 16 bits.
+uint32_t PackPosition(long x, long y);
+// A GUI message from and to the active sheet (nothing without one).
+void PostGUIMessage(uint32_t type, uint32_t param1, uint32_t param2 = 0);
+
+// Step 9 of the update: mouse, cursor bounds, the mouse-move message, the key word and Escape.
+void CursorAndKeyboardStep();
+// Step 11: the Pause key.
+void PauseKeyStep();
+// Step 12, in a mission only: panel slide, screenshot and camera keys.
+void InGameControlStep();
+// The window procedure: buttons and characters become GUI messages; close ends the loop.
+void GameWindowProc(const ZWindowEvent& event);

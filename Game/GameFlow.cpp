@@ -1,0 +1,428 @@
+#include "GameFlow.h"
+
+#include "GameLoop.h"
+
+#include "ZWindowMessageQueue.h"
+#include "api/ZPlayerProfileManager.h"
+#include "api/ZavexAPI.h"
+#include "gui/ZGUI.h"
+#include "gui/ZGUIControl.h"
+#include "gui/ZGUIGlobals.h"
+#include "gui/ZGUIProgressBar.h"
+#include "sound/ZSoundDriver.h"
+
+#include <cstdio>
+
+namespace {
+RememberedPanels g_panels;
+
+bool Is(ZGUIControl* control, ZGUI_CONTROL_TYPE type)
+{
+    return control && control->GetType() == type;
+}
+
+void Reopen()
+{
+    ZGUI::DialogResult = ZGUIDR_OPEN;
+}
+
+void PostQuit()
+{
+    Game().QuitRequested = true;
+    ZWindowMessageQueue::Get().Post(ZWindowMessage{ZWindowMessageKind::Quit, 0, 0, 0, 0});
+}
+
+// "MAP" and "COMPASS": the first control ever is the panel; a control of the kind is the view; any other
+// shows the view while it is not pressed.
+bool PanelToggle(ZGUIControl* control, bool& seen, ZGUIControl*& panel, ZGUIControl*& view, ZGUI_CONTROL_TYPE kind)
+{
+    if (!seen) {
+        seen = true;
+        panel = control;
+    }
+    if (!control)
+        return true;
+    if (control->GetType() == kind)
+        view = control;
+    else if (view)
+        view->Show(!control->IsSelected());
+    return true;
+}
+
+bool BriefingChain(ZGUIControl* control);
+bool DifficultyChain(ZGUIControl* control);
+bool ProfileChain(ZGUIControl* control);
+
+bool MapHandler(ZGUIControl* control)
+{
+    return PanelToggle(control, g_panels.MapSeen, g_panels.MapPanel, g_panels.MinimapView, ZGUI_MINIMAPVIEW);
+}
+
+bool CompassHandler(ZGUIControl* control)
+{
+    return PanelToggle(control, g_panels.CompassSeen, g_panels.CompassPanel, g_panels.CompassFrame, ZGUI_FRAME);
+}
+
+bool CreditsHandler(ZGUIControl*)
+{
+    PlayMovie("credits.mpg");
+    return true;
+}
+
+bool PlayDemoHandler(ZGUIControl*)
+{
+    if (ZGUI::MissionSelect(&PlayDemoHandler) == ZGUIDR_YES) {
+        Reopen();
+        ZavexGameGetLevelFilePath(Game().CurrentLevelPath);
+        BriefingChain(nullptr);
+    }
+    return false;
+}
+
+bool ShowMenuHandler(ZGUIControl*)
+{
+    SwitchGameState(Paused);
+    ZavexSetActiveGUI("Menu");
+    if (ZGUI* active = ZavexGetActiveGUI())
+        active->Show(true);
+    return true;
+}
+
+bool QuitDemoHandler(ZGUIControl*)
+{
+    if (ZGUI::AreYouSure(&QuitDemoHandler) == ZGUIDR_YES) {
+        if (SoundDriver) {
+            SoundDriver->StopPlayingAll();
+            SoundDriver->Update();
+        }
+        PostQuit();
+    }
+    return false;
+}
+
+bool PlayDemoNoVideoHandler(ZGUIControl*)
+{
+    SwitchGameState(InGame);
+    ZavexSetActiveGUI("ingame");
+    return true;
+}
+
+bool MissionHandler(ZGUIControl* control)
+{
+    if (Is(control, ZGUI_PICTUREBOX)) {
+        if (g_panels.FirstPicture) {
+            g_panels.FirstPicture = false;
+            g_panels.LostPicture = control;
+            control->Show(true);
+        } else {
+            g_panels.WonPicture = control;
+            control->Show(false);
+        }
+    } else if (Is(control, ZGUI_FRAME)) {
+        g_panels.MissionEndPanel = control;
+        control->Show(false);
+    }
+    return true;
+}
+
+bool EscInitHandler(ZGUIControl* control)
+{
+    if (Is(control, ZGUI_FRAME)) {
+        g_panels.EscapePanel = control;
+        control->Show(false);
+    }
+    return true;
+}
+
+int BarValue(const ZGUIProgressBar* bar, int otherwise)
+{
+    return bar ? static_cast<int>(bar->GetValue() + 0.5f) : otherwise;
+}
+
+// The options closed with Yes: the volume bars (read before the dialog loads the profile's values into them
+// again) become the current profile's volumes and the sound driver's, and the profiles are saved.
+bool OptionsHandler(ZGUIControl*)
+{
+    ZPlayerProfileManager* profiles = ZavexGetPlayerProfileManager();
+    const int player = profiles->GetDefaultPlayer();
+    int master = 0, music = 0, sfx2D = 0, sfx3D = 0;
+    bool voice = false;
+    profiles->GetPlayerVolumes(player, master, music, sfx2D, sfx3D, voice);
+    master = BarValue(ZGUI::MasterProgress, master);
+    music = BarValue(ZGUI::MusicProgress, music);
+    sfx2D = BarValue(ZGUI::Sfx2DProgress, sfx2D);
+    sfx3D = BarValue(ZGUI::Sfx3DProgress, sfx3D);
+    if (ZGUI::Options(&OptionsHandler) != ZGUIDR_YES)
+        return false;
+    profiles->SetPlayerVolumes(player, master, music, sfx2D, sfx3D, voice);
+    if (SoundDriver) {
+        SoundDriver->SetMasterVolume(static_cast<unsigned long>(Master_ONOFF ? master : 0));
+        SoundDriver->SetMusicVolume(static_cast<unsigned long>(Music_ONOFF ? music : 0));
+        SoundDriver->Set2DSFXVolume(static_cast<unsigned long>(Sfx2D_ONOFF ? sfx2D : 0));
+        SoundDriver->Set3DSFXVolume(static_cast<unsigned long>(Sfx3D_ONOFF ? sfx3D : 0));
+        SoundDriver->UpdateVolumes();
+    }
+    profiles->Save();
+    return false;
+}
+
+bool RegPoolFrame(ZGUIControl* control)
+{
+    if (!Is(control, ZGUI_POOL))
+        return false;
+    g_panels.UnitPool = control;
+    return true;
+}
+
+// The pool's frames and check boxes are kept by the pool control itself, which no sheet of this build
+// registers: nothing is stored.
+bool RegPoolPart(ZGUIControl*)
+{
+    return false;
+}
+
+bool RestartHandler(ZGUIControl*)
+{
+    if (ZGUI::AreYouSure(&RestartHandler) == ZGUIDR_YES) {
+        Reopen();
+        LoadGameLevel(Game().CurrentLevelPath);
+        SwitchGameState(InGame);
+        ShowControl(g_panels.EscapePanel, false);
+        ShowControl(g_panels.MissionEndPanel, false);
+    }
+    return false;
+}
+
+bool MainMenuHandler(ZGUIControl*)
+{
+    if (ZGUI::AreYouSure(&MainMenuHandler) == ZGUIDR_YES)
+        EnterMainMenu();
+    return false;
+}
+
+bool MainMenu2Handler(ZGUIControl*)
+{
+    EnterMainMenu();
+    return true;
+}
+
+bool MainMenu3Handler(ZGUIControl*)
+{
+    EnterMainMenu();
+    if (CampaignMode) {
+        ZavexGameSetLevelIndex(ZavexGameGetLevelIndex() + 1);
+        ZavexGameGetLevelFilePath(Game().CurrentLevelPath);
+        BriefingChain(nullptr);
+    }
+    return true;
+}
+
+bool EscapeEscapeHandler(ZGUIControl*)
+{
+    if (g_panels.EscapePanel) {
+        g_panels.EscapePanel->ResetButton();
+        g_panels.EscapePanel->Show(false);
+    }
+    if (Game().State == Paused)
+        SwitchGameState(InGame);
+    return true;
+}
+
+bool BriefingChain(ZGUIControl*)
+{
+    switch (ZGUI::Briefing(&BriefingChain)) {
+    case ZGUIDR_NO:
+        Reopen();
+        ZGUI::MissionSelect(&PlayDemoHandler);
+        break;
+    case ZGUIDR_YES:
+        SwitchGameState(InGame);
+        if (!LoadGameLevel(Game().CurrentLevelPath)) {
+            // A mission that does not load (its causes are in the error log) goes back to the menu.
+            EnterMainMenu();
+            break;
+        }
+        ZavexSetActiveGUI("ingame");
+        break;
+    default:
+        break;
+    }
+    return false;
+}
+
+bool DifficultyChain(ZGUIControl*)
+{
+    int difficulty = 0;
+    switch (ZGUI::Difficulty(&DifficultyChain)) {
+    case ZGUIDR_NO:
+        difficulty = 2;
+        break;
+    case ZGUIDR_YES:
+        difficulty = 1;
+        break;
+    case ZGUIDR_LOAD:
+        difficulty = 3;
+        break;
+    default:
+        return false;
+    }
+    if (g_panels.ProfileIndex >= 0)
+        ZavexGetPlayerProfileManager()->SetPlayerDifficulty(g_panels.ProfileIndex, difficulty);
+    Reopen();
+    ProfileChain(nullptr);
+    return false;
+}
+
+int PressedProfile()
+{
+    for (int i = 0; i < 8; ++i)
+        if (ZGUI::ProfileButtons[i] && ZGUI::ProfileButtons[i]->IsSelected())
+            return i;
+    return -1;
+}
+
+bool ProfileChain(ZGUIControl*)
+{
+    ShowControl(ZGUI::ProfileBack, g_panels.ProfileChosen);
+    ZPlayerProfileManager* profiles = ZavexGetPlayerProfileManager();
+    switch (ZGUI::Profile(&ProfileChain)) {
+    case ZGUIDR_YES:
+        Reopen();
+        DifficultyChain(nullptr);
+        ProfileChain(nullptr);
+        break;
+    case ZGUIDR_LOAD: {
+        const int i = PressedProfile();
+        if (i >= 0) {
+            ZavexGameSetDefaultPlayer(i);
+            Reopen();
+            if (SoundDriver) {
+                SoundDriver->Set2DSFXVolume(static_cast<unsigned long>(profiles->GetPlayerVolumeSFX2D(i)));
+                SoundDriver->Set3DSFXVolume(static_cast<unsigned long>(profiles->GetPlayerVolumeSFX3D(i)));
+                SoundDriver->SetMasterVolume(static_cast<unsigned long>(profiles->GetPlayerVolumeMaster(i)));
+                SoundDriver->SetMusicVolume(static_cast<unsigned long>(profiles->GetPlayerVolumeMusic(i)));
+                SoundDriver->UpdateVolumes();
+            }
+        }
+        ZGUI::ResetToggles();
+        g_panels.ProfileChosen = true;
+        break;
+    }
+    case ZGUIDR_CREATE: {
+        const int index = profiles->AddPlayer();
+        if (index < 0)
+            break; // eight profiles already: nothing to name
+        g_panels.ProfileIndex = index;
+        profiles->SetPlayerName(index, ZGUI::ProfileEdit ? ZGUI::ProfileEdit->GetTitle() : "");
+        profiles->SetPlayerCampaignStatus(index, 1);
+        profiles->Save();
+        Reopen();
+        DifficultyChain(nullptr);
+        break;
+    }
+    case ZGUIDR_DELETE:
+        for (int i = 0; i < 8; ++i) {
+            if (!ZGUI::ProfileButtons[i] || !ZGUI::ProfileButtons[i]->IsSelected())
+                continue;
+            if (ZGUI::check(i))
+                g_panels.ProfileChosen = false;
+            profiles->RemovePlayer(i);
+            Reopen();
+            ProfileChain(nullptr);
+            break;
+        }
+        break;
+    default:
+        break;
+    }
+    return false;
+}
+
+struct GameCallback
+{
+    const char* Name;
+    ZGUICALLBACK Function;
+};
+
+const GameCallback Callbacks[] = {
+    {"MAP", &MapHandler},
+    {"COMPASS", &CompassHandler},
+    {"CREDITS", &CreditsHandler},
+    {"PLAYDEMO", &PlayDemoHandler},
+    {"ESCAPE", &EscapeHandler},
+    {"SHOWMENU", &ShowMenuHandler},
+    {"QUITDEMO", &QuitDemoHandler},
+    {"PLAYDEMONOVIDEO", &PlayDemoNoVideoHandler},
+    {"MISSION", &MissionHandler},
+    {"ESCINIT", &EscInitHandler},
+    {"INGAMEGUIID", &RememberID},
+    {"PROFILE", &ProfileChain},
+    {"OPTIONS", &OptionsHandler},
+    {"REGPOOLFRAME", &RegPoolFrame},
+    {"REGVUPGRADES", &RegPoolPart},
+    {"REGSUPGRADES", &RegPoolPart},
+    {"REGVPOOL", &RegPoolPart},
+    {"REGSPOOL", &RegPoolPart},
+    {"REGVBUTTON", &RegPoolPart},
+    {"REGSBUTTON", &RegPoolPart},
+    {"RESTART", &RestartHandler},
+    {"MAINMENU", &MainMenuHandler},
+    {"MAINMENU2", &MainMenu2Handler},
+    {"MAINMENU3", &MainMenu3Handler},
+    {"EscapeEscape", &EscapeEscapeHandler},
+};
+static_assert(sizeof(Callbacks) / sizeof(Callbacks[0]) == 25, "the game registers 25 callbacks");
+} // namespace
+
+RememberedPanels& Panels()
+{
+    return g_panels;
+}
+
+void ResetPanels()
+{
+    g_panels = RememberedPanels();
+}
+
+void RegisterGameCallbacks()
+{
+    for (const GameCallback& callback : Callbacks)
+        ZavexRegisterPGUICallbackFunction(callback.Name, callback.Function);
+}
+
+bool EscapeHandler(ZGUIControl*)
+{
+    if (g_panels.EscapePanel) {
+        g_panels.EscapePanel->ResetButton();
+        g_panels.EscapePanel->Show(true);
+    }
+    return true;
+}
+
+void ShowControl(ZGUIControl* control, bool show)
+{
+    if (control)
+        control->Show(show);
+}
+
+void ShowMissionEndPanel(bool won)
+{
+    SwitchGameState(Paused);
+    ShowControl(g_panels.WonPicture, won);
+    ShowControl(g_panels.LostPicture, !won);
+    ShowControl(g_panels.MissionEndPanel, true);
+    if (Game().Trace)
+        std::printf("mission %s\n", won ? "won" : "lost");
+}
+
+void SelectMapOrCompass(bool map)
+{
+    ZGUIControl* first = ZGUI::pCompassRadio;
+    ZGUIControl* second = ZGUI::pCompassRadio2;
+    if (first)
+        first->SetSelection(map);
+    if (second)
+        second->SetSelection(!map);
+    ShowControl(g_panels.MapPanel, !(second && second->IsSelected()));
+    ShowControl(g_panels.CompassPanel, !(first && first->IsSelected()));
+}

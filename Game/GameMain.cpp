@@ -1,0 +1,351 @@
+// Game: the program a player starts. It starts the engine on its own window, prepares the GUI (scale, the
+// engine's callbacks, the game's 25 callbacks, the game's sheets), shows the rating picture and the intro
+// movies (a key skips each; "/skipintro" skips them all), enters the main menu and runs the frames until
+// the window is closed or the player quits; then it undoes all of this in order. The player profiles are
+// written when the engine library unloads.
+//
+// The window is the render plug-in's: OpenGL when a display is there (or ZAVEX_RENDER_DEVICE=opengl),
+// else the headless recording device. Exit status 0 after a clean end; 1 for a bad command line, an input
+// script that cannot be read, or an engine that does not start.
+#include "GameControl.h"
+#include "GameFlow.h"
+#include "GameLoop.h"
+#include "GameOptions.h"
+#include "InputScript.h"
+#include "MovieInTexture.h"
+
+#include "ZSDLInput.h"
+#include "ZWindowMessageQueue.h"
+#include "api/ZPlayerProfileManager.h"
+#include "api/ZavexAPI.h"
+#include "core/ZClassFarm.h"
+#include "core/ZClassIds.h"
+#include "core/ZFileSystem.h"
+#include "core/ZLog.h"
+#include "gui/ZGUI.h"
+#include "render/ZSceneManager.h"
+#include "render/ZTexture.h"
+
+#include <SDL2/SDL.h>
+
+#include <cctype>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <set>
+#include <string>
+#include <thread>
+
+namespace {
+constexpr ZTCLSID SoundClass = 24;
+constexpr int SplashPolls = 500;
+constexpr unsigned char KeyEscape = 0x01;
+const char* const IntroMovies[] = {"QRT.mpg", "Palisade.mpg", "Brinmoor.mpg", "Nvidia.mpg", "Trailer.mpg"};
+
+InputScript g_script;
+InputRecorder g_recorder;
+bool g_replaying = false;
+bool g_recording = false;
+long g_screenshots = 0;
+
+// A script's event takes the window system's way: through the recorder (when one runs) to the devices.
+void FeedEvent(const SDL_Event& event, void*)
+{
+    ZWindowMessageQueue::Get().DispatchEvent(&event);
+}
+
+void TakeScreenshot(const std::string& file, void*)
+{
+    setenv("ZAVEX_SCREENSHOT_FILE", file.c_str(), 1);
+    const long status = ZavexEngineScreenShot();
+    ++g_screenshots;
+    if (Game().Trace)
+        std::printf("screenshot %s: %s\n", file.c_str(), status == 0 ? "written" : "not written (headless)");
+}
+
+void InputTick()
+{
+    if (g_replaying)
+        g_script.Tick(Game().State, &FeedEvent, &TakeScreenshot, nullptr);
+    if (g_recording)
+        g_recorder.Tick();
+}
+
+// The window system's events pass the recorder on their way to the input devices.
+void RecordEvent(const void* event, void* context)
+{
+    g_recorder.Observe(*static_cast<const SDL_Event*>(event));
+    ZSDLInput::OnEvent(event, context);
+}
+
+void WindowEvent(const ZWindowEvent& event, void*)
+{
+    GameWindowProc(event);
+}
+
+std::string Lower(std::string text)
+{
+    for (char& c : text)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
+// The sheet files of the GUI folders, lower-cased: a sheet the data does not have is skipped quietly.
+const std::set<std::string>& SheetFiles()
+{
+    static std::set<std::string> files;
+    static bool walked = false;
+    if (!walked) {
+        walked = true;
+        ZFileSystem& fileSystem = ZFileSystem::GetInstance();
+        constexpr ZTFILESYSPATH GUIKind = static_cast<ZTFILESYSPATH>(25);
+        for (const char* name = fileSystem.GetFirstFileName(GUIKind); name; name = fileSystem.GetNextFileName())
+            files.insert(Lower(name));
+        fileSystem.CloseFileFind();
+    }
+    return files;
+}
+
+ZGUI* LoadSheet(const char* name)
+{
+    if (!SheetFiles().count(Lower(std::string(name) + ".gui")))
+        return nullptr;
+    ZObject* object = ZClassFarm::GetInstance().GetObjectA(ZCLSID_GUI, name);
+    ZGUI* sheet = dynamic_cast<ZGUI*>(object);
+    if (!sheet && object)
+        object->Release();
+    return sheet;
+}
+
+void AddToScene(ZGUI* sheet)
+{
+    if (sheet)
+        if (ZSceneManager* scene = ZSceneManager::GetInstancePtr())
+            scene->AddObject(sheet);
+}
+
+void ReleaseSheet(ZGUI*& sheet)
+{
+    if (sheet) {
+        sheet->Release();
+        sheet = nullptr;
+    }
+}
+
+void SetScreenScale(unsigned long width, unsigned long height)
+{
+    GameProgram& game = Game();
+    game.ScreenWidth = width;
+    game.ScreenHeight = height;
+    game.ScaleX = static_cast<float>(width) / 1024.0f;
+    game.ScaleY = static_cast<float>(height) / 768.0f;
+    game.PanelSlideDistance = static_cast<int>(200.0f * game.ScaleY);
+    Cursor().Speed = game.ScaleX * 1.2f;
+}
+
+void LoadSheets(bool frameRate)
+{
+    GameProgram& game = Game();
+    game.Ingame = LoadSheet("ingame");
+    if (game.Ingame) {
+        AddToScene(game.Ingame);
+        ZavexSetActiveGUI("ingame");
+        if (frameRate)
+            ZGUI::AddDebugTextBox(&game.FramesPerSecond, "FPS", -256);
+    }
+    game.Menu = LoadSheet("Menu");
+    if (game.Menu) {
+        ZavexSetActiveGUI("Menu");
+        AddToScene(game.Menu);
+    }
+    game.Options = LoadSheet("options");
+    AddToScene(game.Options);
+    game.Difficulty = LoadSheet("difficulty");
+    AddToScene(game.Difficulty);
+    game.AreYouSure = LoadSheet("ays");
+    AddToScene(game.AreYouSure);
+    for (int i = 0; i < 16; ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "%s%.2d", "briefing_", i + 1);
+        game.Briefings[i] = LoadSheet(name);
+        AddToScene(game.Briefings[i]);
+    }
+    game.Mission = LoadSheet("mission");
+    AddToScene(game.Mission);
+    game.Profile = LoadSheet("profile");
+    AddToScene(game.Profile);
+}
+
+void ReleaseSheets()
+{
+    GameProgram& game = Game();
+    ReleaseSheet(game.AreYouSure);
+    ReleaseSheet(game.Menu);
+    ReleaseSheet(game.Ingame);
+    for (ZGUI*& briefing : game.Briefings)
+        ReleaseSheet(briefing);
+    ReleaseSheet(game.Mission);
+    ReleaseSheet(game.Profile);
+    ReleaseSheet(game.Difficulty);
+    ReleaseSheet(game.Options);
+}
+
+// The rating picture, until Escape or about a second has passed.
+void ShowSplash()
+{
+    char name[] = "GUI/T_ESRB.dds";
+    ZObject* object = ZavexTextureLoad(name, 0, 0);
+    auto* texture = dynamic_cast<ZTexture*>(object);
+    if (!texture) {
+        if (object)
+            object->Release();
+        return;
+    }
+    const GameProgram& game = Game();
+    ZRect source(0, 0, 1024, 768);
+    ZavexRenderClear(false);
+    ZavexRenderBegin();
+    ZavexDrawSprite(texture, 0, 0, static_cast<long>(game.ScreenWidth), static_cast<long>(game.ScreenHeight), &source,
+                    true, 1.0f);
+    ZavexRenderEnd();
+    ZavexRenderBlit();
+    for (int i = 0; i < SplashPolls; ++i) {
+        const bool escape = ZavexInputIsKey(KeyEscape);
+        GameInputUpdate();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        if (escape)
+            break;
+    }
+    texture->Release();
+}
+
+// A mission asked for on the command line: as if chosen in the mission list and its briefing accepted.
+void StartMission(int mission)
+{
+    ZavexGameSetLevelIndex(mission - 1);
+    ZavexGameGetLevelFilePath(Game().CurrentLevelPath);
+    SwitchGameState(InGame);
+    if (!LoadGameLevel(Game().CurrentLevelPath)) {
+        EnterMainMenu();
+        return;
+    }
+    ZavexSetActiveGUI("ingame");
+}
+
+// Runs frames until the window closes, the player quits or the frame limit is reached.
+void MessageLoop(long frameLimit)
+{
+    GameProgram& game = Game();
+    ZWindowMessageQueue& messages = ZWindowMessageQueue::Get();
+    long frames = 0;
+    while (!game.QuitRequested) {
+        messages.RunPump();
+        ZWindowMessage message{};
+        while (messages.Peek(message) && message.Kind != ZWindowMessageKind::Quit) {
+            messages.Take(message);
+            if (message.Kind == ZWindowMessageKind::Activate)
+                game.WindowActive = message.Active != 0;
+        }
+        if (messages.HasQuit() || game.QuitRequested)
+            break;
+        if (!game.WindowActive || !game.EngineReady) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            continue;
+        }
+        if (frameLimit >= 0 && frames >= frameLimit)
+            break;
+        UpdateFrame(FrameTimerElapsed());
+        RenderFrame();
+        ++frames;
+    }
+    if (game.Trace)
+        std::printf("frames: %ld\n", frames);
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    GameOptions options;
+    std::string error;
+    if (!ParseGameOptions(argc, argv, options, error)) {
+        std::fprintf(stderr, "Game: %s\n%s", error.c_str(), GameUsage);
+        return 1;
+    }
+    if (options.Help) {
+        std::fputs(GameUsage, stdout);
+        return 0;
+    }
+    if (!options.Replay.empty()) {
+        if (!g_script.LoadFile(options.Replay, error)) {
+            std::fprintf(stderr, "Game: input script %s: %s\n", options.Replay.c_str(), error.c_str());
+            return 1;
+        }
+        g_replaying = true;
+    }
+    GameProgram& game = Game();
+    game.Trace = options.Trace;
+    game.FixedFrameTime = g_replaying || options.Frames >= 0;
+
+    // The engine on the render plug-in's own window (full screen).
+    if (ZavexEngineInit(0, 1, nullptr, false) != 0) {
+        ZLog::ReportError("Initialization Error !: Your graphics card does not support Pixel Shaders v1.1+");
+        std::fprintf(stderr, "Game: the engine did not start (Your graphics card does not support Pixel Shaders "
+                             "v1.1+)\n");
+        ZavexEngineRelease();
+        return 1;
+    }
+    SetScreenScale(ZavexGetScreenWidth(), ZavexGetScreenHeight());
+    char viewportName[] = "ELN";
+    unsigned long viewport = 0;
+    ZavexEngineCreateViewportWindow(viewportName, static_cast<ZVIEWPORTTYPE>(2), 0, &viewport);
+    ZSDLInput::Get().SetWindowHandler(&WindowEvent, nullptr);
+    if (!options.Record.empty()) {
+        g_recording = true;
+        ZWindowMessageQueue::Get().SetEventListener(&RecordEvent, nullptr);
+    }
+    SetInputTickHook(&InputTick);
+    SetMovieInputUpdate(&GameInputUpdate);
+
+    Cursor().SetPosition(10.0f, 10.0f);
+    ZavexGUISetScaleFactor(game.ScaleX, game.ScaleY);
+    ZavexPGUIInit();
+    RegisterGameCallbacks();
+    // The system's key combinations stay with the window system here: nothing to block.
+    if (ZObject* click = ZClassFarm::GetInstance().GetObjectA(SoundClass, "click"))
+        click->Release();
+    LoadSheets(options.FrameRate);
+    ZavexGameSetCurrentPlayerName(false);
+    // No speech recogniser in this build: voice commands stay off.
+    game.VoiceStarted = 0;
+    ZavexGameVoiceEnable(false);
+
+    if (!options.SkipIntro) {
+        ShowSplash();
+        for (const char* movie : IntroMovies)
+            if (!game.QuitRequested && !ZWindowMessageQueue::Get().HasQuit())
+                PlayMovie(movie);
+    }
+    // A window closed during the intro ends the game here.
+    if (!game.QuitRequested && !ZWindowMessageQueue::Get().HasQuit()) {
+        EnterMainMenu();
+        if (options.Mission > 0)
+            StartMission(options.Mission);
+        MessageLoop(options.Frames);
+    }
+
+    if (g_recording) {
+        ZWindowMessageQueue::Get().SetEventListener(&ZSDLInput::OnEvent, nullptr);
+        if (!g_recorder.Save(options.Record))
+            std::fprintf(stderr, "Game: the input script %s could not be written\n", options.Record.c_str());
+    }
+    SetMovieInputUpdate(nullptr);
+    SetInputTickHook(nullptr);
+    ZSDLInput::Get().SetWindowHandler(nullptr, nullptr);
+    ReleaseSheets();
+    ZavexGetPlayerProfileManager()->Save();
+    ZavexEngineRelease();
+    game.EngineReady = false;
+    if (game.Trace)
+        std::printf("game over\n");
+    return 0;
+}

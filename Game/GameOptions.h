@@ -1,0 +1,28 @@
+#pragma once
+// The game's command line. The switches "/skipintro" and "/frate" count wherever their text occurs in the
+// lower-cased command line; the options:
+//   --frames N        run at most N frames (0 to 10000000), then end as if the window closed
+//   --replay FILE     play the input script FILE (InputScript.h) as the player's input
+//   --record FILE     write the player's input as an input script to FILE when the game ends
+//   --mission N       start the campaign's mission N (1 to 16) at once, after the main menu is up
+//   --skipintro       the same as "/skipintro"
+//   --trace           print game states, levels, movies and mission ends on standard output
+//   --help            the list of options
+#include <string>
+
+struct GameOptions
+{
+    long Frames = -1; // -1: until the window closes
+    std::string Replay;
+    std::string Record;
+    int Mission = 0; // 0: none
+    bool SkipIntro = false;
+    bool FrameRate = false;
+    bool Trace = false;
+    bool Help = false;
+};
+
+extern const char GameUsage[];
+
+// False with the reason in error.
+bool ParseGameOptions(int argc, const char* const* argv, GameOptions& options, std::string& error);

@@ -1,0 +1,423 @@
+// ZHumanEntity: the messages a soldier handles itself, its commands, boarding and leaving vehicles, and its
+// own decisions (spotting mines, helping, throwing at enemies, reacting to fire).
+#include "units/ZHumanEntity.h"
+
+#include "Platform/ZRand.h"
+#include "core/ZMessage.h"
+#include "core/ZMessagePacket.h"
+#include "units/ZEUnitCommandData.h"
+#include "units/ZFStateMachine.h"
+#include "units/ZLandMine.h"
+#include "units/ZLandMineManager.h"
+#include "units/ZPlayer.h"
+#include "units/ZRocketLauncher.h"
+#include "units/ZUnitServices.h"
+#include "units/ZWeaponEntity.h"
+#include "world/ZDynamicMap.h"
+
+#include <cmath>
+
+namespace {
+constexpr uint32_t SelectedFlag = 2;
+// Squared distance within which a demine order on the ground takes a mine.
+constexpr float DemineReach2 = 2.0f;
+// The farthest a spotted mine may be to count as the nearest (squared).
+constexpr float NearestMineStart = 100000.0f;
+// Tiles searched around a vehicle for a place to leave it.
+constexpr float ExitReach = 5.0f;
+
+int RandomBetween(int low, int high)
+{
+    return low + ZRand() % (high - low + 1);
+}
+
+uint32_t PlayerOf(const ZObject* object)
+{
+    return (object->GetObjID() >> 9) & 7u;
+}
+
+float Distance2(const ZVector3& a, const ZVector3& b)
+{
+    const ZVector3 d = a - b;
+    return d.x * d.x + d.y * d.y + d.z * d.z;
+}
+
+bool FreeTile(ZDynamicMap& map, long x, long z)
+{
+    return x >= 0 && z >= 0 && x < map.GetWidth() && z < map.GetHeight() && map.GetTile(x, z).GetWord() == 0;
+}
+} // namespace
+
+bool ZHumanEntity::HandleMessage(ZMessagePacket* packet)
+{
+    if (!packet)
+        return false;
+    const uint32_t kind = packet->Message.Type;
+    if (m_Dead)
+        return kind == ZUM_HITAFTERDEATH;
+    const auto priority = static_cast<_ZFSMPRIORITY>(packet->Message.Param2);
+    _ZEUnitCommandData record;
+    const bool hasRecord = packet->GetData(record);
+    ZUnitServices& services = ZUnitServices::Get();
+
+    switch (kind) {
+    case ZUM_MOVE:
+        if (priority == ZFSMP_ORDER && !m_InVehicle) {
+            m_VehicleToEnter = nullptr;
+            m_GoingClose = false;
+            if (m_StateMachine->IsStateActive(ZUS_HELP))
+                m_StateMachine->KillState(ZUS_HELP, ZFSMP_ORDER);
+            if (m_StateMachine->IsStateActive(ZUS_DEMINE))
+                m_StateMachine->KillState(ZUS_DEMINE, ZFSMP_ORDER);
+        }
+        break;
+    case ZUM_BOMB: {
+        if (!hasRecord)
+            break;
+        if (m_StateMachine->IsStateActive(ZUS_BOMB))
+            return false;
+        if (record.Target) {
+            record.Position = record.Target->GetPosition();
+            record.Target = nullptr;
+        }
+        if (packet->Message.Param1 == 1) {
+            if (m_RadioBombWeapon) {
+                m_PlacingRadioBomb = true;
+                m_RadioBombWeapon->SetTarget(&record, true);
+                m_StateMachine->ClearWaitEvents();
+                m_StateMachine->SetState(ZUS_BOMB, priority);
+                PlayVoice(ZV_SELECTION);
+            }
+        } else if (m_BombsWeapon) {
+            if (m_BombsWeapon->GetAmmunition() == 0)
+                return false;
+            m_BombsWeapon->SetTarget(&record, true);
+            m_StateMachine->ClearWaitEvents();
+            m_StateMachine->SetState(ZUS_BOMB, priority);
+        }
+        break;
+    }
+    case ZUM_HELP: {
+        if (!hasRecord || !record.Target) {
+            PlayVoice(ZV_NEGATIVE);
+            return false;
+        }
+        ZEntity* target = record.Target;
+        bool mayTreat = true;
+        if (AvailableCommands & ZUC_HEAL)
+            mayTreat = target->GetEntityID() == ENTID_HUMAN;
+        else if (AvailableCommands & ZUC_REPAIR)
+            mayTreat = target->GetEntityID() != ENTID_HUMAN;
+        auto* patient = dynamic_cast<ZMovableEntity*>(target);
+        if (patient && mayTreat && (PlayerOf(target) == PlayerOf(this) || target->IsDisabled())) {
+            m_HelpTarget = patient;
+            m_HelpTimer = 0.0f;
+            m_StateMachine->SetState(ZUS_HELP, priority);
+            return false;
+        }
+        PlayVoice(ZV_NEGATIVE);
+        break;
+    }
+    case ZUM_DEMINE: {
+        if (!hasRecord)
+            break;
+        ZLandMine* mine = nullptr;
+        if (record.Target) {
+            mine = record.Target->GetEntityID() == ENTID_LANDMINE ? dynamic_cast<ZLandMine*>(record.Target) : nullptr;
+            if (mine && priority == ZFSMP_ORDER)
+                PlayVoice(ZV_SELECTION);
+        } else {
+            ZLandMineManager& mines = ZLandMineManager::GetInstance();
+            for (unsigned long i = 0; !mine && i < mines.GetMineCount(); ++i) {
+                auto* candidate = dynamic_cast<ZLandMine*>(mines.GetMineIndexed(i));
+                if (candidate && Distance2(candidate->GetPosition(), record.Position) < DemineReach2)
+                    mine = candidate;
+            }
+            if (mine)
+                PlayVoice(ZV_SELECTION);
+        }
+        if (!mine) {
+            PlayVoice(ZV_NEGATIVE);
+            return false;
+        }
+        mine->AddRef();
+        ForgetMine();
+        m_Mine = mine;
+        m_HelpTimer = 0.0f;
+        m_StateMachine->SetState(ZUS_DEMINE, priority);
+        return false;
+    }
+    case ZUM_STOP:
+        if (!m_InVehicle)
+            m_VehicleToEnter = nullptr;
+        break;
+    case ZUM_ENTER: {
+        if (!hasRecord || !record.Target)
+            break;
+        auto* vehicle = dynamic_cast<ZMovableEntity*>(record.Target);
+        const ENTID id = record.Target->GetEntityID();
+        if (!vehicle || (id != ENTID_CAR && id != ENTID_TANK && id != ENTID_AIR) || vehicle->GetFreePlaces() == 0 ||
+            vehicle->IsDead() || vehicle->IsDisabled()) {
+            PlayVoice(ZV_NEGATIVE);
+            return false;
+        }
+        if (m_StateMachine->IsStateActive(ZUS_MOVING))
+            m_StateMachine->KillState(ZUS_MOVING, ZFSMP_ORDER);
+        m_VehicleToEnter = vehicle;
+        EnterVehicle(vehicle);
+        break;
+    }
+    case ZUM_AREAHIT:
+        SetAttacked();
+        m_CloseHit = false;
+        break;
+    case ZUM_HIT:
+        SetAttacked();
+        m_CloseHit = true;
+        if (m_StateMachine->IsStateActive(ZUS_MOVING) && m_MovingMode != ZMM_STRICT)
+            m_StateMachine->KillState(ZUS_MOVING, ZFSMP_ORDER);
+        break;
+    case ZUM_HITAFTERDEATH:
+        return true;
+    case ZUM_ENEMYREPORTED:
+        if (!hasRecord || !record.Target)
+            return false;
+        if (PlayerOf(record.Target) == services.GetLocalPlayer())
+            SetAttacked();
+        return false;
+    default:
+        break;
+    }
+    return ZMovableEntity::HandleMessage(packet);
+}
+
+bool ZHumanEntity::ProcessCommand(ZUNITCOMMANDS command)
+{
+    switch (command) {
+    case ZUC_STAND:
+        m_Animation.SetStance(0);
+        ApplyModificator(ZEM_STAND);
+        break;
+    case ZUC_KNEEL:
+        m_Animation.SetStance(1);
+        ApplyModificator(ZEM_KNEEL);
+        break;
+    case ZUC_LAYDOWN:
+        m_Animation.SetStance(2);
+        ApplyModificator(ZEM_LAY);
+        break;
+    case ZUC_SWITCHWEAPON:
+        if (m_Weapons.size() == 2) {
+            m_Weapons[0]->ActivateWeapon(false);
+            m_Weapons[1]->ActivateWeapon(true);
+            std::swap(m_Weapons[0], m_Weapons[1]);
+            m_Animation.SetUnitType(m_Animation.GetUnitType() == 0 ? 2 : 0);
+            ZUnitServices::Get().SelectionChange();
+        }
+        break;
+    case ZUC_RADIOBOMB:
+        if (m_RadioBombPlaced) {
+            m_RadioBombPlaced = false;
+            m_PlacingRadioBomb = false;
+            if (m_RadioBombWeapon) {
+                if (auto* launcher = dynamic_cast<ZRocketLauncher*>(m_RadioBombWeapon))
+                    launcher->Detonate();
+                m_RadioBombWeapon->Release();
+                m_RadioBombWeapon = nullptr;
+            }
+            ZUnitServices::Get().SelectionChange();
+        }
+        break;
+    case ZUC_EXIT:
+        if (m_InVehicle && m_VehicleToEnter)
+            LeaveVehicle();
+        break;
+    default:
+        break;
+    }
+    return true;
+}
+
+bool ZHumanEntity::LeaveVehicle()
+{
+    ZUnitServices& services = ZUnitServices::Get();
+    ZMovableEntity* vehicle = m_VehicleToEnter;
+    const ZVector3 v = vehicle->GetPosition();
+    long x = 0;
+    long z = 0;
+    bool found = false;
+    if (!m_Dead) {
+        ZDynamicMap* map = GetDynamicMap();
+        // Right and back first, then left and back, right and ahead, left and ahead.
+        const int sides[4][2] = {{1, -1}, {-1, -1}, {1, 1}, {-1, 1}};
+        for (int s = 0; map && s < 4 && !found; ++s) {
+            const long x0 = static_cast<long>(v.x);
+            const long z0 = static_cast<long>(v.z);
+            for (long tx = x0; !found && (sides[s][0] > 0 ? tx < v.x + ExitReach : tx > v.x - ExitReach);
+                 tx += sides[s][0])
+                for (long tz = z0; !found && (sides[s][1] > 0 ? tz < v.z + ExitReach : tz > v.z - ExitReach);
+                     tz += sides[s][1])
+                    if (FreeTile(*map, tx, tz)) {
+                        x = tx;
+                        z = tz;
+                        found = true;
+                    }
+        }
+    } else {
+        x = static_cast<long>(v.x) + RandomBetween(-5, 5);
+        z = static_cast<long>(v.z) + RandomBetween(-5, 5);
+        found = true;
+    }
+    if (!found)
+        return false;
+    const float fx = static_cast<float>(x);
+    const float fz = static_cast<float>(z);
+    SetPosition(ZVector3(fx, services.GetGroundHeight(fx, fz), fz));
+    m_InVehicle = false;
+    vehicle->UnShipMe(this);
+    m_VehicleToEnter = nullptr;
+    PushOnMap();
+    CreateDecal();
+    return true;
+}
+
+bool ZHumanEntity::EnterVehicle(ZMovableEntity* vehicle)
+{
+    if (!vehicle)
+        return false;
+    ZUnitServices& services = ZUnitServices::Get();
+    const bool aircraft = vehicle->GetEntityID() == ENTID_AIR;
+    float reach = std::trunc(vehicle->GetLength()) + 2.0f;
+    if (!aircraft)
+        reach *= reach;
+    ZVector3 at = vehicle->GetPosition();
+    at.y = GetPosition().y;
+    if (Distance2(GetPosition(), at) < reach) {
+        m_StateMachine->ClearWaitEvents();
+        if (m_StateMachine->IsStateActive(ZUS_MOVING))
+            m_StateMachine->KillState(ZUS_MOVING, ZFSMP_ORDER);
+        m_Arrived = true;
+        m_Speed = 0.0f;
+        m_GoingClose = false;
+        const uint32_t neutral = services.GetNeutralPlayer();
+        const uint32_t owner = PlayerOf(vehicle);
+        if (vehicle->GetFreePlaces() == 0 || (owner != PlayerOf(this) && owner != neutral)) {
+            m_VehicleToEnter = nullptr;
+            return true;
+        }
+        if (owner != PlayerOf(this))
+            vehicle->Captured(PlayerOf(this));
+        PopFromMap();
+        if (IsFlagSet(SelectedFlag))
+            services.Deselect(this);
+        vehicle->ShipMe(this);
+        m_InVehicle = true;
+        HoldFire();
+        return true;
+    }
+    if (!(m_Info.GetWord() & (ZTILE_SEARCHING | ZTILE_MOVING | ZTILE_WAITING))) {
+        m_GoingClose = true;
+        OrderMove(vehicle->GetPosition(), ZFSMP_INITIATIVE);
+    }
+    return false;
+}
+
+void ZHumanEntity::SetAttacked()
+{
+    if (!m_Alert) {
+        if (m_Animation.GetStance() == 0 && RandomBetween(1, 3) != 3)
+            m_TakeCover = true;
+        m_AlertTime = 0.0f;
+        m_Alert = true;
+    }
+    if (PlayerOf(this) == ZUnitServices::Get().GetNeutralPlayer() && m_Animation.GetUnitType() == 2) {
+        ProcessCommand(ZUC_SWITCHWEAPON);
+        m_Animation.SetUnitType(0);
+    }
+}
+
+bool ZHumanEntity::AttackEnemy(ZMovableEntity* enemy, bool& reach, bool ordered)
+{
+    if (enemy && m_Weapons.empty() && m_BombsWeapon && m_BombsWeapon->GetAmmunition() > 0) {
+        if (!m_StateMachine->IsStateActive(ZUS_BOMB)) {
+            ZMessage message{ZUM_BOMB, 0, ZFSMP_ORDER};
+            _ZEUnitCommandData record(nullptr, enemy->GetPosition());
+            ZUnitServices::Get().PostUnitMessage(this, this, message, &record);
+        }
+        reach = false;
+        return true;
+    }
+    return ZMovableEntity::AttackEnemy(enemy, reach, ordered);
+}
+
+void ZHumanEntity::FindEnemy(const float& dt)
+{
+    if (m_InVehicle || m_StateMachine->IsStateActive(ZUS_HELP) || m_StateMachine->IsStateActive(ZUS_DEMINE) ||
+        m_StateMachine->IsStateActive(ZUS_BOMB))
+        return;
+    ZUnitServices& services = ZUnitServices::Get();
+    if ((AvailableCommands & ZUC_DEMINE) && PlayerOf(this) == services.GetLocalPlayer()) {
+        const float sight = 0.33f * ViewingRange;
+        const float sight2 = sight * sight;
+        ZLandMine* nearest = nullptr;
+        float nearest2 = NearestMineStart;
+        ZLandMineManager& mines = ZLandMineManager::GetInstance();
+        for (unsigned long i = 0; i < mines.GetMineCount(); ++i) {
+            auto* mine = dynamic_cast<ZLandMine*>(mines.GetMineIndexed(i));
+            if (!mine || mine->IsRemoved())
+                continue;
+            const float d2 = Distance2(mine->GetPosition(), GetPosition());
+            if (d2 < sight2)
+                mine->SetVisible();
+            if (d2 < nearest2) {
+                nearest2 = d2;
+                nearest = mine;
+            }
+        }
+        if (nearest && nearest2 < sight2 && m_MovingMode == ZMM_LOOSE && m_StateMachine->IsStateActive(ZUS_IDLE)) {
+            ZMessage message{ZUM_DEMINE, GetObjID(), ZFSMP_AUTOMATIC};
+            _ZEUnitCommandData record(nearest, nearest->GetPosition());
+            services.PostUnitMessage(this, this, message, &record);
+            return;
+        }
+    }
+    for (ZWeaponEntity* weapon : m_Weapons)
+        weapon->CheckVisibility();
+    ZMovableEntity::FindEnemy(dt);
+}
+
+bool ZHumanEntity::FindToHelp(const float&)
+{
+    const bool heal = (AvailableCommands & ZUC_HEAL) != 0;
+    const bool repair = (AvailableCommands & ZUC_REPAIR) != 0;
+    if (!heal && !repair)
+        return false;
+    ZUnitServices& services = ZUnitServices::Get();
+    ZMovableEntity* patient = nullptr;
+    if (heal && Health < 100 && !(m_Info.GetWord() & (ZTILE_SEARCHING | ZTILE_MOVING))) {
+        patient = this;
+    } else if (m_MovingMode == ZMM_LOOSE) {
+        const float view2 = ViewingRange * ViewingRange;
+        for (long p = 0; p < services.GetPlayerCount(); ++p) {
+            ZPlayer* player = services.GetPlayerAt(p);
+            for (long i = 0; player && i < player->GetObjectCount(); ++i) {
+                auto* unit = dynamic_cast<ZMovableEntity*>(player->GetObjectAt(i));
+                if (!unit || unit->IsDead() || (PlayerOf(unit) != PlayerOf(this) && !unit->IsDisabled()))
+                    continue;
+                if (Distance2(unit->GetPosition(), GetPosition()) > view2 || unit->GetEntityID() == ENTID_AIR)
+                    continue;
+                const bool infantry = unit->GetEntityID() == ENTID_HUMAN;
+                if ((heal && !infantry) || (repair && infantry) || unit->GetHealth() == 100)
+                    continue;
+                if (!patient || unit->GetHealth() < patient->GetHealth())
+                    patient = unit;
+            }
+        }
+    }
+    if (!patient)
+        return false;
+    ZMessage message{ZUM_HELP, GetObjID(), ZFSMP_INITIATIVE};
+    _ZEUnitCommandData record(patient, patient->GetPosition());
+    services.PostUnitMessage(this, this, message, &record);
+    return true;
+}

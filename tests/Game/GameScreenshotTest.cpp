@@ -1,0 +1,150 @@
+// The game over OpenGL, as a player sees it: the Game program plays a short input script in a window of
+// SDL's offscreen driver and saves the main menu, a briefing and a mission with its panel; regions of the
+// saved frames are compared. Skipped when no OpenGL window can be made (the program then says the
+// screenshots were not written).
+#include "ZImageFile.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace {
+namespace fs = std::filesystem;
+
+struct Mean
+{
+    double R = 0, G = 0, B = 0;
+};
+
+// The mean colour of a rectangle of the picture (right and bottom edges excluded).
+Mean MeanOf(const ZImage& image, uint32_t left, uint32_t top, uint32_t right, uint32_t bottom)
+{
+    Mean mean;
+    double count = 0;
+    for (uint32_t y = top; y < bottom && y < image.Height; ++y)
+        for (uint32_t x = left; x < right && x < image.Width; ++x) {
+            const uint8_t* p = image.At(x, y);
+            mean.R += p[0];
+            mean.G += p[1];
+            mean.B += p[2];
+            ++count;
+        }
+    if (count > 0) {
+        mean.R /= count;
+        mean.G /= count;
+        mean.B /= count;
+    }
+    return mean;
+}
+
+double Distance(const Mean& a, const Mean& b)
+{
+    return std::abs(a.R - b.R) + std::abs(a.G - b.G) + std::abs(a.B - b.B);
+}
+
+class GameScreenshots : public testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        s_Folder = fs::temp_directory_path() / ("game-shots-" + std::to_string(::getpid()));
+        fs::create_directories(s_Folder);
+        std::ofstream(s_Folder / "shots.txt") << "@menu move 1 0\n"
+                                                 "20 screenshot menu.png\n"
+                                                 "1 key down Return\n"
+                                                 "2 key up Return\n"
+                                                 "10 key down Return\n"
+                                                 "2 key up Return\n"
+                                                 "10 screenshot briefing.png\n"
+                                                 "1 key down Return\n"
+                                                 "@mission key up Return\n"
+                                                 "30 screenshot mission.png\n"
+                                                 "1 quit\n";
+        const std::string command = "cd '" + s_Folder.string() +
+                                    "' && ELN_REGISTRY_FILE=registry.txt ELN_SOUND_DRIVER=recording "
+                                    "SDL_VIDEODRIVER=offscreen ZAVEX_RENDER_DEVICE=opengl '" +
+                                    std::string(ZAVEX_TEST_BIN_DIR) +
+                                    "/Game' --skipintro --trace --frames 3000 --replay shots.txt > out.txt 2>&1";
+        s_Status = std::system(command.c_str());
+        std::ifstream in(s_Folder / "out.txt");
+        std::ostringstream text;
+        text << in.rdbuf();
+        s_Output = text.str();
+    }
+    static void TearDownTestSuite() { fs::remove_all(s_Folder); }
+
+    void SetUp() override
+    {
+        if (s_Output.find("not written (headless)") != std::string::npos)
+            GTEST_SKIP() << "no OpenGL window could be made: the game ran headless";
+        ASSERT_EQ(s_Status, 0) << s_Output;
+    }
+
+    static ZImage Shot(const char* name)
+    {
+        ZImage image;
+        std::string error;
+        EXPECT_TRUE(ZImageFile::Read((s_Folder / name).string(), image, &error)) << name << ": " << error;
+        return image;
+    }
+
+    static fs::path s_Folder;
+    static int s_Status;
+    static std::string s_Output;
+};
+
+fs::path GameScreenshots::s_Folder;
+int GameScreenshots::s_Status = -1;
+std::string GameScreenshots::s_Output;
+
+TEST_F(GameScreenshots, TheMainMenuShowsItsColumnOfEntriesOverItsBackdrop)
+{
+    const ZImage menu = Shot("menu.png");
+    ASSERT_EQ(menu.Width, 800u);
+    ASSERT_EQ(menu.Height, 600u);
+    // Five entries from y 219 to 456, x 300 to 500 (the sheet's 1024 x 768 layout at 800 x 600).
+    for (uint32_t top : {222u, 272u, 322u, 372u, 422u}) {
+        const Mean entry = MeanOf(menu, 320, top + 10, 480, top + 25);
+        const Mean beside = MeanOf(menu, 60, top + 10, 220, top + 25);
+        EXPECT_GT(Distance(entry, beside), 20.0) << "entry at " << top;
+        // Between two entries the backdrop shows through: nearer the backdrop beside than an entry is.
+        const Mean gap = MeanOf(menu, 320, top + 40, 480, top + 46);
+        EXPECT_LT(Distance(gap, MeanOf(menu, 60, top + 40, 220, top + 46)), Distance(entry, beside)) << top;
+    }
+}
+
+TEST_F(GameScreenshots, TheBriefingIsAPanelOverTheMenuLevel)
+{
+    const ZImage briefing = Shot("briefing.png");
+    ASSERT_EQ(briefing.Width, 800u);
+    // The panel (x 166 to 634, y 125 to 475) is the bluish menu picture; around it the level shows.
+    const Mean panel = MeanOf(briefing, 200, 300, 600, 380);
+    EXPECT_GT(panel.B, panel.R + 10.0);
+    const Mean outside = MeanOf(briefing, 0, 500, 160, 600);
+    EXPECT_GT(Distance(panel, outside), 30.0);
+    // Its two entries stand out from the panel.
+    EXPECT_GT(Distance(MeanOf(briefing, 240, 415, 370, 435), panel), 15.0);
+    EXPECT_GT(Distance(MeanOf(briefing, 430, 415, 560, 435), panel), 15.0);
+}
+
+TEST_F(GameScreenshots, TheMissionShowsTheSceneBetweenThePanelStrips)
+{
+    const ZImage mission = Shot("mission.png");
+    ASSERT_EQ(mission.Width, 800u);
+    // The command bar's first picture: a yellow mark on a dark key.
+    const Mean mark = MeanOf(mission, 38, 553, 50, 567);
+    EXPECT_GT(mark.R, 150.0);
+    EXPECT_GT(mark.G, 120.0);
+    EXPECT_LT(mark.B, 100.0);
+    // The strips differ from the scene between them, which is lit terrain.
+    const Mean scene = MeanOf(mission, 200, 200, 600, 400);
+    EXPECT_GT(Distance(MeanOf(mission, 100, 5, 700, 25), scene), 20.0);
+    EXPECT_GT(scene.R + scene.G + scene.B, 30.0);
+    EXPECT_NE(s_Output.find("game state: InGame"), std::string::npos);
+}
+} // namespace

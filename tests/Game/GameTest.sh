@@ -1,0 +1,70 @@
+#!/usr/bin/env bash
+# The game as a player runs it, headless: the command line's errors, then the demo campaign played from an
+# input script (tests/Game/scripts/campaign.txt): the intro skipped by a key, the options (a volume kept in
+# the profile), the menus, mission 2 won,
+# mission 3's units selected (Ctrl+A) and ordered, the mission lost, back to the main menu and quit, with
+# the profile's mission count raised and saved, and the input recorded meanwhile.
+# Usage: GameTest.sh <Game program>
+set -u
+game=$1
+here=$(cd "$(dirname "$0")" && pwd)
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+export ELN_REGISTRY_FILE=$work/registry.txt ELN_SOUND_DRIVER=recording ZAVEX_RENDER_DEVICE=recording
+failed=0
+expect() { # expect <name> <wanted status> <text wanted in the output> <game arguments...>
+  local name=$1 status=$2 text=$3
+  shift 3
+  local out code
+  out=$("$game" "$@" 2>&1)
+  code=$?
+  if [ "$code" -ne "$status" ] || ! grep -qF -- "$text" <<<"$out"; then
+    echo "FAILED $name: status $code (wanted $status), output:"; echo "$out" | tail -5
+    failed=$((failed + 1))
+  else
+    echo "ok $name"
+  fi
+}
+expect help 0 "--replay FILE" --help
+expect bad-frames 1 "--frames wants a whole number from 0 to 10000000, not \"x\"" --frames x
+expect bad-mission 1 "--mission wants a mission from 1 to 16, not \"17\"" --mission 17
+expect unknown-option 1 "unknown option \"--fast\"" --fast
+expect missing-value 1 "missing value for --replay" --replay
+printf '0 key sideways Return\n' >"$work/bad.txt"
+expect bad-script 1 "line 1: a key wants down or up and a key name" --replay "$work/bad.txt"
+expect missing-script 1 "cannot be read" --replay "$work/none.txt"
+# A mission whose level is missing is told and the game goes back to the main menu.
+out=$("$game" --skipintro --trace --mission 4 --frames 30 2>&1)
+if grep -q "afgan0402.map: NOT loaded" <<<"$out" && [ "$(grep "^game state" <<<"$out" | tail -1)" = "game state: MainMenu" ]; then
+  echo "ok missing-level"
+else
+  echo "FAILED missing-level:"; echo "$out" | grep -E "^(game state|level)"; failed=$((failed + 1))
+fi
+# The window closed during the intro ends the game cleanly, with the profile saved.
+printf '@movie quit\n' >"$work/close.txt"
+expect close-in-intro 0 "game over" --trace --replay "$work/close.txt"
+# A mission from the command line, ended by closing the window.
+printf '@mission quit\n' >"$work/quit.txt"
+expect mission-then-close 0 "level" --skipintro --trace --mission 1 --frames 600 --replay "$work/quit.txt"
+
+out=$(cd "$work" && "$game" --trace --frames 6000 --replay "$here/scripts/campaign.txt" --record "$work/recorded.txt" 2>&1)
+code=$?
+flow=$(grep -E "^(game state: (MainMenu|InGame)|mission (won|lost)|movie .*: over|game over)" <<<"$out" | tr '\n' '|')
+wanted="movie QRT.mpg: over|movie Palisade.mpg: over|movie Brinmoor.mpg: over|movie Nvidia.mpg: over|movie Trailer.mpg: over|game state: MainMenu|game state: InGame|mission won|game state: MainMenu|game state: InGame|mission lost|game state: MainMenu|game over|"
+if [ "$code" -ne 0 ] || [ "$flow" != "$wanted" ] || ! grep -q "afgan0203.map: loaded" <<<"$out" ||
+  ! grep -q "afgan0304.map: loaded" <<<"$out" || ! grep -q "^selected 2 units" <<<"$out" || ! grep -q '"status" 3' "$work/registry.txt" ||
+  ! grep -q '"volumemaster" 235' "$work/registry.txt"; then
+  echo "FAILED campaign: status $code, flow:"; tr '|' '\n' <<<"$flow"; echo "output:"; echo "$out" | tail -20
+  failed=$((failed + 1))
+else
+  echo "ok campaign"
+fi
+# The input was recorded meanwhile, each event after the input reads since the one before.
+if head -1 "$work/recorded.txt" | grep -q "^# recorded input script" && grep -q "^0 key down Space$" "$work/recorded.txt" &&
+  grep -q " key down Left_Ctrl$" "$work/recorded.txt" && grep -q " button down right 1$" "$work/recorded.txt"; then
+  echo "ok recorded"
+else
+  echo "FAILED recorded:"; head -8 "$work/recorded.txt"
+  failed=$((failed + 1))
+fi
+exit $failed

@@ -1,0 +1,227 @@
+// The game screens' dialogs: a dialog opens its sheet and answers "open" until a result callback calls its
+// caller back, which gets the result and the previous sheet back; a missing sheet answers No and is told
+// once. The mission screen offers the newest mission, campaign and single-mission mode, the special-option
+// buttons and the in-game panel's id.
+#include "api/ZavexAPI.h"
+#include "core/ZClassFarm.h"
+#include "gui/ZGUI.h"
+#include "gui/ZGUICallbackManager.h"
+#include "gui/ZGUIControl.h"
+#include "gui/ZGUIGameServices.h"
+#include "gui/ZGUIGlobals.h"
+#include "render/ZGameState.h"
+#include "support/ObjectFileFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+class TypedControl : public ZGUIControl
+{
+public:
+    explicit TypedControl(ZGUI_CONTROL_TYPE type)
+        : ZGUIControl(ZGUI_CONTROL_DESC())
+    {
+        SetID(static_cast<uint32_t>(type) << 24 | 1u);
+    }
+    void Update(float&) override {}
+};
+
+class FakeServices : public ZGUIGameServices
+{
+public:
+    void InitiateSpecialOption(ZSPECIAL_OPTION option) override { Calls.push_back("start " + std::to_string(option)); }
+    void DisableSpecialOption(ZSPECIAL_OPTION option) override { Calls.push_back("off " + std::to_string(option)); }
+    bool IsVoiceEnabled() override { return false; }
+    const char* GetCurrentPlayerName() override { return "Ann"; }
+    int GetCurrentPlayerMissionCount() override { return MissionCount; }
+    void GetCurrentPlayerVolumes(int& master, int& music, int& sfx2D, int& sfx3D) override
+    {
+        master = music = sfx2D = sfx3D = 100;
+    }
+    int GetPlayersCount() override { return Players; }
+    const char* GetPlayerName(int) override { return "Ann"; }
+
+    std::vector<std::string> Calls;
+    int MissionCount = 0;
+    int Players = 0;
+};
+
+std::vector<ZGUIDIALOGRESULT> g_results;
+
+bool AskAgain(ZGUIControl*)
+{
+    g_results.push_back(ZGUI::AreYouSure(&AskAgain));
+    return false;
+}
+
+class Dialogs : public objecttest::EngineObjectsTest
+{
+protected:
+    void SetUp() override
+    {
+        EngineObjectsTest::SetUp();
+        ZClassFarm& farm = ZClassFarm::GetInstance();
+        farm.RegisterManager(&ZGUICallbackManager::GetInstance());
+        ZavexPGUIInit();
+        ZGUI::SetGameServices(&m_Services);
+        m_Menu = AddSheet("Menu");
+        m_Ays = AddSheet("ays");
+        ZGUI::SetActiveGUI(m_Menu);
+        g_results.clear();
+        ZGUI::DialogResult = ZGUIDR_OPEN;
+    }
+    void TearDown() override
+    {
+        ZGUI::SetGameServices(nullptr);
+        ZGUI::AreYouSureCallBack = nullptr;
+        ZGUI::SetActiveGUI(nullptr);
+        EngineObjectsTest::TearDown();
+        ZGUICallbackManager::DeleteInstance();
+    }
+
+    static ZGUI* AddSheet(const char* name)
+    {
+        auto* sheet = new ZGUI();
+        sheet->SetName(name);
+        EXPECT_TRUE(ZClassFarm::GetInstance().ForbidenAddObject(sheet));
+        return sheet;
+    }
+
+    FakeServices m_Services;
+    ZGUI* m_Menu = nullptr;
+    ZGUI* m_Ays = nullptr;
+};
+
+TEST_F(Dialogs, TheQuestionStaysOpenUntilAnAnswerCallsTheCallerBack)
+{
+    EXPECT_EQ(ZGUI::AreYouSure(&AskAgain), ZGUIDR_OPEN);
+    EXPECT_EQ(ZGUI::AreYouSure(&AskAgain), ZGUIDR_OPEN); // asked twice, still open
+    EXPECT_EQ(ZGUI::GetActiveGUI(), m_Ays);
+    EXPECT_EQ(ZGUI::AreYouSureCallBack, &AskAgain);
+
+    ZGUI::DlgResult_Yes(nullptr);
+    EXPECT_EQ(g_results, (std::vector<ZGUIDIALOGRESULT>{ZGUIDR_YES}));
+    EXPECT_EQ(ZGUI::GetActiveGUI(), m_Menu);
+    EXPECT_EQ(ZGUI::AreYouSureCallBack, nullptr);
+    EXPECT_EQ(ZGUI::DialogResult, ZGUIDR_OPEN);
+
+    // An answer with no dialog open only passes through.
+    ZGUI::DlgResult_No(nullptr);
+    EXPECT_EQ(g_results.size(), 1u);
+    EXPECT_EQ(ZGUI::DialogResult, ZGUIDR_OPEN);
+}
+
+TEST_F(Dialogs, ADialogWithoutItsSheetAnswersNoAndIsToldOnce)
+{
+    EXPECT_EQ(ZGUI::Difficulty(&AskAgain), ZGUIDR_NO);
+    EXPECT_TRUE(Reported("GUI sheet \"difficulty\" is missing"));
+    EXPECT_EQ(ZGUI::Difficulty(&AskAgain), ZGUIDR_NO);
+    EXPECT_FALSE(Reported("difficulty"));
+    EXPECT_EQ(ZGUI::GetActiveGUI(), m_Menu);
+    EXPECT_EQ(ZGUI::AreYouSureCallBack, nullptr);
+}
+
+TEST_F(Dialogs, TheBriefingSheetIsTheChosenMissionsInTwoDigits)
+{
+    ZGUI* briefing = AddSheet("briefing_03");
+    LevelIndex = 2;
+    EXPECT_EQ(ZGUI::Briefing(&AskAgain), ZGUIDR_OPEN);
+    EXPECT_EQ(ZGUI::GetActiveGUI(), briefing);
+    LevelIndex = -1;
+}
+
+TEST_F(Dialogs, TheMissionChoiceOffersTheNewestMissionAndTheToggleShowsTheEarlierOnes)
+{
+    AddSheet("mission");
+    TypedControl* buttons[3] = {new TypedControl(ZGUI_RADIOBUTTON), new TypedControl(ZGUI_RADIOBUTTON),
+                                new TypedControl(ZGUI_RADIOBUTTON)};
+    ASSERT_TRUE(ZGUI::INITM_01(buttons[0]) && ZGUI::INITM_02(buttons[1]) && ZGUI::INITM_03(buttons[2]));
+    auto* single = new TypedControl(ZGUI_BUTTON);
+    auto* campaign = new TypedControl(ZGUI_BUTTON);
+    ASSERT_TRUE(ZGUI::InitSingle(single) && ZGUI::InitCampaign(campaign));
+
+    m_Services.MissionCount = 0; // a new profile is offered mission 1
+    EXPECT_EQ(ZGUI::MissionSelect(&AskAgain), ZGUIDR_OPEN);
+    EXPECT_EQ(LevelIndex, 0);
+    ZGUI::DialogResult = ZGUIDR_NO;
+    ZGUI::MissionSelect(&AskAgain);
+    ZGUI::DialogResult = ZGUIDR_OPEN;
+
+    m_Services.MissionCount = 2;
+    ZGUI::MissionSelect(&AskAgain);
+    EXPECT_EQ(LevelIndex, 1);
+    EXPECT_FALSE(buttons[0]->IsVisible());
+    EXPECT_TRUE(buttons[1]->IsVisible());
+    EXPECT_TRUE(CampaignMode);
+    EXPECT_FALSE(single->IsVisible());
+
+    ZGUI::SingleToggle(nullptr); // single missions: the earlier ones too
+    EXPECT_TRUE(buttons[0]->IsVisible() && buttons[1]->IsVisible());
+    EXPECT_FALSE(buttons[2]->IsVisible());
+    EXPECT_FALSE(CampaignMode);
+    EXPECT_TRUE(single->IsVisible());
+    EXPECT_FALSE(campaign->IsVisible());
+    ZGUI::SingleToggle(nullptr); // and back
+    EXPECT_FALSE(buttons[0]->IsVisible());
+    EXPECT_TRUE(CampaignMode);
+
+    for (ZGUIControl* control :
+         {static_cast<ZGUIControl*>(single), static_cast<ZGUIControl*>(campaign), static_cast<ZGUIControl*>(buttons[0]),
+          static_cast<ZGUIControl*>(buttons[1]), static_cast<ZGUIControl*>(buttons[2])})
+        control->Release();
+    ZGUI::DialogResult = ZGUIDR_OPEN;
+    LevelIndex = -1;
+}
+
+TEST_F(Dialogs, SpecialOptionButtonsStartTheirOptionAndSomeSwitchItOff)
+{
+    struct Case
+    {
+        ZGUICALLBACK Button;
+        std::vector<std::string> Calls;
+    } cases[] = {
+        {&ZGUI::SpecOp_AirSt, {"start 0"}},          {&ZGUI::SpecOp_Aritl, {"start 1"}},
+        {&ZGUI::SpecOp_Laser, {"start 2"}},          {&ZGUI::SpecOp_Satel, {"start 3"}},
+        {&ZGUI::SpecOp_Specf, {"start 4", "off 4"}}, {&ZGUI::SpecOp_Reinf, {"start 5", "off 5"}},
+        {&ZGUI::SpecOp_Intel, {"start 6", "off 6"}}, {&ZGUI::SpecOp_LongR, {"start 7"}},
+    };
+    for (const Case& c : cases) {
+        m_Services.Calls.clear();
+        EXPECT_TRUE(c.Button(nullptr));
+        EXPECT_EQ(m_Services.Calls, c.Calls);
+    }
+}
+
+TEST_F(Dialogs, TheProfileCheckComparesThePlayerNameWithAProfileText)
+{
+    auto* name = new TypedControl(ZGUI_TEXTBOX);
+    auto* text = new TypedControl(ZGUI_TEXTBOX);
+    ASSERT_TRUE(ZGUI::InitPlayerName(name) && ZGUI::PROF2Text(text));
+    name->SetTitle("Ann");
+    text->SetTitle("Ann");
+    EXPECT_TRUE(ZGUI::check(1));
+    text->SetTitle("Bob");
+    EXPECT_FALSE(ZGUI::check(1));
+    EXPECT_FALSE(ZGUI::check(0)); // no text registered there
+    EXPECT_FALSE(ZGUI::check(8));
+    name->Release();
+    text->Release();
+}
+
+TEST_F(Dialogs, RememberIDKeepsAFrameAsTheInGamePanel)
+{
+    auto* frame = new TypedControl(ZGUI_FRAME);
+    auto* picture = new TypedControl(ZGUI_PICTUREBOX);
+    EXPECT_FALSE(RememberID(nullptr));
+    EXPECT_FALSE(RememberID(picture));
+    EXPECT_EQ(ZGUI::InGameFrame, nullptr);
+    EXPECT_TRUE(RememberID(frame));
+    EXPECT_EQ(ZGUI::InGameFrame, frame);
+    frame->Release();
+    EXPECT_EQ(ZGUI::InGameFrame, nullptr); // forgotten with the control
+    picture->Release();
+}
+} // namespace
