@@ -25,8 +25,8 @@ expect unknown-option 1 "unknown option \"--fast\"" --fast
 expect missing-value 1 "missing value for \"--level\"" --level
 expect missing-level 2 "Terrain file /nonexistent/none.map does not open" --level /nonexistent/none.map --frames 1
 expect missing-level-told 2 "the level /nonexistent/none.map did not load" --level /nonexistent/none.map --frames 0
-# A demo level by its bare name; the level's data has missing pictures, hence status 2.
-expect battle-by-name 2 "before: US unit 0 at" --level battle --units --frames 0
+# A demo level by its bare name.
+expect battle-by-name 0 "before: US unit 0 at" --level battle --units --frames 0
 # The ordered squad walks: every US unit stands somewhere else after 90 frames (three seconds).
 out=$("$demo" --level battle --order move --frames 90 2>&1)
 before=$(grep -c "^before: US unit" <<<"$out")

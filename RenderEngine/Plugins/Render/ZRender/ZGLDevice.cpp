@@ -111,6 +111,9 @@ struct FixedUniforms
         AlphaOp, AlphaArg1, AlphaArg2, AlphaTest, AlphaRef, AlphaFunc, Texture0;
 };
 
+// The texture unit uploads are bound to (the last of the cache's units).
+constexpr int UploadUnit = 15;
+
 // The GL state the device last sent.
 struct GLCache
 {
@@ -723,13 +726,14 @@ GLuint ZGLDevice::Impl::TextureName(IDirect3DBaseTexture9* base)
         glGenTextures(1, &copy.Name);
     copy.Width = texture->GetWidth();
     copy.Height = texture->GetHeight();
-    // Uploads go through unit 0's binding, which the cache then forgets.
-    if (Cache.ActiveUnit != 0) {
-        glActiveTexture(GL_TEXTURE0);
-        Cache.ActiveUnit = 0;
+    // Uploads go through the last unit, which no program samples: a texture uploaded while a pass binds its
+    // samplers must not take the place of one bound to a lower unit just before.
+    if (Cache.ActiveUnit != UploadUnit) {
+        glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(UploadUnit));
+        Cache.ActiveUnit = UploadUnit;
     }
     glBindTexture(GL_TEXTURE_2D, copy.Name);
-    Cache.Textures[0] = copy.Name;
+    Cache.Textures[UploadUnit] = copy.Name;
     D3DSURFACE_DESC desc{};
     texture->GetLevelDesc(0, &desc);
     if (desc.Usage & D3DUSAGE_RENDERTARGET) {
