@@ -10,6 +10,7 @@
 // Usage: XSoldierGen <output file>. The output is the same on every run.
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -234,7 +235,11 @@ void Animations(std::string& out)
 
 int main(int argc, char** argv)
 {
-    if (argc != 2) {
+    if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+        std::printf("usage: XSoldierGen <output file>\n  writes the demo soldier as a text .x model\n");
+        return 0;
+    }
+    if (argc != 2 || argv[1][0] == '-' || argv[1][0] == '\0') {
         std::fprintf(stderr, "usage: XSoldierGen <output file>\n");
         return 2;
     }

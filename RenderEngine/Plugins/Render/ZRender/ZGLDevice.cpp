@@ -472,6 +472,7 @@ struct ZGLDevice::Impl
     ZD3DDeviceState State{};
     GLCache Cache;
     uint64_t Calls = 0;
+    uint64_t Draws = 0;
 
     // The frame: an off-screen target the window's size.
     GLuint FrameBuffer = 0;
@@ -1389,6 +1390,7 @@ long ZGLDevice::DrawPrimitive(D3DPRIMITIVETYPE type, UINT startVertex, UINT prim
     d.PointAttributes(*layout, buffer, stream.Offset, static_cast<GLsizei>(stream.Stride));
     glDrawArrays(PrimitiveMode(type), static_cast<GLint>(startVertex), static_cast<GLsizei>(count));
     d.Count();
+    ++d.Draws;
     return D3D_OK;
 }
 
@@ -1424,6 +1426,7 @@ long ZGLDevice::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, int32_t baseVertex, 
     glDrawElements(PrimitiveMode(type), static_cast<GLsizei>(count), size == 4 ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT,
                    reinterpret_cast<const void*>(static_cast<uintptr_t>(startIndex) * size));
     d.Count(2);
+    ++d.Draws;
     return D3D_OK;
 }
 
@@ -1446,6 +1449,7 @@ long ZGLDevice::DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT primitiveCount, cons
     d.PointAttributes(*layout, d.StreamVertices, 0, static_cast<GLsizei>(stride));
     glDrawArrays(PrimitiveMode(type), 0, static_cast<GLsizei>(count));
     d.Count(3);
+    ++d.Draws;
     return D3D_OK;
 }
 
@@ -1473,6 +1477,7 @@ long ZGLDevice::DrawIndexedPrimitiveUP(D3DPRIMITIVETYPE type, UINT minIndex, UIN
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(count) * size, indices, GL_STREAM_DRAW);
     glDrawElements(PrimitiveMode(type), static_cast<GLsizei>(count), size == 4 ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT,
                    nullptr);
+    ++d.Draws;
     d.Count(5);
     return D3D_OK;
 }
@@ -1614,6 +1619,11 @@ std::vector<uint8_t> ZGLDevice::ReadPixels(UINT& width, UINT& height)
 uint64_t ZGLDevice::GetGLCallCount() const
 {
     return m_Impl->Calls;
+}
+
+uint64_t ZGLDevice::GetDrawCount() const
+{
+    return m_Impl->Draws;
 }
 
 const ZD3DDeviceState& ZGLDevice::GetState() const
