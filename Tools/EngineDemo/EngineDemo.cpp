@@ -39,6 +39,7 @@
 #include "core/ZLog.h"
 #include "render/ZCamera.h"
 #include "render/ZRenderDevice.h"
+#include "render/ZRenderWindow.h"
 #include "render/ZSceneManager.h"
 #include "render/ZSun.h"
 #include "render/ZSunMorpher.h"
@@ -59,7 +60,11 @@
 #include <string>
 
 namespace {
-void PrintUnits(ZSceneManager& scene, const char* when)
+// The height of the middle of a soldier's body over its feet.
+constexpr float BodyMiddle = 0.9f;
+
+// Every unit's place and health; over a window (window not null) also where it shows.
+void PrintUnits(ZSceneManager& scene, const char* when, ZRenderWindow* window)
 {
     for (long p = 0; p < scene.GetNumPlayers(); ++p) {
         ZPlayer* player = scene.GetPlayer(p);
@@ -68,8 +73,15 @@ void PrintUnits(ZSceneManager& scene, const char* when)
             if (!unit)
                 continue;
             const ZVector3& at = unit->GetPosition();
-            std::printf("%s: %s unit %ld at (%.2f, %.2f) health %d\n", when, player->GetName(), i, at.x, at.z,
+            std::printf("%s: %s unit %ld at (%.2f, %.2f) health %d", when, player->GetName(), i, at.x, at.z,
                         static_cast<int>(unit->GetHealth()));
+            // Over a window: where the middle of the soldier's body lands in the picture.
+            ZVector3 screen;
+            if (window)
+                window->Project(at + ZVector3(0.0f, BodyMiddle, 0.0f), screen);
+            if (window && screen.z > 0.0f && screen.z < 1.0f)
+                std::printf(" on screen (%.0f, %.0f)", screen.x, screen.y);
+            std::printf("\n");
         }
     }
 }
@@ -136,6 +148,13 @@ ZVector3 SunAt(double seconds)
     ZVector3 direction(static_cast<float>(std::cos(angle)) * 0.6f, 0.8f, static_cast<float>(std::sin(angle)) * 0.6f);
     direction.Normalize();
     return direction;
+}
+
+// The window a person sees, or null when drawing headless.
+ZRenderWindow* OnScreenWindow()
+{
+    const bool headless = dynamic_cast<ZD3DRecordingDevice*>(static_cast<IDirect3DDevice9*>(ZRenderDevice::Device));
+    return Global && !headless ? Global->ActiveWindow : nullptr;
 }
 
 // Esc or q (the engine's key codes) held in the window.
@@ -252,7 +271,7 @@ int main(int argc, char** argv)
         frames = 150;
     printUnits = printUnits || orderMove;
     if (printUnits)
-        PrintUnits(scene, "before");
+        PrintUnits(scene, "before", OnScreenWindow());
     if (orderMove)
         OrderMove(scene);
 
@@ -306,7 +325,7 @@ int main(int argc, char** argv)
     }
 
     if (printUnits)
-        PrintUnits(scene, "after");
+        PrintUnits(scene, "after", OnScreenWindow());
     long units = 0;
     for (long p = 0; p < scene.GetNumPlayers(); ++p)
         units += scene.GetPlayerUnitCount(p);
