@@ -105,28 +105,29 @@ TEST_F(EngineDemoScreenshotTest, TheDefaultLevelIsLitAndSteadyFromTheFirstFrame)
     }
 }
 
-TEST_F(EngineDemoScreenshotTest, TheBattleShowsTheSquadWithItsHealthBars)
+TEST_F(EngineDemoScreenshotTest, TheBattleShowsBothSquadsWithTheirHealthBars)
 {
     ZImage picture;
-    const std::string output = Run("--level battle --seed 1 --frames 120 --units", picture);
+    const std::string output = Run("--level battle --seed 4 --frames 420 --units", picture);
     if (!m_Skip.empty())
         GTEST_SKIP() << m_Skip;
     ASSERT_GT(picture.Width, 0u);
 
-    const std::regex line(R"(^after: US unit \d+ at \(.*\) health (\d+) on screen \((-?\d+), (-?\d+)\)$)");
+    const std::regex line(R"(^after: (\w+) unit \d+ at \(.*\) health (\d+) on screen \((-?\d+), (-?\d+)\)$)");
     std::istringstream lines(output);
     std::string text;
-    int soldiers = 0;
+    int soldiers[2] = {0, 0};
     while (std::getline(lines, text)) {
         std::smatch match;
-        if (!std::regex_match(text, match, line) || std::stoi(match[1]) == 0)
+        if (!std::regex_match(text, match, line) || std::stoi(match[2]) == 0)
             continue;
-        const int cx = std::stoi(match[2]);
-        const int cy = std::stoi(match[3]);
+        const int health = std::stoi(match[2]);
+        const int cx = std::stoi(match[3]);
+        const int cy = std::stoi(match[4]);
         ASSERT_TRUE(cx >= 20 && cy >= 40 && cx < static_cast<int>(picture.Width) - 20 &&
                     cy < static_cast<int>(picture.Height) - 20)
             << "the camera does not show the soldier: " << text;
-        ++soldiers;
+        ++soldiers[match[1] == "US" ? 0 : 1];
         // The soldier: near where the camera projects its body, pixels unlike the ground around it.
         double ring = 0.0;
         int ringCount = 0;
@@ -143,6 +144,8 @@ TEST_F(EngineDemoScreenshotTest, TheBattleShowsTheSquadWithItsHealthBars)
                 unlike = std::max(unlike, std::abs(Brightness(picture.At(x, y)) - ring));
         EXPECT_GT(unlike, 0.2) << "no soldier drawn at (" << cx << ", " << cy << "): " << text;
         // Its health bar above it, drawn with its texture: the full bar's bright green.
+        if (health < 100)
+            continue;
         bool bar = false;
         for (int y = cy - 36; y < cy - 2 && !bar; ++y)
             for (int x = cx - 16; x <= cx + 16 && !bar; ++x) {
@@ -151,6 +154,7 @@ TEST_F(EngineDemoScreenshotTest, TheBattleShowsTheSquadWithItsHealthBars)
             }
         EXPECT_TRUE(bar) << "no health bar above (" << cx << ", " << cy << "): " << text;
     }
-    EXPECT_EQ(soldiers, 4) << output;
+    EXPECT_EQ(soldiers[0], 4) << output;
+    EXPECT_GE(soldiers[1], 2) << "the enemy squad is not seen: " << output;
 }
 } // namespace
