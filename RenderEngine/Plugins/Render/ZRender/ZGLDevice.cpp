@@ -94,6 +94,11 @@ struct SamplerSlot
     GLint Unit;
     std::string Texture; // effect texture parameter
     SamplerSettings Settings;
+    // The device sampler the effect's sampler stands for (its place among the effect's samplers), and
+    // whether its block names the addressing: what it leaves out is the device's sampler state, as set.
+    int Register = -1;
+    bool AddressUGiven = false;
+    bool AddressVGiven = false;
 };
 
 struct EffectProgram
@@ -265,9 +270,11 @@ GLint MinFilter(DWORD minFilter, DWORD mipFilter)
     return linear ? GL_LINEAR : GL_NEAREST;
 }
 
-// Sampler states of an effect's sampler_state block.
-SamplerSettings EffectSampler(const ZFxSampler& sampler)
+// Sampler states of an effect's sampler_state block; givenU and givenV tell whether it names the addressing.
+SamplerSettings EffectSampler(const ZFxSampler& sampler, bool& givenU, bool& givenV)
 {
+    givenU = false;
+    givenV = false;
     DWORD minFilter = D3DTEXF_POINT, magFilter = D3DTEXF_POINT, mipFilter = D3DTEXF_NONE;
     DWORD wrapU = D3DTADDRESS_WRAP, wrapV = D3DTADDRESS_WRAP;
     auto filter = [](const std::string& v) {
@@ -288,9 +295,9 @@ SamplerSettings EffectSampler(const ZFxSampler& sampler)
         else if (state.Name == "MipFilter")
             mipFilter = filter(state.Value);
         else if (state.Name == "AddressU")
-            wrapU = address(state.Value);
+            givenU = (wrapU = address(state.Value)) != 0;
         else if (state.Name == "AddressV")
-            wrapV = address(state.Value);
+            givenV = (wrapV = address(state.Value)) != 0;
     }
     SamplerSettings settings;
     settings.MinFilter = MinFilter(minFilter, mipFilter);
@@ -968,11 +975,14 @@ EffectProgram* ZGLDevice::Impl::ProgramFor(ID3DXEffect& effect, UINT pass)
                 const GLint location = glGetUniformLocation(made->Program, name);
                 if (type == GL_SAMPLER_2D) {
                     SamplerSlot slot{unit, text, SamplerSettings{}};
+                    int index = 0;
                     for (const ZFxSampler& sampler : effect.GetSamplers()) {
                         if (sampler.Name == text) {
                             slot.Texture = sampler.Texture;
-                            slot.Settings = EffectSampler(sampler);
+                            slot.Settings = EffectSampler(sampler, slot.AddressUGiven, slot.AddressVGiven);
+                            slot.Register = index;
                         }
+                        ++index;
                     }
                     glUniform1i(location, unit);
                     made->Samplers.push_back(slot);
@@ -1045,8 +1055,17 @@ void ZGLDevice::Impl::SetEffectUniforms(ID3DXEffect& effect, EffectProgram& prog
         }
         Count();
     }
-    for (const SamplerSlot& s : program.Samplers)
-        BindTexture(s.Unit, TextureName(effect.GetRecordedTexture(s.Texture.c_str())), s.Settings);
+    for (const SamplerSlot& s : program.Samplers) {
+        SamplerSettings settings = s.Settings;
+        if (s.Register >= 0 && s.Register < static_cast<int>(ZD3D_MAX_SAMPLERS)) {
+            const DWORD* device = State.SamplerStates[s.Register];
+            if (!s.AddressUGiven)
+                settings.WrapS = Wrap(device[D3DSAMP_ADDRESSU]);
+            if (!s.AddressVGiven)
+                settings.WrapT = Wrap(device[D3DSAMP_ADDRESSV]);
+        }
+        BindTexture(s.Unit, TextureName(effect.GetRecordedTexture(s.Texture.c_str())), settings);
+    }
 }
 
 void ZGLDevice::Impl::SetFixedUniforms(const Layout& layout)
