@@ -280,7 +280,15 @@ int main(int argc, char** argv)
     auto* pluginDriver = static_cast<ZRenderPluginDriver*>(Global ? Global->RenderDriver : nullptr);
     const ZGLDevice* gl =
         pluginDriver && pluginDriver->GetDevice() ? pluginDriver->GetDevice()->GetGLDevice() : nullptr;
-    std::printf("render device: %s\n", raw ? "recording (headless)" : gl ? "OpenGL" : "unknown");
+    // Over OpenGL, the SDL video driver says whether a person can see the window.
+    const char* video = pluginDriver && gl ? pluginDriver->GetVideoDriver() : nullptr;
+    const bool offscreen = video && (std::strcmp(video, "offscreen") == 0 || std::strcmp(video, "dummy") == 0);
+    std::printf("render device: %s%s%s%s\n",
+                raw  ? "recording (headless)"
+                : gl ? "OpenGL"
+                     : "unknown",
+                video ? " (SDL video driver " : "", video ? video : "",
+                video ? (offscreen ? ": drawn off screen, no window shows)" : ")") : "");
     ZavexSetFadeFactor(fade);
     if (raw) {
         raw->SetRecording(true);

@@ -9,6 +9,10 @@ device=$2
 frames=${3:-300}
 export ZAVEX_RENDER_DEVICE=$device ELN_SOUND_DRIVER=loopback
 [ "$device" = opengl ] && export SDL_VIDEODRIVER=${SDL_VIDEODRIVER:-offscreen}
+# The device the summary must name (over SDL's offscreen driver it says that no window shows).
+wanted="recording (headless)"
+[ "$device" = opengl ] && wanted="OpenGL"
+[ "$device" = opengl ] && [ "$SDL_VIDEODRIVER" = offscreen ] && wanted="OpenGL (SDL video driver offscreen: drawn off screen"
 root=$(cd "$(dirname "$demo")/../.." && pwd)
 failed=0
 for level in main afghan/afgan0103 squads battle; do
@@ -20,7 +24,7 @@ for level in main afghan/afgan0103 squads battle; do
     rm -f "$err"
     exit 77
   fi
-  if [ "$code" -ne 0 ] || [ -s "$err" ] || ! grep -q "^render device: $([ "$device" = opengl ] && echo OpenGL || echo recording)" <<<"$out" ||
+  if [ "$code" -ne 0 ] || [ -s "$err" ] || ! grep -qF "render device: $wanted" <<<"$out" ||
      ! grep -q "^frames: $frames drawn of $frames" <<<"$out"; then
     echo "FAILED $level on $device: status $code, standard error:"; cat "$err"
     echo "standard output:"; echo "$out" | tail -6

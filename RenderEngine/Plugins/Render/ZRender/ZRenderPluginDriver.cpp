@@ -54,6 +54,11 @@ bool ZRenderPluginDriver::IsOpenGL() const
     return m_Device && m_Device->GetGLDevice();
 }
 
+const char* ZRenderPluginDriver::GetVideoDriver() const
+{
+    return m_SDLWindow ? m_SDLWindow->GetVideoDriver() : nullptr;
+}
+
 ZRenderPluginDriver::~ZRenderPluginDriver()
 {
     if (m_Device)

@@ -48,6 +48,8 @@ public:
     // Asks for a device of this kind at CreateDevice (before it).
     void SetDeviceKind(DeviceKind kind) { m_Kind = kind; }
     bool IsOpenGL() const;
+    // The SDL video driver the OpenGL window lives in ("x11", "wayland", "offscreen"...); null without one.
+    const char* GetVideoDriver() const;
     // The driver the plug-in entry hands the engine: its size is the configured screen size at Initialize
     // (1024 x 768 while none is configured), and it records nothing.
     static ZRenderPluginDriver* CreateForEngine();
