@@ -350,6 +350,45 @@ void main() { o_Colour = texture(First, v_Tex); }
     texture->Release();
 }
 
+TEST_F(ZGLDeviceTest, FixedFunctionLightingLightsTheMaterialByTheDirectionalLight)
+{
+    FixedColourFromDiffuse();
+    D3DMATERIAL9 material{};
+    material.Diffuse = {1.0f, 0.5f, 0.0f, 1.0f};
+    material.Ambient = {1.0f, 1.0f, 1.0f, 1.0f};
+    m_Device->SetMaterial(&material);
+    D3DLIGHT9 light{};
+    light.Type = D3DLIGHT_DIRECTIONAL;
+    light.Diffuse = {1.0f, 1.0f, 1.0f, 1.0f};
+    light.Ambient = {0.2f, 0.2f, 0.2f, 1.0f};
+    light.Direction = {0.0f, 0.0f, 1.0f}; // travelling away from the viewer
+    m_Device->SetLight(0, &light);
+    m_Device->LightEnable(0, 1);
+    const struct
+    {
+        DWORD Lighting;
+        float NormalZ;
+        Pixel Expected;
+    } cases[] = {
+        {1, -1.0f, {255, 178, 51}},  // facing the light: ambient plus the full diffuse
+        {1, 1.0f, {51, 51, 51}},     // facing away: ambient only
+        {0, -1.0f, {255, 255, 255}}, // lighting off: the vertex's own (white) colour
+    };
+    for (const auto& c : cases) {
+        m_Device->SetRenderState(D3DRS_LIGHTING, c.Lighting);
+        m_Device->Clear(true, true, 0xFF000000u, true);
+        // Clip-space positions (the transforms are identities) with one normal.
+        const float quad[4][6] = {{-1, -1, 0, 0, 0, c.NormalZ},
+                                  {-1, 1, 0, 0, 0, c.NormalZ},
+                                  {1, -1, 0, 0, 0, c.NormalZ},
+                                  {1, 1, 0, 0, 0, c.NormalZ}};
+        m_Device->SetFVF(D3DFVF_XYZ | D3DFVF_NORMAL);
+        ASSERT_EQ(m_Device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad, sizeof quad[0]), D3D_OK);
+        ExpectNear(At(32, 24), c.Expected.R, c.Expected.G, c.Expected.B);
+    }
+    m_Device->LightEnable(0, 0);
+}
+
 TEST_F(ZGLDeviceTest, TheWindowsCloseFocusAndSizeEventsBecomeWindowMessagesAndReachTheListener)
 {
     ZWindowMessageQueue& queue = ZWindowMessageQueue::Get();

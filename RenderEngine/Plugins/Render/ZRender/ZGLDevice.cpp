@@ -46,6 +46,7 @@ struct Layout
     bool Pretransformed = false;
     bool HasColour = false;
     bool HasTexture = false;
+    bool HasNormal = false;
     GLuint Vao = 0;
     // What the attribute pointers were last aimed at.
     GLuint Buffer = 0;
@@ -113,7 +114,8 @@ struct EffectProgram
 struct FixedUniforms
 {
     GLint WorldViewProjection, Pretransformed, ViewportSize, HasColour, HasTexture, ColourOp, ColourArg1, ColourArg2,
-        AlphaOp, AlphaArg1, AlphaArg2, AlphaTest, AlphaRef, AlphaFunc, Texture0;
+        AlphaOp, AlphaArg1, AlphaArg2, AlphaTest, AlphaRef, AlphaFunc, Texture0, Lighting, World, LightDirection,
+        LightDiffuse, LightAmbient, MaterialDiffuse, MaterialAmbient, MaterialEmissive;
 };
 
 // The texture unit uploads are bound to (the last of the cache's units).
@@ -143,12 +145,20 @@ struct GLCache
 
 const char* FixedVertexSource = R"(#version 330 core
 layout(location = 0) in vec4 in_Position;
+layout(location = 1) in vec3 in_Normal;
 layout(location = 2) in vec4 in_Colour;
 layout(location = 3) in vec2 in_Tex0;
 uniform mat4 u_WorldViewProjection;
 uniform int u_Pretransformed;
 uniform vec2 u_ViewportSize;
 uniform int u_HasColour;
+// Fixed-function lighting: one directional light (its direction of travel, in world space) on the
+// material; the vertex colour, when there is one, stands for the material's diffuse colour.
+uniform int u_Lighting;
+uniform mat4 u_World;
+uniform vec3 u_LightDirection;
+uniform vec4 u_LightDiffuse, u_LightAmbient;
+uniform vec4 u_MaterialDiffuse, u_MaterialAmbient, u_MaterialEmissive;
 out vec4 v_Colour;
 out vec2 v_Tex0;
 void main()
@@ -162,6 +172,14 @@ void main()
         gl_Position = u_WorldViewProjection * vec4(in_Position.xyz, 1.0);
     }
     v_Colour = u_HasColour != 0 ? in_Colour : vec4(1.0);
+    if (u_Lighting != 0) {
+        vec4 diffuse = u_HasColour != 0 ? in_Colour : u_MaterialDiffuse;
+        vec3 normal = normalize(mat3(u_World) * in_Normal);
+        float facing = max(dot(normal, -normalize(u_LightDirection)), 0.0);
+        vec3 lit = u_MaterialEmissive.rgb + u_MaterialAmbient.rgb * u_LightAmbient.rgb +
+                   diffuse.rgb * u_LightDiffuse.rgb * facing;
+        v_Colour = vec4(clamp(lit, 0.0, 1.0), diffuse.a);
+    }
     v_Tex0 = in_Tex0;
 }
 )";
@@ -321,6 +339,7 @@ Layout LayoutFromFVF(DWORD fvf)
     }
     if (fvf & D3DFVF_NORMAL) {
         layout.Attributes.push_back({AttrNormal, 3, GL_FLOAT, GL_FALSE, offset});
+        layout.HasNormal = true;
         offset += 12;
     }
     if (fvf & D3DFVF_DIFFUSE) {
@@ -374,6 +393,7 @@ Layout LayoutFromDeclaration(const IDirect3DVertexDeclaration9& declaration)
             break;
         case D3DDECLUSAGE_NORMAL:
             location = AttrNormal;
+            layout.HasNormal = true;
             break;
         case D3DDECLUSAGE_COLOR:
             location = element.UsageIndex == 0 ? AttrColour : AttributeCount;
@@ -1097,6 +1117,22 @@ void ZGLDevice::Impl::SetFixedUniforms(const Layout& layout)
     glUniform2f(Fixed.ViewportSize, static_cast<float>(State.Viewport.Width),
                 static_cast<float>(State.Viewport.Height));
     glUniform1i(Fixed.HasColour, layout.HasColour ? 1 : 0);
+    // Lighting: on for untransformed vertices with normals while light 0 (a directional light) is enabled.
+    const D3DLIGHT9& light = State.Lights[0];
+    const bool lit = State.RenderStates[D3DRS_LIGHTING] != 0 && layout.HasNormal && !layout.Pretransformed &&
+                     State.LightEnabled[0] && light.Type == D3DLIGHT_DIRECTIONAL;
+    glUniform1i(Fixed.Lighting, lit ? 1 : 0);
+    if (lit) {
+        const auto colour = [](GLint location, const D3DCOLORVALUE& c) { glUniform4f(location, c.r, c.g, c.b, c.a); };
+        glUniformMatrix4fv(Fixed.World, 1, GL_FALSE, &w[0][0]);
+        glUniform3f(Fixed.LightDirection, light.Direction.x, light.Direction.y, light.Direction.z);
+        colour(Fixed.LightDiffuse, light.Diffuse);
+        colour(Fixed.LightAmbient, light.Ambient);
+        colour(Fixed.MaterialDiffuse, State.Material.Diffuse);
+        colour(Fixed.MaterialAmbient, State.Material.Ambient);
+        colour(Fixed.MaterialEmissive, State.Material.Emissive);
+        Count(8);
+    }
     const DWORD* stage = State.StageStates[0];
     const bool textured = State.Textures[0] != nullptr && layout.HasTexture;
     glUniform1i(Fixed.HasTexture, textured ? 1 : 0);
@@ -1229,7 +1265,15 @@ ZGLDevice* ZGLDevice::Create(ZSDLWindow* window, std::string* error)
                             glGetUniformLocation(fp, "u_AlphaTest"),
                             glGetUniformLocation(fp, "u_AlphaRef"),
                             glGetUniformLocation(fp, "u_AlphaFunc"),
-                            glGetUniformLocation(fp, "u_Texture0")};
+                            glGetUniformLocation(fp, "u_Texture0"),
+                            glGetUniformLocation(fp, "u_Lighting"),
+                            glGetUniformLocation(fp, "u_World"),
+                            glGetUniformLocation(fp, "u_LightDirection"),
+                            glGetUniformLocation(fp, "u_LightDiffuse"),
+                            glGetUniformLocation(fp, "u_LightAmbient"),
+                            glGetUniformLocation(fp, "u_MaterialDiffuse"),
+                            glGetUniformLocation(fp, "u_MaterialAmbient"),
+                            glGetUniformLocation(fp, "u_MaterialEmissive")};
     glUseProgram(fp);
     glUniform1i(d.Fixed.Texture0, 0);
     d.Cache.Program = fp;
