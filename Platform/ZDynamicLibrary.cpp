@@ -31,7 +31,7 @@ bool ZDynamicLibrary::Load(const char* absolutePath)
     }
     m_Handle = handle;
     m_Path = absolutePath;
-    ZPlatformReport("Loaded module %s", absolutePath);
+    ZPlatformNote("Loaded module %s", absolutePath);
     return true;
 }
 
@@ -56,7 +56,7 @@ void ZDynamicLibrary::Unload()
     if (dlclose(m_Handle) != 0)
         ZPlatformReport("Can't unload module %s: %s", m_Path.c_str(), LoaderMessage());
     else
-        ZPlatformReport("Unloaded module %s", m_Path.c_str());
+        ZPlatformNote("Unloaded module %s", m_Path.c_str());
     m_Handle = nullptr;
 }
 

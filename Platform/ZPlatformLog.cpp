@@ -6,11 +6,30 @@
 
 namespace {
 ZPlatformLogSink s_sink = nullptr;
+ZPlatformLogSink s_noteSink = nullptr;
+
+void Send(ZPlatformLogSink sink, const char* format, va_list args)
+{
+    va_list measure;
+    va_copy(measure, args);
+    int length = std::vsnprintf(nullptr, 0, format, measure);
+    va_end(measure);
+    if (length >= 0) {
+        std::string message(static_cast<size_t>(length), '\0');
+        std::vsnprintf(message.data(), message.size() + 1, format, args);
+        sink(message.c_str());
+    }
+}
 } // namespace
 
 void ZPlatformSetLogSink(ZPlatformLogSink sink)
 {
     s_sink = sink;
+}
+
+void ZPlatformSetNoteSink(ZPlatformLogSink sink)
+{
+    s_noteSink = sink;
 }
 
 void ZPlatformReport(const char* format, ...)
@@ -19,14 +38,16 @@ void ZPlatformReport(const char* format, ...)
         return;
     va_list args;
     va_start(args, format);
-    va_list measure;
-    va_copy(measure, args);
-    int length = std::vsnprintf(nullptr, 0, format, measure);
-    va_end(measure);
-    if (length >= 0) {
-        std::string message(static_cast<size_t>(length), '\0');
-        std::vsnprintf(message.data(), message.size() + 1, format, args);
-        s_sink(message.c_str());
-    }
+    Send(s_sink, format, args);
+    va_end(args);
+}
+
+void ZPlatformNote(const char* format, ...)
+{
+    if (!s_noteSink || !format)
+        return;
+    va_list args;
+    va_start(args, format);
+    Send(s_noteSink, format, args);
     va_end(args);
 }

@@ -16,14 +16,20 @@
 // them without an order.
 //
 // The render plug-in makes its own window: OpenGL when a display is there or ZAVEX_RENDER_DEVICE=opengl,
-// else the headless recording device. The demo lights the level with a daylight sun (the data sets a black
-// one) and gives the device a shadow map when the configuration names none. Further options:
+// else the headless recording device. The level is lit by its own sun (its time of day); the demo gives the
+// device a shadow map when the configuration names none. Esc or q in the window ends the demo. Further
+// options:
 //   --screenshot FILE  after the last frame, writes it as a PNG (OpenGL only)
 //   --fade F           draws the fade quad at factor F (0 none, 1 black)
-//   --moving-sun       turns the sun around the sky, one turn in 20 seconds
-//   --until-closed     draws until the window is closed (--frames then counts nothing)
+//   --moving-sun       turns the sun around the sky, one turn in 20 seconds of game time
+//   --until-closed     draws until the window is closed or Esc or q is pressed (--frames counts nothing)
 //   --shadow-map N     the shadow map's size (default 1024; 0 none)
+//   --seed N           starts the engine's random generator at N and finds paths on the main thread, so
+//                      that a run repeats exactly (the same seed, the same fight)
 #include "ZD3DRecordingDevice.h"
+#include "ZGLDevice.h"
+#include "ZRand.h"
+#include "ZRenderPluginDevice.h"
 #include "ZRenderPluginDriver.h"
 #include "ZWindowMessageQueue.h"
 #include "api/Zavex.h"
@@ -33,6 +39,7 @@
 #include "core/ZLog.h"
 #include "render/ZCamera.h"
 #include "render/ZRenderDevice.h"
+#include "render/ZRenderWindow.h"
 #include "scene/ZSceneManager.h"
 #include "render/ZSun.h"
 #include "render/ZSunMorpher.h"
@@ -44,8 +51,8 @@
 #include "world/ZMap.h"
 #include "world/ZPathManager.h"
 
+#include <algorithm>
 #include <cerrno>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -53,7 +60,11 @@
 #include <string>
 
 namespace {
-void PrintUnits(ZSceneManager& scene, const char* when)
+// The height of the middle of a soldier's body over its feet.
+constexpr float BodyMiddle = 0.9f;
+
+// Every unit's place and health; over a window (window not null) also where it shows.
+void PrintUnits(ZSceneManager& scene, const char* when, ZRenderWindow* window)
 {
     for (long p = 0; p < scene.GetNumPlayers(); ++p) {
         ZPlayer* player = scene.GetPlayer(p);
@@ -62,8 +73,15 @@ void PrintUnits(ZSceneManager& scene, const char* when)
             if (!unit)
                 continue;
             const ZVector3& at = unit->GetPosition();
-            std::printf("%s: %s unit %ld at (%.2f, %.2f) health %d\n", when, player->GetName(), i, at.x, at.z,
+            std::printf("%s: %s unit %ld at (%.2f, %.2f) health %d", when, player->GetName(), i, at.x, at.z,
                         static_cast<int>(unit->GetHealth()));
+            // Over a window: where the middle of the soldier's body lands in the picture.
+            ZVector3 screen;
+            if (window)
+                window->Project(at + ZVector3(0.0f, BodyMiddle, 0.0f), screen);
+            if (window && screen.z > 0.0f && screen.z < 1.0f)
+                std::printf(" on screen (%.0f, %.0f)", screen.x, screen.y);
+            std::printf("\n");
         }
     }
 }
@@ -91,6 +109,8 @@ const char Usage[] = "usage: EngineDemo [--level FILE|NAME] [--frames N] [--orde
                      "  --frames N    frames to draw, 0 to 100000 (default: 10, with --order 150)\n"
                      "  --order move  order the units of the player US across the map first\n"
                      "  --units       print every unit's place and health before and after\n"
+                     "  --seed N      start the random generator at N (0 to 2147483647): the same seed,\n"
+                     "                the same run\n"
                      "  --screenshot FILE, --fade F, --moving-sun, --until-closed, --shadow-map N\n"
                      "                over OpenGL: save the last frame, fade to black, turn the sun, draw\n"
                      "                until the window closes, size the shadow map\n"
@@ -130,13 +150,20 @@ ZVector3 SunAt(double seconds)
     return direction;
 }
 
-// Daylight, set before every frame (the sun's morphing would take it back to the data's black).
-void SetDaylight()
+// The window a person sees, or null when drawing headless.
+ZRenderWindow* OnScreenWindow()
 {
-    if (ZSun* sun = ZSunMorpher::GetSun()) {
-        sun->GetDiffusePtr()->Set(0.95f, 0.9f, 0.8f);
-        sun->GetAmbientPtr()->Set(0.45f, 0.45f, 0.5f);
-    }
+    const bool headless = dynamic_cast<ZD3DRecordingDevice*>(static_cast<IDirect3DDevice9*>(ZRenderDevice::Device));
+    return Global && !headless ? Global->ActiveWindow : nullptr;
+}
+
+// Esc or q (the engine's key codes) held in the window.
+bool QuitKeyDown()
+{
+    constexpr unsigned char KeyEscape = 0x01;
+    constexpr unsigned char KeyQ = 0x10;
+    ZavexInputUpdate();
+    return ZavexInputIsKey(KeyEscape) || ZavexInputIsKey(KeyQ);
 }
 } // namespace
 
@@ -152,6 +179,7 @@ int main(int argc, char** argv)
     bool movingSun = false;
     bool untilClosed = false;
     long shadowMap = 1024;
+    long seed = -1;
     for (int i = 1; i < argc; ++i) {
         const std::string option = argv[i];
         const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
@@ -184,6 +212,13 @@ int main(int argc, char** argv)
                 return 1;
             }
             ++i;
+        } else if (option == "--seed" && value) {
+            if (!ParseCount(value, 0, 2147483647L, seed)) {
+                std::fprintf(stderr, "EngineDemo: --seed wants a whole number from 0 to 2147483647, not \"%s\"\n",
+                             value);
+                return 1;
+            }
+            ++i;
         } else if (option == "--frames" && value) {
             if (!ParseCount(value, 0, 100000, frames)) {
                 std::fprintf(stderr, "EngineDemo: --frames wants a whole number from 0 to 100000, not \"%s\"\n", value);
@@ -193,7 +228,8 @@ int main(int argc, char** argv)
             ++i;
         } else {
             const bool known = option == "--level" || option == "--frames" || option == "--order" ||
-                               option == "--screenshot" || option == "--fade" || option == "--shadow-map";
+                               option == "--screenshot" || option == "--fade" || option == "--shadow-map" ||
+                               option == "--seed";
             std::fprintf(stderr, "EngineDemo: %s \"%s\"\n%s", known ? "missing value for" : "unknown option", argv[i],
                          Usage);
             return 1;
@@ -212,6 +248,10 @@ int main(int argc, char** argv)
     if (auto* driver = static_cast<ZRenderPluginDriver*>(Global ? Global->RenderDriver : nullptr);
         driver && driver->GetDevice() && !driver->GetDevice()->GetShadowMap() && shadowMap > 0)
         driver->GetDevice()->CreateShadowMap(static_cast<unsigned long>(shadowMap));
+    if (seed >= 0) {
+        ZSRand(static_cast<unsigned int>(seed));
+        ZPathManager::GetInstance().SetThreadless(true);
+    }
     const uint32_t errorsBefore = ZLog::ErrorCount();
     ZavexEngineLoadLevel(const_cast<char*>(level.c_str()));
     ZSceneManager& scene = ZSceneManager::GetInstance();
@@ -223,48 +263,67 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "EngineDemo: the level %s loaded with %u error(s) (above)\n", level.c_str(), loadErrors);
     const bool loaded = map && loadErrors == 0;
     std::printf("level %s: %s\n", level.c_str(), loaded ? "loaded" : (map ? "loaded with errors" : "NOT loaded"));
-    std::printf("path thread: %s\n", ZPathManager::GetInstance().IsPathThreadRunning() ? "running" : "not running");
+    std::printf("path thread: %s\n", ZPathManager::GetInstance().IsPathThreadRunning() ? "running"
+                                     : ZPathManager::GetInstance().IsThreadless() ? "none (paths found in the frame)"
+                                                                                  : "not running");
 
     if (orderMove && !framesGiven)
         frames = 150;
     printUnits = printUnits || orderMove;
     if (printUnits)
-        PrintUnits(scene, "before");
+        PrintUnits(scene, "before", OnScreenWindow());
     if (orderMove)
         OrderMove(scene);
 
-    // The recording device counts draws; the OpenGL device shows them.
+    // The recording device counts draws and keeps them; the OpenGL device counts the draws it sends.
     auto* raw = dynamic_cast<ZD3DRecordingDevice*>(static_cast<IDirect3DDevice9*>(ZRenderDevice::Device));
-    std::printf("render device: %s\n", raw ? "recording (headless)" : "OpenGL");
+    auto* pluginDriver = static_cast<ZRenderPluginDriver*>(Global ? Global->RenderDriver : nullptr);
+    const ZGLDevice* gl =
+        pluginDriver && pluginDriver->GetDevice() ? pluginDriver->GetDevice()->GetGLDevice() : nullptr;
+    // Over OpenGL, the SDL video driver says whether a person can see the window.
+    const char* video = pluginDriver && gl ? pluginDriver->GetVideoDriver() : nullptr;
+    const bool offscreen = video && (std::strcmp(video, "offscreen") == 0 || std::strcmp(video, "dummy") == 0);
+    std::printf("render device: %s%s%s%s\n",
+                raw  ? "recording (headless)"
+                : gl ? "OpenGL"
+                     : "unknown",
+                video ? " (SDL video driver " : "", video ? video : "",
+                video ? (offscreen ? ": drawn off screen, no window shows)" : ")") : "");
     ZavexSetFadeFactor(fade);
-    const auto start = std::chrono::steady_clock::now();
     if (raw) {
         raw->SetRecording(true);
         raw->ClearRecords();
     }
+    const uint64_t glDrawsBefore = gl ? gl->GetDrawCount() : 0;
     size_t draws = 0;
     long maxVisible = 0;
-    int drawn = 0;
+    long maxUnits = 0;
+    long drawn = 0;
+    bool quitByKey = false;
     for (long i = 0; untilClosed || i < frames; ++i) {
-        SetDaylight();
-        if (movingSun && ZSunMorpher::GetSun()) {
-            const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-            *ZSunMorpher::GetSun()->GetDirectionPtr() = SunAt(seconds);
-        }
-        // The game's frame: messages, then the scene (paths handed over, units stepped), 30 per second.
+        // The game's frame: messages, then the scene (paths handed over, units stepped, the level's sun
+        // moved on), 30 per second.
         ZMessageServer::GetInstance().Update(1.0f / 30.0f);
         scene.Update(1.0f / 30.0f);
+        if (movingSun && ZSunMorpher::GetSun())
+            *ZSunMorpher::GetSun()->GetDirectionPtr() = SunAt(static_cast<double>(i) / 30.0);
         if (ZavexEngineRender(true, nullptr) == 0)
             ++drawn;
         if (raw) {
             draws += raw->GetDrawCount();
             raw->ClearRecords();
         }
-        if (scene.VisibleNodeCount() > maxVisible)
-            maxVisible = scene.VisibleNodeCount();
+        maxVisible = std::max(maxVisible, scene.VisibleNodeCount());
+        maxUnits = std::max(maxUnits, scene.DrawnUnitCount());
         if (ZWindowMessageQueue::Get().HasQuit())
             break;
+        if (QuitKeyDown()) {
+            quitByKey = true;
+            break;
+        }
     }
+    if (gl)
+        draws = static_cast<size_t>(gl->GetDrawCount() - glDrawsBefore);
     if (raw)
         raw->SetRecording(false);
     if (!screenshot.empty()) {
@@ -274,14 +333,17 @@ int main(int argc, char** argv)
     }
 
     if (printUnits)
-        PrintUnits(scene, "after");
+        PrintUnits(scene, "after", OnScreenWindow());
     long units = 0;
     for (long p = 0; p < scene.GetNumPlayers(); ++p)
         units += scene.GetPlayerUnitCount(p);
-    std::printf("frames: %d drawn of %ld\n", drawn, frames);
-    std::printf("draw calls: %zu (%.1f per frame)\n", draws, frames > 0 ? static_cast<double>(draws) / frames : 0.0);
-    std::printf("scene: %ld players, %ld units, %ld updatable entities, up to %ld nodes in view\n",
-                scene.GetNumPlayers(), units, scene.GetNumUpdEnt(), maxVisible);
+    if (untilClosed)
+        std::printf("frames: %ld drawn until %s\n", drawn, quitByKey ? "a quit key" : "the window closed");
+    else
+        std::printf("frames: %ld drawn of %ld%s\n", drawn, frames, quitByKey ? " (a quit key ended the run)" : "");
+    std::printf("draw calls: %zu (%.1f per frame)\n", draws, drawn > 0 ? static_cast<double>(draws) / drawn : 0.0);
+    std::printf("scene: %ld players, %ld units, %ld updatable entities, up to %ld nodes and %ld units in view\n",
+                scene.GetNumPlayers(), units, scene.GetNumUpdEnt(), maxVisible, maxUnits);
 
     ZavexEngineRelease();
     std::printf("engine shut down\n");

@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -144,9 +145,9 @@ Image Band()
 
 // A scorch mark for ground decals: dark and opaque at the centre, ragged and fading towards the rim, fully
 // transparent at the border so the decal's border addressing leaves no seam.
-Image Scorch()
+Image Scorch(uint32_t seed = 41)
 {
-    Noise noise(41);
+    Noise noise(seed);
     std::vector<int> grit(64 * 64);
     for (int& g : grit)
         g = noise.Next() % 48;
@@ -289,10 +290,120 @@ Image InGamePanel()
     });
 }
 
-bool Write(const fs::path& file, const Image& image, bool alpha)
+// The health bar sheet: 101 rows of 10 texels, row r showing a unit at health 100 - r: a dark frame, the
+// filled part from the left (green at full health, through yellow to red) and an empty dark-red rest.
+// Below row 100 the sheet is transparent.
+Image HealthBars()
+{
+    constexpr uint32_t Width = 64;
+    constexpr uint32_t RowHeight = 10;
+    return Draw(Width, 1024, [](uint32_t x, uint32_t y) {
+        const uint32_t row = y / RowHeight;
+        if (row > 100)
+            return Pack(0, 0, 0, 0);
+        const uint32_t ly = y % RowHeight;
+        if (x < 2 || x >= Width - 2 || ly < 2 || ly >= RowHeight - 2)
+            return Pack(230, 10, 10, 10);
+        const int health = 100 - static_cast<int>(row);
+        const bool filled = (x - 2) * 100 < static_cast<uint32_t>(health) * (Width - 4);
+        if (!filled)
+            return Pack(200, 70, 12, 10);
+        const int red = health > 50 ? (100 - health) * 255 / 50 : 255;
+        const int green = health > 50 ? 230 : health * 230 / 50;
+        return Pack(255, red, green, 20);
+    });
+}
+
+// A ring on the ground under a selected unit: a bright green band, soft at both edges, clear elsewhere.
+Image SelectionRing()
+{
+    return Draw(64, 64, [](uint32_t x, uint32_t y) {
+        const double dx = (x + 0.5) / 32.0 - 1.0;
+        const double dy = (y + 0.5) / 32.0 - 1.0;
+        const double band = 1.0 - std::fabs(std::sqrt(dx * dx + dy * dy) - 0.8) / 0.12;
+        return Pack(static_cast<int>(255.0 * std::clamp(band * 1.5, 0.0, 1.0)), 80, 255, 90);
+    });
+}
+
+// A mine's warning decal: a filled disc with a ring round it, clear outside; red for anti-personnel mines,
+// amber for anti-vehicle mines.
+Image MineMark(int red, int green, int blue)
+{
+    return Draw(32, 32, [=](uint32_t x, uint32_t y) {
+        const double dx = (x + 0.5) / 16.0 - 1.0;
+        const double dy = (y + 0.5) / 16.0 - 1.0;
+        const double r = std::sqrt(dx * dx + dy * dy);
+        if (r > 0.95)
+            return Pack(0, red, green, blue);
+        if (r > 0.75)
+            return Pack(255, red, green, blue);
+        if (r > 0.55)
+            return Pack(90, 20, 20, 20);
+        return Pack(220, red * 3 / 4, green * 3 / 4, blue * 3 / 4);
+    });
+}
+
+// The mouse pointer: a white arrow with a dark rim pointing to the top left corner, clear elsewhere.
+Image Pointer()
+{
+    return Draw(32, 32, [](uint32_t x, uint32_t y) {
+        const bool head = x <= y && y < 20 && x + y / 2 < 20;
+        const bool shaft = x >= 4 && x <= 9 && y >= 12 && y < 28 && x + 2 >= (y - 8) / 3;
+        if (!head && !shaft)
+            return Pack(0, 0, 0, 0);
+        const bool rim = x == 0 || x == y || y == 19 || x + y / 2 >= 18;
+        return rim ? Pack(255, 20, 20, 20) : Pack(255, 240, 240, 240);
+    });
+}
+
+// The microphone sign: a rounded capsule on a stand, clear elsewhere.
+Image Microphone()
+{
+    return Draw(32, 32, [](uint32_t x, uint32_t y) {
+        const double cx = x + 0.5 - 16.0;
+        const bool capsule = std::fabs(cx) < 5.0 && y >= 4 && y < 20;
+        const bool stand = (std::fabs(cx) < 1.5 && y >= 20 && y < 27) || (std::fabs(cx) < 7.0 && y >= 27 && y < 29);
+        if (capsule)
+            return Pack(255, 200, 200, 210);
+        return stand ? Pack(255, 120, 120, 130) : Pack(0, 0, 0, 0);
+    });
+}
+
+// The pause sign: two upright bars on a dark translucent tile.
+Image PauseSign()
+{
+    return Draw(128, 64, [](uint32_t x, uint32_t y) {
+        const bool bar = y >= 12 && y < 52 && ((x >= 44 && x < 58) || (x >= 70 && x < 84));
+        return bar ? Pack(255, 235, 235, 235) : Pack(150, 20, 22, 26);
+    });
+}
+
+// The loading picture, 1024 x 1024: the backdrop in the top 1024 x 768 texels (dusk over a ridge line) and
+// the progress bar's amber strip in the rows 768 to 800 below it. menu: the main menu's picture instead
+// (bluer, no bar).
+Image LoadingPicture(bool menu)
+{
+    return Draw(1024, 1024, [=](uint32_t x, uint32_t y) {
+        if (y >= 768) {
+            if (menu || y >= 800)
+                return Pack(255, 0, 0, 0);
+            const int glow = 40 - static_cast<int>(std::fabs(y - 784.0)) * 3;
+            return Pack(255, 210 + glow, 140 + glow, 30);
+        }
+        const double ridge = 520.0 + 60.0 * std::sin(x * 0.006) + 25.0 * std::sin(x * 0.021 + 1.0);
+        if (y > ridge)
+            return menu ? Pack(255, 14, 18, 30) : Pack(255, 28, 24, 20);
+        const double t = y / ridge;
+        const int r = static_cast<int>((menu ? 30.0 : 90.0) + t * (menu ? 60.0 : 120.0));
+        const int g = static_cast<int>((menu ? 40.0 : 60.0) + t * 70.0);
+        const int b = static_cast<int>((menu ? 90.0 : 70.0) + t * (menu ? 50.0 : 10.0));
+        return Pack(255, r, g, b);
+    });
+}
+
+bool WriteBytes(const fs::path& file, const std::string& bytes, const Image& image)
 {
     std::ofstream out(file, std::ios::binary | std::ios::trunc);
-    const std::string bytes = ddswriter::MakeDDS(image.Width, image.Height, image.Texels, alpha);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     if (!out) {
         std::fprintf(stderr, "TextureGen: cannot write %s\n", file.string().c_str());
@@ -300,6 +411,11 @@ bool Write(const fs::path& file, const Image& image, bool alpha)
     }
     std::printf("%s (%ux%u)\n", file.string().c_str(), image.Width, image.Height);
     return true;
+}
+
+bool Write(const fs::path& file, const Image& image, bool alpha)
+{
+    return WriteBytes(file, ddswriter::MakeDDS(image.Width, image.Height, image.Texels, alpha), image);
 }
 
 // The texture and, when asked, its "me" and "lo" detail variants.
@@ -318,8 +434,14 @@ bool WriteTexture(const fs::path& folder, const std::string& stem, const std::st
 
 int main(int argc, char** argv)
 {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: TextureGen <data folder>\n");
+    const char usage[] = "usage: TextureGen <data folder>\n"
+                         "  writes the demo textures into <data folder>/Textures (uncompressed or DXT1 DDS)\n";
+    if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+        std::fputs(usage, stdout);
+        return 0;
+    }
+    if (argc != 2 || argv[1][0] == '-' || argv[1][0] == '\0') {
+        std::fputs(usage, stderr);
         return 2;
     }
     const fs::path folder = fs::path(argv[1]) / "Textures";
@@ -335,11 +457,33 @@ int main(int argc, char** argv)
     ok = WriteTexture(folder, "rangedecal", ".DDS", Band(), true, false) && ok;
     ok = WriteTexture(folder, "water", ".dds", Water(), false, false) && ok;
     ok = WriteTexture(folder, "smokepuff", ".dds", SmokePuff(), true, true) && ok;
+    ok = WriteTexture(folder, "linijice", ".dds", HealthBars(), true, false) && ok;
+    ok = WriteTexture(folder, "Selection", ".dds", SelectionRing(), true, false) && ok;
+    ok = WriteTexture(folder, "microphone", ".DDS", Microphone(), true, false) && ok;
     fs::create_directories(folder / "Terrain", error);
     ok = !error && WriteTexture(folder / "Terrain", "decal", ".dds", Scorch(), true, false) && ok;
+    ok = !error && WriteTexture(folder / "Terrain", "blast", ".dds", Scorch(53), true, false) && ok;
+    fs::create_directories(folder / "Objects", error);
+    ok = !error && WriteTexture(folder / "Objects", "fleka", ".DDS", Scorch(67), true, false) && ok;
+    ok = !error && WriteTexture(folder / "Objects", "m_Mine", ".dds", MineMark(220, 40, 30), true, false) && ok;
+    ok = !error && WriteTexture(folder / "Objects", "v_mine", ".dds", MineMark(240, 170, 30), true, false) && ok;
     fs::create_directories(folder / "GUI", error);
     ok = !error && WriteTexture(folder / "GUI", "menu", ".dds", MenuBackdrop(), false, false) && ok;
     ok = !error && WriteTexture(folder / "GUI", "buttons", ".dds", MenuButtons(), false, false) && ok;
     ok = !error && WriteTexture(folder / "GUI", "ingame", ".dds", InGamePanel(), true, false) && ok;
+    ok = !error && WriteTexture(folder / "GUI", "ingamegui", ".dds", InGamePanel(), true, false) && ok;
+    ok = !error && WriteTexture(folder / "GUI", "Pointer", ".DDS", Pointer(), true, false) && ok;
+    ok = !error && WriteTexture(folder / "GUI", "pause", ".dds", PauseSign(), true, false) && ok;
+    ok = !error &&
+         WriteTexture(folder / "GUI", "crno", ".DDS", Draw(8, 8, [](uint32_t, uint32_t) { return Pack(255, 0, 0, 0); }),
+                      false, false) &&
+         ok;
+    for (const bool menu : {false, true}) {
+        const Image picture = LoadingPicture(menu);
+        ok = !error &&
+             WriteBytes(folder / "GUI" / (menu ? "loading2.DDS" : "loading.DDS"),
+                        ddswriter::MakeDXT1(picture.Width, picture.Height, picture.Texels), picture) &&
+             ok;
+    }
     return ok ? 0 : 1;
 }

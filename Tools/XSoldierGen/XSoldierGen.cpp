@@ -26,6 +26,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -415,7 +416,12 @@ bool WriteFile(const char* path, const std::string& bytes)
 
 int main(int argc, char** argv)
 {
-    if (argc != 2 && argc != 3) {
+    if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+        std::printf("usage: XSoldierGen <model file> [<texture file>]\n  writes the demo soldier as a text .x model "
+                    "(and its texture as a DDS file)\n");
+        return 0;
+    }
+    if ((argc != 2 && argc != 3) || argv[1][0] == '-' || argv[1][0] == '\0') {
         std::fprintf(stderr, "usage: XSoldierGen <model file> [<texture file>]\n");
         return 2;
     }

@@ -177,7 +177,8 @@ const ZTPath* ZFile::Locate(const char* name, unsigned long& length, bool quiet)
         if (found == 0)
             continue;
         if (found > static_cast<unsigned long>(MaxLength)) {
-            ZLog::ReportError("File too large: %s", path->IsArchive() ? name : lastDisk.c_str());
+            ZLog::ReportError("File too large: %s",
+                              ZFileSystem::ShownPath(path->IsArchive() ? name : lastDisk.c_str()).c_str());
             return nullptr;
         }
         length = found;
@@ -188,7 +189,8 @@ const ZTPath* ZFile::Locate(const char* name, unsigned long& length, bool quiet)
     if (refused)
         ZLog::ReportError("Refused file name outside the search folders: %s", name);
     else
-        ZLog::ReportError("Can't find file %s", lastDisk.empty() ? name : lastDisk.c_str());
+        ZLog::ReportError("Can't find file %s",
+                          ZFileSystem::ShownPath(lastDisk.empty() ? name : lastDisk.c_str()).c_str());
     return nullptr;
 }
 

@@ -40,6 +40,15 @@ const char* ZFileSystem::Root()
     return s_root;
 }
 
+std::string ZFileSystem::ShownPath(const char* path)
+{
+    std::string shown = path ? path : "";
+    for (char& c : shown)
+        if (c == '\\')
+            c = '/';
+    return shown;
+}
+
 bool ZFileSystem::SetRoot(const char* folder)
 {
     size_t length = folder ? std::strlen(folder) : 0;

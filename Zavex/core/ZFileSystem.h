@@ -18,6 +18,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 class ZFile;
@@ -34,6 +35,8 @@ public:
 
     // The root folder text, ending in a separator (filled from the program path on first use).
     static const char* Root();
+    // A path as messages show it: every '\\' turned into '/'.
+    static std::string ShownPath(const char* path);
     // Sets the process-wide root before or instead of the program-path rule (tools, tests). A separator in
     // the text's own style is appended when missing; false when the text is empty or too long.
     static bool SetRoot(const char* folder);

@@ -7,6 +7,8 @@
 
 #include <atomic>
 #include <cstdarg>
+#include <mutex>
+#include <set>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -60,7 +62,19 @@ std::string Format(const char* format, va_list args)
     return message;
 }
 
-// An error goes to standard error, one line each, and is counted.
+// The error messages told so far: a message that repeats (a missing texture asked for by every unit in
+// every frame) is counted each time but told once.
+std::mutex s_toldLock;
+std::set<std::string> s_told;
+
+// True the first time a message is seen.
+bool FirstTelling(const std::string& message)
+{
+    std::lock_guard<std::mutex> lock(s_toldLock);
+    return s_told.insert(message).second;
+}
+
+// An error is counted and, the first time it is seen, goes to standard error, one line each.
 void TellError(const std::string& message)
 {
     s_errorCount.fetch_add(1, std::memory_order_relaxed);
@@ -69,11 +83,16 @@ void TellError(const std::string& message)
         std::fputc('\n', stderr);
 }
 
-void Deliver(const ZLog* log, const char* path, const std::string& message)
+void Deliver(const ZLog* log, const char* path, const std::string& message, bool note = false)
 {
     if (s_observer && log)
         s_observer(*log, message.c_str());
-    if (!log || log == s_errorLog)
+    const bool error = !note && (!log || log == s_errorLog);
+    if (error && !FirstTelling(message)) {
+        s_errorCount.fetch_add(1, std::memory_order_relaxed);
+        return;
+    }
+    if (error)
         TellError(message);
     if (path && path[0] && WritesMessages()) {
         if (FILE* file = OpenLog(path, "a+")) {
@@ -85,13 +104,21 @@ void Deliver(const ZLog* log, const char* path, const std::string& message)
     }
 }
 
-// The platform layer's reports land in the error log.
+// The platform layer's reports land in the error log, its notes (a module loaded) in the error log's file
+// only when every message is written, and with the observer.
 void ReportPlatformMessage(const char* message)
 {
     ZLog::ReportError("%s", message);
 }
 
-const bool s_platformSinkInstalled = (ZPlatformSetLogSink(&ReportPlatformMessage), true);
+void NotePlatformMessage(const char* message)
+{
+    if (message)
+        Deliver(s_errorLog, s_errorLog ? s_errorLog->GetPath() : nullptr, message, true);
+}
+
+const bool s_platformSinkInstalled =
+    (ZPlatformSetLogSink(&ReportPlatformMessage), ZPlatformSetNoteSink(&NotePlatformMessage), true);
 } // namespace
 
 ZLog::ZLog(const char* fileName, const char* header)

@@ -9,7 +9,9 @@
 // cannot be opened is skipped silently. Main thread only.
 //
 // Errors are never silent: every message printed to the error log (SetErrorLog) goes to standard error too
-// and is counted (ErrorCount). Engine services that have no access to the engine-wide record report errors
+// and is counted (ErrorCount). A message is told on standard error once per process: the same text again
+// (the same missing file asked for by every unit in every frame) is counted and seen by the observer but
+// not told again. Engine services that have no access to the engine-wide record report errors
 // through ReportError, which passes the message to that log (none registered: standard error only). An
 // observer, when set, sees every message that reaches Print (a debug console, tests).
 #include "ZExport.h"

@@ -7,8 +7,10 @@
 #include "render/ZRenderDevice.h"
 #include "render/ZRenderDriver.h"
 #include "render/ZResourceLog.h"
+#include "ZDDSImage.h"
 
 #include <cstring>
+#include <string>
 
 template <> ZAVEX_API ZTextureManager* ZSingleton<ZTextureManager>::Instance = nullptr;
 
@@ -57,6 +59,28 @@ std::string ZTypedObjectManager<ZTexture>::DetailFileName(const char* name)
     return std::string(name, length - ExtensionLength) + DetailSuffix + ".dds";
 }
 
+namespace {
+// Why a texture file that exists did not load: the picture reader's reason for a DDS file.
+std::string DamageOf(ZFile& file)
+{
+    if (!file.Open(ZFM_READ))
+        return "it does not open";
+    file.Seek(ZFile::MaxLength, ZFS_SET);
+    const long length = file.Tell();
+    file.Seek(0, ZFS_SET);
+    std::string reason = "not a picture the device reads";
+    if (length >= 4 && std::memcmp(file.GetDataPtr(), "DDS ", 4) == 0) {
+        ZDDSImage image;
+        if (!image.Decode(file.GetDataPtr(), static_cast<size_t>(length)))
+            reason = image.GetError();
+        else
+            reason = "the device refused it";
+    }
+    file.Close();
+    return reason;
+}
+} // namespace
+
 ZObject* ZTypedObjectManager<ZTexture>::CreateObject(unsigned long)
 {
     return ZCreateManagedObject<ZTexture>(m_ClassID);
@@ -84,17 +108,23 @@ ZObject* ZTypedObjectManager<ZTexture>::LoadObject(const char* name)
 
     // The detail variant is preferred; the requested name is the fallback.
     const std::string variant = DetailFileName(name);
-    file->SetName(!variant.empty() && file->Exists(variant.c_str()) ? variant.c_str() : name);
+    const bool hasVariant = !variant.empty() && file->Exists(variant.c_str());
+    const bool exists = hasVariant || file->Exists(name);
+    file->SetName(hasVariant ? variant.c_str() : name);
 
     ZTexture* texture = nullptr;
-    if (ZRenderDevice* device = ZRenderDriver::RenderDevice)
+    ZRenderDevice* device = ZRenderDriver::RenderDevice;
+    if (device && exists)
         device->LoadTexture(file, &texture);
 
+    const std::string shown = ZFileSystem::ShownPath((std::string(file->GetPath()) + file->GetName()).c_str());
     if (texture) {
         texture->SetName(name);
-        ZResourceLogInfo("Loaded texture: %s%s", file->GetPath(), name);
-    } else {
-        ZLog::ReportError("Can't find texture %s%s ", file->GetPath(), name);
+        ZResourceLogInfo("Loaded texture: %s", shown.c_str());
+    } else if (!exists) {
+        ZLog::ReportError("Can't find texture %s (no such file)", shown.c_str());
+    } else if (device) {
+        ZLog::ReportError("Can't load texture %s: damaged (%s)", shown.c_str(), DamageOf(*file).c_str());
     }
     fs->Destroy(file);
     return texture;

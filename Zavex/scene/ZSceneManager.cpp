@@ -516,6 +516,7 @@ void ZSceneManager::RenderNodes()
             }
         }
     }
+    m_DrawnUnits = static_cast<int32_t>(drawn);
     for (size_t i = 0; i < m_SpecialOptionEntities.size(); ++i) {
         if (ZObject* entity = m_SpecialOptionEntities[i])
             entity->Render(device, nullptr);

@@ -223,6 +223,8 @@ public:
     // Visible node i of the last cull (borrowed) and their count.
     ZObject* GetQuadNode(long index) const { return m_VisibleNodes[static_cast<size_t>(index)]; }
     long VisibleNodeCount() const { return m_VisibleCount; }
+    // Units of the players drawn by the last RenderUnits.
+    long DrawnUnitCount() const { return m_DrawnUnits; }
     ZSpatialGrid* GetGrid() const { return m_Grid; } // borrowed
     // The scene's effects, owned for the scene's life (Clear leaves them alone). Borrowed.
     ZTracerManager* GetTracerManager() { return &m_TracerManager; }
@@ -300,6 +302,7 @@ protected:
     uint32_t m_NeutralPlayerID;
     ZMatrix4 m_ConcatenateMatrix;
     int32_t m_VisibleCount;
+    int32_t m_DrawnUnits = 0;
     std::array<std::vector<ZObject*>, GroupCount> m_Groups; // borrowed
     std::vector<ZObject*> m_SpecialOptionEntities;          // entities; one reference each; entries may be null
     std::vector<ZMISSIONGOAL> m_SuccessGoals;               // each target holds one reference

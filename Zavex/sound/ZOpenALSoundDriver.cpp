@@ -206,10 +206,9 @@ ZSample* ZOpenALSoundDriver::CreateSample(const char* file, ZFMS_TYPE kind)
         return nullptr;
     if (!file)
         return nullptr;
-    if (!m_Device->IsOpen()) {
-        ZLog::ReportError("Sound file %s not loaded: there is no sound output\n", file);
+    // Without an output every sample stays unloaded; Init told why, once.
+    if (!m_Device->IsOpen())
         return nullptr;
-    }
     auto handle = std::make_unique<Handle>();
     handle->Kind = kind;
     if (kind == ZFMS_STREAM) {

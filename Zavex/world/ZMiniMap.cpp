@@ -99,10 +99,14 @@ void ZMiniMap::UpdateClipBounds()
     FogMaxX = Clamp(maxX, 0, fogLast);
     FogMinZ = Clamp(minZ, 0, fogLast);
     FogMaxZ = Clamp(maxZ, 0, fogLast);
-    SmallMinX = FogMinX >> 2;
-    SmallMaxX = FogMaxX >> 2;
-    SmallMinZ = FogMinZ >> 2;
-    SmallMaxZ = FogMaxZ >> 2;
+    // The small image is the map turned by half a turn (column 128 - x / 4 for a 128-texel image), so the
+    // camera range's columns and rows are turned the same way; one texel more on the low side holds the unit
+    // dots, which sit one texel before their circles. A range of the whole map gives the whole image.
+    const int32_t smallLast = static_cast<int32_t>(FogSize >> 2) - 1;
+    SmallMinX = Clamp(smallLast - (FogMaxX >> 2), 0, smallLast);
+    SmallMaxX = Clamp(smallLast + 1 - (FogMinX >> 2), 0, smallLast);
+    SmallMinZ = Clamp(smallLast - (FogMaxZ >> 2), 0, smallLast);
+    SmallMaxZ = Clamp(smallLast + 1 - (FogMinZ >> 2), 0, smallLast);
 }
 
 uint16_t ZMiniMap::BlendARGB4444(uint16_t oldPixel, uint16_t newPixel, float amount)

@@ -110,6 +110,14 @@ ZPMRV ZPathManager::FindPath(ZTerrainPoint& start, ZTerrainPoint& goal, ZMovable
 
 int ZPathManager::DeliverPaths()
 {
+    // Threadless: the path thread's work of this frame, done here. Each Update starts every queued request
+    // and steps every route by one leg; the bound only guards against a route that never ends.
+    constexpr int MaxThreadlessRounds = 100000;
+    for (int round = 0; m_Threadless && !m_Thread.joinable() && m_Loaded && round < MaxThreadlessRounds; ++round) {
+        if (m_ActiveFinders == 0 && m_Queued.load(std::memory_order_acquire) == 0)
+            break;
+        Update(ThreadBudget);
+    }
     {
         std::lock_guard<std::mutex> lock(m_DoneMutex);
         m_Draining.swap(m_Done);
@@ -142,12 +150,16 @@ bool ZPathManager::StartPathThread(ZMap* map)
         return false;
     m_TerrainSource.reset(new (std::nothrow) ZTerrainPathSource(map));
     m_TerrainMap = m_TerrainSource ? map : nullptr;
+    if (m_TerrainSource && m_Threadless)
+        return LoadFromPMap(m_TerrainSource.get()) == PM_OK;
     return m_TerrainSource && Launch(m_TerrainSource.get());
 }
 
 bool ZPathManager::StartPathThread(ZPathMapSource* map)
 {
     StopPathThread();
+    if (map && m_Threadless)
+        return LoadFromPMap(map) == PM_OK;
     return map && Launch(map);
 }
 

@@ -110,6 +110,12 @@ public:
     // forgotten. Without a thread it only clears. Safe to call twice.
     void StopPathThread();
     bool IsPathThreadRunning() const { return m_Thread.joinable(); }
+    // Without a path thread (a run that must repeat exactly: the same seed, the same outcome): from the next
+    // StartPathThread on, the map is loaded on the calling thread and DeliverPaths first finishes every
+    // queued request and route there, so paths arrive at the same frame each run. Main thread, between
+    // levels.
+    void SetThreadless(bool threadless) { m_Threadless = threadless; }
+    bool IsThreadless() const { return m_Threadless; }
 
     // Raises the stop flag and wakes the path thread; returns at once. Any thread.
     void RequestStop();
@@ -223,6 +229,7 @@ private:
     int32_t m_MapWidth = 0;
     int32_t m_MapHeight = 0;
     uint32_t m_ActiveFinders = 0;
+    bool m_Threadless = false;
     ZPathRequest m_Requests[MaxRequests];
     std::vector<std::unique_ptr<FinderSlot>> m_Finders;
     std::vector<std::unique_ptr<ZPath>> m_Paths;

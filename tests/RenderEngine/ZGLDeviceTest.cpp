@@ -283,6 +283,112 @@ void main() { o_Colour = Tint; }
     effect->Release();
 }
 
+TEST_F(ZGLDeviceTest, AnEffectSamplerThatNamesNoAddressingUsesTheDevicesSamplerState)
+{
+    const char* text = R"(
+texture Picture;
+sampler First = sampler_state
+{
+    Texture = <Picture>;
+    MinFilter = Point; MagFilter = Point;
+};
+technique Plain
+{
+    pass P0
+    {
+        VertexShader = compile vs_2_0 StretchVS();
+        PixelShader = compile ps_2_0 PicturePS();
+    }
+}
+/*GLSL vertex StretchVS
+layout(location = 0) in vec4 in_Position;
+out vec2 v_Tex;
+void main() { gl_Position = vec4(in_Position.xy, 0.0, 1.0); v_Tex = vec2(in_Position.x + 1.0, 0.5); }
+*/
+/*GLSL fragment PicturePS
+uniform sampler2D First;
+in vec2 v_Tex;
+out vec4 o_Colour;
+void main() { o_Colour = texture(First, v_Tex); }
+*/
+)";
+    // Two texels, red then green, stretched over u from 0 to 2 across the frame.
+    IDirect3DTexture9* texture = nullptr;
+    ASSERT_EQ(m_Device->CreateTexture(2, 1, 1, 0, D3DFMT_X8R8G8B8, D3DPOOL_MANAGED, &texture, nullptr), D3D_OK);
+    D3DLOCKED_RECT locked{};
+    ASSERT_EQ(texture->LockRect(0, &locked, nullptr, 0), D3D_OK);
+    static_cast<uint32_t*>(locked.pBits)[0] = 0x00FF0000u;
+    static_cast<uint32_t*>(locked.pBits)[1] = 0x0000FF00u;
+    texture->UnlockRect(0);
+    ID3DXEffect* effect = nullptr;
+    std::string errors;
+    ASSERT_EQ(ID3DXEffect::Create(m_Device, text, static_cast<UINT>(std::strlen(text)), &effect, &errors), D3D_OK)
+        << errors;
+    effect->SetTexture("Picture", texture);
+    m_Device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+    const struct
+    {
+        DWORD Address;
+        Pixel Beyond; // at u = 1.25
+    } cases[] = {{D3DTADDRESS_WRAP, {255, 0, 0}}, {D3DTADDRESS_CLAMP, {0, 255, 0}}, {D3DTADDRESS_WRAP, {255, 0, 0}}};
+    for (const auto& c : cases) {
+        m_Device->SetSamplerState(0, D3DSAMP_ADDRESSU, c.Address);
+        m_Device->Clear(true, true, 0xFF000000u, true);
+        UINT passes = 0;
+        ASSERT_EQ(effect->Begin(&passes, 0), D3D_OK);
+        ASSERT_EQ(effect->BeginPass(0), D3D_OK);
+        const float quad[4][3] = {{-1, -1, 0}, {-1, 1, 0}, {1, -1, 0}, {1, 1, 0}};
+        m_Device->SetFVF(D3DFVF_XYZ);
+        ASSERT_EQ(m_Device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad, sizeof quad[0]), D3D_OK);
+        effect->EndPass();
+        effect->End();
+        ExpectNear(At(8, 24), 255, 0, 0);
+        ExpectNear(At(40, 24), c.Beyond.R, c.Beyond.G, c.Beyond.B);
+    }
+    m_Device->SetSamplerState(0, D3DSAMP_ADDRESSU, D3DTADDRESS_WRAP);
+    effect->Release();
+    texture->Release();
+}
+
+TEST_F(ZGLDeviceTest, FixedFunctionLightingLightsTheMaterialByTheDirectionalLight)
+{
+    FixedColourFromDiffuse();
+    D3DMATERIAL9 material{};
+    material.Diffuse = {1.0f, 0.5f, 0.0f, 1.0f};
+    material.Ambient = {1.0f, 1.0f, 1.0f, 1.0f};
+    m_Device->SetMaterial(&material);
+    D3DLIGHT9 light{};
+    light.Type = D3DLIGHT_DIRECTIONAL;
+    light.Diffuse = {1.0f, 1.0f, 1.0f, 1.0f};
+    light.Ambient = {0.2f, 0.2f, 0.2f, 1.0f};
+    light.Direction = {0.0f, 0.0f, 1.0f}; // travelling away from the viewer
+    m_Device->SetLight(0, &light);
+    m_Device->LightEnable(0, 1);
+    const struct
+    {
+        DWORD Lighting;
+        float NormalZ;
+        Pixel Expected;
+    } cases[] = {
+        {1, -1.0f, {255, 178, 51}},  // facing the light: ambient plus the full diffuse
+        {1, 1.0f, {51, 51, 51}},     // facing away: ambient only
+        {0, -1.0f, {255, 255, 255}}, // lighting off: the vertex's own (white) colour
+    };
+    for (const auto& c : cases) {
+        m_Device->SetRenderState(D3DRS_LIGHTING, c.Lighting);
+        m_Device->Clear(true, true, 0xFF000000u, true);
+        // Clip-space positions (the transforms are identities) with one normal.
+        const float quad[4][6] = {{-1, -1, 0, 0, 0, c.NormalZ},
+                                  {-1, 1, 0, 0, 0, c.NormalZ},
+                                  {1, -1, 0, 0, 0, c.NormalZ},
+                                  {1, 1, 0, 0, 0, c.NormalZ}};
+        m_Device->SetFVF(D3DFVF_XYZ | D3DFVF_NORMAL);
+        ASSERT_EQ(m_Device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad, sizeof quad[0]), D3D_OK);
+        ExpectNear(At(32, 24), c.Expected.R, c.Expected.G, c.Expected.B);
+    }
+    m_Device->LightEnable(0, 0);
+}
+
 TEST_F(ZGLDeviceTest, TheWindowsCloseFocusAndSizeEventsBecomeWindowMessagesAndReachTheListener)
 {
     ZWindowMessageQueue& queue = ZWindowMessageQueue::Get();

@@ -377,7 +377,7 @@ TEST(ZRenderPluginDriver, TheDeviceSettingChoosesOpenGLOrRecordingAndADisplayDec
     const Case cases[] = {
         {"opengl", nullptr, Kind::OpenGL},   {"gl", nullptr, Kind::OpenGL},      {"recording", ":0", Kind::Recording},
         {nullptr, nullptr, Kind::Recording}, {"auto", nullptr, Kind::Recording}, {nullptr, ":0", Kind::OpenGL},
-        {"auto", ":0", Kind::OpenGL},
+        {"auto", ":0", Kind::OpenGL},        {"opengles", ":0", Kind::Unknown},  {"Recording", nullptr, Kind::Unknown},
     };
     const std::string saved = std::getenv("ZAVEX_RENDER_DEVICE") ? std::getenv("ZAVEX_RENDER_DEVICE") : "";
     const char* savedDriver = std::getenv("SDL_VIDEODRIVER");

@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # The engine demo as a user runs it: a bad command line and a level that does not load are told on
 # standard error, with a non-zero exit status.
-# Usage: EngineDemoTest.sh <EngineDemo program>
+# Usage: EngineDemoTest.sh <EngineDemo program> [<data tool>...]
 set -u
 demo=$1
+shift
+tools=("$@")
 failed=0
 expect() { # expect <name> <wanted status> <text wanted in the output> <demo arguments...>
   local name=$1 status=$2 text=$3
@@ -25,8 +27,32 @@ expect unknown-option 1 "unknown option \"--fast\"" --fast
 expect missing-value 1 "missing value for \"--level\"" --level
 expect missing-level 2 "Terrain file /nonexistent/none.map does not open" --level /nonexistent/none.map --frames 1
 expect missing-level-told 2 "the level /nonexistent/none.map did not load" --level /nonexistent/none.map --frames 0
-# A demo level by its bare name; the level's data has missing pictures, hence status 2.
-expect battle-by-name 2 "before: US unit 0 at" --level battle --units --frames 0
+# A demo level by its bare name.
+expect battle-by-name 0 "before: US unit 0 at" --level battle --units --frames 0
+expect bad-seed 1 "--seed wants a whole number" --seed x
+ZAVEX_RENDER_DEVICE=vulkan expect bad-device 1 "ZAVEX_RENDER_DEVICE=\"vulkan\" names no render device" --frames 0
+# The same seed, the same fight; the fight is seen to happen.
+fight() { ZAVEX_RENDER_DEVICE=recording ELN_SOUND_DRIVER=recording "$demo" --level battle --units --frames 600 --seed "$1" 2>&1 | grep "^after:"; }
+first=$(fight 3)
+if [ -n "$first" ] && [ "$first" = "$(fight 3)" ] && grep -q "health [1-9]*[0-9]$" <<<"$first" && grep -q "health 0$" <<<"$first"; then
+  echo "ok same-seed-same-fight"
+else
+  echo "FAILED same-seed-same-fight:"; echo "$first"
+  failed=$((failed + 1))
+fi
+# The data tools answer --help with their usage and write nothing.
+for tool in "${tools[@]}"; do
+  scratch=$(mktemp -d)
+  out=$(cd "$scratch" && "$tool" --help 2>&1)
+  code=$?
+  if [ "$code" -ne 0 ] || ! grep -q "^usage: " <<<"$out" || [ -n "$(ls -A "$scratch")" ]; then
+    echo "FAILED $(basename "$tool") --help: status $code, wrote: $(ls -A "$scratch")"; echo "$out"
+    failed=$((failed + 1))
+  else
+    echo "ok $(basename "$tool") --help"
+  fi
+  rm -rf "$scratch"
+done
 # The ordered squad walks: every US unit stands somewhere else after 90 frames (three seconds).
 out=$("$demo" --level battle --order move --frames 90 2>&1)
 before=$(grep -c "^before: US unit" <<<"$out")

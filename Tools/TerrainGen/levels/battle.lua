@@ -22,7 +22,7 @@ local script = [[
 Z_AddTerrainType("Meadow", "Data\\Textures\\ground.dds")
 Z_AddTerrainTexture("Grass", "Data\\Textures\\ground.dds", "tankmove")
 Z_AddCameraRange(2, 2, 62, 62)
-Z_AddCameraPosition(32, 20, 52, 32, 8, 32)
+Z_AddCameraPosition(32, 54, 66, 32, 8, 36)
 Z_AddWeather("Sun")
 Z_AddRegion("USPlayer", 4, 20, 16, 44)
 ]]

@@ -57,7 +57,7 @@ local script = [[
 Z_AddTerrainType("Meadow", "Data\\Textures\\ground.dds")
 Z_AddTerrainTexture("Grass", "Data\\Textures\\ground.dds", "tankmove")
 Z_AddCameraRange(2, 2, 62, 62)
-Z_AddCameraPosition(32, 24, 56, 32, 8, 30)
+Z_AddCameraPosition(32, 54, 62, 32, 8, 30)
 Z_AddWeather("Sun")
 Z_AddRegion("USPlayer", 4, 4, 26, 26)
 ]]

@@ -126,6 +126,26 @@ TEST_F(ZLogTest, ErrorsAreToldOnStandardErrorAndCountedOtherMessagesStayQuiet)
     ZLog::SetErrorLog(nullptr);
 }
 
+TEST_F(ZLogTest, ARepeatedErrorIsToldOnceButCountedAndSeenEachTime)
+{
+    ZLog errors("errors.log", "ELN error log\n");
+    ZLog::SetErrorLog(&errors);
+    ZLog::SetObserver(Record);
+    s_seen.clear();
+    const uint32_t before = ZLog::ErrorCount();
+    testing::internal::CaptureStderr();
+    for (int frame = 0; frame < 3; ++frame) {
+        ZLog::ReportError("Can't find texture %s (no such file)", "Data/Textures/once.dds");
+        errors.Print("Can't find texture %s (no such file)", "Data/Textures/twice.dds");
+    }
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Can't find texture Data/Textures/once.dds (no such file)\n"
+                                                      "Can't find texture Data/Textures/twice.dds (no such file)\n");
+    EXPECT_EQ(ZLog::ErrorCount(), before + 6);
+    EXPECT_EQ(s_seen.size(), 6u);
+    ZLog::SetObserver(nullptr);
+    ZLog::SetErrorLog(nullptr);
+}
+
 TEST_F(ZLogTest, TheDiagnosisSettingWritesEveryMessageToItsFile)
 {
     ZLog log("zavex.log", "ELN log\n");

@@ -1,3 +1,4 @@
+#include "Tools/TextureGen/DDSWriter.h"
 #include "support/ResourceTestRig.h"
 
 #include "IDirect3DTexture9.h"
@@ -167,7 +168,8 @@ TEST(ZTextureTest, MissingAndUnfitNamesGiveNoTexture)
     ASSERT_FALSE(rig.Errors().empty());
     const std::string& last = rig.Errors().back();
     EXPECT_EQ(0u, last.find("Can't find texture ")) << last;
-    EXPECT_NE(std::string::npos, last.find("Textures\\nothing.dds ")) << last; // path, name, trailing blank
+    EXPECT_NE(std::string::npos, last.find("Textures/nothing.dds (no such file)")) << last; // path with '/'
+    EXPECT_EQ(std::string::npos, last.find('\\')) << last;
 
     // Shorter than an extension: only the name itself is tried.
     ZTexture* shortName = Load("ab");
@@ -182,9 +184,23 @@ TEST(ZTextureTest, MissingAndUnfitNamesGiveNoTexture)
     EXPECT_EQ(nullptr, Load("..\\..\\secret.dds"));
     EXPECT_EQ(nullptr, Load("/etc/passwd.dds"));
 
-    // A file that is not an image.
-    rig.Write("Textures", "broken.dds", "DDS not really");
-    EXPECT_EQ(nullptr, Load("broken.dds"));
+    // Files that are not images, told as damaged with the reason.
+    const struct
+    {
+        const char* name;
+        std::string bytes;
+        const char* reason;
+    } damaged[] = {
+        {"broken.dds", "DDS not really", "DDS data shorter than its header"},
+        {"cut.dds", ddswriter::MakeSolidDDS(8, 8, 0xFF808080u, false).substr(0, 200), "DDS data truncated"},
+    };
+    for (const auto& d : damaged) {
+        rig.Write("Textures", d.name, d.bytes);
+        EXPECT_EQ(nullptr, Load(d.name));
+        const std::string& told = rig.Errors().back();
+        EXPECT_EQ(0u, told.find("Can't load texture ")) << told;
+        EXPECT_NE(std::string::npos, told.find(std::string(d.name) + ": damaged (" + d.reason + ")")) << told;
+    }
 }
 
 TEST(ZTextureTest, NoRenderDeviceMeansNoTexture)

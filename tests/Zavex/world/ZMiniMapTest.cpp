@@ -129,6 +129,23 @@ TEST_F(MiniMapTest, CirclesAreCutAtTheBoundsAndARangeBeyondTheMapStaysInsideTheI
     EXPECT_EQ(SmallAt(map, 127, 127), 0x0000);
 }
 
+TEST_F(MiniMapTest, TheSmallImagesBoundsAreTheCameraRangeTurnedHalfATurnLikeTheImage)
+{
+    // A 64 x 64 level: its camera range lies in the small image's bottom right corner.
+    ZCamera::RangeXMin = ZCamera::RangeZMin = 2.0f;
+    ZCamera::RangeXMax = ZCamera::RangeZMax = 62.0f;
+    ZMiniMap::UpdateClipBounds();
+    EXPECT_EQ(ZMiniMap::SmallMinX, 112);
+    EXPECT_EQ(ZMiniMap::SmallMaxX, 127);
+    EXPECT_EQ(ZMiniMap::SmallMinZ, 112);
+    EXPECT_EQ(ZMiniMap::SmallMaxZ, 127);
+    // A soldier at (10, 32) sees around its circle's centre (column 128 - 10 / 4, row 128 - 32 / 4).
+    ZMiniMap map(Small, nullptr);
+    map.DrawCircle32(126, 120, 3, 0x0000, 0x7000, false);
+    EXPECT_EQ(SmallAt(map, 126, 120), 0x0000);
+    EXPECT_EQ(SmallAt(map, 124, 118), 0x0000);
+}
+
 TEST_F(MiniMapTest, StartsUnexploredAndRefusesUnusableSizes)
 {
     for (unsigned long size : {0ul, 600ul, 128ul}) {

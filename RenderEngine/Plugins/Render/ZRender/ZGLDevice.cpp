@@ -46,6 +46,7 @@ struct Layout
     bool Pretransformed = false;
     bool HasColour = false;
     bool HasTexture = false;
+    bool HasNormal = false;
     GLuint Vao = 0;
     // What the attribute pointers were last aimed at.
     GLuint Buffer = 0;
@@ -94,6 +95,11 @@ struct SamplerSlot
     GLint Unit;
     std::string Texture; // effect texture parameter
     SamplerSettings Settings;
+    // The device sampler the effect's sampler stands for (its place among the effect's samplers), and
+    // whether its block names the addressing: what it leaves out is the device's sampler state, as set.
+    int Register = -1;
+    bool AddressUGiven = false;
+    bool AddressVGiven = false;
 };
 
 struct EffectProgram
@@ -108,8 +114,12 @@ struct EffectProgram
 struct FixedUniforms
 {
     GLint WorldViewProjection, Pretransformed, ViewportSize, HasColour, HasTexture, ColourOp, ColourArg1, ColourArg2,
-        AlphaOp, AlphaArg1, AlphaArg2, AlphaTest, AlphaRef, AlphaFunc, Texture0;
+        AlphaOp, AlphaArg1, AlphaArg2, AlphaTest, AlphaRef, AlphaFunc, Texture0, Lighting, World, LightDirection,
+        LightDiffuse, LightAmbient, MaterialDiffuse, MaterialAmbient, MaterialEmissive;
 };
+
+// The texture unit uploads are bound to (the last of the cache's units).
+constexpr int UploadUnit = 15;
 
 // The GL state the device last sent.
 struct GLCache
@@ -135,12 +145,20 @@ struct GLCache
 
 const char* FixedVertexSource = R"(#version 330 core
 layout(location = 0) in vec4 in_Position;
+layout(location = 1) in vec3 in_Normal;
 layout(location = 2) in vec4 in_Colour;
 layout(location = 3) in vec2 in_Tex0;
 uniform mat4 u_WorldViewProjection;
 uniform int u_Pretransformed;
 uniform vec2 u_ViewportSize;
 uniform int u_HasColour;
+// Fixed-function lighting: one directional light (its direction of travel, in world space) on the
+// material; the vertex colour, when there is one, stands for the material's diffuse colour.
+uniform int u_Lighting;
+uniform mat4 u_World;
+uniform vec3 u_LightDirection;
+uniform vec4 u_LightDiffuse, u_LightAmbient;
+uniform vec4 u_MaterialDiffuse, u_MaterialAmbient, u_MaterialEmissive;
 out vec4 v_Colour;
 out vec2 v_Tex0;
 void main()
@@ -154,6 +172,14 @@ void main()
         gl_Position = u_WorldViewProjection * vec4(in_Position.xyz, 1.0);
     }
     v_Colour = u_HasColour != 0 ? in_Colour : vec4(1.0);
+    if (u_Lighting != 0) {
+        vec4 diffuse = u_HasColour != 0 ? in_Colour : u_MaterialDiffuse;
+        vec3 normal = normalize(mat3(u_World) * in_Normal);
+        float facing = max(dot(normal, -normalize(u_LightDirection)), 0.0);
+        vec3 lit = u_MaterialEmissive.rgb + u_MaterialAmbient.rgb * u_LightAmbient.rgb +
+                   diffuse.rgb * u_LightDiffuse.rgb * facing;
+        v_Colour = vec4(clamp(lit, 0.0, 1.0), diffuse.a);
+    }
     v_Tex0 = in_Tex0;
 }
 )";
@@ -262,9 +288,11 @@ GLint MinFilter(DWORD minFilter, DWORD mipFilter)
     return linear ? GL_LINEAR : GL_NEAREST;
 }
 
-// Sampler states of an effect's sampler_state block.
-SamplerSettings EffectSampler(const ZFxSampler& sampler)
+// Sampler states of an effect's sampler_state block; givenU and givenV tell whether it names the addressing.
+SamplerSettings EffectSampler(const ZFxSampler& sampler, bool& givenU, bool& givenV)
 {
+    givenU = false;
+    givenV = false;
     DWORD minFilter = D3DTEXF_POINT, magFilter = D3DTEXF_POINT, mipFilter = D3DTEXF_NONE;
     DWORD wrapU = D3DTADDRESS_WRAP, wrapV = D3DTADDRESS_WRAP;
     auto filter = [](const std::string& v) {
@@ -285,9 +313,9 @@ SamplerSettings EffectSampler(const ZFxSampler& sampler)
         else if (state.Name == "MipFilter")
             mipFilter = filter(state.Value);
         else if (state.Name == "AddressU")
-            wrapU = address(state.Value);
+            givenU = (wrapU = address(state.Value)) != 0;
         else if (state.Name == "AddressV")
-            wrapV = address(state.Value);
+            givenV = (wrapV = address(state.Value)) != 0;
     }
     SamplerSettings settings;
     settings.MinFilter = MinFilter(minFilter, mipFilter);
@@ -311,6 +339,7 @@ Layout LayoutFromFVF(DWORD fvf)
     }
     if (fvf & D3DFVF_NORMAL) {
         layout.Attributes.push_back({AttrNormal, 3, GL_FLOAT, GL_FALSE, offset});
+        layout.HasNormal = true;
         offset += 12;
     }
     if (fvf & D3DFVF_DIFFUSE) {
@@ -364,6 +393,7 @@ Layout LayoutFromDeclaration(const IDirect3DVertexDeclaration9& declaration)
             break;
         case D3DDECLUSAGE_NORMAL:
             location = AttrNormal;
+            layout.HasNormal = true;
             break;
         case D3DDECLUSAGE_COLOR:
             location = element.UsageIndex == 0 ? AttrColour : AttributeCount;
@@ -469,6 +499,7 @@ struct ZGLDevice::Impl
     ZD3DDeviceState State{};
     GLCache Cache;
     uint64_t Calls = 0;
+    uint64_t Draws = 0;
 
     // The frame: an off-screen target the window's size.
     GLuint FrameBuffer = 0;
@@ -723,13 +754,14 @@ GLuint ZGLDevice::Impl::TextureName(IDirect3DBaseTexture9* base)
         glGenTextures(1, &copy.Name);
     copy.Width = texture->GetWidth();
     copy.Height = texture->GetHeight();
-    // Uploads go through unit 0's binding, which the cache then forgets.
-    if (Cache.ActiveUnit != 0) {
-        glActiveTexture(GL_TEXTURE0);
-        Cache.ActiveUnit = 0;
+    // Uploads go through the last unit, which no program samples: a texture uploaded while a pass binds its
+    // samplers must not take the place of one bound to a lower unit just before.
+    if (Cache.ActiveUnit != UploadUnit) {
+        glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(UploadUnit));
+        Cache.ActiveUnit = UploadUnit;
     }
     glBindTexture(GL_TEXTURE_2D, copy.Name);
-    Cache.Textures[0] = copy.Name;
+    Cache.Textures[UploadUnit] = copy.Name;
     D3DSURFACE_DESC desc{};
     texture->GetLevelDesc(0, &desc);
     if (desc.Usage & D3DUSAGE_RENDERTARGET) {
@@ -963,11 +995,14 @@ EffectProgram* ZGLDevice::Impl::ProgramFor(ID3DXEffect& effect, UINT pass)
                 const GLint location = glGetUniformLocation(made->Program, name);
                 if (type == GL_SAMPLER_2D) {
                     SamplerSlot slot{unit, text, SamplerSettings{}};
+                    int index = 0;
                     for (const ZFxSampler& sampler : effect.GetSamplers()) {
                         if (sampler.Name == text) {
                             slot.Texture = sampler.Texture;
-                            slot.Settings = EffectSampler(sampler);
+                            slot.Settings = EffectSampler(sampler, slot.AddressUGiven, slot.AddressVGiven);
+                            slot.Register = index;
                         }
+                        ++index;
                     }
                     glUniform1i(location, unit);
                     made->Samplers.push_back(slot);
@@ -1040,8 +1075,17 @@ void ZGLDevice::Impl::SetEffectUniforms(ID3DXEffect& effect, EffectProgram& prog
         }
         Count();
     }
-    for (const SamplerSlot& s : program.Samplers)
-        BindTexture(s.Unit, TextureName(effect.GetRecordedTexture(s.Texture.c_str())), s.Settings);
+    for (const SamplerSlot& s : program.Samplers) {
+        SamplerSettings settings = s.Settings;
+        if (s.Register >= 0 && s.Register < static_cast<int>(ZD3D_MAX_SAMPLERS)) {
+            const DWORD* device = State.SamplerStates[s.Register];
+            if (!s.AddressUGiven)
+                settings.WrapS = Wrap(device[D3DSAMP_ADDRESSU]);
+            if (!s.AddressVGiven)
+                settings.WrapT = Wrap(device[D3DSAMP_ADDRESSV]);
+        }
+        BindTexture(s.Unit, TextureName(effect.GetRecordedTexture(s.Texture.c_str())), settings);
+    }
 }
 
 void ZGLDevice::Impl::SetFixedUniforms(const Layout& layout)
@@ -1073,6 +1117,22 @@ void ZGLDevice::Impl::SetFixedUniforms(const Layout& layout)
     glUniform2f(Fixed.ViewportSize, static_cast<float>(State.Viewport.Width),
                 static_cast<float>(State.Viewport.Height));
     glUniform1i(Fixed.HasColour, layout.HasColour ? 1 : 0);
+    // Lighting: on for untransformed vertices with normals while light 0 (a directional light) is enabled.
+    const D3DLIGHT9& light = State.Lights[0];
+    const bool lit = State.RenderStates[D3DRS_LIGHTING] != 0 && layout.HasNormal && !layout.Pretransformed &&
+                     State.LightEnabled[0] && light.Type == D3DLIGHT_DIRECTIONAL;
+    glUniform1i(Fixed.Lighting, lit ? 1 : 0);
+    if (lit) {
+        const auto colour = [](GLint location, const D3DCOLORVALUE& c) { glUniform4f(location, c.r, c.g, c.b, c.a); };
+        glUniformMatrix4fv(Fixed.World, 1, GL_FALSE, &w[0][0]);
+        glUniform3f(Fixed.LightDirection, light.Direction.x, light.Direction.y, light.Direction.z);
+        colour(Fixed.LightDiffuse, light.Diffuse);
+        colour(Fixed.LightAmbient, light.Ambient);
+        colour(Fixed.MaterialDiffuse, State.Material.Diffuse);
+        colour(Fixed.MaterialAmbient, State.Material.Ambient);
+        colour(Fixed.MaterialEmissive, State.Material.Emissive);
+        Count(8);
+    }
     const DWORD* stage = State.StageStates[0];
     const bool textured = State.Textures[0] != nullptr && layout.HasTexture;
     glUniform1i(Fixed.HasTexture, textured ? 1 : 0);
@@ -1205,7 +1265,15 @@ ZGLDevice* ZGLDevice::Create(ZSDLWindow* window, std::string* error)
                             glGetUniformLocation(fp, "u_AlphaTest"),
                             glGetUniformLocation(fp, "u_AlphaRef"),
                             glGetUniformLocation(fp, "u_AlphaFunc"),
-                            glGetUniformLocation(fp, "u_Texture0")};
+                            glGetUniformLocation(fp, "u_Texture0"),
+                            glGetUniformLocation(fp, "u_Lighting"),
+                            glGetUniformLocation(fp, "u_World"),
+                            glGetUniformLocation(fp, "u_LightDirection"),
+                            glGetUniformLocation(fp, "u_LightDiffuse"),
+                            glGetUniformLocation(fp, "u_LightAmbient"),
+                            glGetUniformLocation(fp, "u_MaterialDiffuse"),
+                            glGetUniformLocation(fp, "u_MaterialAmbient"),
+                            glGetUniformLocation(fp, "u_MaterialEmissive")};
     glUseProgram(fp);
     glUniform1i(d.Fixed.Texture0, 0);
     d.Cache.Program = fp;
@@ -1385,6 +1453,7 @@ long ZGLDevice::DrawPrimitive(D3DPRIMITIVETYPE type, UINT startVertex, UINT prim
     d.PointAttributes(*layout, buffer, stream.Offset, static_cast<GLsizei>(stream.Stride));
     glDrawArrays(PrimitiveMode(type), static_cast<GLint>(startVertex), static_cast<GLsizei>(count));
     d.Count();
+    ++d.Draws;
     return D3D_OK;
 }
 
@@ -1420,6 +1489,7 @@ long ZGLDevice::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, int32_t baseVertex, 
     glDrawElements(PrimitiveMode(type), static_cast<GLsizei>(count), size == 4 ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT,
                    reinterpret_cast<const void*>(static_cast<uintptr_t>(startIndex) * size));
     d.Count(2);
+    ++d.Draws;
     return D3D_OK;
 }
 
@@ -1442,6 +1512,7 @@ long ZGLDevice::DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT primitiveCount, cons
     d.PointAttributes(*layout, d.StreamVertices, 0, static_cast<GLsizei>(stride));
     glDrawArrays(PrimitiveMode(type), 0, static_cast<GLsizei>(count));
     d.Count(3);
+    ++d.Draws;
     return D3D_OK;
 }
 
@@ -1469,6 +1540,7 @@ long ZGLDevice::DrawIndexedPrimitiveUP(D3DPRIMITIVETYPE type, UINT minIndex, UIN
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(count) * size, indices, GL_STREAM_DRAW);
     glDrawElements(PrimitiveMode(type), static_cast<GLsizei>(count), size == 4 ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT,
                    nullptr);
+    ++d.Draws;
     d.Count(5);
     return D3D_OK;
 }
@@ -1610,6 +1682,11 @@ std::vector<uint8_t> ZGLDevice::ReadPixels(UINT& width, UINT& height)
 uint64_t ZGLDevice::GetGLCallCount() const
 {
     return m_Impl->Calls;
+}
+
+uint64_t ZGLDevice::GetDrawCount() const
+{
+    return m_Impl->Draws;
 }
 
 const ZD3DDeviceState& ZGLDevice::GetState() const

@@ -94,6 +94,8 @@ public:
     std::vector<uint8_t> ReadPixels(UINT& width, UINT& height);
     // GL calls sent so far (state changes, uploads, draws), for tests of the state cache.
     uint64_t GetGLCallCount() const;
+    // Draw calls that reached OpenGL so far.
+    uint64_t GetDrawCount() const;
     const ZD3DDeviceState& GetState() const;
 
 private:

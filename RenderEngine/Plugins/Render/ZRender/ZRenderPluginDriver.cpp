@@ -44,12 +44,19 @@ ZRenderPluginDriver::DeviceKind ZRenderPluginDriver::DeviceKindFromSetting()
         return DeviceKind::OpenGL;
     if (setting && std::strcmp(setting, "recording") == 0)
         return DeviceKind::Recording;
+    if (setting && setting[0] && std::strcmp(setting, "auto") != 0)
+        return DeviceKind::Unknown;
     return ZSDLWindow::DisplayAvailable() ? DeviceKind::OpenGL : DeviceKind::Recording;
 }
 
 bool ZRenderPluginDriver::IsOpenGL() const
 {
     return m_Device && m_Device->GetGLDevice();
+}
+
+const char* ZRenderPluginDriver::GetVideoDriver() const
+{
+    return m_SDLWindow ? m_SDLWindow->GetVideoDriver() : nullptr;
 }
 
 ZRenderPluginDriver::~ZRenderPluginDriver()
@@ -67,6 +74,12 @@ long ZRenderPluginDriver::Configure()
 long ZRenderPluginDriver::Initialize(uint64_t windowHandle, bool fullScreen)
 {
     ZRenderLogCall(m_Log, "Initialize(%llu,%d)", static_cast<unsigned long long>(windowHandle), fullScreen ? 1 : 0);
+    if (m_Kind == DeviceKind::Unknown) {
+        const char* setting = std::getenv("ZAVEX_RENDER_DEVICE");
+        std::fprintf(stderr, "ZRender: ZAVEX_RENDER_DEVICE=\"%s\" names no render device (opengl, recording or auto)\n",
+                     setting ? setting : "");
+        return E_FAIL;
+    }
     m_WindowHandle = windowHandle;
     m_FullScreen = fullScreen;
     if (m_SizeFromConfiguration && !m_Device) {

@@ -6,7 +6,8 @@
 // Which device: the setting ZAVEX_RENDER_DEVICE (environment) says "opengl" (a window and OpenGL; when
 // they cannot be had the driver says why on standard error and records instead), "recording" (headless),
 // or "auto"/unset: OpenGL when a display is there ($DISPLAY, $WAYLAND_DISPLAY, or SDL_VIDEODRIVER set, e.g.
-// to "offscreen"), else recording. In-process drivers made by tests record unless told otherwise.
+// to "offscreen"), else recording. Any other value is an error: the engine's driver then refuses to
+// initialize and says why on standard error. In-process drivers made by tests record unless told otherwise.
 // Over OpenGL, Clear clears the frame to the back colour, the shadow pass draws into the shadow map's
 // render target, and the windows' Present shows the frame and runs the window's event pump.
 //
@@ -40,12 +41,15 @@ public:
     {
         Recording,
         OpenGL,
+        Unknown, // the setting names no device
     };
     // The kind the setting asks for (see above).
     static DeviceKind DeviceKindFromSetting();
     // Asks for a device of this kind at CreateDevice (before it).
     void SetDeviceKind(DeviceKind kind) { m_Kind = kind; }
     bool IsOpenGL() const;
+    // The SDL video driver the OpenGL window lives in ("x11", "wayland", "offscreen"...); null without one.
+    const char* GetVideoDriver() const;
     // The driver the plug-in entry hands the engine: its size is the configured screen size at Initialize
     // (1024 x 768 while none is configured), and it records nothing.
     static ZRenderPluginDriver* CreateForEngine();

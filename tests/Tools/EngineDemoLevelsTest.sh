@@ -1,0 +1,37 @@
+#!/usr/bin/env bash
+# Every bundled level as a user runs it: a few hundred frames to exit status 0 with nothing on standard
+# error (no missing or damaged file, no failing script, no message at all), on the given device.
+# Usage: EngineDemoLevelsTest.sh <EngineDemo program> <recording|opengl> [frames]
+# Exit status 77 (skipped) when OpenGL is asked for and no OpenGL window can be made.
+set -u
+demo=$1
+device=$2
+frames=${3:-300}
+export ZAVEX_RENDER_DEVICE=$device ELN_SOUND_DRIVER=loopback
+[ "$device" = opengl ] && export SDL_VIDEODRIVER=${SDL_VIDEODRIVER:-offscreen}
+# The device the summary must name (over SDL's offscreen driver it says that no window shows).
+wanted="recording (headless)"
+[ "$device" = opengl ] && wanted="OpenGL"
+[ "$device" = opengl ] && [ "$SDL_VIDEODRIVER" = offscreen ] && wanted="OpenGL (SDL video driver offscreen: drawn off screen"
+root=$(cd "$(dirname "$demo")/../.." && pwd)
+failed=0
+for level in main afghan/afgan0103 squads battle; do
+  err=$(mktemp)
+  out=$("$demo" --level "$root/Data/Levels/$level.map" --frames "$frames" --seed 5 2>"$err")
+  code=$?
+  if [ "$device" = opengl ] && grep -q "no OpenGL window" "$err"; then
+    echo "skipped: $(cat "$err")"
+    rm -f "$err"
+    exit 77
+  fi
+  if [ "$code" -ne 0 ] || [ -s "$err" ] || ! grep -qF "render device: $wanted" <<<"$out" ||
+     ! grep -q "^frames: $frames drawn of $frames" <<<"$out"; then
+    echo "FAILED $level on $device: status $code, standard error:"; cat "$err"
+    echo "standard output:"; echo "$out" | tail -6
+    failed=$((failed + 1))
+  else
+    echo "ok $level on $device ($(grep '^draw calls' <<<"$out"))"
+  fi
+  rm -f "$err"
+done
+exit $failed
