@@ -128,7 +128,8 @@ TEST_F(EngineDemoScreenshotTest, TheBattleShowsBothSquadsWithTheirHealthBars)
                     cy < static_cast<int>(picture.Height) - 20)
             << "the camera does not show the soldier: " << text;
         ++soldiers[match[1] == "US" ? 0 : 1];
-        // The soldier: near where the camera projects its body, pixels unlike the ground around it.
+        // The soldier: near where the camera projects its body, pixels unlike the ground around it (a
+        // soldier lying down reaches further from its position than one standing).
         double ring = 0.0;
         int ringCount = 0;
         for (int y = cy - 16; y <= cy + 16; ++y)
@@ -139,8 +140,8 @@ TEST_F(EngineDemoScreenshotTest, TheBattleShowsBothSquadsWithTheirHealthBars)
                 }
         ring /= ringCount;
         double unlike = 0.0;
-        for (int y = cy - 4; y <= cy + 4; ++y)
-            for (int x = cx - 4; x <= cx + 4; ++x)
+        for (int y = cy - 6; y <= cy + 6; ++y)
+            for (int x = cx - 6; x <= cx + 6; ++x)
                 unlike = std::max(unlike, std::abs(Brightness(picture.At(x, y)) - ring));
         EXPECT_GT(unlike, 0.2) << "no soldier drawn at (" << cx << ", " << cy << "): " << text;
         // Its health bar above it, drawn with its texture: the full bar's bright green.
