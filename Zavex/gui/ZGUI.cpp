@@ -4,12 +4,15 @@
 #include "core/ZLog.h"
 #include "core/ZMessagePacket.h"
 #include "core/ZVector3.h"
+#include "gui/ZGUIButton.h"
+#include "gui/ZGUICheckBox.h"
 #include "gui/ZGUIControl.h"
 #include "gui/ZGUIFrame.h"
 #include "gui/ZGUIGlobals.h"
 #include "gui/ZGUIPictureBox.h"
 #include "gui/ZGUIPlainFrame.h"
 #include "gui/ZGUIProgressBar.h"
+#include "gui/ZGUIRadioButton.h"
 #include "gui/ZGUIScene.h"
 #include "gui/ZGUISelectionBox.h"
 #include "gui/ZGUISheetScript.h"
@@ -133,6 +136,15 @@ ZGUIControl* ZGUI::CreateControl(ZGUI_CONTROL_DESC& description)
 {
     ZGUIControl* control = nullptr;
     switch (description.ControlType) {
+    case ZGUI_BUTTON:
+        control = new (std::nothrow) ZGUIButton(description);
+        break;
+    case ZGUI_RADIOBUTTON:
+        control = new (std::nothrow) ZGUIRadioButton(description);
+        break;
+    case ZGUI_CHECKBOX:
+        control = new (std::nothrow) ZGUICheckBox(description);
+        break;
     case ZGUI_PICTUREBOX:
         control = new (std::nothrow) ZGUIPictureBox(description);
         break;
