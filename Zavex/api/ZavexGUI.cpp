@@ -5,6 +5,7 @@
 #include "api/ZApiFailure.h"
 
 #include "api/Zavex.h"
+#include "api/ZPlayerProfileManager.h"
 #include "core/ZClassFarm.h"
 #include "core/ZLog.h"
 #include "core/ZRect.h"
@@ -13,6 +14,7 @@
 #include "gui/ZGUICallback.h"
 #include "gui/ZGUICallbackManager.h"
 #include "gui/ZGUIControl.h"
+#include "gui/ZGUIFrame.h"
 #include "gui/ZGUIScene.h"
 #include "gui/ZGUISelectionBox.h"
 #include "gui/ZGUISheetScript.h"
@@ -32,6 +34,7 @@ public:
     long GetCursorX() override { return static_cast<long>(Zavex::GetInstance().GetCursorPosX()); }
     long GetCursorY() override { return static_cast<long>(Zavex::GetInstance().GetCursorPosY()); }
     void DoubleClick(long, long) override {}
+    long GetScreenWidth() override { return static_cast<long>(ZavexGetScreenWidth()); }
     void ShowSelectionBox(bool show) override { Zavex::GetInstance().ShowSelectionBox(show); }
     void SetSelectionBox(ZRect& box) override { Zavex::GetInstance().SetSelectionBox(box); }
     void ApplySelectionBox() override { Zavex::GetInstance().ApplySelectionBox(); }
@@ -91,6 +94,64 @@ public:
 };
 
 EngineGUIScene g_scene;
+
+// The current profile (the profile manager's default player) as the GUI's settings.
+class EngineGUISettings final : public ZGUISettings
+{
+public:
+    int GetVolume(ZGUIVolume kind) override
+    {
+        const ZPlayerProfileManager* profiles = ZavexGetPlayerProfileManager();
+        const int player = profiles->GetDefaultPlayer();
+        switch (kind) {
+        case ZGUIVOLUME_MASTER:
+            return profiles->GetPlayerVolumeMaster(player);
+        case ZGUIVOLUME_MUSIC:
+            return profiles->GetPlayerVolumeMusic(player);
+        case ZGUIVOLUME_SFX2D:
+            return profiles->GetPlayerVolumeSFX2D(player);
+        case ZGUIVOLUME_SFX3D:
+            return profiles->GetPlayerVolumeSFX3D(player);
+        }
+        return 255;
+    }
+    void SetVolume(ZGUIVolume kind, int volume) override
+    {
+        ZPlayerProfileManager* profiles = ZavexGetPlayerProfileManager();
+        const int player = profiles->GetDefaultPlayer();
+        switch (kind) {
+        case ZGUIVOLUME_MASTER:
+            profiles->SetPlayerVolumeMaster(player, volume);
+            break;
+        case ZGUIVOLUME_MUSIC:
+            profiles->SetPlayerVolumeMusic(player, volume);
+            break;
+        case ZGUIVOLUME_SFX2D:
+            profiles->SetPlayerVolumeSFX2D(player, volume);
+            break;
+        case ZGUIVOLUME_SFX3D:
+            profiles->SetPlayerVolumeSFX3D(player, volume);
+            break;
+        }
+    }
+    bool GetVoice() override
+    {
+        const ZPlayerProfileManager* profiles = ZavexGetPlayerProfileManager();
+        return profiles->GetPlayerVoiceEnable(profiles->GetDefaultPlayer());
+    }
+    void SetVoice(bool enabled) override
+    {
+        ZPlayerProfileManager* profiles = ZavexGetPlayerProfileManager();
+        profiles->SetPlayerVoiceEnable(profiles->GetDefaultPlayer(), enabled);
+    }
+};
+
+EngineGUISettings g_settings;
+
+bool SpecialOptionEnabled(int option)
+{
+    return ZavexSpecialOptionsIsEnabled(static_cast<ZSPECIAL_OPTION>(option));
+}
 
 // The command callbacks that arm a default action.
 template <ZUNITCOMMANDS Command> bool ArmCommand(ZGUIControl*)
@@ -254,6 +315,8 @@ try {
     if (ZScript::Script)
         ZGUISheetScript::Register(*ZScript::Script);
     ZGUI::SetScene(&g_scene);
+    ZGUI::SetSettings(&g_settings);
+    ZGUIFrame::SetSpecialOptionTest(&SpecialOptionEnabled);
     for (const CallbackEntry& entry : EngineCallbacks)
         ZavexRegisterPGUICallbackFunction(entry.Name, entry.Function);
     return 0;

@@ -3,6 +3,7 @@
 #include "gui/ZGUI.h"
 #include "gui/ZGUIButton.h"
 #include "gui/ZGUICheckBox.h"
+#include "gui/ZGUIFont.h"
 #include "gui/ZGUIRadioButton.h"
 #include "render/ZRenderDevice.h"
 #include "render/ZTexture.h"
@@ -84,6 +85,12 @@ void ZGUIButton::Draw(long x, long y)
     if (!m_Visible)
         return;
     DrawFaded(x, y, FadeTime);
+    // A shown title is the button's label, drawn over its picture.
+    if (m_ShowTitle && m_Title[0] && ZGUI::GetFont()) {
+        const ZRect r(static_cast<int32_t>(m_Rect.MinX + x), static_cast<int32_t>(m_Rect.MinY + y),
+                      static_cast<int32_t>(m_Rect.MaxX + x), static_cast<int32_t>(m_Rect.MaxY + y));
+        ZGUI::GetFont()->DrawText(m_Font, m_Title, r, ZGUIFont::AlignCenter, m_TextColour);
+    }
     DrawChildControls(m_Rect.MinX + x, m_Rect.MinY + y);
 }
 

@@ -26,6 +26,10 @@ struct FakeScene : ZGUIScene
     ZVector3 HitPoint{0.0f, 0.0f, 0.0f};
     std::vector<std::string> Calls;
 
+    ZCamera* Camera = nullptr;
+    long ScreenWidth = 1024;
+    ZCamera* GetCamera() override { return Camera; }
+    long GetScreenWidth() override { return ScreenWidth; }
     long GetCursorX() override { return CursorX; }
     long GetCursorY() override { return CursorY; }
     void DoubleClick(long x, long y) override

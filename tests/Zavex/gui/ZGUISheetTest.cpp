@@ -303,6 +303,7 @@ TEST_F(GUISheets, DemoSheetsLoadAndDrawWhereTheyPlaceTheirControls)
     ASSERT_EQ(ZavexSetActiveGUI("mainmenu"), 0);
     ZGUI* menu = ZGUI::GetActiveGUI();
     guitest::SpriteDevice device;
+    menu->Update(1.0f, nullptr); // the buttons' fade is over
     menu->Render(&device, nullptr);
     ASSERT_EQ(device.Sprites.size(), 6u);
     EXPECT_EQ(SpriteText(device.Sprites[0]), "GUI/menu.dds 0,0,800,600 0,0,256,256");
@@ -319,6 +320,7 @@ TEST_F(GUISheets, DemoSheetsLoadAndDrawWhereTheyPlaceTheirControls)
     ASSERT_EQ(ZavexSetActiveGUI("ingame"), 0);
     ZGUI* ingame = ZGUI::GetActiveGUI();
     device.Sprites.clear();
+    ingame->Update(1.0f, nullptr);
     ingame->Render(&device, nullptr);
     ASSERT_EQ(device.Sprites.size(), 10u);
     EXPECT_EQ(SpriteText(device.Sprites[0]), "GUI/ingame.dds 0,0,800,31 0,0,256,64");
