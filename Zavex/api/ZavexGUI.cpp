@@ -15,6 +15,7 @@
 #include "gui/ZGUICallbackManager.h"
 #include "gui/ZGUIControl.h"
 #include "gui/ZGUIFrame.h"
+#include "gui/ZGUIPool.h"
 #include "gui/ZGUIScene.h"
 #include "gui/ZGUISelectionBox.h"
 #include "gui/ZGUISheetScript.h"
@@ -144,6 +145,11 @@ public:
         ZPlayerProfileManager* profiles = ZavexGetPlayerProfileManager();
         profiles->SetPlayerVoiceEnable(profiles->GetDefaultPlayer(), enabled);
     }
+    int GetMissionCount() override
+    {
+        const ZPlayerProfileManager* profiles = ZavexGetPlayerProfileManager();
+        return profiles->GetPlayerCampaignStatus(profiles->GetDefaultPlayer());
+    }
 };
 
 EngineGUISettings g_settings;
@@ -159,13 +165,10 @@ template <ZUNITCOMMANDS Command> bool ArmCommand(ZGUIControl*)
     return ZGUI::SetDefaultAction(Command);
 }
 
-// Callbacks whose action needs what this build does not have: the selection box's views ("STEPBACK"), the
-// check boxes and radio buttons of the options and mission screens, the unit pool and the special options'
-// aiming. A sheet may bind them; firing one is reported and does nothing.
-constexpr const char* WaitingNames[] = {"STEPBACK",    "SINGLE_TOGGLE", "MUSICTOGGLE", "MASTERTOGGLE",
-                                        "SFX2DTOGGLE", "SFX3DTOGGLE",   "VOICETOGGLE", "SWITCHUPGRADEVIEW",
-                                        "SO_AIRST",    "SO_LONGR",      "SO_INTEL",    "SO_REINF",
-                                        "SO_SPECF",    "SO_SATEL",      "SO_LASER",    "SO_ARTIL"};
+// Callbacks whose action needs what this build does not have: the selection box's views ("STEPBACK") and
+// the special options' aiming. A sheet may bind them; firing one is reported and does nothing.
+constexpr const char* WaitingNames[] = {"STEPBACK", "SO_AIRST", "SO_LONGR", "SO_INTEL", "SO_REINF",
+                                        "SO_SPECF", "SO_SATEL", "SO_LASER", "SO_ARTIL"};
 
 template <size_t Index> bool Waiting(ZGUIControl*)
 {
@@ -231,7 +234,7 @@ const CallbackEntry EngineCallbacks[] = {
     {"INITPROFILE", &ZGUI::InitProfileFrame},
     {"INITCAMPAIGN", &ZGUI::InitCampaign},
     {"INITSINGLE", &ZGUI::InitSingle},
-    {"SINGLE_TOGGLE", &Waiting<1>},
+    {"SINGLE_TOGGLE", &ZGUI::SingleToggle},
     {"INITM_01", &ZGUI::INITM_01},
     {"INITM_02", &ZGUI::INITM_02},
     {"INITM_03", &ZGUI::INITM_03},
@@ -274,32 +277,32 @@ const CallbackEntry EngineCallbacks[] = {
     {"PROG_CLICK", &ZGUI::VolumeProgressClick},
     {"MUSICPLUS", &ZGUI::MUSICPLUS},
     {"MUSICMINUS", &ZGUI::MUSICMINUS},
-    {"MUSICTOGGLE", &Waiting<2>},
+    {"MUSICTOGGLE", &ZGUI::MUSICTOGGLE},
     {"MASTERPLUS", &ZGUI::MASTERPLUS},
     {"MASTERMINUS", &ZGUI::MASTERMINUS},
-    {"MASTERTOGGLE", &Waiting<3>},
+    {"MASTERTOGGLE", &ZGUI::MASTERTOGGLE},
     {"SFX2DPLUS", &ZGUI::SFX2DPLUS},
     {"SFX2DMINUS", &ZGUI::SFX2DMINUS},
-    {"SFX2DTOGGLE", &Waiting<4>},
+    {"SFX2DTOGGLE", &ZGUI::SFX2DTOGGLE},
     {"SFX3DPLUS", &ZGUI::SFX3DPLUS},
     {"SFX3DMINUS", &ZGUI::SFX3DMINUS},
-    {"SFX3DTOGGLE", &Waiting<5>},
+    {"SFX3DTOGGLE", &ZGUI::SFX3DTOGGLE},
     {"PROG_VALUE", &ZGUI::PROG_VALUE},
-    {"VOICETOGGLE", &Waiting<6>},
+    {"VOICETOGGLE", &ZGUI::VOICETOGGLE},
     {"VOICETOGGLEBUTTON", &ZGUI::VOICETOGGLEBUTTON},
     {"MASTERTOGGLEBUTTON", &ZGUI::MASTERTOGGLEBUTTON},
     {"MUSICTOGGLEBUTTON", &ZGUI::MUSICTOGGLEBUTTON},
     {"SFX3DTOGGLEBUTTON", &ZGUI::SFX3DTOGGLEBUTTON},
     {"SFX2DTOGGLEBUTTON", &ZGUI::SFX2DTOGGLEBUTTON},
-    {"SWITCHUPGRADEVIEW", &Waiting<7>},
-    {"SO_AIRST", &Waiting<8>},
-    {"SO_LONGR", &Waiting<9>},
-    {"SO_INTEL", &Waiting<10>},
-    {"SO_REINF", &Waiting<11>},
-    {"SO_SPECF", &Waiting<12>},
-    {"SO_SATEL", &Waiting<13>},
-    {"SO_LASER", &Waiting<14>},
-    {"SO_ARTIL", &Waiting<15>},
+    {"SWITCHUPGRADEVIEW", &ZGUIPool::SwitchUpgradesView},
+    {"SO_AIRST", &Waiting<1>},
+    {"SO_LONGR", &Waiting<2>},
+    {"SO_INTEL", &Waiting<3>},
+    {"SO_REINF", &Waiting<4>},
+    {"SO_SPECF", &Waiting<5>},
+    {"SO_SATEL", &Waiting<6>},
+    {"SO_LASER", &Waiting<7>},
+    {"SO_ARTIL", &Waiting<8>},
 };
 static_assert(std::size(EngineCallbacks) == 119, "the engine registers 119 named callbacks");
 } // namespace
@@ -477,14 +480,18 @@ try {
     ZavexSetActiveGUI("Pool");
     ZGUI* gui = ZGUI::GetActiveGUI();
     ZGUIControl* frame = gui ? gui->FindControl("Frame") : nullptr;
-    if (!frame || frame->GetType() != ZGUI_POOL) {
+    auto* pool = frame && frame->GetType() == ZGUI_POOL ? dynamic_cast<ZGUIPool*>(frame) : nullptr;
+    if (!pool) {
         ZLog::ReportError("Mission pool: the active GUI sheet \"%s\" has no unit pool control \"Frame\"",
                           gui ? gui->GetName() : "(none)");
         return false;
     }
-    // Sheets make no unit pool control (type 15 is refused), so no "Frame" of that type reaches this point;
-    // the pool's filling goes here with the pool control.
-    return false;
+    // The pool shows the forces of the human player "US".
+    ZPlayer* player = nullptr;
+    if (ZavexGPActivatePlayer("US", 1) == 0)
+        ZavexGPGetActivePlayer(&player);
+    pool->Initialize(player);
+    return true;
 } catch (...) {
     return ZApiFailure(__func__, false);
 }

@@ -13,6 +13,7 @@
 #include "gui/ZGUIGridFrame.h"
 #include "gui/ZGUIPictureBox.h"
 #include "gui/ZGUIPlainFrame.h"
+#include "gui/ZGUIPool.h"
 #include "gui/ZGUIProgressBar.h"
 #include "gui/ZGUIRadioButton.h"
 #include "gui/ZGUIRotatingImage.h"
@@ -21,6 +22,7 @@
 #include "gui/ZGUISheetScript.h"
 #include "gui/ZGUISlideFrame.h"
 #include "gui/ZGUITextBox.h"
+#include "gui/ZGUIUnitCard.h"
 #include "render/ZSceneManager.h"
 #include "sound/ZSoundDriver.h"
 #include "units/ZEntity.h"
@@ -194,6 +196,12 @@ ZGUIControl* ZGUI::CreateControl(ZGUI_CONTROL_DESC& description)
         break;
     case ZGUI_ROTATINGIMAGE:
         control = new (std::nothrow) ZGUIRotatingImage(description);
+        break;
+    case ZGUI_POOL:
+        control = new (std::nothrow) ZGUIPool(description);
+        break;
+    case ZGUI_UNITCARD:
+        control = new (std::nothrow) ZGUIUnitCard(description);
         break;
     case ZGUI_GRIDFRAME:
         if (ZGUIGridFrame::IsCellType(description.Long1st))

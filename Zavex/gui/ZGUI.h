@@ -212,6 +212,16 @@ public:
     static bool VolumeProgressClick(ZGUIControl* control);
     // Does nothing: false.
     static bool PROG_VALUE(ZGUIControl* control);
+    // A volume switch: pressed, the driver's volume becomes the profile's and the volume is on; released,
+    // the driver's volume becomes 0 and the volume is off. False (true for nothing).
+    static bool MASTERTOGGLE(ZGUIControl* control);
+    static bool MUSICTOGGLE(ZGUIControl* control);
+    static bool SFX2DTOGGLE(ZGUIControl* control);
+    static bool SFX3DTOGGLE(ZGUIControl* control);
+    // The profile's voice switch follows the voice check box. False.
+    static bool VOICETOGGLE(ZGUIControl* control);
+    // Switches between the campaign's newest mission and every mission reached. True.
+    static bool SingleToggle(ZGUIControl* control);
     // A mission button sets LevelIndex and shows the mission's text and picture; any other control clears
     // both pictures. True.
     static bool MissionClick(ZGUIControl* control);

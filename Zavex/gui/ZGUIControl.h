@@ -179,4 +179,5 @@ private:
     friend class ZGUIGridFrame;
     friend class ZGUIProgressBar;
     friend class ZGUIPool;
+    friend class ZGUIUnitCard;
 };

@@ -22,3 +22,6 @@ extern ZAVEX_API bool Master_ONOFF;
 extern ZAVEX_API bool Music_ONOFF;
 extern ZAVEX_API bool Sfx2D_ONOFF;
 extern ZAVEX_API bool Sfx3D_ONOFF;
+// True while the mission screen offers the campaign's newest mission, false while it offers every mission
+// reached (single-mission mode).
+extern ZAVEX_API bool CampaignMode;

@@ -9,6 +9,7 @@
 #include "gui/ZGUIControl.h"
 #include "gui/ZGUIEditBoxBase.h"
 #include "gui/ZGUIFrame.h"
+#include "gui/ZGUIGlobals.h"
 #include "gui/ZGUIPictureBox.h"
 #include "gui/ZGUIProgressBar.h"
 #include "gui/ZGUIRadioButton.h"
@@ -384,6 +385,81 @@ bool ZGUI::VolumeProgressClick(ZGUIControl* control)
 bool ZGUI::PROG_VALUE(ZGUIControl*)
 {
     return false;
+}
+
+namespace {
+bool Toggle(ZGUIControl* control, ZGUIVolume kind, bool& on)
+{
+    auto* box = dynamic_cast<ZGUICheckBox*>(control);
+    if (!box)
+        return false;
+    on = box->IsPressed();
+    ZGUISettings* settings = ZGUI::GetSettings();
+    ZGUI::ApplyVolume(kind, on ? (settings ? settings->GetVolume(kind) : 255) : 0);
+    return false;
+}
+
+// The newest mission reached, from 1.
+int NewestMission()
+{
+    ZGUISettings* settings = ZGUI::GetSettings();
+    const int count = settings ? settings->GetMissionCount() : 1;
+    return count < 1 ? 1 : count;
+}
+} // namespace
+
+bool ZGUI::MASTERTOGGLE(ZGUIControl* control)
+{
+    return Toggle(control, ZGUIVOLUME_MASTER, Master_ONOFF);
+}
+
+bool ZGUI::MUSICTOGGLE(ZGUIControl* control)
+{
+    return Toggle(control, ZGUIVOLUME_MUSIC, Music_ONOFF);
+}
+
+bool ZGUI::SFX2DTOGGLE(ZGUIControl* control)
+{
+    return Toggle(control, ZGUIVOLUME_SFX2D, Sfx2D_ONOFF);
+}
+
+bool ZGUI::SFX3DTOGGLE(ZGUIControl* control)
+{
+    return Toggle(control, ZGUIVOLUME_SFX3D, Sfx3D_ONOFF);
+}
+
+bool ZGUI::VOICETOGGLE(ZGUIControl*)
+{
+    if (VolumeToggle && s_Settings)
+        s_Settings->SetVoice(VolumeToggle->IsPressed());
+    return false;
+}
+
+bool ZGUI::SingleToggle(ZGUIControl*)
+{
+    const int newest = NewestMission() - 1;
+    ZGUIRadioButton* current = newest < static_cast<int>(std::size(Mission)) ? Mission[newest] : nullptr;
+    for (ZGUIRadioButton* button : Mission) {
+        if (button)
+            button->SetPressed(false);
+    }
+    if (current) {
+        if (Mission[0])
+            Mission[0]->SetGroupPressed(current);
+        current->SetPressed(true);
+    }
+    const bool toCampaign = pSingle && pSingle->IsVisible();
+    for (int i = 0; i < static_cast<int>(std::size(Mission)); ++i) {
+        if (Mission[i])
+            Mission[i]->Show(toCampaign ? i == newest : i <= newest);
+    }
+    MissionClick(current);
+    if (pSingle)
+        pSingle->Show(!toCampaign);
+    if (pCampaign)
+        pCampaign->Show(toCampaign);
+    CampaignMode = toCampaign;
+    return true;
 }
 
 bool ZGUI::MissionClick(ZGUIControl* control)

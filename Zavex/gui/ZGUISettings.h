@@ -1,7 +1,7 @@
 #pragma once
-// ZGUISettings: what the GUI reads and writes of the current player profile: its four sound volumes and its
-// voice switch. The facade supplies the engine's profiles at start-up; tests give their own; without one the
-// volumes read 255 and nothing is stored. Main thread only.
+// ZGUISettings: what the GUI reads and writes of the current player profile: its four sound volumes, its
+// voice switch and its mission count. The facade supplies the engine's profiles at start-up; tests give their own;
+// without one the volumes read 255 and nothing is stored. Main thread only.
 #include "ZExport.h"
 
 enum ZGUIVolume : int
@@ -22,4 +22,6 @@ public:
     // The current profile's voice switch and the game's voice input follow it.
     /* 3 */ virtual bool GetVoice() = 0;
     /* 4 */ virtual void SetVoice(bool enabled) = 0;
+    // The missions the current profile has reached (the newest is offered first).
+    /* 5 */ virtual int GetMissionCount() = 0;
 };

@@ -741,9 +741,8 @@ TEST_F(EngineCallbacks, AMissionButtonChoosesTheLevelAndShowsItsPictures)
 
 TEST_F(EngineCallbacks, CallbacksWhoseControlsDoNotExistYetReportAndDoNothing)
 {
-    for (const char* name : {"STEPBACK", "SINGLE_TOGGLE", "MUSICTOGGLE", "MASTERTOGGLE", "SFX2DTOGGLE", "SFX3DTOGGLE",
-                             "VOICETOGGLE", "SWITCHUPGRADEVIEW", "SO_AIRST", "SO_LONGR", "SO_INTEL", "SO_REINF",
-                             "SO_SPECF", "SO_SATEL", "SO_LASER", "SO_ARTIL"}) {
+    for (const char* name :
+         {"STEPBACK", "SO_AIRST", "SO_LONGR", "SO_INTEL", "SO_REINF", "SO_SPECF", "SO_SATEL", "SO_LASER", "SO_ARTIL"}) {
         auto* control = TypedControl(ZGUI_CHECKBOX);
         EXPECT_FALSE(Fire(name, control)) << name;
         EXPECT_TRUE(Reported(std::string("\"") + name + "\" has no action")) << name;

@@ -49,16 +49,6 @@ struct RecordingCamera : ZCamera
     }
 };
 
-struct Settings : ZGUISettings
-{
-    int Volumes[4] = {255, 255, 255, 255};
-    bool Voice = true;
-    int GetVolume(ZGUIVolume kind) override { return Volumes[kind]; }
-    void SetVolume(ZGUIVolume kind, int volume) override { Volumes[kind] = volume; }
-    bool GetVoice() override { return Voice; }
-    void SetVoice(bool enabled) override { Voice = enabled; }
-};
-
 bool g_enabled[8] = {};
 bool Enabled(int option)
 {
@@ -193,7 +183,7 @@ TEST_F(Frames, ABoundVariableIsFollowedAndDraggingTheKnobSetsTheValue)
 
 TEST_F(Frames, TheMusicBarSetsTheProfileAndDriverVolumeWhileItsSwitchIsOn)
 {
-    Settings settings;
+    FakeSettings settings;
     ZGUI::SetSettings(&settings);
     ZGUIProgressBar* bar = AddBar();
     ZGUI::MusicProgress = bar;

@@ -373,17 +373,19 @@ class MissionPool : public GUISheets, public ::testing::WithParamInterface<int>
 {
 };
 
-TEST_P(MissionPool, ActivatesThePoolSheetAndWantsAPoolFrame)
+TEST_P(MissionPool, ActivatesThePoolSheetAndFillsItsPoolFrame)
 {
     struct Case
     {
         const char* Controls; // the "Pool" sheet's controls; null: no such sheet
         bool PoolActive;
+        bool Shown;
     };
     const Case cases[] = {
-        {nullptr, false},
-        {R"(GUIADDCONTROL({ ControlType = 6, Title = "Other", BoundRect = {0, 0, 10, 10} }))", true},
-        {R"(GUIADDCONTROL({ ControlType = 7, Title = "Frame", BoundRect = {0, 0, 10, 10} }))", true},
+        {nullptr, false, false},
+        {R"(GUIADDCONTROL({ ControlType = 6, Title = "Other", BoundRect = {0, 0, 10, 10} }))", true, false},
+        {R"(GUIADDCONTROL({ ControlType = 7, Title = "Frame", BoundRect = {0, 0, 10, 10} }))", true, false},
+        {R"(GUIADDCONTROL({ ControlType = 15, Title = "Frame", BoundRect = {0, 0, 10, 10} }))", true, true},
     };
     const Case& c = cases[GetParam()];
     ZGUI::SetActiveGUI(nullptr);
@@ -391,12 +393,12 @@ TEST_P(MissionPool, ActivatesThePoolSheetAndWantsAPoolFrame)
         WriteSheet("Pool", std::string("Loading_RetVal = Z_CreateInstance(29, \"Pool\")\n"
                                        "SETACTIVEGUI(Loading_RetVal)\n") +
                                c.Controls + "\n");
-    EXPECT_FALSE(ZavexShowMissionPool());
-    EXPECT_TRUE(Reported("has no unit pool control \"Frame\""));
+    EXPECT_EQ(ZavexShowMissionPool(), c.Shown);
+    EXPECT_EQ(Reported("has no unit pool control \"Frame\""), !c.Shown);
     ZGUI* active = ZGUI::GetActiveGUI();
     EXPECT_EQ(active != nullptr && std::string(active->GetName()) == "Pool", c.PoolActive);
     ZGUI::SetActiveGUI(nullptr);
 }
 
-// No sheet, a sheet without "Frame", a "Frame" that is no unit pool.
-INSTANTIATE_TEST_SUITE_P(Sheets, MissionPool, ::testing::Values(0, 1, 2));
+// No sheet, a sheet without "Frame", a "Frame" that is no unit pool, a unit pool.
+INSTANTIATE_TEST_SUITE_P(Sheets, MissionPool, ::testing::Values(0, 1, 2, 3));
