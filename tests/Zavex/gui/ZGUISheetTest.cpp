@@ -202,6 +202,48 @@ GUIADDCONTROL({ ControlType = 7, Title = "After" })
     EXPECT_TRUE(Reported("syntax"));
 }
 
+TEST_F(GUISheets, BadEntriesAreReportedWithTheSheetAndLineAndTheRestLoads)
+{
+    struct Case
+    {
+        const char* Entry; // line 4 of the sheet
+        const char* Report;
+        bool Made;
+    };
+    const Case cases[] = {
+        {R"(ControlType = 4, Title = "X")", "no control of type 4; skipped", false},
+        {R"(ControlType = -1, Title = "X")", "no control of type -1; skipped", false},
+        {R"(ControlType = 5, Long1st = 9, Title = "X")", "no text box kind (Long1st) 9; skipped", false},
+        {R"(ControlType = 3, Long1st = -1, Title = "X")", "no text box kind (Long1st) -1; skipped", false},
+        {R"(ControlType = 14, Long1st = 5, Title = "X")", "no grid cell type (Long1st) 5; skipped", false},
+        {R"(ControlType = 6, Title = "X", BoundRect = {50, 0, 10, 10})", "an inverted BoundRect", false},
+        {R"(ControlType = 6, Title = "X", Rec2NDTexture = {0, 40, 10, 30})", "Rec2NDTexture 0; skipped", false},
+        {R"(ControlType = 6, Title = "X", Texture = "GUI/a_texture_name_far_too_long_to_keep.dds")",
+         "a texture name too long", false},
+        {R"(ControlType = 9, Title = "X", BoundRect = {0, 0, 100, 10}, Long1st = 60)",
+         "a progress bar margin (Long1st) that leaves no bar 60; skipped", false},
+        {R"(ControlType = 6, Title = "X", Parent = 777)", "a parent the sheet lacks, id 777", false},
+        {R"(ControlType = 6, Title = "X", MessageParentID = 99)", "message parent 99 is not in the sheet; ignored",
+         true},
+        {R"(ControlType = "button", Title = "X")", "\"ControlType\" is not a number; ignored", true},
+        {R"(ControlType = 6, Title = "X", Texture = 12)", "\"Texture\" is not a text; ignored", true},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        const std::string name = "bad" + std::to_string(n++);
+        WriteSheet(name,
+                   "Loading_RetVal = Z_CreateInstance(29, \"" + name + "\")\nSETACTIVEGUI(Loading_RetVal)\n\n" +
+                       "bad = GUIADDCONTROL({ " + c.Entry + " })\n" +
+                       "good = GUIADDCONTROL({ ControlType = 0, Title = \"Good\", BoundRect = {0, 0, 10, 10} })\n");
+        ZGUI* gui = Load(name);
+        ASSERT_NE(gui, nullptr) << c.Entry;
+        const std::string where = "GUI sheet \"" + name + "\", line 4: control \"X\": ";
+        EXPECT_TRUE(Reported(where + c.Report)) << c.Entry;
+        EXPECT_EQ(IdOf("bad") != 0, c.Made) << c.Entry;
+        EXPECT_NE(gui->FindControl("Good"), nullptr) << c.Entry; // the rest of the sheet loads
+    }
+}
+
 TEST_F(GUISheets, SetActiveGUIAndTheGUIUnderConstruction)
 {
     // Before any sheet GUIADDCONTROL returns nothing.
