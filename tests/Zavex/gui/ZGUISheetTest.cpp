@@ -8,6 +8,15 @@
 #include "core/ZMessagePacket.h"
 #include "core/ZScript.h"
 #include "gui/ZGUI.h"
+#include "gui/ZGUIGridFrame.h"
+#include "gui/ZGUIGlobals.h"
+#include "gui/ZGUIProgressBar.h"
+#include "gui/ZGUITextBoxBase.h"
+#include "gui/ZGUIRadioButton.h"
+#include "gui/ZGUIPool.h"
+#include "gui/ZGUIFrame.h"
+#include "gui/ZGUIEditBoxBase.h"
+#include "gui/ZGUICheckBox.h"
 #include "gui/ZGUICallbackManager.h"
 #include "gui/ZGUIControl.h"
 #include "gui/ZGUISheetScript.h"
@@ -394,6 +403,101 @@ bool Stop(ZGUIControl* control)
     return g_stopResult;
 }
 } // namespace
+
+namespace {
+// The game program's pool registrations: the control's parent is the pool.
+template <ZGUIFrame* ZGUIPool::*Field> bool RegisterPane(ZGUIControl* control)
+{
+    auto* pool = control ? dynamic_cast<ZGUIPool*>(control->GetParentControl()) : nullptr;
+    if (pool)
+        pool->*Field = dynamic_cast<ZGUIFrame*>(control);
+    return pool != nullptr;
+}
+template <ZGUICheckBox* ZGUIPool::*Field> bool RegisterSwitch(ZGUIControl* control)
+{
+    auto* pool = control ? dynamic_cast<ZGUIPool*>(control->GetParentControl()) : nullptr;
+    if (pool)
+        pool->*Field = dynamic_cast<ZGUICheckBox*>(control);
+    return pool != nullptr;
+}
+
+void Message(uint32_t type, int x, int y, uint32_t param2 = 0)
+{
+    ZMessagePacket packet;
+    packet.Message = ZMessage{type, static_cast<uint32_t>(y) << 16 | static_cast<uint32_t>(x), param2};
+    ZavexGUIHandleMessage(&packet);
+}
+} // namespace
+
+TEST_F(GUISheets, TheOptionsProfileAndPoolSheetsWireTheirControls)
+{
+    const std::filesystem::path data = std::filesystem::path(ZAVEX_TEST_SOURCE_DIR) / "Data";
+    for (const char* name : {"options", "profile", "Pool"})
+        WriteSheet(name, ReadFile(data / "GUI" / (std::string(name) + ".gui")));
+    EXPECT_TRUE(std::filesystem::exists(data / "Textures" / "GUI" / "controls.dds"));
+    ZavexRegisterPGUICallbackFunction("REGSPOOL", &RegisterPane<&ZGUIPool::SoldierPool>);
+    ZavexRegisterPGUICallbackFunction("REGVPOOL", &RegisterPane<&ZGUIPool::VehiclePool>);
+    ZavexRegisterPGUICallbackFunction("REGSUPGRADES", &RegisterPane<&ZGUIPool::SoldierUpgrades>);
+    ZavexRegisterPGUICallbackFunction("REGVUPGRADES", &RegisterPane<&ZGUIPool::VehicleUpgrades>);
+    ZavexRegisterPGUICallbackFunction("REGSBUTTON", &RegisterSwitch<&ZGUIPool::SoldierSwitch>);
+    ZavexRegisterPGUICallbackFunction("REGVBUTTON", &RegisterSwitch<&ZGUIPool::VehicleSwitch>);
+    ZavexPGUIInit();
+    guitest::FakeScene scene;
+    guitest::FakeSettings settings;
+    ZGUI::SetScene(&scene);
+    ZGUI::SetSettings(&settings);
+
+    // Options: the bars, switches and buttons are remembered and act.
+    ASSERT_EQ(ZavexSetActiveGUI("options"), 0);
+    ASSERT_NE(ZGUI::MusicProgress, nullptr);
+    ASSERT_NE(ZGUI::MusicToggle, nullptr);
+    ASSERT_NE(ZGUI::VolumeToggle, nullptr);
+    EXPECT_FLOAT_EQ(ZGUI::MusicProgress->GetMaximum(), 255.0f);
+    ZGUI::MusicProgress->SetValue(100.0f);
+    Message(ZGUIM_LEFTPRESS, 264 + 344 + 10, 200 + 80 + 10); // the music "+"
+    Message(ZGUIM_LEFTRELEASE, 264 + 344 + 10, 200 + 80 + 10);
+    EXPECT_FLOAT_EQ(ZGUI::MusicProgress->GetValue(), 110.0f);
+    Message(ZGUIM_LEFTPRESS, 264 + 10, 200 + 80 + 10); // the music switch off
+    Message(ZGUIM_LEFTRELEASE, 264 + 10, 200 + 80 + 10);
+    EXPECT_FALSE(Music_ONOFF);
+    ZGUI::ResetToggles();
+
+    // Profile: typing a name into the edit box.
+    ASSERT_EQ(ZavexSetActiveGUI("profile"), 0);
+    ASSERT_NE(ZGUI::ProfileEdit, nullptr);
+    ASSERT_NE(ZGUI::ProfileButtons[7], nullptr);
+    ASSERT_NE(ZGUI::pProfileText[7], nullptr);
+    EXPECT_EQ(ZGUI::pProfileText[0]->GetTextColour(), 0xffffcd80u);
+    ASSERT_NE(ZGUI::ProfileCreate, nullptr);
+    ZGUI::ProfileEdit->GetTextBox()->SetText("");
+    Message(ZGUIM_LEFTPRESS, 400, 520);
+    Message(ZGUIM_LEFTRELEASE, 400, 520);
+    EXPECT_TRUE(ZGUI::ProfileEdit->IsEditing());
+    for (char c : std::string("Ann"))
+        Message(ZGUIM_CHARACTER, static_cast<uint8_t>(c), 0);
+    EXPECT_STREQ(ZGUI::ProfileEdit->GetTextBox()->GetText(), "Ann");
+    // A radio group of eight places: a click on the third presses it alone.
+    Message(ZGUIM_LEFTPRESS, 330, 250);
+    Message(ZGUIM_LEFTRELEASE, 330, 250);
+    EXPECT_TRUE(ZGUI::ProfileButtons[2]->IsPressed());
+    EXPECT_FALSE(ZGUI::ProfileButtons[0]->IsPressed());
+
+    // Pool: shown and filled for the player "US".
+    const bool shown = ZavexShowMissionPool();
+    ZGUI* pool = ZGUI::GetActiveGUI();
+    ASSERT_NE(pool, nullptr);
+    EXPECT_STREQ(pool->GetName(), "Pool");
+    auto* frame = dynamic_cast<ZGUIPool*>(pool->FindControl("Frame"));
+    ASSERT_NE(frame, nullptr);
+    EXPECT_TRUE(shown);
+    ASSERT_NE(frame->SoldierPool, nullptr);
+    ZGUIControl* riflemen = frame->SoldierPool->GetChild("Riflemans");
+    ASSERT_NE(riflemen, nullptr);
+    EXPECT_EQ(riflemen->GetChildCount(), frame->GetPlayer() ? 8u : 0u);
+    EXPECT_EQ(frame->GetGrid()->GetChildCount(), 8u); // the legend
+    EXPECT_TRUE(ZGUIPool::SwitchUpgradesView(frame->SoldierSwitch));
+    ZGUI::SetSettings(nullptr);
+}
 
 TEST_F(GUISheets, StopAllActionsRunsTheStopCallbackWithNoControl)
 {
