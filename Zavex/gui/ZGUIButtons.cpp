@@ -10,6 +10,8 @@
 #include "sound/ZSound.h"
 #include "sound/ZSoundDriver.h"
 
+#include <algorithm>
+
 namespace {
 constexpr uint32_t SoundClassID = 24;
 
@@ -206,8 +208,21 @@ ZGUIRadioButton::ZGUIRadioButton(const ZGUI_CONTROL_DESC& description)
 
 ZGUIRadioButton::~ZGUIRadioButton()
 {
-    // Members belong to their own parents; the leader only lists them.
+    // Members belong to their own parents; the leader only lists them. Whichever of a group goes first, the
+    // others keep no pointer to it.
+    for (ZGUIControl* child : m_Children) {
+        if (auto* member = dynamic_cast<ZGUIRadioButton*>(child); member && member->m_MessageParent == this)
+            member->m_MessageParent = nullptr;
+    }
     m_Children.clear();
+    if (auto* leader = dynamic_cast<ZGUIRadioButton*>(m_MessageParent)) {
+        auto& members = leader->m_Children;
+        members.erase(std::remove(members.begin(), members.end(), this), members.end());
+        if (leader->m_GroupPressed == this)
+            leader->m_GroupPressed = nullptr;
+        if (leader->m_CaptureChild == this)
+            leader->m_CaptureChild = nullptr;
+    }
 }
 
 void ZGUIRadioButton::Draw(long x, long y)

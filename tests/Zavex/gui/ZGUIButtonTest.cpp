@@ -140,3 +140,24 @@ TEST_F(Buttons, ResetButtonShowsTheFirstPictureWithoutFade)
     EXPECT_EQ(Text(box->GetPreviousPicture()), Text(Pic(1)));
     EXPECT_FLOAT_EQ(box->GetFadeTime(), 0.0f);
 }
+
+TEST_F(Buttons, AGroupOutlivesAnyOfItsButtons)
+{
+    auto* leader = Add<ZGUIRadioButton>(Desc(ZGUI_RADIOBUTTON, "L", ZRect(0, 0, 10, 10)));
+    ZGUI_CONTROL_DESC d = Desc(ZGUI_RADIOBUTTON, "M", ZRect(0, 20, 10, 30));
+    d.MessageParentID = leader->GetID();
+    auto* member = Add<ZGUIRadioButton>(d);
+    d.BoundRect = ZRect(0, 40, 10, 50);
+    auto* other = Add<ZGUIRadioButton>(d);
+    ClickAt(5, 25);
+    ASSERT_EQ(leader->GetGroupPressed(), member);
+    GUI->RemoveRootControl(member->GetID());
+    member->Release(); // the leader forgets it
+    EXPECT_EQ(leader->GetGroupPressed(), nullptr);
+    leader->SelectIndex(0);
+    EXPECT_TRUE(other->IsPressed());
+    GUI->RemoveRootControl(leader->GetID());
+    leader->Release(); // the member no longer reports to it
+    ClickAt(5, 45);
+    EXPECT_TRUE(other->IsPressed());
+}
