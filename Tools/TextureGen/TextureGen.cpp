@@ -402,6 +402,61 @@ Image LoadingPicture(bool menu)
 }
 
 bool WriteBytes(const fs::path& file, const std::string& bytes, const Image& image)
+
+// The controls of the options, profile and pool screens, 256 x 256:
+//   rows 0-31: four 32 x 32 check box pictures (off, off under the pointer, on, on held down);
+//   rows 32-63: the same four for radio buttons (round marks);
+//   rows 64-79: a progress bar's background (dark groove); rows 80-95: its fill (green);
+//   rows 96-127, columns 0-15: the knob (light grey, bevelled);
+//   rows 128-159: an edit box's frame; rows 160-163, columns 0-3: the caret and selection (white);
+//   rows 168-175: an edit box's text background (dark blue);
+//   rows 176-255: four 64 x 80 unit card pictures (rest, under the pointer, disabled, selected): a frame
+//   with a clear middle.
+Image Controls()
+{
+    return Draw(256, 256, [](uint32_t x, uint32_t y) {
+        if (y < 64) {
+            const uint32_t state = x / 32;
+            const double cx = (x % 32) + 0.5 - 16.0;
+            const double cy = (y % 32) + 0.5 - 16.0;
+            const bool radio = y >= 32;
+            const bool box = radio ? std::sqrt(cx * cx + cy * cy) < 13.0 : std::fabs(cx) < 13.0 && std::fabs(cy) < 13.0;
+            const bool mark = state >= 2 && (radio ? std::sqrt(cx * cx + cy * cy) < 7.0
+                                                   : std::fabs(cx - cy) < 3.0 || std::fabs(cx + cy) < 3.0);
+            if (!box)
+                return Pack(0, 0, 0, 0);
+            if (mark)
+                return state == 3 ? Pack(255, 250, 200, 60) : Pack(255, 40, 220, 60);
+            const int base = state % 2 == 1 ? 150 : 110;
+            return Pack(255, base, base + 5, base + 15);
+        }
+        if (y < 80)
+            return Pack(255, 25 + Bevel(x, y - 64, 256, 16, 2) / 4, 28, 35);
+        if (y < 96)
+            return Pack(255, 40, 170 + static_cast<int>(y - 80) * 3, 60);
+        if (y < 128 && x < 16)
+            return Pack(255, 200 + Bevel(x, y - 96, 16, 32, 2) / 2, 200, 205);
+        if (y >= 128 && y < 160)
+            return Pack(255, 60 + Bevel(x, y - 128, 256, 32, 3), 70, 90);
+        if (y >= 160 && y < 164 && x < 4)
+            return Pack(255, 255, 255, 255);
+        if (y >= 168 && y < 176)
+            return Pack(255, 20, 30, 70);
+        if (y >= 176) {
+            const uint32_t state = x / 64;
+            const uint32_t lx = x % 64;
+            const uint32_t ly = y - 176;
+            const bool rim = lx < 4 || lx >= 60 || ly < 4 || ly >= 76;
+            static const int colours[4][3] = {{120, 110, 80}, {200, 180, 90}, {80, 80, 80}, {60, 200, 240}};
+            if (!rim)
+                return Pack(0, 0, 0, 0);
+            return Pack(255, colours[state][0], colours[state][1], colours[state][2]);
+        }
+        return Pack(0, 0, 0, 0);
+    });
+}
+
+bool Write(const fs::path& file, const Image& image, bool alpha)
 {
     std::ofstream out(file, std::ios::binary | std::ios::trunc);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
@@ -485,5 +540,6 @@ int main(int argc, char** argv)
                         ddswriter::MakeDXT1(picture.Width, picture.Height, picture.Texels), picture) &&
              ok;
     }
+    ok = !error && WriteTexture(folder / "GUI", "controls", ".dds", Controls(), true, false) && ok;
     return ok ? 0 : 1;
 }

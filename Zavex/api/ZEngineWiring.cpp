@@ -112,6 +112,23 @@ public:
         ZavexFontDrawText(id, text, format, colour, &area, -1);
     }
 
+    int32_t CreateFont(int height, int width, int weight) override
+    {
+        if (!ZRenderDevice::Device)
+            return 0;
+        return static_cast<int32_t>(ZavexFontCreate(std::max(1, height), static_cast<unsigned int>(std::max(0, width)),
+                                                    static_cast<unsigned int>(std::max(0, weight)), false,
+                                                    "Arial Black"));
+    }
+
+    void MeasureText(int32_t font, const char* text, ZRect& extents) override
+    {
+        const unsigned long id = font > 0 ? static_cast<unsigned long>(font) : DefaultFont();
+        ID3DXFont* object = id ? ZavexFontGetFontPtr(id) : nullptr;
+        if (!object || !text || ZavexFontGetTextExtentsF(object, &extents, text) != 0)
+            ZGUIFont::MeasureText(font, text, extents);
+    }
+
     void DrawToolTip(const char* text, long x, long y, uint32_t background, uint32_t colour) override
     {
         if (Zavex* facade = Zavex::FindInstance())

@@ -6,6 +6,7 @@
 #include "api/ZGameServices.h"
 
 #include "api/Zavex.h"
+#include "api/ZPlayerProfileManager.h"
 #include "core/ZClassFarm.h"
 #include "core/ZLog.h"
 #include "core/ZRect.h"
@@ -14,6 +15,8 @@
 #include "gui/ZGUICallback.h"
 #include "gui/ZGUICallbackManager.h"
 #include "gui/ZGUIControl.h"
+#include "gui/ZGUIFrame.h"
+#include "gui/ZGUIPool.h"
 #include "gui/ZGUIScene.h"
 #include "gui/ZGUISelectionBox.h"
 #include "gui/ZGUISheetScript.h"
@@ -33,6 +36,7 @@ public:
     long GetCursorX() override { return static_cast<long>(Zavex::GetInstance().GetCursorPosX()); }
     long GetCursorY() override { return static_cast<long>(Zavex::GetInstance().GetCursorPosY()); }
     void DoubleClick(long, long) override {}
+    long GetScreenWidth() override { return static_cast<long>(ZavexGetScreenWidth()); }
     void ShowSelectionBox(bool show) override { Zavex::GetInstance().ShowSelectionBox(show); }
     void SetSelectionBox(ZRect& box) override { Zavex::GetInstance().SetSelectionBox(box); }
     void ApplySelectionBox() override { Zavex::GetInstance().ApplySelectionBox(); }
@@ -93,16 +97,78 @@ public:
 
 EngineGUIScene g_scene;
 
+// The current profile (the profile manager's default player) as the GUI's settings.
+class EngineGUISettings final : public ZGUISettings
+{
+public:
+    int GetVolume(ZGUIVolume kind) override
+    {
+        const ZPlayerProfileManager* profiles = ZavexGetPlayerProfileManager();
+        const int player = profiles->GetDefaultPlayer();
+        switch (kind) {
+        case ZGUIVOLUME_MASTER:
+            return profiles->GetPlayerVolumeMaster(player);
+        case ZGUIVOLUME_MUSIC:
+            return profiles->GetPlayerVolumeMusic(player);
+        case ZGUIVOLUME_SFX2D:
+            return profiles->GetPlayerVolumeSFX2D(player);
+        case ZGUIVOLUME_SFX3D:
+            return profiles->GetPlayerVolumeSFX3D(player);
+        }
+        return 255;
+    }
+    void SetVolume(ZGUIVolume kind, int volume) override
+    {
+        ZPlayerProfileManager* profiles = ZavexGetPlayerProfileManager();
+        const int player = profiles->GetDefaultPlayer();
+        switch (kind) {
+        case ZGUIVOLUME_MASTER:
+            profiles->SetPlayerVolumeMaster(player, volume);
+            break;
+        case ZGUIVOLUME_MUSIC:
+            profiles->SetPlayerVolumeMusic(player, volume);
+            break;
+        case ZGUIVOLUME_SFX2D:
+            profiles->SetPlayerVolumeSFX2D(player, volume);
+            break;
+        case ZGUIVOLUME_SFX3D:
+            profiles->SetPlayerVolumeSFX3D(player, volume);
+            break;
+        }
+    }
+    bool GetVoice() override
+    {
+        const ZPlayerProfileManager* profiles = ZavexGetPlayerProfileManager();
+        return profiles->GetPlayerVoiceEnable(profiles->GetDefaultPlayer());
+    }
+    void SetVoice(bool enabled) override
+    {
+        ZPlayerProfileManager* profiles = ZavexGetPlayerProfileManager();
+        profiles->SetPlayerVoiceEnable(profiles->GetDefaultPlayer(), enabled);
+    }
+    int GetMissionCount() override
+    {
+        const ZPlayerProfileManager* profiles = ZavexGetPlayerProfileManager();
+        return profiles->GetPlayerCampaignStatus(profiles->GetDefaultPlayer());
+    }
+};
+
+EngineGUISettings g_settings;
+
+bool SpecialOptionEnabled(int option)
+{
+    return ZavexSpecialOptionsIsEnabled(static_cast<ZSPECIAL_OPTION>(option));
+}
+
 // The command callbacks that arm a default action.
 template <ZUNITCOMMANDS Command> bool ArmCommand(ZGUIControl*)
 {
     return ZGUI::SetDefaultAction(Command);
 }
 
-// Callbacks whose action needs what this build does not have: the selection box's views ("STEPBACK"), the
-// check boxes of the options screen and the unit pool. A sheet may bind them; firing one is reported and does nothing.
-constexpr const char* WaitingNames[] = {
-    "STEPBACK", "", "MUSICTOGGLE", "MASTERTOGGLE", "SFX2DTOGGLE", "SFX3DTOGGLE", "VOICETOGGLE", "SWITCHUPGRADEVIEW"};
+// Callbacks whose action needs what this build does not have: the selection box's views ("STEPBACK"). A sheet
+// may bind them; firing one is reported and does nothing.
+constexpr const char* WaitingNames[] = {"STEPBACK"};
 
 template <size_t Index> bool Waiting(ZGUIControl*)
 {
@@ -211,24 +277,24 @@ const CallbackEntry EngineCallbacks[] = {
     {"PROG_CLICK", &ZGUI::VolumeProgressClick},
     {"MUSICPLUS", &ZGUI::MUSICPLUS},
     {"MUSICMINUS", &ZGUI::MUSICMINUS},
-    {"MUSICTOGGLE", &Waiting<2>},
+    {"MUSICTOGGLE", &ZGUI::MUSICTOGGLE},
     {"MASTERPLUS", &ZGUI::MASTERPLUS},
     {"MASTERMINUS", &ZGUI::MASTERMINUS},
-    {"MASTERTOGGLE", &Waiting<3>},
+    {"MASTERTOGGLE", &ZGUI::MASTERTOGGLE},
     {"SFX2DPLUS", &ZGUI::SFX2DPLUS},
     {"SFX2DMINUS", &ZGUI::SFX2DMINUS},
-    {"SFX2DTOGGLE", &Waiting<4>},
+    {"SFX2DTOGGLE", &ZGUI::SFX2DTOGGLE},
     {"SFX3DPLUS", &ZGUI::SFX3DPLUS},
     {"SFX3DMINUS", &ZGUI::SFX3DMINUS},
-    {"SFX3DTOGGLE", &Waiting<5>},
+    {"SFX3DTOGGLE", &ZGUI::SFX3DTOGGLE},
     {"PROG_VALUE", &ZGUI::PROG_VALUE},
-    {"VOICETOGGLE", &Waiting<6>},
+    {"VOICETOGGLE", &ZGUI::VOICETOGGLE},
     {"VOICETOGGLEBUTTON", &ZGUI::VOICETOGGLEBUTTON},
     {"MASTERTOGGLEBUTTON", &ZGUI::MASTERTOGGLEBUTTON},
     {"MUSICTOGGLEBUTTON", &ZGUI::MUSICTOGGLEBUTTON},
     {"SFX3DTOGGLEBUTTON", &ZGUI::SFX3DTOGGLEBUTTON},
     {"SFX2DTOGGLEBUTTON", &ZGUI::SFX2DTOGGLEBUTTON},
-    {"SWITCHUPGRADEVIEW", &Waiting<7>},
+    {"SWITCHUPGRADEVIEW", &ZGUIPool::SwitchUpgradesView},
     {"SO_AIRST", &ZGUI::SpecOp_AirSt},
     {"SO_LONGR", &ZGUI::SpecOp_LongR},
     {"SO_INTEL", &ZGUI::SpecOp_Intel},
@@ -253,6 +319,8 @@ try {
         ZGUISheetScript::Register(*ZScript::Script);
     ZGUI::SetScene(&g_scene);
     ZGUI::SetGameServices(&ZGetGameServices());
+    ZGUI::SetSettings(&g_settings);
+    ZGUIFrame::SetSpecialOptionTest(&SpecialOptionEnabled);
     for (const CallbackEntry& entry : EngineCallbacks)
         ZavexRegisterPGUICallbackFunction(entry.Name, entry.Function);
     return 0;
@@ -413,14 +481,18 @@ try {
     ZavexSetActiveGUI("Pool");
     ZGUI* gui = ZGUI::GetActiveGUI();
     ZGUIControl* frame = gui ? gui->FindControl("Frame") : nullptr;
-    if (!frame || frame->GetType() != ZGUI_POOL) {
+    auto* pool = frame && frame->GetType() == ZGUI_POOL ? dynamic_cast<ZGUIPool*>(frame) : nullptr;
+    if (!pool) {
         ZLog::ReportError("Mission pool: the active GUI sheet \"%s\" has no unit pool control \"Frame\"",
                           gui ? gui->GetName() : "(none)");
         return false;
     }
-    // Sheets make no unit pool control (type 15 is refused), so no "Frame" of that type reaches this point;
-    // the pool's filling goes here with the pool control.
-    return false;
+    // The pool shows the forces of the human player "US".
+    ZPlayer* player = nullptr;
+    if (ZavexGPActivatePlayer("US", 1) == 0)
+        ZavexGPGetActivePlayer(&player);
+    pool->Initialize(player);
+    return true;
 } catch (...) {
     return ZApiFailure(__func__, false);
 }

@@ -4,16 +4,27 @@
 #include "core/ZLog.h"
 #include "core/ZMessagePacket.h"
 #include "core/ZVector3.h"
+#include "gui/ZGUIButton.h"
+#include "gui/ZGUICheckBox.h"
 #include "gui/ZGUIControl.h"
+#include "gui/ZGUIEditBox.h"
 #include "gui/ZGUIFrame.h"
 #include "gui/ZGUIGlobals.h"
+#include "gui/ZGUIGridFrame.h"
 #include "gui/ZGUIPictureBox.h"
 #include "gui/ZGUIPlainFrame.h"
+#include "gui/ZGUIPool.h"
 #include "gui/ZGUIProgressBar.h"
+#include "gui/ZGUIRadioButton.h"
+#include "gui/ZGUIRotatingImage.h"
 #include "gui/ZGUIScene.h"
 #include "gui/ZGUISelectionBox.h"
 #include "gui/ZGUISheetScript.h"
+#include "gui/ZGUISlideFrame.h"
+#include "gui/ZGUITextBox.h"
+#include "gui/ZGUIUnitCard.h"
 #include "scene/ZSceneManager.h"
+#include "sound/ZSoundDriver.h"
 #include "units/ZEntity.h"
 #include "units/ZMovableEntity.h"
 #include "core/ZClassIds.h"
@@ -35,6 +46,7 @@ uint32_t ZGUI::SelectionStart = 0;
 ZGUIControl* ZGUI::pActionFrame = nullptr;
 ZGUIScene* ZGUI::s_Scene = nullptr;
 ZGUIFont* ZGUI::s_Font = nullptr;
+ZGUISettings* ZGUI::s_Settings = nullptr;
 ZRenderDevice* ZGUI::s_DrawDevice = nullptr;
 float ZGUI::s_ScaleX = 0.0f;
 float ZGUI::s_ScaleY = 0.0f;
@@ -129,10 +141,47 @@ void ZGUI::SetScaleFactor(float horizontal, float vertical)
     s_ScaleY = vertical;
 }
 
+namespace {
+template <template <int> class Box> ZGUIControl* MakeOfKind(const ZGUI_CONTROL_DESC& description)
+{
+    switch (description.Long1st) {
+    case 0:
+        return new (std::nothrow) Box<0>(description);
+    case 1:
+        return new (std::nothrow) Box<1>(description);
+    case 2:
+        return new (std::nothrow) Box<2>(description);
+    case 3:
+        return new (std::nothrow) Box<3>(description);
+    case 4:
+        return new (std::nothrow) Box<4>(description);
+    case 5:
+        return new (std::nothrow) Box<5>(description);
+    default:
+        return nullptr;
+    }
+}
+} // namespace
+
 ZGUIControl* ZGUI::CreateControl(ZGUI_CONTROL_DESC& description)
 {
     ZGUIControl* control = nullptr;
     switch (description.ControlType) {
+    case ZGUI_EDITBOX:
+        control = MakeOfKind<ZGUIEditBox>(description);
+        break;
+    case ZGUI_TEXTBOX:
+        control = MakeOfKind<ZGUITextBox>(description);
+        break;
+    case ZGUI_BUTTON:
+        control = new (std::nothrow) ZGUIButton(description);
+        break;
+    case ZGUI_RADIOBUTTON:
+        control = new (std::nothrow) ZGUIRadioButton(description);
+        break;
+    case ZGUI_CHECKBOX:
+        control = new (std::nothrow) ZGUICheckBox(description);
+        break;
     case ZGUI_PICTUREBOX:
         control = new (std::nothrow) ZGUIPictureBox(description);
         break;
@@ -141,6 +190,22 @@ ZGUIControl* ZGUI::CreateControl(ZGUI_CONTROL_DESC& description)
         break;
     case ZGUI_PROGRESSBAR:
         control = new (std::nothrow) ZGUIProgressBar(description);
+        break;
+    case ZGUI_SLIDEFRAME:
+        control = new (std::nothrow) ZGUISlideFrame(description);
+        break;
+    case ZGUI_ROTATINGIMAGE:
+        control = new (std::nothrow) ZGUIRotatingImage(description);
+        break;
+    case ZGUI_POOL:
+        control = new (std::nothrow) ZGUIPool(description);
+        break;
+    case ZGUI_UNITCARD:
+        control = new (std::nothrow) ZGUIUnitCard(description);
+        break;
+    case ZGUI_GRIDFRAME:
+        if (ZGUIGridFrame::IsCellType(description.Long1st))
+            control = new (std::nothrow) ZGUIGridFrame(description);
         break;
     case ZGUI_SELECTIONBOX:
         control = new (std::nothrow) ZGUISelectionBox(description);
@@ -606,6 +671,28 @@ bool ZGUI::SetDefaultAction(ZUNITCOMMANDS command)
     return true;
 }
 
+void ZGUI::ApplyVolume(ZGUIVolume kind, int volume)
+{
+    if (!SoundDriver)
+        return;
+    const auto value = static_cast<unsigned long>(std::clamp(volume, 0, 255));
+    switch (kind) {
+    case ZGUIVOLUME_MASTER:
+        SoundDriver->SetMasterVolume(value);
+        break;
+    case ZGUIVOLUME_MUSIC:
+        SoundDriver->SetMusicVolume(value);
+        break;
+    case ZGUIVOLUME_SFX2D:
+        SoundDriver->Set2DSFXVolume(value);
+        break;
+    case ZGUIVOLUME_SFX3D:
+        SoundDriver->Set3DSFXVolume(value);
+        break;
+    }
+    SoundDriver->UpdateVolumes();
+}
+
 void ZGUI::ResetToggles()
 {
     Master_ONOFF = true;
@@ -777,7 +864,7 @@ namespace {
 long s_DebugFloatOffset = 0;
 long s_DebugLongOffset = 0;
 
-ZGUIControl* AddDebugTextBox([[maybe_unused]] void* value, bool isFloat, const char* title, int colour)
+ZGUIControl* AddDebugTextBox(void* value, bool isFloat, const char* title, int colour)
 {
     long& offset = isFloat ? s_DebugFloatOffset : s_DebugLongOffset;
     const long y = offset;
@@ -805,10 +892,19 @@ ZGUIControl* AddDebugTextBox([[maybe_unused]] void* value, bool isFloat, const c
                           gui->GetName());
         return nullptr;
     }
-    // The sheet makes no text box control yet (it refuses type 5), so no control reaches this point; the
-    // text box's value binding, background and auto-size belong here with it.
     control->MoveOnDrag(!isFloat);
-    control->ShowTitle(true);
+    // Shown with its title from the first value on: the title is set before the value is bound.
+    if (auto* box = dynamic_cast<ZGUITextBoxBase*>(control)) {
+        box->SetShowBackground(true);
+        box->ShowTitle(true);
+        box->SetAutoSize(true);
+    }
+    if (isFloat) {
+        if (auto* box = dynamic_cast<ZGUITextBox<5>*>(control))
+            box->BindValue(static_cast<float*>(value));
+    } else if (auto* box = dynamic_cast<ZGUITextBox<3>*>(control)) {
+        box->BindValue(static_cast<long*>(value));
+    }
     return control;
 }
 } // namespace

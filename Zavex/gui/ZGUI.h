@@ -21,6 +21,7 @@
 #include "core/ZObject.h"
 #include "core/ZRect.h"
 #include "gui/ZGUIDragRecord.h"
+#include "gui/ZGUISettings.h"
 #include "gui/ZGUITypes.h"
 #include "units/ZUnitTypes.h"
 
@@ -31,7 +32,14 @@
 
 class ZEntity;
 class ZGUIFont;
+class ZGUIButton;
+class ZGUICheckBox;
+class ZGUIEditBoxBase;
+class ZGUIFrame;
+class ZGUIPictureBox;
 class ZGUIProgressBar;
+class ZGUIRadioButton;
+class ZGUITextBoxBase;
 class ZGUIScene;
 class ZGUIGameServices;
 class ZRenderDevice;
@@ -80,39 +88,39 @@ public:
 
     // ---- Game screens. The controls that the sheets' initialisers store, for the screens' handlers and
     // the game program (borrowed; null until a sheet registers one, and again once that control is
-    // destroyed). Buttons, check boxes, radio buttons and text boxes are kept as plain controls.
-    static ZGUIControl* pProfileFrame;
-    static ZGUIControl* ProfileEdit;
-    static ZGUIControl* ProfileCreate;
-    static ZGUIControl* ProfileLoad;
-    static ZGUIControl* ProfileBack;
-    static ZGUIControl* ProfileDelete;
-    static ZGUIControl* Reinforcement;
-    static ZGUIControl* SpecForces;
-    static ZGUIControl* pSpecOpFrame;
-    static ZGUIControl* pPlayerName;
-    static ZGUIControl* pPlayerName2;
-    static ZGUIControl* pCompassRadio;
-    static ZGUIControl* pCompassRadio2;
-    static ZGUIControl* VolumeToggle;
-    static ZGUIControl* MasterToggle;
-    static ZGUIControl* MusicToggle;
-    static ZGUIControl* Sfx2DToggle;
-    static ZGUIControl* Sfx3DToggle;
+    // destroyed).
+    static ZGUIFrame* pProfileFrame;
+    static ZGUIEditBoxBase* ProfileEdit;
+    static ZGUIButton* ProfileCreate;
+    static ZGUIButton* ProfileLoad;
+    static ZGUIButton* ProfileBack;
+    static ZGUIButton* ProfileDelete;
+    static ZGUIButton* Reinforcement;
+    static ZGUIButton* SpecForces;
+    static ZGUIFrame* pSpecOpFrame;
+    static ZGUITextBoxBase* pPlayerName;
+    static ZGUITextBoxBase* pPlayerName2;
+    static ZGUIRadioButton* pCompassRadio;
+    static ZGUIRadioButton* pCompassRadio2;
+    static ZGUICheckBox* VolumeToggle;
+    static ZGUICheckBox* MasterToggle;
+    static ZGUICheckBox* MusicToggle;
+    static ZGUICheckBox* Sfx2DToggle;
+    static ZGUICheckBox* Sfx3DToggle;
     static ZGUIProgressBar* MasterProgress;
     static ZGUIProgressBar* MusicProgress;
     static ZGUIProgressBar* Sfx2DProgress;
     static ZGUIProgressBar* Sfx3DProgress;
-    static ZGUIControl* pVOICEFRAME;
-    static ZGUIControl* pMISSIONDFRAME;
-    static ZGUIControl* ProfileButtons[8];
-    static ZGUIControl* pProfileText[8];
-    static ZGUIControl* Mission[16];
-    static ZGUIControl* MissionPicture;
-    static ZGUIControl* MissionText;
-    static ZGUIControl* pCampaign;
-    static ZGUIControl* pSingle;
-    static ZGUIControl* MainMenu;
+    static ZGUIFrame* pVOICEFRAME;
+    static ZGUIFrame* pMISSIONDFRAME;
+    static ZGUIRadioButton* ProfileButtons[8];
+    static ZGUITextBoxBase* pProfileText[8];
+    static ZGUIRadioButton* Mission[16];
+    static ZGUIPictureBox* MissionPicture;
+    static ZGUIPictureBox* MissionText;
+    static ZGUIButton* pCampaign;
+    static ZGUIButton* pSingle;
+    static ZGUIFrame* MainMenu;
     // The callback of the open dialog (null when none).
     static ZGUICALLBACK AreYouSureCallBack;
 
@@ -205,6 +213,16 @@ public:
     static bool VolumeProgressClick(ZGUIControl* control);
     // Does nothing: false.
     static bool PROG_VALUE(ZGUIControl* control);
+    // A volume switch: pressed, the driver's volume becomes the profile's and the volume is on; released,
+    // the driver's volume becomes 0 and the volume is off. False (true for nothing).
+    static bool MASTERTOGGLE(ZGUIControl* control);
+    static bool MUSICTOGGLE(ZGUIControl* control);
+    static bool SFX2DTOGGLE(ZGUIControl* control);
+    static bool SFX3DTOGGLE(ZGUIControl* control);
+    // The profile's voice switch follows the voice check box. False.
+    static bool VOICETOGGLE(ZGUIControl* control);
+    // Switches between the campaign's newest mission and every mission reached. True.
+    static bool SingleToggle(ZGUIControl* control);
     // A mission button sets LevelIndex and shows the mission's text and picture; any other control clears
     // both pictures. True.
     static bool MissionClick(ZGUIControl* control);
@@ -308,6 +326,11 @@ public:
     static void SetScene(ZGUIScene* scene) { s_Scene = scene; }
     static ZGUIScene* GetScene() { return s_Scene; }
     static void SetFont(ZGUIFont* font) { s_Font = font; }
+    // The current player profile's settings (borrowed; null: none).
+    static void SetSettings(ZGUISettings* settings) { s_Settings = settings; }
+    static ZGUISettings* GetSettings() { return s_Settings; }
+    // The sound driver's volume of that kind becomes the value and the driver applies its volumes.
+    static void ApplyVolume(ZGUIVolume kind, int volume);
     static ZGUIFont* GetFont() { return s_Font; }
     // The device that controls draw on while a sheet renders (null outside Render).
     static ZRenderDevice* GetDrawDevice() { return s_DrawDevice; }
@@ -348,6 +371,7 @@ private:
     static ZGUIScene* s_Scene;
     static ZGUIGameServices* s_GameServices;
     static ZGUIFont* s_Font;
+    static ZGUISettings* s_Settings;
     static ZRenderDevice* s_DrawDevice;
     static float s_ScaleX;
     static float s_ScaleY;

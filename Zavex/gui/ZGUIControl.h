@@ -111,6 +111,8 @@ public:
     long GetScreenY() const;
     // The first clone that has no parent, or null. Borrowed.
     ZGUIControl* GetFirstHangingClone() const;
+    void SetTextColour(uint32_t colour) { m_TextColour = colour; }
+    uint32_t GetTextColour() const { return m_TextColour; }
     const char* GetToolTip() const { return m_ToolTip; }
     void SetToolTip(const char* text);
     const char* GetTextureName() const { return m_TextureName; }
@@ -173,4 +175,11 @@ protected:
 private:
     friend class ZGUI;
     friend class ZGUIDragRecord;
+    // Containers that place, adopt or re-id the controls they hold.
+    friend class ZGUIFrame;
+    friend class ZGUISlideFrame;
+    friend class ZGUIGridFrame;
+    friend class ZGUIProgressBar;
+    friend class ZGUIPool;
+    friend class ZGUIUnitCard;
 };

@@ -23,4 +23,13 @@ public:
                                   uint32_t colour) = 0;
     // Draws a tooltip box with its text, its top-left corner at screen (x, y).
     /* 2 */ virtual void DrawToolTip(const char* text, long x, long y, uint32_t background, uint32_t colour) = 0;
+    // Makes a font of its own for a control (height and width in pixels, weight 0 to 1000); its id, 0 when
+    // none could be made (the default font is used then). Fonts live until the font service empties its table.
+    /* 3 */ virtual int32_t CreateFont(int height, int width, int weight);
+    // Measures the text in the font: the rectangle keeps its left and top, its right and bottom become those
+    // of the text. Here: 8 pixels a character, 16 high.
+    /* 4 */ virtual void MeasureText(int32_t font, const char* text, ZRect& extents);
+
+    // The measure without a font service.
+    static void MeasureDefault(const char* text, ZRect& extents);
 };

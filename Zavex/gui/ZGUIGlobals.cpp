@@ -7,3 +7,4 @@ ZAVEX_API bool Master_ONOFF = true;
 ZAVEX_API bool Music_ONOFF = true;
 ZAVEX_API bool Sfx2D_ONOFF = true;
 ZAVEX_API bool Sfx3D_ONOFF = true;
+bool CampaignMode = true;

@@ -22,5 +22,6 @@ extern ZAVEX_API bool Master_ONOFF;
 extern ZAVEX_API bool Music_ONOFF;
 extern ZAVEX_API bool Sfx2D_ONOFF;
 extern ZAVEX_API bool Sfx3D_ONOFF;
-// The mission screen's mode: true while the campaign offers only the newest mission.
+// True while the mission screen offers the campaign's newest mission, false while it offers every mission
+// reached (single-mission mode).
 extern ZAVEX_API bool CampaignMode;

@@ -7,6 +7,7 @@
 #include "core/ZVector3.h"
 #include "units/ZUnitTypes.h"
 
+class ZCamera;
 class ZEntity;
 class ZRect;
 
@@ -30,4 +31,8 @@ public:
     // Gives the selected units the order of that command: at the entity when it is not null, else at the
     // point.
     /* 8 */ virtual void Order(ZUNITCOMMANDS command, ZEntity* entity, const ZVector3& point) = 0;
+    // The active camera (borrowed; null: none), which the compass shows and turns. Here: the engine's.
+    /* 9 */ virtual ZCamera* GetCamera();
+    // The screen's width in pixels. Here: 1024.
+    /* 10 */ virtual long GetScreenWidth();
 };

@@ -4,60 +4,88 @@
 
 #include "core/ZClassFarm.h"
 #include "core/ZRect.h"
+#include "gui/ZGUIButton.h"
+#include "gui/ZGUICheckBox.h"
 #include "gui/ZGUIControl.h"
+#include "gui/ZGUIEditBoxBase.h"
+#include "gui/ZGUIFrame.h"
+#include "gui/ZGUIGlobals.h"
+#include "gui/ZGUIPictureBox.h"
 #include "gui/ZGUIProgressBar.h"
+#include "gui/ZGUIRadioButton.h"
 #include "gui/ZGUIScene.h"
+#include "gui/ZGUITextBoxBase.h"
 #include "render/ZGameState.h"
 
 #include <cstdio>
 #include <cstring>
 #include <iterator>
 
-ZGUIControl* ZGUI::pProfileFrame = nullptr;
-ZGUIControl* ZGUI::ProfileEdit = nullptr;
-ZGUIControl* ZGUI::ProfileCreate = nullptr;
-ZGUIControl* ZGUI::ProfileLoad = nullptr;
-ZGUIControl* ZGUI::ProfileBack = nullptr;
-ZGUIControl* ZGUI::ProfileDelete = nullptr;
-ZGUIControl* ZGUI::Reinforcement = nullptr;
-ZGUIControl* ZGUI::SpecForces = nullptr;
-ZGUIControl* ZGUI::pSpecOpFrame = nullptr;
-ZGUIControl* ZGUI::pPlayerName = nullptr;
-ZGUIControl* ZGUI::pPlayerName2 = nullptr;
-ZGUIControl* ZGUI::pCompassRadio = nullptr;
-ZGUIControl* ZGUI::pCompassRadio2 = nullptr;
-ZGUIControl* ZGUI::VolumeToggle = nullptr;
-ZGUIControl* ZGUI::MasterToggle = nullptr;
-ZGUIControl* ZGUI::MusicToggle = nullptr;
-ZGUIControl* ZGUI::Sfx2DToggle = nullptr;
-ZGUIControl* ZGUI::Sfx3DToggle = nullptr;
+ZGUIFrame* ZGUI::pProfileFrame = nullptr;
+ZGUIEditBoxBase* ZGUI::ProfileEdit = nullptr;
+ZGUIButton* ZGUI::ProfileCreate = nullptr;
+ZGUIButton* ZGUI::ProfileLoad = nullptr;
+ZGUIButton* ZGUI::ProfileBack = nullptr;
+ZGUIButton* ZGUI::ProfileDelete = nullptr;
+ZGUIButton* ZGUI::Reinforcement = nullptr;
+ZGUIButton* ZGUI::SpecForces = nullptr;
+ZGUIFrame* ZGUI::pSpecOpFrame = nullptr;
+ZGUITextBoxBase* ZGUI::pPlayerName = nullptr;
+ZGUITextBoxBase* ZGUI::pPlayerName2 = nullptr;
+ZGUIRadioButton* ZGUI::pCompassRadio = nullptr;
+ZGUIRadioButton* ZGUI::pCompassRadio2 = nullptr;
+ZGUICheckBox* ZGUI::VolumeToggle = nullptr;
+ZGUICheckBox* ZGUI::MasterToggle = nullptr;
+ZGUICheckBox* ZGUI::MusicToggle = nullptr;
+ZGUICheckBox* ZGUI::Sfx2DToggle = nullptr;
+ZGUICheckBox* ZGUI::Sfx3DToggle = nullptr;
 ZGUIProgressBar* ZGUI::MasterProgress = nullptr;
 ZGUIProgressBar* ZGUI::MusicProgress = nullptr;
 ZGUIProgressBar* ZGUI::Sfx2DProgress = nullptr;
 ZGUIProgressBar* ZGUI::Sfx3DProgress = nullptr;
-ZGUIControl* ZGUI::pVOICEFRAME = nullptr;
-ZGUIControl* ZGUI::pMISSIONDFRAME = nullptr;
-ZGUIControl* ZGUI::ProfileButtons[8] = {};
-ZGUIControl* ZGUI::pProfileText[8] = {};
-ZGUIControl* ZGUI::Mission[16] = {};
-ZGUIControl* ZGUI::MissionPicture = nullptr;
-ZGUIControl* ZGUI::MissionText = nullptr;
-ZGUIControl* ZGUI::pCampaign = nullptr;
-ZGUIControl* ZGUI::pSingle = nullptr;
-ZGUIControl* ZGUI::MainMenu = nullptr;
+ZGUIFrame* ZGUI::pVOICEFRAME = nullptr;
+ZGUIFrame* ZGUI::pMISSIONDFRAME = nullptr;
+ZGUIRadioButton* ZGUI::ProfileButtons[8] = {};
+ZGUITextBoxBase* ZGUI::pProfileText[8] = {};
+ZGUIRadioButton* ZGUI::Mission[16] = {};
+ZGUIPictureBox* ZGUI::MissionPicture = nullptr;
+ZGUIPictureBox* ZGUI::MissionText = nullptr;
+ZGUIButton* ZGUI::pCampaign = nullptr;
+ZGUIButton* ZGUI::pSingle = nullptr;
+ZGUIFrame* ZGUI::MainMenu = nullptr;
 ZGUICALLBACK ZGUI::AreYouSureCallBack = nullptr;
 
 namespace {
 constexpr float VolumeMax = 255.0f;
 constexpr float VolumeStep = 10.0f;
 
-// Stores the control in the field when it has the type; the initialisers' rule.
-template <class Field> bool Store(Field& field, ZGUIControl* control, ZGUI_CONTROL_TYPE type)
+// Stores the control in the field when it has the type (and is of the field's class); the initialisers'
+// rule.
+template <class Field> bool Store(Field*& field, ZGUIControl* control, ZGUI_CONTROL_TYPE type)
 {
     if (!control || control->GetType() != type)
         return false;
-    field = static_cast<Field>(control);
+    auto* typed = dynamic_cast<Field*>(control);
+    if (!typed)
+        return false;
+    field = typed;
     return true;
+}
+
+// As Store, then the text colour the screen draws the control's text in.
+template <class Field> bool StoreColoured(Field*& field, ZGUIControl* control, ZGUI_CONTROL_TYPE type, uint32_t colour)
+{
+    if (!Store(field, control, type))
+        return false;
+    field->SetTextColour(colour);
+    return true;
+}
+
+// Forgets the control in the field when it holds it.
+template <class Field> void Forget(Field*& field, const ZGUIControl* control)
+{
+    if (field && static_cast<const ZGUIControl*>(field) == control)
+        field = nullptr;
 }
 
 bool StoreBar(ZGUIProgressBar*& field, ZGUIControl* control)
@@ -125,7 +153,11 @@ bool ZGUI::InitProfileFrame(ZGUIControl* control)
 
 bool ZGUI::ProfileEditBox(ZGUIControl* control)
 {
-    return Store(ProfileEdit, control, ZGUI_EDITBOX);
+    if (!StoreColoured(ProfileEdit, control, ZGUI_EDITBOX, 0xffffffffu))
+        return false;
+    if (ZGUITextBoxBase* text = ProfileEdit->GetTextBox())
+        text->SetTextColour(0xffffffffu);
+    return true;
 }
 
 bool ZGUI::ProfileCreateButton(ZGUIControl* control)
@@ -150,11 +182,11 @@ bool ZGUI::ProfileDeleteButton(ZGUIControl* control)
 
 bool ZGUI::InitSpecialOptions(ZGUIControl* control)
 {
-    if (control && control->GetType() == ZGUI_BUTTON) {
+    if (auto* button = dynamic_cast<ZGUIButton*>(control); button && control->GetType() == ZGUI_BUTTON) {
         if (std::strcmp(control->GetToolTip(), "Reinforcement") == 0)
-            Reinforcement = control;
+            Reinforcement = button;
         else
-            SpecForces = control;
+            SpecForces = button;
         control->SetDisabled(true);
         return true;
     }
@@ -163,12 +195,12 @@ bool ZGUI::InitSpecialOptions(ZGUIControl* control)
 
 bool ZGUI::InitPlayerName(ZGUIControl* control)
 {
-    return Store(pPlayerName, control, ZGUI_TEXTBOX);
+    return StoreColoured(pPlayerName, control, ZGUI_TEXTBOX, 0xffa9a9a9u);
 }
 
 bool ZGUI::InitPlayerName2(ZGUIControl* control)
 {
-    return Store(pPlayerName2, control, ZGUI_TEXTBOX);
+    return StoreColoured(pPlayerName2, control, ZGUI_TEXTBOX, 0xffa9a9a9u);
 }
 
 bool ZGUI::InitCompassButtons(ZGUIControl* control)
@@ -245,14 +277,14 @@ bool ZGUI::PROF5(ZGUIControl* control) { return Store(ProfileButtons[4], control
 bool ZGUI::PROF6(ZGUIControl* control) { return Store(ProfileButtons[5], control, ZGUI_RADIOBUTTON); }
 bool ZGUI::PROF7(ZGUIControl* control) { return Store(ProfileButtons[6], control, ZGUI_RADIOBUTTON); }
 bool ZGUI::PROF8(ZGUIControl* control) { return Store(ProfileButtons[7], control, ZGUI_RADIOBUTTON); }
-bool ZGUI::PROF1Text(ZGUIControl* control) { return Store(pProfileText[0], control, ZGUI_TEXTBOX); }
-bool ZGUI::PROF2Text(ZGUIControl* control) { return Store(pProfileText[1], control, ZGUI_TEXTBOX); }
-bool ZGUI::PROF3Text(ZGUIControl* control) { return Store(pProfileText[2], control, ZGUI_TEXTBOX); }
-bool ZGUI::PROF4Text(ZGUIControl* control) { return Store(pProfileText[3], control, ZGUI_TEXTBOX); }
-bool ZGUI::PROF5Text(ZGUIControl* control) { return Store(pProfileText[4], control, ZGUI_TEXTBOX); }
-bool ZGUI::PROF6Text(ZGUIControl* control) { return Store(pProfileText[5], control, ZGUI_TEXTBOX); }
-bool ZGUI::PROF7Text(ZGUIControl* control) { return Store(pProfileText[6], control, ZGUI_TEXTBOX); }
-bool ZGUI::PROF8Text(ZGUIControl* control) { return Store(pProfileText[7], control, ZGUI_TEXTBOX); }
+bool ZGUI::PROF1Text(ZGUIControl* control) { return StoreColoured(pProfileText[0], control, ZGUI_TEXTBOX, 0xffffcd80u); }
+bool ZGUI::PROF2Text(ZGUIControl* control) { return StoreColoured(pProfileText[1], control, ZGUI_TEXTBOX, 0xffffcd80u); }
+bool ZGUI::PROF3Text(ZGUIControl* control) { return StoreColoured(pProfileText[2], control, ZGUI_TEXTBOX, 0xffffcd80u); }
+bool ZGUI::PROF4Text(ZGUIControl* control) { return StoreColoured(pProfileText[3], control, ZGUI_TEXTBOX, 0xffffcd80u); }
+bool ZGUI::PROF5Text(ZGUIControl* control) { return StoreColoured(pProfileText[4], control, ZGUI_TEXTBOX, 0xffffcd80u); }
+bool ZGUI::PROF6Text(ZGUIControl* control) { return StoreColoured(pProfileText[5], control, ZGUI_TEXTBOX, 0xffffcd80u); }
+bool ZGUI::PROF7Text(ZGUIControl* control) { return StoreColoured(pProfileText[6], control, ZGUI_TEXTBOX, 0xffffcd80u); }
+bool ZGUI::PROF8Text(ZGUIControl* control) { return StoreColoured(pProfileText[7], control, ZGUI_TEXTBOX, 0xffffcd80u); }
 bool ZGUI::INITM_01(ZGUIControl* control) { return Store(Mission[0], control, ZGUI_RADIOBUTTON); }
 bool ZGUI::INITM_02(ZGUIControl* control) { return Store(Mission[1], control, ZGUI_RADIOBUTTON); }
 bool ZGUI::INITM_03(ZGUIControl* control) { return Store(Mission[2], control, ZGUI_RADIOBUTTON); }
@@ -355,6 +387,81 @@ bool ZGUI::PROG_VALUE(ZGUIControl*)
     return false;
 }
 
+namespace {
+bool Toggle(ZGUIControl* control, ZGUIVolume kind, bool& on)
+{
+    auto* box = dynamic_cast<ZGUICheckBox*>(control);
+    if (!box)
+        return false;
+    on = box->IsPressed();
+    ZGUISettings* settings = ZGUI::GetSettings();
+    ZGUI::ApplyVolume(kind, on ? (settings ? settings->GetVolume(kind) : 255) : 0);
+    return false;
+}
+
+// The newest mission reached, from 1.
+int NewestMission()
+{
+    ZGUISettings* settings = ZGUI::GetSettings();
+    const int count = settings ? settings->GetMissionCount() : 1;
+    return count < 1 ? 1 : count;
+}
+} // namespace
+
+bool ZGUI::MASTERTOGGLE(ZGUIControl* control)
+{
+    return Toggle(control, ZGUIVOLUME_MASTER, Master_ONOFF);
+}
+
+bool ZGUI::MUSICTOGGLE(ZGUIControl* control)
+{
+    return Toggle(control, ZGUIVOLUME_MUSIC, Music_ONOFF);
+}
+
+bool ZGUI::SFX2DTOGGLE(ZGUIControl* control)
+{
+    return Toggle(control, ZGUIVOLUME_SFX2D, Sfx2D_ONOFF);
+}
+
+bool ZGUI::SFX3DTOGGLE(ZGUIControl* control)
+{
+    return Toggle(control, ZGUIVOLUME_SFX3D, Sfx3D_ONOFF);
+}
+
+bool ZGUI::VOICETOGGLE(ZGUIControl*)
+{
+    if (VolumeToggle && s_Settings)
+        s_Settings->SetVoice(VolumeToggle->IsPressed());
+    return false;
+}
+
+bool ZGUI::SingleToggle(ZGUIControl*)
+{
+    const int newest = NewestMission() - 1;
+    ZGUIRadioButton* current = newest < static_cast<int>(std::size(Mission)) ? Mission[newest] : nullptr;
+    for (ZGUIRadioButton* button : Mission) {
+        if (button)
+            button->SetPressed(false);
+    }
+    if (current) {
+        if (Mission[0])
+            Mission[0]->SetGroupPressed(current);
+        current->SetPressed(true);
+    }
+    const bool toCampaign = pSingle && pSingle->IsVisible();
+    for (int i = 0; i < static_cast<int>(std::size(Mission)); ++i) {
+        if (Mission[i])
+            Mission[i]->Show(toCampaign ? i == newest : i <= newest);
+    }
+    MissionClick(current);
+    if (pSingle)
+        pSingle->Show(!toCampaign);
+    if (pCampaign)
+        pCampaign->Show(toCampaign);
+    CampaignMode = toCampaign;
+    return true;
+}
+
 bool ZGUI::MissionClick(ZGUIControl* control)
 {
     for (int i = 0; i < static_cast<int>(std::size(Mission)); ++i) {
@@ -372,23 +479,39 @@ bool ZGUI::MissionClick(ZGUIControl* control)
 
 void ZGUI::ForgetControl(const ZGUIControl* control)
 {
-    ZGUIControl** fields[] = {
-        &pActionFrame,   &pProfileFrame, &ProfileEdit,  &ProfileCreate, &ProfileLoad,  &ProfileBack,   &ProfileDelete,
-        &Reinforcement,  &SpecForces,    &pSpecOpFrame, &pPlayerName,   &pPlayerName2, &pCompassRadio, &pCompassRadio2,
-        &VolumeToggle,   &MasterToggle,  &MusicToggle,  &Sfx2DToggle,   &Sfx3DToggle,  &pVOICEFRAME,   &pMISSIONDFRAME,
-        &MissionPicture, &MissionText,   &pCampaign,    &pSingle,       &MainMenu,     &InGameFrame};
-    for (ZGUIControl** field : fields) {
-        if (*field == control)
-            *field = nullptr;
-    }
-    for (ZGUIProgressBar** bar : {&MasterProgress, &MusicProgress, &Sfx2DProgress, &Sfx3DProgress}) {
-        if (*bar == control)
-            *bar = nullptr;
-    }
-    for (ZGUIControl*& field : ProfileButtons)
-        field = field == control ? nullptr : field;
-    for (ZGUIControl*& field : pProfileText)
-        field = field == control ? nullptr : field;
-    for (ZGUIControl*& field : Mission)
-        field = field == control ? nullptr : field;
+    Forget(pActionFrame, control);
+    Forget(pProfileFrame, control);
+    Forget(ProfileEdit, control);
+    Forget(ProfileCreate, control);
+    Forget(ProfileLoad, control);
+    Forget(ProfileBack, control);
+    Forget(ProfileDelete, control);
+    Forget(Reinforcement, control);
+    Forget(SpecForces, control);
+    Forget(pSpecOpFrame, control);
+    Forget(pPlayerName, control);
+    Forget(pPlayerName2, control);
+    Forget(pCompassRadio, control);
+    Forget(pCompassRadio2, control);
+    Forget(VolumeToggle, control);
+    Forget(MasterToggle, control);
+    Forget(MusicToggle, control);
+    Forget(Sfx2DToggle, control);
+    Forget(Sfx3DToggle, control);
+    Forget(pVOICEFRAME, control);
+    Forget(pMISSIONDFRAME, control);
+    Forget(MissionPicture, control);
+    Forget(MissionText, control);
+    Forget(pCampaign, control);
+    Forget(pSingle, control);
+    Forget(MainMenu, control);
+    Forget(InGameFrame, control);
+    for (ZGUIProgressBar** bar : {&MasterProgress, &MusicProgress, &Sfx2DProgress, &Sfx3DProgress})
+        Forget(*bar, control);
+    for (ZGUIRadioButton*& field : ProfileButtons)
+        Forget(field, control);
+    for (ZGUITextBoxBase*& field : pProfileText)
+        Forget(field, control);
+    for (ZGUIRadioButton*& field : Mission)
+        Forget(field, control);
 }

@@ -6,6 +6,8 @@
 #include "core/ZScript.h"
 #include "gui/ZGUI.h"
 #include "gui/ZGUICallback.h"
+#include "gui/ZGUIControl.h"
+#include "gui/ZGUIGridFrame.h"
 #include "gui/ZGUITypes.h"
 
 #include <algorithm>
@@ -17,6 +19,9 @@ ZGUI* ZGUISheetScript::s_Building = nullptr;
 
 namespace {
 // Table reads below never raise a Lua error: raw access and type tests only.
+
+const char* const RectKeys[8] = {"Rec1STTexture", "Rec2NDTexture", "Rec3RDTexture", "Rec4THTexture",
+                                 "Rec5THTexture", "Rec6THTexture", "Rec7THTexture", "Rec8THTexture"};
 
 // A number as an integer: truncated toward zero, the low 32 bits of the 64-bit result kept; NaN gives 0.
 uint32_t IntegerBits(double value)
@@ -128,10 +133,109 @@ void ReadDescription(lua_State* L, int table, ZGUI_CONTROL_DESC& desc, uint32_t&
     ReadFloatKey(L, table, "Float1st", desc.Float1st);
     ReadFloatKey(L, table, "Float2nd", desc.Float2nd);
     ReadTextKey(L, table, "Texture", desc.Texture, sizeof(desc.Texture));
-    static const char* const rectKeys[8] = {"Rec1STTexture", "Rec2NDTexture", "Rec3RDTexture", "Rec4THTexture",
-                                            "Rec5THTexture", "Rec6THTexture", "Rec7THTexture", "Rec8THTexture"};
     for (int i = 0; i < 8; ++i)
-        ReadRectKey(L, table, rectKeys[i], desc.RecTexture[i]);
+        ReadRectKey(L, table, RectKeys[i], desc.RecTexture[i]);
+}
+
+// Where a control of the sheet is: the sheet's name and the line of the GUIADDCONTROL call.
+struct Where
+{
+    const char* Sheet;
+    int Line;
+};
+
+Where Locate(lua_State* L, ZGUI* gui)
+{
+    lua_Debug ar{};
+    int line = 0;
+    if (lua_getstack(L, 1, &ar) && lua_getinfo(L, "l", &ar))
+        line = ar.currentline;
+    return Where{gui->GetName(), line};
+}
+
+// Whether the sheet makes a control of that type and sub-kind.
+bool Creatable(int32_t type, int32_t kind)
+{
+    switch (type) {
+    case ZGUI_EDITBOX:
+    case ZGUI_TEXTBOX:
+        return kind >= 0 && kind <= 5;
+    case ZGUI_GRIDFRAME:
+        return ZGUIGridFrame::IsCellType(kind);
+    case ZGUI_NONE4:
+    case ZGUI_NONE8:
+    case ZGUI_MINIMAPVIEW:
+        return false;
+    default:
+        return type >= ZGUI_BUTTON && type <= ZGUI_PLAINFRAME;
+    }
+}
+
+bool Inverted(const ZRect& r)
+{
+    return r.MinX > r.MaxX || r.MinY > r.MaxY;
+}
+
+// Keys of the wrong kind of value are reported and ignored; values that make no control (an unknown type or
+// sub-kind, an inverted rectangle, a texture name too long to keep, a parent the sheet lacks) are reported
+// and the control is skipped. True when the control can be made.
+bool CheckDescription(lua_State* L, int table, ZGUI* gui, const ZGUI_CONTROL_DESC& desc, uint32_t parentId)
+{
+    const Where at = Locate(L, gui);
+    const auto keyOf = [&](const char* key, int wanted, const char* kind) {
+        Field(L, table, key);
+        const int type = lua_type(L, -1);
+        lua_pop(L, 1);
+        if (type != LUA_TNIL && type != wanted)
+            ZLog::ReportError("GUI sheet \"%s\", line %d: control \"%s\": \"%s\" is not %s; ignored", at.Sheet, at.Line,
+                              desc.Title, key, kind);
+        return type == wanted;
+    };
+    keyOf("ControlType", LUA_TNUMBER, "a number");
+    keyOf("Title", LUA_TSTRING, "a text");
+    keyOf("BoundRect", LUA_TTABLE, "a rectangle");
+    keyOf("SecRect", LUA_TTABLE, "a rectangle");
+    const bool texture = keyOf("Texture", LUA_TSTRING, "a text");
+    for (const char* key : RectKeys)
+        keyOf(key, LUA_TTABLE, "a rectangle");
+    const auto skip = [&](const char* what, long value) {
+        ZLog::ReportError("GUI sheet \"%s\", line %d: control \"%s\": %s %ld; skipped", at.Sheet, at.Line, desc.Title,
+                          what, value);
+        return false;
+    };
+    if (!Creatable(desc.ControlType, desc.Long1st)) {
+        if (desc.ControlType == ZGUI_EDITBOX || desc.ControlType == ZGUI_TEXTBOX)
+            return skip("no text box kind (Long1st)", desc.Long1st);
+        if (desc.ControlType == ZGUI_GRIDFRAME)
+            return skip("no grid cell type (Long1st)", desc.Long1st);
+        return skip("no control of type", desc.ControlType);
+    }
+    if (Inverted(desc.BoundRect))
+        return skip("an inverted BoundRect, left", desc.BoundRect.MinX);
+    for (int i = 0; i < 8; ++i) {
+        // The grid's counts and the card's places are not texture parts.
+        if (Inverted(desc.RecTexture[i]) && desc.ControlType != ZGUI_GRIDFRAME)
+            return skip(RectKeys[i], desc.RecTexture[i].MinX);
+    }
+    if (texture) {
+        Field(L, table, "Texture");
+        const size_t length = std::strlen(lua_tostring(L, -1));
+        lua_pop(L, 1);
+        if (length >= static_cast<size_t>(ZGUIControl::TextureNameSize))
+            return skip("a texture name too long, characters", static_cast<long>(length));
+    }
+    if (desc.ControlType == ZGUI_PROGRESSBAR &&
+        (desc.Long1st < 0 || 2L * desc.Long1st >= std::max(desc.BoundRect.MaxX - desc.BoundRect.MinX, 1)))
+        return skip("a progress bar margin (Long1st) that leaves no bar", desc.Long1st);
+    if (desc.ControlType == ZGUI_GRIDFRAME && (desc.RecTexture[7].MinX < 0 || desc.RecTexture[7].MinY < 0 ||
+                                               desc.RecTexture[7].MinX * desc.RecTexture[7].MinY > 4096))
+        return skip("a grid size out of range, rows", desc.RecTexture[7].MinX);
+    if (parentId != 0 && !gui->FindControl(parentId))
+        return skip("a parent the sheet lacks, id", static_cast<long>(parentId));
+    if (desc.MessageParentID != 0 && !gui->FindControl(desc.MessageParentID))
+        ZLog::ReportError("GUI sheet \"%s\", line %d: control \"%s\": message parent %u is not in the sheet; ignored",
+                          at.Sheet, at.Line, desc.Title, desc.MessageParentID);
+    return true;
 }
 
 // Binds the entries of the MESSAGE_MAP table at index to the control.
@@ -205,6 +309,11 @@ int ZGUISheetScript::L_GUIAddControl(lua_State* L)
     ZGUI_CONTROL_DESC desc;
     uint32_t parentId = 0;
     ReadDescription(L, 1, desc, parentId);
+    if (!CheckDescription(L, 1, gui, desc, parentId)) {
+        lua_settop(L, 1);
+        lua_pushlightuserdata(L, nullptr);
+        return 1;
+    }
     desc.BoundRect.MinX = RoundToInt(static_cast<float>(desc.BoundRect.MinX) * ZGUI::GetScaleX());
     desc.BoundRect.MaxX = RoundToInt(static_cast<float>(desc.BoundRect.MaxX) * ZGUI::GetScaleX());
     desc.BoundRect.MinY = RoundToInt(static_cast<float>(desc.BoundRect.MinY) * ZGUI::GetScaleY());

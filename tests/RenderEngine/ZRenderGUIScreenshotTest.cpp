@@ -1,4 +1,4 @@
-// What a person sees of the main menu: the engine started with ZRender.zp over OpenGL in a window of SDL's
+// What a person sees of the menus: the engine started with ZRender.zp over OpenGL in a window of SDL's
 // offscreen driver (Mesa's llvmpipe where there is no GPU), the demo sheet Data/GUI/mainmenu.gui loaded,
 // activated, one frame drawn and saved with ZavexEngineScreenShot. Every control's
 // picture must show where the sheet places it (its layout units are those of a 1024 x 768 screen, scaled to
@@ -16,6 +16,9 @@
 #include "core/ZRect.h"
 #include "gui/ZGUI.h"
 #include "gui/ZGUIControl.h"
+#include "gui/ZGUIEditBoxBase.h"
+#include "gui/ZGUIProgressBar.h"
+#include "gui/ZGUITextBoxBase.h"
 #include "render/ZRenderWindow.h"
 
 #include <gtest/gtest.h>
@@ -405,4 +408,84 @@ TEST_F(ZRenderGUIScreenshotTest, AToolTipShowsBesideThePointerOverAnEntry)
     EXPECT_GT(ChangedPixels(tipped, s_Menu, box), 100);
     EXPECT_GT(LightPixels(tipped, box), 5);
     EXPECT_EQ(LightPixels(s_Menu, box), 0);
+}
+
+namespace {
+void Send(uint32_t type, long x, long y, uint32_t param2 = 0)
+{
+    ZMessagePacket packet;
+    packet.Message = ZMessage{type, static_cast<uint32_t>(y) << 16 | static_cast<uint32_t>(x), param2};
+    ZavexGUIHandleMessage(&packet);
+}
+} // namespace
+
+TEST_F(ZRenderGUIScreenshotTest, APressedEntryShowsItsHeldDownPicture)
+{
+    const Placement& entry = Entries[2];
+    const ZRect r = OnScreen(entry.Layout);
+    const long x = (r.MinX + r.MaxX) / 2;
+    const long y = (r.MinY + r.MaxY) / 2;
+    Send(ZGUIM_POINTERMOVED, x, y);
+    Send(ZGUIM_LEFTPRESS, x, y);
+    ZavexGUIUpdate(0.5f, nullptr); // the fade to the held-down picture is over
+    const ZImage pressed = Frame();
+    Send(ZGUIM_POINTERMOVED, 5, 5);
+    Send(ZGUIM_LEFTRELEASE, 5, 5);
+
+    Placement held = entry;
+    held.Source = ZRect(0, 64, 256, 96); // the amber picture of GUI/buttons.dds
+    const int w = r.MaxX - r.MinX;
+    const int x0 = r.MinX + 3, x1 = r.MinX + w / 5, y0 = r.MinY + 3, y1 = r.MaxY - 3;
+    const Colour seen = Seen(pressed, x0, y0, x1, y1);
+    EXPECT_LT(seen.Distance(Expected(held, x0, y0, x1, y1)), Tolerance) << "seen " << seen;
+    EXPECT_GT(seen.Distance(Seen(s_Menu, x0, y0, x1, y1)), 3 * Tolerance) << "the pressed entry looks as before";
+    // The other entries keep their normal picture.
+    EXPECT_EQ(ChangedPixels(pressed, s_Menu, OnScreen(Entries[0].Layout)), 0);
+}
+
+TEST_F(ZRenderGUIScreenshotTest, AVolumeBarsFillFollowsItsValue)
+{
+    ASSERT_EQ(ZavexSetActiveGUI("options"), 0);
+    ZGUIProgressBar* bar = ZGUI::MusicProgress;
+    ASSERT_NE(bar, nullptr);
+    ZRect r;
+    bar->GetAbsolutePosition(r);
+    const int w = r.MaxX - r.MinX;
+    const int y0 = r.MinY + 2, y1 = r.MaxY - 2;
+    const auto green = [&](const ZImage& image, double from, double to) {
+        return Seen(image, r.MinX + static_cast<int>(w * from), y0, r.MinX + static_cast<int>(w * to), y1).G;
+    };
+    bar->SetValue(0.0f);
+    const ZImage empty = Frame();
+    bar->SetValue(255.0f);
+    const ZImage full = Frame();
+    bar->SetValue(128.0f);
+    const ZImage half = Frame();
+    EXPECT_GT(green(full, 0.6, 0.8) - green(empty, 0.6, 0.8), 100.0);
+    EXPECT_GT(green(half, 0.2, 0.4) - green(empty, 0.2, 0.4), 100.0); // filled up to the middle
+    EXPECT_LT(std::fabs(green(half, 0.6, 0.8) - green(empty, 0.6, 0.8)), Tolerance);
+    ASSERT_EQ(ZavexSetActiveGUI("mainmenu"), 0);
+}
+
+TEST_F(ZRenderGUIScreenshotTest, TypedTextAppearsInTheEditBox)
+{
+    ASSERT_EQ(ZavexSetActiveGUI("profile"), 0);
+    ZGUIEditBoxBase* edit = ZGUI::ProfileEdit;
+    ASSERT_NE(edit, nullptr);
+    ZGUITextBoxBase* text = edit->GetTextBox();
+    text->SetText("");
+    ZRect box;
+    text->GetAbsolutePosition(box);
+    Send(ZGUIM_POINTERMOVED, (box.MinX + box.MaxX) / 2, (box.MinY + box.MaxY) / 2);
+    Send(ZGUIM_LEFTPRESS, (box.MinX + box.MaxX) / 2, (box.MinY + box.MaxY) / 2);
+    Send(ZGUIM_LEFTRELEASE, (box.MinX + box.MaxX) / 2, (box.MinY + box.MaxY) / 2);
+    ASSERT_TRUE(edit->IsEditing());
+    const ZImage before = Frame();
+    for (char c : std::string("HELLO"))
+        Send(ZGUIM_CHARACTER, static_cast<uint8_t>(c), 0);
+    EXPECT_STREQ(text->GetText(), "HELLO");
+    const ZImage typed = Frame();
+    EXPECT_GT(ChangedPixels(typed, before, box), 40);
+    EXPECT_GT(LightPixels(typed, box), LightPixels(before, box) + 20) << "no white text in the edit box";
+    ASSERT_EQ(ZavexSetActiveGUI("mainmenu"), 0);
 }

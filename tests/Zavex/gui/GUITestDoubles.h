@@ -8,6 +8,7 @@
 #include "gui/ZGUIControl.h"
 #include "gui/ZGUIFont.h"
 #include "gui/ZGUIScene.h"
+#include "gui/ZGUISettings.h"
 #include "render/ZTexture.h"
 #include "units/ZEntity.h"
 
@@ -26,6 +27,10 @@ struct FakeScene : ZGUIScene
     ZVector3 HitPoint{0.0f, 0.0f, 0.0f};
     std::vector<std::string> Calls;
 
+    ZCamera* Camera = nullptr;
+    long ScreenWidth = 1024;
+    ZCamera* GetCamera() override { return Camera; }
+    long GetScreenWidth() override { return ScreenWidth; }
     long GetCursorX() override { return CursorX; }
     long GetCursorY() override { return CursorY; }
     void DoubleClick(long x, long y) override
@@ -70,6 +75,19 @@ struct FakeFont : ZGUIFont
     {
         Calls.push_back(std::string("tip ") + text + " " + std::to_string(x) + "," + std::to_string(y));
     }
+};
+
+// A profile's settings held in memory.
+struct FakeSettings : ZGUISettings
+{
+    int Volumes[4] = {255, 255, 255, 255};
+    bool Voice = true;
+    int MissionCount = 1;
+    int GetVolume(ZGUIVolume kind) override { return Volumes[kind]; }
+    void SetVolume(ZGUIVolume kind, int volume) override { Volumes[kind] = volume; }
+    bool GetVoice() override { return Voice; }
+    void SetVoice(bool enabled) override { Voice = enabled; }
+    int GetMissionCount() override { return MissionCount; }
 };
 
 // A sprite as drawn: texture name, destination, source and opacity.

@@ -9,6 +9,13 @@
 #include "core/ZMessagePacket.h"
 #include "core/ZMessageServer.h"
 #include "gui/ZGUI.h"
+#include "gui/ZGUIButton.h"
+#include "gui/ZGUICheckBox.h"
+#include "gui/ZGUIEditBox.h"
+#include "gui/ZGUIFrame.h"
+#include "gui/ZGUIPictureBox.h"
+#include "gui/ZGUIRadioButton.h"
+#include "gui/ZGUITextBox.h"
 #include "gui/ZGUICallback.h"
 #include "gui/ZGUICallbackManager.h"
 #include "gui/ZGUIControl.h"
@@ -101,18 +108,37 @@ public:
     }
 };
 
-// A control of any type, as a sheet would have made it.
-class TypedControl : public ZGUIControl
+// A control of the type's class, with the id a sheet would have given it.
+template <class Base> class Typed : public Base
 {
 public:
-    explicit TypedControl(ZGUI_CONTROL_TYPE type, const char* tip = "")
-        : ZGUIControl(ZGUI_CONTROL_DESC())
+    Typed(ZGUI_CONTROL_TYPE type, const char* tip)
+        : Base(ZGUI_CONTROL_DESC())
     {
-        SetID(static_cast<uint32_t>(type) << 24 | 1u);
-        SetToolTip(tip);
+        this->SetID(static_cast<uint32_t>(type) << 24 | 1u);
+        this->SetToolTip(tip);
     }
-    void Update(float&) override {}
 };
+
+ZGUIControl* TypedControl(ZGUI_CONTROL_TYPE type, const char* tip = "")
+{
+    switch (type) {
+    case ZGUI_BUTTON:
+        return new Typed<ZGUIButton>(type, tip);
+    case ZGUI_RADIOBUTTON:
+        return new Typed<ZGUIRadioButton>(type, tip);
+    case ZGUI_CHECKBOX:
+        return new Typed<ZGUICheckBox>(type, tip);
+    case ZGUI_EDITBOX:
+        return new Typed<ZGUIEditBox<0>>(type, tip);
+    case ZGUI_TEXTBOX:
+        return new Typed<ZGUITextBox<0>>(type, tip);
+    case ZGUI_PICTUREBOX:
+        return new Typed<ZGUIPictureBox>(type, tip);
+    default:
+        return new Typed<ZGUIFrame>(type, tip);
+    }
+}
 
 // A progress bar laid out at the rectangle, as a sheet would have made it.
 class TestBar : public ZGUIProgressBar
@@ -504,8 +530,9 @@ TEST_F(EngineCallbacks, InitialisersStoreControlsOfTheirTypeOnly)
     {
         const char* Name;
         ZGUI_CONTROL_TYPE Type;
-        ZGUIControl** Field;
+        const void* Field;
     };
+    const auto read = [](const void* field) { return *static_cast<void* const*>(field); };
     const Case cases[] = {
         {"INITACTION", ZGUI_FRAME, &ZGUI::pActionFrame},
         {"INITPROFILE", ZGUI_FRAME, &ZGUI::pProfileFrame},
@@ -540,29 +567,29 @@ TEST_F(EngineCallbacks, InitialisersStoreControlsOfTheirTypeOnly)
     };
     for (const Case& c : cases) {
         const ZGUI_CONTROL_TYPE other = c.Type == ZGUI_PICTUREBOX ? ZGUI_FRAME : ZGUI_PICTUREBOX;
-        auto* wrong = new TypedControl(other);
-        auto* right = new TypedControl(c.Type);
+        auto* wrong = TypedControl(other);
+        auto* right = TypedControl(c.Type);
         EXPECT_FALSE(Fire(c.Name, nullptr)) << c.Name;
         EXPECT_FALSE(Fire(c.Name, wrong)) << c.Name;
-        EXPECT_EQ(*c.Field, nullptr) << c.Name;
+        EXPECT_EQ(read(c.Field), nullptr) << c.Name;
         EXPECT_TRUE(Fire(c.Name, right)) << c.Name;
-        EXPECT_EQ(*c.Field, right) << c.Name;
+        EXPECT_EQ(read(c.Field), right) << c.Name;
         if (c.Field == &ZGUI::pSingle) {
             EXPECT_FALSE(right->IsVisible()); // the single-mission button starts hidden
         }
         // A destroyed control leaves no field pointing at it.
         right->Release();
-        EXPECT_EQ(*c.Field, nullptr) << c.Name;
+        EXPECT_EQ(read(c.Field), nullptr) << c.Name;
         wrong->Release();
     }
     // Special-option buttons: the reinforcement button by its tooltip, any other as special forces;
     // both disabled.
-    auto* reinforcement = new TypedControl(ZGUI_BUTTON, "Reinforcement");
-    auto* forces = new TypedControl(ZGUI_BUTTON, "Special forces");
+    auto* reinforcement = TypedControl(ZGUI_BUTTON, "Reinforcement");
+    auto* forces = TypedControl(ZGUI_BUTTON, "Special forces");
     EXPECT_TRUE(Fire("INITSPECOP", reinforcement));
     EXPECT_TRUE(Fire("INITSPECOP", forces));
-    EXPECT_EQ(ZGUI::Reinforcement, reinforcement);
-    EXPECT_EQ(ZGUI::SpecForces, forces);
+    EXPECT_EQ(static_cast<ZGUIControl*>(ZGUI::Reinforcement), reinforcement);
+    EXPECT_EQ(static_cast<ZGUIControl*>(ZGUI::SpecForces), forces);
     EXPECT_TRUE(reinforcement->IsDisabled());
     EXPECT_TRUE(forces->IsDisabled());
     reinforcement->Release();
@@ -637,7 +664,7 @@ TEST_F(EngineCallbacks, AClickOnAVolumeBarSetsItFromTheCursor)
         EXPECT_EQ(Fire("PROG_CLICK", bar), c.Taken) << c.CursorX;
         EXPECT_FLOAT_EQ(bar->GetValue(), c.Value) << c.CursorX;
     }
-    auto* frame = new TypedControl(ZGUI_FRAME);
+    auto* frame = TypedControl(ZGUI_FRAME);
     EXPECT_FALSE(Fire("PROG_CLICK", frame)); // no bar
     EXPECT_FALSE(Fire("PROG_VALUE", bar));   // does nothing
     EXPECT_FLOAT_EQ(bar->GetValue(), 252.0f);
@@ -663,7 +690,7 @@ TEST_F(EngineCallbacks, DialogResultsReachTheOpenDialogsCallbackAndReturnToOpen)
         {"SETDLGRESULT_LOAD", ZGUIDR_LOAD},     {"SETDLGRESULT_CREATE", ZGUIDR_CREATE},
         {"SETDLGRESULT_DELETE", ZGUIDR_DELETE},
     };
-    auto* button = new TypedControl(ZGUI_BUTTON);
+    auto* button = TypedControl(ZGUI_BUTTON);
     for (const auto& [name, result] : cases) {
         ZGUI::AreYouSureCallBack = nullptr;
         EXPECT_TRUE(Fire(name, button)); // no dialog open: straight back to open
@@ -690,10 +717,10 @@ TEST_F(EngineCallbacks, AMissionButtonChoosesTheLevelAndShowsItsPictures)
         ASSERT_TRUE(farm.ForbidenAddObject(texture));
         textures[name] = texture;
     }
-    auto* third = new TypedControl(ZGUI_RADIOBUTTON);
-    auto* picture = new TypedControl(ZGUI_PICTUREBOX);
-    auto* text = new TypedControl(ZGUI_PICTUREBOX);
-    auto* other = new TypedControl(ZGUI_RADIOBUTTON);
+    auto* third = TypedControl(ZGUI_RADIOBUTTON);
+    auto* picture = TypedControl(ZGUI_PICTUREBOX);
+    auto* text = TypedControl(ZGUI_PICTUREBOX);
+    auto* other = TypedControl(ZGUI_RADIOBUTTON);
     ASSERT_TRUE(Fire("INITM_03", third));
     ASSERT_TRUE(Fire("MISSIONPICTURE", picture));
     ASSERT_TRUE(Fire("MISSIONTEXT", text));
@@ -714,9 +741,8 @@ TEST_F(EngineCallbacks, AMissionButtonChoosesTheLevelAndShowsItsPictures)
 
 TEST_F(EngineCallbacks, CallbacksWhoseControlsDoNotExistYetReportAndDoNothing)
 {
-    for (const char* name : {"STEPBACK", "MUSICTOGGLE", "MASTERTOGGLE", "SFX2DTOGGLE", "SFX3DTOGGLE", "VOICETOGGLE",
-                             "SWITCHUPGRADEVIEW"}) {
-        auto* control = new TypedControl(ZGUI_CHECKBOX);
+    for (const char* name : {"STEPBACK"}) {
+        auto* control = TypedControl(ZGUI_CHECKBOX);
         EXPECT_FALSE(Fire(name, control)) << name;
         EXPECT_TRUE(Reported(std::string("\"") + name + "\" has no action")) << name;
         control->Release();
@@ -724,19 +750,33 @@ TEST_F(EngineCallbacks, CallbacksWhoseControlsDoNotExistYetReportAndDoNothing)
     EXPECT_EQ(Calls(), (std::vector<Strings>(3)));
 }
 
-TEST_F(EngineCallbacks, DebugTextBoxesWaitForTheTextBoxControl)
+TEST_F(EngineCallbacks, DebugTextBoxesWatchTheirValueUnderTheirTitle)
 {
-    long frames = 0;
-    float rate = 0.0f;
+    long frames = 7;
+    float rate = 0.5f;
     EXPECT_EQ(ZGUI::AddDebugTextBox(&rate, "FPS", -256), nullptr); // no active sheet
     EXPECT_TRUE(Reported("no active GUI sheet"));
     m_Sheet->SetName("ingame");
     ZGUI::SetActiveGUI(m_Sheet);
-    EXPECT_EQ(ZGUI::AddDebugTextBox(&rate, "FPS", -256), nullptr);
-    EXPECT_TRUE(Reported("Debug text box \"FPS\": no text box control could be made on sheet \"ingame\""));
-    EXPECT_EQ(ZGUI::AddDebugTextBox(&frames, "Frames", -1), nullptr);
-    EXPECT_TRUE(Reported("\"Frames\""));
-    EXPECT_EQ(m_Sheet->FindControl("FPS"), nullptr);
+    auto* fps = dynamic_cast<ZGUITextBox<5>*>(ZGUI::AddDebugTextBox(&rate, "FPS", -256));
+    ASSERT_NE(fps, nullptr);
+    EXPECT_EQ(m_Sheet->FindControl("FPS"), fps);
+    EXPECT_STREQ(fps->GetText(), "FPS = 0.500000");
+    EXPECT_TRUE(fps->GetShowBackground());
+    EXPECT_EQ(fps->GetTextColour(), 0xffffff00u);
+    auto* count = dynamic_cast<ZGUITextBox<3>*>(ZGUI::AddDebugTextBox(&frames, "Frames", -1));
+    ASSERT_NE(count, nullptr);
+    EXPECT_STREQ(count->GetText(), "Frames = 7");
+    // Auto-size: the long box (5 units wide) grew to its text.
+    EXPECT_GT(count->GetWidth(), 5);
+    frames = 12;
+    float elapsed = 0.1f;
+    count->Update(elapsed);
+    EXPECT_STREQ(count->GetText(), "Frames = 12");
+    // Each overload stacks its boxes 23 units apart.
+    auto* second = ZGUI::AddDebugTextBox(&rate, "Rate", 0);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(second->GetBoundRec().MinY - fps->GetBoundRec().MinY, 23);
     ZGUI::SetActiveGUI(nullptr);
 }
 

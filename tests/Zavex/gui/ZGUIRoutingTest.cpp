@@ -178,12 +178,12 @@ TEST_F(GUIRouting, ChildrenGetRelativePositionsAndTheLaterChildWins)
     Send(ZGUIM_LEFTPRESS, 115, 115); // only the first child
     Send(ZGUIM_LEFTRELEASE, 115, 115);
     EXPECT_EQ(Trace(), (Strings{"Over:0", "Over:2", "Over:1", "Over:14", "Under:0", "Under:2", "Under:1"}));
-    // A frame's own callback runs for a click anywhere in it.
+    // A frame runs no callbacks through messages: a click on its surface calls nothing.
     Trace().clear();
     m_GUI->RegisterFunction(frame, ZGUIM_LEFTCLICK, &Record<2>, 0);
     Send(ZGUIM_LEFTPRESS, 280, 280);
     Send(ZGUIM_LEFTRELEASE, 280, 280);
-    EXPECT_EQ(Trace(), (Strings{"Under:14", "F:2"}));
+    EXPECT_EQ(Trace(), (Strings{"Under:14"}));
 }
 
 TEST_F(GUIRouting, MessageParentRefusesChildrenAndHearsClicks)
@@ -303,7 +303,9 @@ TEST_F(GUIRouting, DragAndDropBetweenFrames)
 {
     const uint32_t source = Add(Desc(ZGUI_FRAME, "Source", ZRect(0, 0, 200, 200)));
     const uint32_t card = Add(Desc(ZGUI_PICTUREBOX, "Card", ZRect(10, 10, 50, 50)), source);
-    const uint32_t target = Add(Desc(ZGUI_FRAME, "Target", ZRect(400, 0, 600, 200)));
+    ZGUI_CONTROL_DESC grid = Desc(ZGUI_GRIDFRAME, "Target", ZRect(400, 0, 600, 200));
+    grid.Long1st = ZGUI_PICTUREBOX; // a grid of pictures takes drops
+    const uint32_t target = Add(grid);
     ZGUIControl* cardControl = m_GUI->FindControl(card);
     cardControl->MoveOnDrag(true);
     m_GUI->RegisterFunction(target, ZGUIM_LEFTDROP, &Record<5>, 0);
@@ -360,7 +362,7 @@ TEST_F(GUIRouting, TimedMovementAtGivenTimes)
         EXPECT_EQ(panel->GetBoundRec().MaxX - panel->GetBoundRec().MinX, 200);
         EXPECT_EQ(m_GUI->IsAnimating(), step.Animating);
     }
-    EXPECT_EQ(Trace(), (Strings{"Panel:22"})); // once
+    EXPECT_TRUE(Trace().empty()); // a frame runs no callback at the end of its movement
     EXPECT_EQ(panel->GetMovementState(), -2);
     EXPECT_FALSE(panel->Move(10, 0, 1.0f)); // out already
     // Home again with the previous duration.
@@ -370,7 +372,7 @@ TEST_F(GUIRouting, TimedMovementAtGivenTimes)
     m_GUI->Update(0.15f, nullptr);
     EXPECT_EQ(panel->GetBoundRec().MinX, 100);
     EXPECT_EQ(panel->GetMovementState(), -1);
-    EXPECT_EQ(Trace(), (Strings{"Panel:22", "Panel:22"}));
+    EXPECT_TRUE(Trace().empty());
 }
 
 namespace {
@@ -409,14 +411,15 @@ TEST_F(GUIRouting, DrawsSpritesAtTheSheetsPlacesWithTooltipsAndTitles)
     ZGUI_CONTROL_DESC frameDesc = Desc(ZGUI_FRAME, "Menu", ZRect(100, 50, 500, 450), "GUI/menu.dds");
     frameDesc.RecTexture[0] = ZRect(0, 0, 256, 256);
     const uint32_t frame = Add(frameDesc);
-    ZGUI_CONTROL_DESC buttonDesc = Desc(ZGUI_PICTUREBOX, "Start", ZRect(20, 30, 220, 70), "GUI/button.dds");
+    ZGUI_CONTROL_DESC buttonDesc = Desc(ZGUI_BUTTON, "Start", ZRect(20, 30, 220, 70), "GUI/button.dds");
     buttonDesc.RecTexture[0] = ZRect(0, 0, 128, 32);
     std::strcpy(buttonDesc.ToolTip, "Begins a new game");
     buttonDesc.FontColor = 0xFFFFFF00u;
     const uint32_t button = Add(buttonDesc, frame);
     Add(Desc(ZGUI_PICTUREBOX, "Missing", ZRect(0, 0, 5, 5), "GUI/none.dds"), frame);
 
-    ZGUI::SetActiveGUI(m_GUI); // fetches the textures
+    ZGUI::SetActiveGUI(m_GUI);    // fetches the textures
+    m_GUI->Update(1.0f, nullptr); // the button's fade is over
     guitest::SpriteDevice device;
     m_GUI->Render(&device, nullptr);
     ASSERT_EQ(device.Sprites.size(), 2u); // a missing texture draws nothing

@@ -8,6 +8,15 @@
 #include "core/ZMessagePacket.h"
 #include "core/ZScript.h"
 #include "gui/ZGUI.h"
+#include "gui/ZGUIGridFrame.h"
+#include "gui/ZGUIGlobals.h"
+#include "gui/ZGUIProgressBar.h"
+#include "gui/ZGUITextBoxBase.h"
+#include "gui/ZGUIRadioButton.h"
+#include "gui/ZGUIPool.h"
+#include "gui/ZGUIFrame.h"
+#include "gui/ZGUIEditBoxBase.h"
+#include "gui/ZGUICheckBox.h"
 #include "gui/ZGUICallbackManager.h"
 #include "gui/ZGUIControl.h"
 #include "gui/ZGUISheetScript.h"
@@ -202,6 +211,48 @@ GUIADDCONTROL({ ControlType = 7, Title = "After" })
     EXPECT_TRUE(Reported("syntax"));
 }
 
+TEST_F(GUISheets, BadEntriesAreReportedWithTheSheetAndLineAndTheRestLoads)
+{
+    struct Case
+    {
+        const char* Entry; // line 4 of the sheet
+        const char* Report;
+        bool Made;
+    };
+    const Case cases[] = {
+        {R"(ControlType = 4, Title = "X")", "no control of type 4; skipped", false},
+        {R"(ControlType = -1, Title = "X")", "no control of type -1; skipped", false},
+        {R"(ControlType = 5, Long1st = 9, Title = "X")", "no text box kind (Long1st) 9; skipped", false},
+        {R"(ControlType = 3, Long1st = -1, Title = "X")", "no text box kind (Long1st) -1; skipped", false},
+        {R"(ControlType = 14, Long1st = 5, Title = "X")", "no grid cell type (Long1st) 5; skipped", false},
+        {R"(ControlType = 6, Title = "X", BoundRect = {50, 0, 10, 10})", "an inverted BoundRect", false},
+        {R"(ControlType = 6, Title = "X", Rec2NDTexture = {0, 40, 10, 30})", "Rec2NDTexture 0; skipped", false},
+        {R"(ControlType = 6, Title = "X", Texture = "GUI/a_texture_name_far_too_long_to_keep.dds")",
+         "a texture name too long", false},
+        {R"(ControlType = 9, Title = "X", BoundRect = {0, 0, 100, 10}, Long1st = 60)",
+         "a progress bar margin (Long1st) that leaves no bar 60; skipped", false},
+        {R"(ControlType = 6, Title = "X", Parent = 777)", "a parent the sheet lacks, id 777", false},
+        {R"(ControlType = 6, Title = "X", MessageParentID = 99)", "message parent 99 is not in the sheet; ignored",
+         true},
+        {R"(ControlType = "button", Title = "X")", "\"ControlType\" is not a number; ignored", true},
+        {R"(ControlType = 6, Title = "X", Texture = 12)", "\"Texture\" is not a text; ignored", true},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        const std::string name = "bad" + std::to_string(n++);
+        WriteSheet(name,
+                   "Loading_RetVal = Z_CreateInstance(29, \"" + name + "\")\nSETACTIVEGUI(Loading_RetVal)\n\n" +
+                       "bad = GUIADDCONTROL({ " + c.Entry + " })\n" +
+                       "good = GUIADDCONTROL({ ControlType = 0, Title = \"Good\", BoundRect = {0, 0, 10, 10} })\n");
+        ZGUI* gui = Load(name);
+        ASSERT_NE(gui, nullptr) << c.Entry;
+        const std::string where = "GUI sheet \"" + name + "\", line 4: control \"X\": ";
+        EXPECT_TRUE(Reported(where + c.Report)) << c.Entry;
+        EXPECT_EQ(IdOf("bad") != 0, c.Made) << c.Entry;
+        EXPECT_NE(gui->FindControl("Good"), nullptr) << c.Entry; // the rest of the sheet loads
+    }
+}
+
 TEST_F(GUISheets, SetActiveGUIAndTheGUIUnderConstruction)
 {
     // Before any sheet GUIADDCONTROL returns nothing.
@@ -312,6 +363,7 @@ TEST_F(GUISheets, DemoSheetsLoadAndDrawWhereTheyPlaceTheirControls)
     ASSERT_EQ(ZavexSetActiveGUI("mainmenu"), 0);
     ZGUI* menu = ZGUI::GetActiveGUI();
     guitest::SpriteDevice device;
+    menu->Update(1.0f, nullptr); // the buttons' fade is over
     menu->Render(&device, nullptr);
     ASSERT_EQ(device.Sprites.size(), 6u);
     EXPECT_EQ(SpriteText(device.Sprites[0]), "GUI/menu.dds 0,0,800,600 0,0,256,256");
@@ -328,6 +380,7 @@ TEST_F(GUISheets, DemoSheetsLoadAndDrawWhereTheyPlaceTheirControls)
     ASSERT_EQ(ZavexSetActiveGUI("ingame"), 0);
     ZGUI* ingame = ZGUI::GetActiveGUI();
     device.Sprites.clear();
+    ingame->Update(1.0f, nullptr);
     ingame->Render(&device, nullptr);
     ASSERT_EQ(device.Sprites.size(), 10u);
     EXPECT_EQ(SpriteText(device.Sprites[0]), "GUI/ingame.dds 0,0,800,31 0,0,256,64");
@@ -360,6 +413,101 @@ bool Stop(ZGUIControl* control)
 }
 } // namespace
 
+namespace {
+// The game program's pool registrations: the control's parent is the pool.
+template <ZGUIFrame* ZGUIPool::*Field> bool RegisterPane(ZGUIControl* control)
+{
+    auto* pool = control ? dynamic_cast<ZGUIPool*>(control->GetParentControl()) : nullptr;
+    if (pool)
+        pool->*Field = dynamic_cast<ZGUIFrame*>(control);
+    return pool != nullptr;
+}
+template <ZGUICheckBox* ZGUIPool::*Field> bool RegisterSwitch(ZGUIControl* control)
+{
+    auto* pool = control ? dynamic_cast<ZGUIPool*>(control->GetParentControl()) : nullptr;
+    if (pool)
+        pool->*Field = dynamic_cast<ZGUICheckBox*>(control);
+    return pool != nullptr;
+}
+
+void Message(uint32_t type, int x, int y, uint32_t param2 = 0)
+{
+    ZMessagePacket packet;
+    packet.Message = ZMessage{type, static_cast<uint32_t>(y) << 16 | static_cast<uint32_t>(x), param2};
+    ZavexGUIHandleMessage(&packet);
+}
+} // namespace
+
+TEST_F(GUISheets, TheOptionsProfileAndPoolSheetsWireTheirControls)
+{
+    const std::filesystem::path data = std::filesystem::path(ZAVEX_TEST_SOURCE_DIR) / "Data";
+    for (const char* name : {"options", "profile", "Pool"})
+        WriteSheet(name, ReadFile(data / "GUI" / (std::string(name) + ".gui")));
+    EXPECT_TRUE(std::filesystem::exists(data / "Textures" / "GUI" / "controls.dds"));
+    ZavexRegisterPGUICallbackFunction("REGSPOOL", &RegisterPane<&ZGUIPool::SoldierPool>);
+    ZavexRegisterPGUICallbackFunction("REGVPOOL", &RegisterPane<&ZGUIPool::VehiclePool>);
+    ZavexRegisterPGUICallbackFunction("REGSUPGRADES", &RegisterPane<&ZGUIPool::SoldierUpgrades>);
+    ZavexRegisterPGUICallbackFunction("REGVUPGRADES", &RegisterPane<&ZGUIPool::VehicleUpgrades>);
+    ZavexRegisterPGUICallbackFunction("REGSBUTTON", &RegisterSwitch<&ZGUIPool::SoldierSwitch>);
+    ZavexRegisterPGUICallbackFunction("REGVBUTTON", &RegisterSwitch<&ZGUIPool::VehicleSwitch>);
+    ZavexPGUIInit();
+    guitest::FakeScene scene;
+    guitest::FakeSettings settings;
+    ZGUI::SetScene(&scene);
+    ZGUI::SetSettings(&settings);
+
+    // Options: the bars, switches and buttons are remembered and act.
+    ASSERT_EQ(ZavexSetActiveGUI("options"), 0);
+    ASSERT_NE(ZGUI::MusicProgress, nullptr);
+    ASSERT_NE(ZGUI::MusicToggle, nullptr);
+    ASSERT_NE(ZGUI::VolumeToggle, nullptr);
+    EXPECT_FLOAT_EQ(ZGUI::MusicProgress->GetMaximum(), 255.0f);
+    ZGUI::MusicProgress->SetValue(100.0f);
+    Message(ZGUIM_LEFTPRESS, 264 + 344 + 10, 200 + 80 + 10); // the music "+"
+    Message(ZGUIM_LEFTRELEASE, 264 + 344 + 10, 200 + 80 + 10);
+    EXPECT_FLOAT_EQ(ZGUI::MusicProgress->GetValue(), 110.0f);
+    Message(ZGUIM_LEFTPRESS, 264 + 10, 200 + 80 + 10); // the music switch off
+    Message(ZGUIM_LEFTRELEASE, 264 + 10, 200 + 80 + 10);
+    EXPECT_FALSE(Music_ONOFF);
+    ZGUI::ResetToggles();
+
+    // Profile: typing a name into the edit box.
+    ASSERT_EQ(ZavexSetActiveGUI("profile"), 0);
+    ASSERT_NE(ZGUI::ProfileEdit, nullptr);
+    ASSERT_NE(ZGUI::ProfileButtons[7], nullptr);
+    ASSERT_NE(ZGUI::pProfileText[7], nullptr);
+    EXPECT_EQ(ZGUI::pProfileText[0]->GetTextColour(), 0xffffcd80u);
+    ASSERT_NE(ZGUI::ProfileCreate, nullptr);
+    ZGUI::ProfileEdit->GetTextBox()->SetText("");
+    Message(ZGUIM_LEFTPRESS, 400, 520);
+    Message(ZGUIM_LEFTRELEASE, 400, 520);
+    EXPECT_TRUE(ZGUI::ProfileEdit->IsEditing());
+    for (char c : std::string("Ann"))
+        Message(ZGUIM_CHARACTER, static_cast<uint8_t>(c), 0);
+    EXPECT_STREQ(ZGUI::ProfileEdit->GetTextBox()->GetText(), "Ann");
+    // A radio group of eight places: a click on the third presses it alone.
+    Message(ZGUIM_LEFTPRESS, 330, 250);
+    Message(ZGUIM_LEFTRELEASE, 330, 250);
+    EXPECT_TRUE(ZGUI::ProfileButtons[2]->IsPressed());
+    EXPECT_FALSE(ZGUI::ProfileButtons[0]->IsPressed());
+
+    // Pool: shown and filled for the player "US".
+    const bool shown = ZavexShowMissionPool();
+    ZGUI* pool = ZGUI::GetActiveGUI();
+    ASSERT_NE(pool, nullptr);
+    EXPECT_STREQ(pool->GetName(), "Pool");
+    auto* frame = dynamic_cast<ZGUIPool*>(pool->FindControl("Frame"));
+    ASSERT_NE(frame, nullptr);
+    EXPECT_TRUE(shown);
+    ASSERT_NE(frame->SoldierPool, nullptr);
+    ZGUIControl* riflemen = frame->SoldierPool->GetChild("Riflemans");
+    ASSERT_NE(riflemen, nullptr);
+    EXPECT_EQ(riflemen->GetChildCount(), frame->GetPlayer() ? 8u : 0u);
+    EXPECT_EQ(frame->GetGrid()->GetChildCount(), 8u); // the legend
+    EXPECT_TRUE(ZGUIPool::SwitchUpgradesView(frame->SoldierSwitch));
+    ZGUI::SetSettings(nullptr);
+}
+
 TEST_F(GUISheets, StopAllActionsRunsTheStopCallbackWithNoControl)
 {
     // Nothing registered under "CMDSTOP": nothing runs.
@@ -380,17 +528,19 @@ class MissionPool : public GUISheets, public ::testing::WithParamInterface<int>
 {
 };
 
-TEST_P(MissionPool, ActivatesThePoolSheetAndWantsAPoolFrame)
+TEST_P(MissionPool, ActivatesThePoolSheetAndFillsItsPoolFrame)
 {
     struct Case
     {
         const char* Controls; // the "Pool" sheet's controls; null: no such sheet
         bool PoolActive;
+        bool Shown;
     };
     const Case cases[] = {
-        {nullptr, false},
-        {R"(GUIADDCONTROL({ ControlType = 6, Title = "Other", BoundRect = {0, 0, 10, 10} }))", true},
-        {R"(GUIADDCONTROL({ ControlType = 7, Title = "Frame", BoundRect = {0, 0, 10, 10} }))", true},
+        {nullptr, false, false},
+        {R"(GUIADDCONTROL({ ControlType = 6, Title = "Other", BoundRect = {0, 0, 10, 10} }))", true, false},
+        {R"(GUIADDCONTROL({ ControlType = 7, Title = "Frame", BoundRect = {0, 0, 10, 10} }))", true, false},
+        {R"(GUIADDCONTROL({ ControlType = 15, Title = "Frame", BoundRect = {0, 0, 10, 10} }))", true, true},
     };
     const Case& c = cases[GetParam()];
     ZGUI::SetActiveGUI(nullptr);
@@ -398,12 +548,12 @@ TEST_P(MissionPool, ActivatesThePoolSheetAndWantsAPoolFrame)
         WriteSheet("Pool", std::string("Loading_RetVal = Z_CreateInstance(29, \"Pool\")\n"
                                        "SETACTIVEGUI(Loading_RetVal)\n") +
                                c.Controls + "\n");
-    EXPECT_FALSE(ZavexShowMissionPool());
-    EXPECT_TRUE(Reported("has no unit pool control \"Frame\""));
+    EXPECT_EQ(ZavexShowMissionPool(), c.Shown);
+    EXPECT_EQ(Reported("has no unit pool control \"Frame\""), !c.Shown);
     ZGUI* active = ZGUI::GetActiveGUI();
     EXPECT_EQ(active != nullptr && std::string(active->GetName()) == "Pool", c.PoolActive);
     ZGUI::SetActiveGUI(nullptr);
 }
 
-// No sheet, a sheet without "Frame", a "Frame" that is no unit pool.
-INSTANTIATE_TEST_SUITE_P(Sheets, MissionPool, ::testing::Values(0, 1, 2));
+// No sheet, a sheet without "Frame", a "Frame" that is no unit pool, a unit pool.
+INSTANTIATE_TEST_SUITE_P(Sheets, MissionPool, ::testing::Values(0, 1, 2, 3));

@@ -40,10 +40,11 @@ bool Initialise(ZGUIControl*)
     return true;
 }
 
-struct CallbackProbe : ZGUIFrame
+struct CallbackProbe : ZGUIControl
 {
     using ZGUIControl::RegisterFunction;
-    using ZGUIFrame::ZGUIFrame;
+    using ZGUIControl::ZGUIControl;
+    void Update(float&) override {}
 };
 } // namespace
 
@@ -107,4 +108,23 @@ TEST(ZGUIControl, ChildrenHitTestAndCallbacks)
     EXPECT_TRUE(g_initialised);
     EXPECT_FALSE(frame->ProcessMessage(ZMessage{ZGUIM_RIGHTCLICK, 0, 0}));
     frame->Release(); // releases the child
+}
+
+TEST(ZGUIFrame, AnEmptyFrameLetsEverythingThroughAndFramesRunNoCallbacks)
+{
+    ZGUI_CONTROL_DESC description;
+    description.ControlType = ZGUI_FRAME;
+    description.BoundRect = ZRect(10, 10, 110, 60);
+    auto* frame = new ZGUIFrame(description);
+    EXPECT_FALSE(frame->IsInside(20, 20));
+    description.BoundRect = ZRect(0, 0, 5, 5);
+    EXPECT_TRUE(frame->AddChild(new ZGUIFrame(description), &description));
+    EXPECT_TRUE(frame->IsInside(20, 20));
+    EXPECT_TRUE(frame->IsInside(110, 60));
+    const std::pair<uint32_t, bool> taken[] = {{ZGUIM_LEFTDRAG, true},   {ZGUIM_ENTER, true},
+                                               {ZGUIM_LEAVE, true},      {ZGUIM_LEFTCLICK, false},
+                                               {ZGUIM_LEFTPRESS, false}, {ZGUIM_CHARACTER, false}};
+    for (const auto& [type, result] : taken)
+        EXPECT_EQ(frame->ProcessMessage(ZMessage{type, 0, 0}), result) << type;
+    frame->Release();
 }
