@@ -1,5 +1,6 @@
 // ZMovableEntity: path requests, the hand-over of found paths and the step along the path.
 #include "units/ZMovableEntity.h"
+#include "core/ZObjectID.h"
 
 #include "Platform/ZRand.h"
 #include "units/ZFStateMachine.h"
@@ -262,10 +263,10 @@ bool ZMovableEntity::IgnoreObstacle(int staticTiles, int blockingTiles, int coun
         m_BlockingObstacleLimit = 3;
     if (staticTiles < 2 && m_StaticObstacleLimit > 4)
         m_StaticObstacleLimit = 4;
-    const uint32_t ownPlayer = (GetObjID() >> 9) & 7u;
+    const uint32_t ownPlayer = ZObjectID::PlayerOf(GetObjID());
     for (int i = 0; i < count && i < MaxObstacles; ++i) {
         ZEntity* other = Obstacles[i];
-        if (other && other->GetEntityID() == ENTID_HUMAN && ((other->GetObjID() >> 9) & 7u) == ownPlayer)
+        if (other && other->GetEntityID() == ENTID_HUMAN && ZObjectID::PlayerOf(other->GetObjID()) == ownPlayer)
             return false;
     }
     return true;
