@@ -10,7 +10,6 @@
 #include "core/ZClassIds.h"
 
 #include <algorithm>
-#include <thread>
 
 ZEntity* ZMovableEntity::Obstacles[ZMovableEntity::MaxObstacles] = {};
 ZSound* ZMovableEntity::SelectionSound = nullptr;
@@ -43,7 +42,6 @@ ZMovableEntity::ZMovableEntity()
     , IdleSound(nullptr)
     , m_LastVoice{}
     , m_VoiceSlot(nullptr)
-    , m_Busy(false)
     , m_MoveDisabled(false)
     , m_FireDisabled(false)
     , m_UnderFireVoice(true)
@@ -136,10 +134,11 @@ ZMovableEntity::~ZMovableEntity()
     ReleaseObject(MovingSound);
     ReleaseObject(IdleSound);
     ReleaseObject(GUITexture);
-    LockPath();
-    delete m_Path;
-    m_Path = nullptr;
-    UnlockPath();
+    {
+        std::lock_guard<std::mutex> lock(m_PathMutex);
+        delete m_Path;
+        m_Path = nullptr;
+    }
     delete m_PatrolPath;
     m_PatrolPath = nullptr;
     // A shared slot never keeps one of this unit's sounds past the unit.
@@ -184,17 +183,6 @@ void ZMovableEntity::RegisterProperties()
                                                        "VoiceNegative",  "VoiceUnderFire", "VoiceDying"};
     for (int i = 0; i < VoiceKinds; ++i)
         RegisterProperty(voiceNames[i], ZTCLSID_COLLECTION | ZCLSID_SOUND, &m_Voices[i]);
-}
-
-void ZMovableEntity::LockPath()
-{
-    while (m_Busy.exchange(true, std::memory_order_acquire))
-        std::this_thread::yield();
-}
-
-void ZMovableEntity::UnlockPath()
-{
-    m_Busy.store(false, std::memory_order_release);
 }
 
 bool ZMovableEntity::IsDisabled()

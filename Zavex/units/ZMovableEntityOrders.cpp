@@ -343,9 +343,10 @@ void ZMovableEntity::StartPatrol()
     m_PathPriority = ZFSMP_AUTOMATIC;
     AttachPath(m_PatrolPath);
     m_EndPoint = ZVector3(static_cast<float>(last.x), 0.0f, static_cast<float>(last.y));
-    LockPath();
-    m_PathPosition = nearest;
-    UnlockPath();
+    {
+        std::lock_guard<std::mutex> lock(m_PathMutex);
+        m_PathPosition = nearest;
+    }
     SetStartPoint();
 }
 

@@ -71,7 +71,7 @@ void ZMovableEntity::AttachPath(ZPath* path)
     if (MaxSpeed == 0.0f || m_Dead)
         return;
 
-    LockPath();
+    std::lock_guard<std::mutex> lock(m_PathMutex);
     const bool append = path->IsAppend();
     if (m_Path && !append)
         m_Path->Clear();
@@ -80,7 +80,6 @@ void ZMovableEntity::AttachPath(ZPath* path)
         if (m_Path->GetCapacity() == 0) {
             delete m_Path;
             m_Path = nullptr;
-            UnlockPath();
             return;
         }
     }
@@ -103,7 +102,6 @@ void ZMovableEntity::AttachPath(ZPath* path)
         m_LastDistance = 10000.0f;
         m_Arrived = false;
     }
-    UnlockPath();
 }
 
 void ZMovableEntity::PathNotFound()
@@ -181,9 +179,8 @@ bool ZMovableEntity::InsertPoint(const float& side, bool ahead, float distance)
 
 void ZMovableEntity::ReleasePath()
 {
-    LockPath();
+    std::lock_guard<std::mutex> lock(m_PathMutex);
     ReleasePathLocked();
-    UnlockPath();
 }
 
 void ZMovableEntity::ReleasePathLocked()
@@ -287,9 +284,8 @@ void ZMovableEntity::Move(float dt)
 {
     if (m_Arrived)
         return;
-    LockPath();
+    std::lock_guard<std::mutex> lock(m_PathMutex);
     MoveStep(dt);
-    UnlockPath();
 }
 
 void ZMovableEntity::MoveStep(float dt)
