@@ -2,15 +2,9 @@
 
 #include "core/ZObject.h"
 #include "core/ZObjectManager.h"
+#include "core/ZObjectID.h"
 
 template <> ZAVEX_API ZClassFarm* ZSingleton<ZClassFarm>::Instance = nullptr;
-
-namespace {
-constexpr uint32_t ClassBits = 0x1FF;
-constexpr uint32_t PlayerBits = 0xE00;
-constexpr int PlayerShift = 9;
-constexpr int CounterShift = 12;
-} // namespace
 
 ZClassFarm::ZClassFarm()
     : m_IdCounter(0)
@@ -219,6 +213,5 @@ uint32_t ZClassFarm::CreateObjID(ZTCLSID classId)
     unsigned long player = 0;
     if (!s_activePlayerSource || !s_activePlayerSource(&player))
         player = 0;
-    return (m_IdCounter << CounterShift) | ((static_cast<uint32_t>(player) << PlayerShift) & PlayerBits) |
-           (classId & ClassBits);
+    return ZObjectID::Make(m_IdCounter, static_cast<uint32_t>(player), classId);
 }

@@ -72,6 +72,11 @@ private:
         const char* m_Name;
     };
 
+public:
+    // The descriptor's class, for a module that names its own.
+    using ClassDesc = Desc;
+
+private:
     uint32_t m_ClassID;
     uint32_t m_Version;
     const char* m_Name;

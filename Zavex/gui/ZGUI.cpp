@@ -28,6 +28,7 @@
 #include "units/ZEntity.h"
 #include "units/ZMovableEntity.h"
 #include "core/ZClassIds.h"
+#include "core/ZObjectID.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -750,7 +751,7 @@ struct Hovered
     {
         const ZSceneManager* scene = ZSceneManager::FindInstance();
         const uint32_t neutral = scene ? scene->GetNeutralPlayerID() : 0u;
-        return Entity && ((Entity->GetObjID() >> 9) & 7u) == neutral;
+        return Entity && ZObjectID::PlayerOf(Entity->GetObjID()) == neutral;
     }
 };
 } // namespace

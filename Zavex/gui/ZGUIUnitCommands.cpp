@@ -6,6 +6,7 @@
 #include "core/ZMessage.h"
 #include "core/ZMessageServer.h"
 #include "core/ZVector3.h"
+#include "core/ZObjectID.h"
 #include "gui/ZGUI.h"
 #include "gui/ZGUIGlobals.h"
 #include "render/ZCamera.h"
@@ -209,7 +210,7 @@ void ZGUISelectionBox::FormationSelected(E_FORMATION_TYPE type)
         ZCamera* camera = Global->ActiveCamera;
         facing = camera->GetLookAt() - camera->GetPosition();
     }
-    const uint32_t side = (first->GetObjID() >> 9) & 7u;
+    const uint32_t side = ZObjectID::PlayerOf(first->GetObjID());
     ZSceneManager& scene = ZSceneManager::GetInstance();
     for (long i = 0; i < scene.GetNumPlayers(); ++i) {
         ZPlayer* player = scene.GetPlayer(i);

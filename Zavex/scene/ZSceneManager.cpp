@@ -14,6 +14,7 @@
 #include "core/ZObject.h"
 #include "core/ZRect.h"
 #include "core/ZVector3.h"
+#include "core/ZObjectID.h"
 #include "render/ZCamera.h"
 #include "render/ZDecalManager.h"
 #include "render/ZEffectManager.h"
@@ -43,16 +44,6 @@ template <> ZAVEX_API ZSceneManager* ZSingleton<ZSceneManager>::Instance = nullp
 namespace {
 constexpr float MusicFadeSeconds = 5.0f;
 constexpr long FullVolume = 255;
-
-uint32_t ClassOfID(uint32_t id)
-{
-    return id & 0x1FFu;
-}
-
-uint32_t PlayerOfID(uint32_t id)
-{
-    return (id >> 9) & 7u;
-}
 
 // The device nodes draw with: the engine-wide record's, or the device the render plug-in published while no
 // record holds one (a driver used without the facade).
@@ -179,7 +170,7 @@ long ZSceneManager::AddObject(ZObject* object)
     case ZCLSID_ENTITY:
         if (object->IsFlagSet(FlagPlayerUnit)) {
             // The player takes over the reference; without its player the unit stays filed nowhere.
-            const uint32_t owner = PlayerOfID(object->GetObjID());
+            const uint32_t owner = ZObjectID::PlayerOf(object->GetObjID());
             for (ZPlayer* player : m_Players) {
                 if (player->GetUniqueID() == owner) {
                     player->AddObject(object);
@@ -270,7 +261,7 @@ ZObject* ZSceneManager::GetObjectA(uint32_t id)
         return WithReference(cached);
 
     long index = 0;
-    switch (ClassOfID(id)) {
+    switch (ZObjectID::ClassOf(id)) {
     case ZCLSID_PLAYER:
         if (ZObject* player = FindByID(m_Players, id, &index)) {
             StoreCache(id, player, CacheSource::Player, 0, index);

@@ -12,6 +12,7 @@
 #include "core/ZMessageServer.h"
 #include "core/ZVector2.h"
 #include "core/ZVector3.h"
+#include "core/ZObjectID.h"
 #include "units/ZEUnitCommandData.h"
 #include "units/ZEntity.h"
 #include "units/ZMovableEntity.h"
@@ -134,7 +135,7 @@ void ZSceneManager::CallReinforcement(float x, float z)
         uint32_t counter = static_cast<uint32_t>(active->GetObjectCount());
         uint32_t id = 0;
         for (;;) {
-            id = (counter << 12) | ((m_ActivePlayerID << 9) & 0xE00u) | ZCLSID_ENTITY;
+            id = ZObjectID::Make(counter, m_ActivePlayerID, ZCLSID_ENTITY);
             ZObject* present = GetObjectA(id);
             if (!present)
                 break;

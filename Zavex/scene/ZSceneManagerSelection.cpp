@@ -15,6 +15,7 @@
 #include "core/ZNode.h"
 #include "core/ZObjectArray.h"
 #include "core/ZVector3.h"
+#include "core/ZObjectID.h"
 #include "render/ZViewport.h"
 #include "units/ZEntity.h"
 #include "units/ZLandMine.h"
@@ -36,11 +37,6 @@ constexpr float NoHitDistance = 3.4e38f;
 constexpr float SightClearance = 2.5f;
 // ...and a unit or object in between blocks it when the line runs no higher than its tile plus this.
 constexpr float BlockerHeight = 2.0f;
-
-uint32_t PlayerOfID(uint32_t id)
-{
-    return (id >> 9) & 7u;
-}
 
 // The pick ray searches the nearest squares first.
 constexpr int NearestFirst = 1;
@@ -122,7 +118,7 @@ void ZSceneManager::Select(ZObject* object, bool voice)
         }
     }
 
-    if (unit->IsFlagSet(FlagSelected) || PlayerOfID(unit->GetObjID()) != m_ActivePlayerID)
+    if (unit->IsFlagSet(FlagSelected) || ZObjectID::PlayerOf(unit->GetObjID()) != m_ActivePlayerID)
         return;
     m_SelectionChangePending = true;
     unit->FlagEnable(FlagSelected);

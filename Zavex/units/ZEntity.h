@@ -114,6 +114,12 @@ public:
     bool GoingClose() const { return m_GoingClose.load(std::memory_order_relaxed); }
     ENTID GetEntityID() const { return m_EntityID; }
     void SetEntityID(ENTID id) { m_EntityID = id; }
+    // The state bits (GetCurrentState). Bit 1 is the kind's own action: a movable unit attacking, a gun
+    // recoiling, a rocket in flight; bit 2 a movable unit playing its death.
+    static constexpr uint8_t StateAttacking = 1;
+    static constexpr uint8_t StateRecoiling = 1;
+    static constexpr uint8_t StateFlying = 1;
+    static constexpr uint8_t StateDying = 2;
     uint8_t GetCurrentState() const { return m_CurrentState; }
     uint32_t GetRasterization() const { return Rasterization; }
     // A copy of the tile information: the unit's state bits and the entity itself.

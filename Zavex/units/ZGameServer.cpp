@@ -14,6 +14,7 @@
 #include "world/ZDynamicMap.h"
 #include "world/ZDynamicMapTile.h"
 #include "core/ZClassIds.h"
+#include "core/ZObjectID.h"
 
 #include <algorithm>
 #include <cmath>
@@ -28,7 +29,7 @@ constexpr float AlertDistance2 = 400.0f; // neutral units within 20 of the impac
 
 uint32_t PlayerOf(const ZObject* object)
 {
-    return (object->GetObjID() >> 9) & 7u;
+    return ZObjectID::PlayerOf(object->GetObjID());
 }
 
 float Distance2(const ZVector3& a, const ZVector3& b)

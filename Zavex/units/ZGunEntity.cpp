@@ -1,6 +1,7 @@
 #include "units/ZGunEntity.h"
 
 #include "core/ZMatrix4.h"
+#include "core/ZObjectID.h"
 #include "render/ZParticleSystem.h"
 #include "units/ZEUnitCommandData.h"
 #include "units/ZUnitServices.h"
@@ -17,7 +18,7 @@ constexpr unsigned long OtherTracerColour = 0x00BEBEFFul;
 
 uint32_t PlayerOf(const ZObject* object)
 {
-    return (object->GetObjID() >> 9) & 7u;
+    return ZObjectID::PlayerOf(object->GetObjID());
 }
 
 float Distance(const ZVector3& a, const ZVector3& b)
@@ -50,21 +51,12 @@ uint32_t ZGunEntity::Update(float dt, ZMatrix4* world)
     if (m_TracerTimer > 0.0f)
         m_TracerTimer -= dt;
 
-    // Reloading: the magazine fills in AmmoRecycleTime; no shot until it is full.
-    if (m_Reloading && m_Ammunition < Ammunition) {
-        m_ShotClock += dt;
-        if (AmmoRecycleTime > 0.0f)
-            m_Ammunition = static_cast<int32_t>(static_cast<float>(Ammunition) * m_ShotClock / AmmoRecycleTime);
-        if (m_Ammunition < Ammunition)
-            return 1;
-    }
-    if (m_Reloading) {
-        m_Ammunition = Ammunition;
-        m_Reloading = 0;
-    }
+    // No shot until the magazine is full again.
+    if (AdvanceReload(dt) == ReloadStep::Filling)
+        return 1;
 
     ZEntity* holder = GetHolder();
-    const bool recoiling = (m_CurrentState & 1u) != 0;
+    const bool recoiling = (m_CurrentState & StateRecoiling) != 0;
     if (!holder || holder->IsDead() || (!m_HasTarget && !recoiling))
         return 1;
 
@@ -96,7 +88,7 @@ uint32_t ZGunEntity::Update(float dt, ZMatrix4* world)
     }
 
     // Recoil: back along the local z axis and forward again in 0.45 s.
-    if (m_CurrentState & 1u) {
+    if (m_CurrentState & StateRecoiling) {
         m_RecoilTimer += dt;
         if (m_RecoilTimer > RecoilSeconds) {
             m_RecoilTimer = 0.0f;
@@ -135,7 +127,7 @@ void ZGunEntity::OpenFire(ZVector3& point, ZEntity* target, ZMatrix4* world)
     }
     if (m_RecoilTimer == 0.0f)
         m_BasePosition = GetPosition();
-    m_CurrentState = 1;
+    m_CurrentState = StateRecoiling;
     m_RecoilTimer = 0.0f;
 
     ZParticleSystem* flash = nullptr;

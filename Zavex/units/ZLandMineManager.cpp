@@ -7,6 +7,7 @@
 #include "units/ZLandMine.h"
 #include "units/ZUnitServices.h"
 #include "core/ZClassIds.h"
+#include "core/ZObjectID.h"
 
 namespace {
 constexpr float BlinkSpeed = 0.23f;
@@ -34,7 +35,7 @@ unsigned long ZLandMineManager::AddMine(ZLANDMINETYPE type, float x, float z)
     mine->SetClassID(ZCLSID_ENTITY);
     // Mines belong to the neutral player: its index goes into bits 9-11.
     const uint32_t neutralPlayer = ZUnitServices::Get().GetNeutralPlayer();
-    mine->SetObjID((static_cast<uint32_t>(m_Mines.size()) << 12) | ((neutralPlayer << 9) & 0xE00u) | 22u);
+    mine->SetObjID(ZObjectID::Make(static_cast<uint32_t>(m_Mines.size()), neutralPlayer, ZCLSID_ENTITY));
     mine->Init(type, x, z);
     m_Mines.push_back(mine);
     return 0;

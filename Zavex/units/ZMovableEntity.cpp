@@ -11,7 +11,6 @@
 #include "core/ZClassIds.h"
 
 #include <algorithm>
-#include <thread>
 
 ZEntity* ZMovableEntity::Obstacles[ZMovableEntity::MaxObstacles] = {};
 ZSound* ZMovableEntity::SelectionSound = nullptr;
@@ -44,7 +43,6 @@ ZMovableEntity::ZMovableEntity()
     , IdleSound(nullptr)
     , m_LastVoice{}
     , m_VoiceSlot(nullptr)
-    , m_Busy(false)
     , m_MoveDisabled(false)
     , m_FireDisabled(false)
     , m_UnderFireVoice(true)
@@ -137,10 +135,11 @@ ZMovableEntity::~ZMovableEntity()
     ReleaseObject(MovingSound);
     ReleaseObject(IdleSound);
     ReleaseObject(GUITexture);
-    LockPath();
-    delete m_Path;
-    m_Path = nullptr;
-    UnlockPath();
+    {
+        std::lock_guard<std::mutex> lock(m_PathMutex);
+        delete m_Path;
+        m_Path = nullptr;
+    }
     delete m_PatrolPath;
     m_PatrolPath = nullptr;
     // The selection ring of a unit that is selected when it goes.
@@ -188,17 +187,6 @@ void ZMovableEntity::RegisterProperties()
                                                        "VoiceNegative",  "VoiceUnderFire", "VoiceDying"};
     for (int i = 0; i < VoiceKinds; ++i)
         RegisterProperty(voiceNames[i], ZTCLSID_COLLECTION | ZCLSID_SOUND, &m_Voices[i]);
-}
-
-void ZMovableEntity::LockPath()
-{
-    while (m_Busy.exchange(true, std::memory_order_acquire))
-        std::this_thread::yield();
-}
-
-void ZMovableEntity::UnlockPath()
-{
-    m_Busy.store(false, std::memory_order_release);
 }
 
 bool ZMovableEntity::IsDisabled()

@@ -5,8 +5,8 @@
 //
 // Threads: the path thread finds paths, but the path manager hands them to the unit on the main thread at a
 // fixed point of the frame (AttachPath, PathNotFound), so the state machine, the flags and the path change on
-// one thread only. The busy flag, taken with an atomic test-and-set, still guards every change of the path or
-// of the position along it, so a hand-over from another thread could never meet a step half done.
+// one thread only. The path mutex still guards every change of the path or of the position along it, so a
+// hand-over from another thread could never meet a step half done.
 //
 // The unit reaches the world (obstacle maps, heights, paths, orders to other units, players, effects) only
 // through ZUnitServices, so its rules run on small maps in tests. Weapons fire through the attack state's
@@ -19,6 +19,7 @@
 #include "units/ZEntity.h"
 
 #include <atomic>
+#include <mutex>
 #include <cstdint>
 #include <vector>
 
@@ -218,17 +219,13 @@ public:
     bool IsPatrolLooping() const { return m_PatrolLoops; }
 
 protected:
-    // The busy flag: held while the path or the position along it changes.
-    void LockPath();
-    void UnlockPath();
-
     ZObjectArray m_Voices[VoiceKinds];
     ZObject* StartMoveSound; // sounds (class id 24), one reference each
     ZObject* MovingSound;
     ZObject* IdleSound;
     uint8_t m_LastVoice[VoiceKinds];
     ZSound** m_VoiceSlot;
-    std::atomic<bool> m_Busy;
+    std::mutex m_PathMutex; // held while the path or the position along it changes
     bool m_MoveDisabled;
     bool m_FireDisabled;
     bool m_UnderFireVoice;

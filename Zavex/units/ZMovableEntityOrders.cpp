@@ -6,6 +6,8 @@
 #include "core/ZMessage.h"
 #include "core/ZMessagePacket.h"
 #include "core/ZObjectProperty.h"
+#include "core/ZClassIds.h"
+#include "core/ZObjectID.h"
 #include "render/IGameHost.h"
 #include "render/ZDecal.h"
 #include "render/ZGameState.h"
@@ -43,7 +45,7 @@ float RandomBetween(float low, float high)
 
 uint32_t PlayerOf(const ZObject* object)
 {
-    return (object->GetObjID() >> 9) & 7u;
+    return ZObjectID::PlayerOf(object->GetObjID());
 }
 
 // Places a unit's own sound (may be null or another object) at the unit and plays it, unless it plays.
@@ -215,15 +217,15 @@ bool ZMovableEntity::Update(float dt, ZFSMState& state)
     case ZUS_ATTACKING:
         switch (state.ActiveEvent()) {
         case ZFSME_ENTER:
-            m_CurrentState |= 1u;
+            m_CurrentState |= StateAttacking;
             state.ActivateEvent(ZFSME_RUNNING);
             return true;
         case ZFSME_RUNNING:
-            if (!(m_CurrentState & 1u) || m_Dead)
+            if (!(m_CurrentState & StateAttacking) || m_Dead)
                 state.ActivateEvent(ZFSME_LEAVE);
             return true;
         case ZFSME_LEAVE:
-            m_CurrentState ^= 1u;
+            m_CurrentState ^= StateAttacking;
             return false;
         default:
             return false;
@@ -250,7 +252,7 @@ bool ZMovableEntity::Update(float dt, ZFSMState& state)
         }
         case ZFSME_RUNNING:
             m_TimeSinceDeath += dt;
-            if (!(m_CurrentState & 2u))
+            if (!(m_CurrentState & StateDying))
                 state.ActivateEvent(ZFSME_LEAVE);
             Move(dt);
             return true;
@@ -362,9 +364,10 @@ void ZMovableEntity::StartPatrol()
     m_PathPriority = ZFSMP_AUTOMATIC;
     AttachPath(m_PatrolPath);
     m_EndPoint = ZVector3(static_cast<float>(last.x), 0.0f, static_cast<float>(last.y));
-    LockPath();
-    m_PathPosition = nearest;
-    UnlockPath();
+    {
+        std::lock_guard<std::mutex> lock(m_PathMutex);
+        m_PathPosition = nearest;
+    }
     SetStartPoint();
 }
 
@@ -634,7 +637,7 @@ void ZMovableEntity::Captured(uint32_t playerId)
     uint32_t counter = static_cast<uint32_t>(newPlayer->GetObjectCount());
     uint32_t id = 0;
     for (;; ++counter) {
-        id = (counter << 12) | ((playerId << 9) & 0xE00u) | 22u;
+        id = ZObjectID::Make(counter, playerId, ZCLSID_ENTITY);
         ZObject* present = services.FindObject(id);
         if (!present || present == this)
             break;
@@ -869,7 +872,7 @@ bool ZMovableEntity::HandleMessage(ZMessagePacket* packet)
         m_Dead = true;
         Health = 0;
         m_TimeSinceDeath = 0.0f;
-        m_CurrentState = 2;
+        m_CurrentState = StateDying;
         if (hasRecord)
             m_LastHitPoint = record.Position;
         m_StateMachine->SetState(ZUS_DYING, ZFSMP_DYING);

@@ -1,5 +1,6 @@
 // ZMovableEntity: path requests, the hand-over of found paths and the step along the path.
 #include "units/ZMovableEntity.h"
+#include "core/ZObjectID.h"
 
 #include "Platform/ZRand.h"
 #include "units/ZFStateMachine.h"
@@ -70,7 +71,7 @@ void ZMovableEntity::AttachPath(ZPath* path)
     if (MaxSpeed == 0.0f || m_Dead)
         return;
 
-    LockPath();
+    std::lock_guard<std::mutex> lock(m_PathMutex);
     const bool append = path->IsAppend();
     if (m_Path && !append)
         m_Path->Clear();
@@ -79,7 +80,6 @@ void ZMovableEntity::AttachPath(ZPath* path)
         if (m_Path->GetCapacity() == 0) {
             delete m_Path;
             m_Path = nullptr;
-            UnlockPath();
             return;
         }
     }
@@ -102,7 +102,6 @@ void ZMovableEntity::AttachPath(ZPath* path)
         m_LastDistance = 10000.0f;
         m_Arrived = false;
     }
-    UnlockPath();
 }
 
 void ZMovableEntity::PathNotFound()
@@ -181,9 +180,8 @@ bool ZMovableEntity::InsertPoint(const float& side, bool ahead, float distance)
 
 void ZMovableEntity::ReleasePath()
 {
-    LockPath();
+    std::lock_guard<std::mutex> lock(m_PathMutex);
     ReleasePathLocked();
-    UnlockPath();
 }
 
 void ZMovableEntity::ReleasePathLocked()
@@ -263,10 +261,10 @@ bool ZMovableEntity::IgnoreObstacle(int staticTiles, int blockingTiles, int coun
         m_BlockingObstacleLimit = 3;
     if (staticTiles < 2 && m_StaticObstacleLimit > 4)
         m_StaticObstacleLimit = 4;
-    const uint32_t ownPlayer = (GetObjID() >> 9) & 7u;
+    const uint32_t ownPlayer = ZObjectID::PlayerOf(GetObjID());
     for (int i = 0; i < count && i < MaxObstacles; ++i) {
         ZEntity* other = Obstacles[i];
-        if (other && other->GetEntityID() == ENTID_HUMAN && ((other->GetObjID() >> 9) & 7u) == ownPlayer)
+        if (other && other->GetEntityID() == ENTID_HUMAN && ZObjectID::PlayerOf(other->GetObjID()) == ownPlayer)
             return false;
     }
     return true;
@@ -287,9 +285,8 @@ void ZMovableEntity::Move(float dt)
 {
     if (m_Arrived)
         return;
-    LockPath();
+    std::lock_guard<std::mutex> lock(m_PathMutex);
     MoveStep(dt);
-    UnlockPath();
 }
 
 void ZMovableEntity::MoveStep(float dt)

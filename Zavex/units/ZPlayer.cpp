@@ -2,6 +2,7 @@
 
 #include "units/ZEntity.h"
 #include "core/ZClassIds.h"
+#include "core/ZObjectID.h"
 
 #include <algorithm>
 #include <cstring>
@@ -85,7 +86,7 @@ ZEntity* ZPlayer::GetObjectAt(long i) const
 
 ZObject* ZPlayer::GetObjectByID(uint32_t objectId) const
 {
-    if (((objectId >> 9) & 0x7u) != m_UniqueID)
+    if (ZObjectID::PlayerOf(objectId) != m_UniqueID)
         return nullptr;
     for (ZObject* object : m_Objects) {
         if (object && object->GetObjID() == objectId) {

@@ -165,7 +165,7 @@ bool ZRocketEntity::Launch(ZMatrix4* world)
     }
     if (auto* trail = dynamic_cast<ZParticleSystem*>(m_Trail))
         trail->Play(true);
-    m_CurrentState = 1;
+    m_CurrentState = StateFlying;
     return true;
 }
 

@@ -180,18 +180,16 @@ uint32_t ZRocketLauncher::Update(float dt, ZMatrix4* world)
         if (mesh)
             mesh->Update(dt, &launcherWorld);
 
-    if (m_Reloading && m_Ammunition < Ammunition) {
-        m_ShotClock += dt;
-        if (AmmoRecycleTime > 0.0f)
-            m_Ammunition = static_cast<int32_t>(static_cast<float>(Ammunition) * m_ShotClock / AmmoRecycleTime);
-        if (m_Ammunition < Ammunition)
-            return 1;
-    }
-    if (m_Reloading) {
-        m_Ammunition = Ammunition;
-        m_Reloading = 0;
+    // No launch until the magazine is full again; then every rocket is on the launcher again.
+    switch (AdvanceReload(dt)) {
+    case ReloadStep::Filling:
+        return 1;
+    case ReloadStep::Finished:
         for (ZRocketEntity* rocket : m_Rockets)
             rocket->SetVisible(true);
+        break;
+    case ReloadStep::Ready:
+        break;
     }
 
     ZEntity* holder = GetHolder();

@@ -203,6 +203,22 @@ ZEntity* ZWeaponEntity::GetHolder() const
     return dynamic_cast<ZEntity*>(GetParent());
 }
 
+ZWeaponEntity::ReloadStep ZWeaponEntity::AdvanceReload(float dt)
+{
+    if (!m_Reloading)
+        return ReloadStep::Ready;
+    if (m_Ammunition < Ammunition) {
+        m_ShotClock += dt;
+        if (AmmoRecycleTime > 0.0f)
+            m_Ammunition = static_cast<int32_t>(static_cast<float>(Ammunition) * m_ShotClock / AmmoRecycleTime);
+        if (m_Ammunition < Ammunition)
+            return ReloadStep::Filling;
+    }
+    m_Ammunition = Ammunition;
+    m_Reloading = 0;
+    return ReloadStep::Finished;
+}
+
 void ZWeaponEntity::DropTarget()
 {
     m_Target.Target = nullptr;

@@ -76,6 +76,16 @@ protected:
     ZEntity* GetHolder() const;
     // Drops the held target: no target entity, nothing held, replaceable again.
     void DropTarget();
+    // The reload rule of every weapon, run once per update: while reloading, the magazine fills in
+    // AmmoRecycleTime, counted on the shot clock (with no recycle time it stays as it is). Filling: not
+    // full yet, no shot this update. Finished: full again this update, reloading ends. Ready: not reloading.
+    enum class ReloadStep
+    {
+        Ready,
+        Filling,
+        Finished,
+    };
+    ReloadStep AdvanceReload(float dt);
 
     uint8_t m_KeepDisabledTarget;
     float Accuracy;

@@ -1,5 +1,4 @@
 #include "world/RMPathFinder.h"
-#include "world/IPathUnits.h"
 
 #include "core/ZFloatToInt.h"
 #include "world/ZDynamicMap.h"
@@ -39,9 +38,7 @@ void RMPathFinder::Setup(ZRoadMap* roadMap, ZRoadWaypoint* waypoints, int count,
 
 unsigned long RMPathFinder::MoverId() const
 {
-    ZMovableEntity* unit = m_Target ? m_Target->GetUnit() : nullptr;
-    IPathUnits* units = ZGetPathUnits();
-    return unit && units ? units->GetObjID(unit) : 0;
+    return m_Target && m_Target->GetUnit() ? m_Target->GetMoverID() : 0;
 }
 
 bool RMPathFinder::CantGo(int x, int y, unsigned long moverId) const
@@ -89,8 +86,7 @@ int RMPathFinder::Step(int* kind)
 
     ZTerrainPoint a = HasReached() ? GetLastReached() : from;
     ZMovableEntity* unit = m_Target ? m_Target->GetUnit() : nullptr;
-    IPathUnits* units = ZGetPathUnits();
-    const bool goingClose = unit && units && units->GoingClose(unit);
+    const bool goingClose = unit && m_Target->IsGoingClose();
     ZPath* local = nullptr;
 
     // Near the goal, try to reach it at once.

@@ -3,6 +3,7 @@
 #include "core/ZBoundAABB.h"
 #include "core/ZFloatToInt.h"
 #include "core/ZVector3.h"
+#include "core/ZObjectID.h"
 #include "world/IMapOccupants.h"
 #include "world/ZDynamicMapScene.h"
 
@@ -417,7 +418,7 @@ bool ZDynamicMap::CantGoThere(long x, long y, const unsigned long& moverId, int 
     if (!scenery) {
         if (occupantStrength > 0 || strength == 0)
             return true;
-        return ZDynamicMapTile::PlayerOf(word) == ((static_cast<uint32_t>(moverId) >> 9) & 0x7u);
+        return ZDynamicMapTile::PlayerOf(word) == ZObjectID::PlayerOf(static_cast<uint32_t>(moverId));
     }
     return static_cast<int64_t>(strength) < static_cast<int64_t>(occupants.GetStrength(*occupant));
 }

@@ -13,6 +13,7 @@
 // relaxed order: each word is read and written whole, and a reader may see the word of one occupant with
 // the pointer of the previous one. Readers therefore treat a null occupant as "no occupant".
 #include "ZExport.h"
+#include "core/ZObjectID.h"
 
 #include <atomic>
 #include <cstdint>
@@ -66,7 +67,7 @@ public:
     // The owner part (player index and counter) that the map writes for an object id.
     static uint32_t OwnerOf(uint32_t objectId)
     {
-        return (((objectId >> 9) & 0x7u) << PlayerShift) | ((objectId >> 12) & CounterMask);
+        return (ZObjectID::PlayerOf(objectId) << PlayerShift) | (ZObjectID::CounterOf(objectId) & CounterMask);
     }
 
 private:

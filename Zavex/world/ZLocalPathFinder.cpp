@@ -1,5 +1,4 @@
 #include "world/ZLocalPathFinder.h"
-#include "world/IPathUnits.h"
 
 #include "world/ZDynamicMap.h"
 #include "world/ZDynamicMapTile.h"
@@ -122,9 +121,10 @@ ePathFindRV ZLocalPathFinder::FindSmallPath(ZRoadMap* /*roadMap*/, int strength,
         blockColumn(i, std::max(H - r, 0), H - 1);
     }
 
-    ZMovableEntity* unit = path->GetUnit();
-    IPathUnits* units = ZGetPathUnits();
-    const unsigned long moverId = unit && units ? units->GetObjID(unit) : 0;
+    // The mover's id as its request recorded it on the main thread; its own tiles carry the owner part of it.
+    const bool mover = path->GetUnit() != nullptr;
+    const unsigned long moverId = mover ? path->GetMoverID() : 0;
+    const uint32_t moverOwner = ZDynamicMapTile::OwnerOf(static_cast<uint32_t>(moverId));
     ZEntity* goalOccupant = nullptr;
     if (!dynamicMap->GetObstacle(goal.x, goal.y, &goalOccupant))
         goalOccupant = nullptr;
@@ -145,11 +145,10 @@ ePathFindRV ZLocalPathFinder::FindSmallPath(ZRoadMap* /*roadMap*/, int strength,
         const long y = lo.y + j;
         const bool interior = interiorRow && i >= r && i < W - r;
         if (onMap) {
-            if (unit && units && ZDynamicMapTile::PlayerOf(word) != 0) {
-                ZEntity* occupant = nullptr;
-                if (dynamicMap->GetObstacle(x, y, &occupant) && occupant && units->GetObjID(occupant) == moverId)
-                    m_OwnCells.push_back(i * H + j);
-            }
+            ZEntity* occupant = nullptr;
+            if (mover && ZDynamicMapTile::PlayerOf(word) != 0 && (word & ZDynamicMapTile::OwnerMask) == moverOwner &&
+                dynamicMap->GetObstacle(x, y, &occupant) && occupant)
+                m_OwnCells.push_back(i * H + j);
         }
         if (!interior)
             return;

@@ -40,6 +40,8 @@ void ZPath::Clear()
     m_Word0 = 0;
     m_Word1 = 0;
     m_Unit = nullptr;
+    m_MoverID = 0;
+    m_GoingClose = false;
     m_Busy = 0;
     m_RouteCount = 0;
     m_Append = 0;

@@ -59,6 +59,15 @@ public:
     // The unit the path is for (borrowed).
     ZMovableEntity* GetUnit() const { return m_Unit; }
     void SetUnit(ZMovableEntity* unit) { m_Unit = unit; }
+    // What the request recorded of its unit on the main thread: its object id and whether it only has to
+    // come close to the goal. The path thread reads these instead of asking the unit.
+    void SetMover(unsigned long id, bool goingClose)
+    {
+        m_MoverID = id;
+        m_GoingClose = goingClose;
+    }
+    unsigned long GetMoverID() const { return m_MoverID; }
+    bool IsGoingClose() const { return m_GoingClose; }
     // Set while the path manager uses a pooled path.
     bool IsBusy() const { return m_Busy != 0; }
     void SetBusy(bool busy) { m_Busy = busy ? 1 : 0; }
@@ -85,6 +94,8 @@ private:
     uint32_t m_Count = 0;
     uint32_t m_Capacity = 0;
     ZMovableEntity* m_Unit = nullptr;
+    unsigned long m_MoverID = 0;
+    bool m_GoingClose = false;
     int32_t m_Busy = 0;
     ZPathManager* m_Owner = nullptr;
     ZRoadWaypoint m_Route[MaxRoute];

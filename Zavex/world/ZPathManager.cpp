@@ -73,6 +73,8 @@ ZPathManager::UnitInfo ZPathManager::InfoOf(ZMovableEntity* unit)
         info.widthClass = WidthClassOf(units->GetWidth(unit), false);
         info.aircraft = units->IsAircraft(unit);
         info.strength = units->GetStrength(unit);
+        info.id = units->GetObjID(unit);
+        info.goingClose = units->GoingClose(unit);
     }
     return info;
 }
@@ -96,6 +98,8 @@ ZPMRV ZPathManager::FindPath(ZTerrainPoint& start, ZTerrainPoint& goal, ZMovable
         slot.widthClass = info.widthClass;
         slot.aircraft = info.aircraft;
         slot.strength = info.strength;
+        slot.unitId = info.id;
+        slot.goingClose = info.goingClose;
         slot.used.store(ZPathRequest::Queued, std::memory_order_release);
         m_Queued.fetch_add(1, std::memory_order_release);
         {
@@ -367,6 +371,8 @@ ZPMRV ZPathManager::Update(unsigned long /*budget*/)
         info.widthClass = slot.widthClass;
         info.aircraft = slot.aircraft;
         info.strength = slot.strength;
+        info.id = slot.unitId;
+        info.goingClose = slot.goingClose;
         slot.used.store(ZPathRequest::Free, std::memory_order_release);
         m_Queued.fetch_sub(1, std::memory_order_release);
         if (FindPathInternal(start, goal, unit, info) != PM_OK)
@@ -474,6 +480,7 @@ ZPMRV ZPathManager::FindPathInternal(ZTerrainPoint& start, ZTerrainPoint& goal, 
         return PM_FAIL;
     path->SetOwner(this);
     path->SetUnit(unit);
+    path->SetMover(info.id, info.goingClose);
     path->SetBusy(true);
     slot->unit = info;
     RMPathFinder& finder = *slot->finder;
@@ -546,6 +553,7 @@ ZPMRV ZPathManager::LocalSearch(ZTerrainPoint& start, ZTerrainPoint& goal, ZMova
     path->Clear();
     path->SetOwner(this);
     path->SetUnit(unit);
+    path->SetMover(info.id, info.goingClose);
 
     // The largest margin whose window has fewer than WindowLimit tiles, when the first one fits at all.
     const int64_t spanX = std::abs(static_cast<int64_t>(goal.x) - start.x);

@@ -191,6 +191,8 @@ private:
         uint8_t widthClass = 0; // before the aircraft rule
         bool aircraft = false;
         uint32_t strength = 0;
+        unsigned long id = 0;
+        bool goingClose = false;
     };
     // A pooled road-map finder and the request it serves.
     struct FinderSlot

@@ -8,7 +8,8 @@
 // frees the slot with a release store of 0. Nobody writes the fields of a slot it has not claimed.
 //
 // Besides start, goal and unit the slot carries what the search needs to know of the unit, read on the
-// main thread when the request is made, so that the path thread does not read the unit's changing fields.
+// main thread when the request is made (its object id, size class, kind, strength and whether it only has to
+// come close), so that the path thread reads neither the unit's changing fields nor the installed IPathUnits.
 #include "world/ZTerrainPoint.h"
 
 #include <atomic>
@@ -31,5 +32,7 @@ struct ZPathRequest
     uint8_t widthClass = 0;         // 0..3, before the aircraft rule
     bool aircraft = false;          // entity sub-type 4
     uint32_t strength = 0;
+    unsigned long unitId = 0;
+    bool goingClose = false;
     std::atomic<uint8_t> used{Free};
 };

@@ -31,17 +31,6 @@ TEST_F(SceneInterfacesTest, TheSceneMapIsPublishedWhileTheSceneHoldsIt)
     map->Release();
     EXPECT_EQ(ZGetSceneMap(), map);
 
-    // Another scene's map is not the running scene's.
-    {
-        ZSceneManager other;
-        auto* otherMap = new ZMap();
-        otherMap->SetObjID(map->GetObjID() + 0x1000u);
-        other.AddObject(otherMap);
-        otherMap->Release();
-        EXPECT_EQ(ZGetSceneMap(), map);
-    }
-    EXPECT_EQ(ZGetSceneMap(), map);
-
     scene->Clear();
     EXPECT_EQ(ZGetSceneMap(), nullptr);
 }

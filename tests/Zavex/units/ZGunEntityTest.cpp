@@ -213,12 +213,12 @@ TEST_F(GunBench, TracersAtMostEvery70MillisecondsAndRecoilLasts450)
     EXPECT_EQ(Run(0.2f, 0.02f), 9);
     EXPECT_EQ(world.tracers.size(), 3u);            // one every fourth round: 0.07 s apart at the least
     EXPECT_EQ(world.tracers.front(), 0x00BEFFFFul); // the local player's colour
-    EXPECT_EQ(gun->GetCurrentState() & 1u, 1u);
+    EXPECT_EQ(gun->GetCurrentState() & ZEntity::StateRecoiling, ZEntity::StateRecoiling);
     gun->SetTarget(nullptr, false);
     Run(0.40f, 0.01f);
-    EXPECT_EQ(gun->GetCurrentState() & 1u, 1u);
+    EXPECT_EQ(gun->GetCurrentState() & ZEntity::StateRecoiling, ZEntity::StateRecoiling);
     Run(0.05f, 0.01f);
-    EXPECT_EQ(gun->GetCurrentState() & 1u, 0u);
+    EXPECT_EQ(gun->GetCurrentState() & ZEntity::StateRecoiling, 0);
 
     world.tracers.clear();
     spec.type = ENTID_CANNON;

@@ -82,6 +82,7 @@ public:
                          std::min<int>(std::max(start.y, goal.y) + m, m_Map.GetHeight() - 1));
         m_Scratch.Clear();
         m_Scratch.SetUnit(unit);
+        m_Scratch.SetMover(unit ? unit->GetObjID() : 0, false);
         if (m_Finder->FindSmallPath(nullptr, 10, 1, lo, hi, start, goal, 2, true, 4, nullptr, &m_Map, &m_Scratch) !=
             PF_DONE)
             return PM_FAIL;
@@ -102,6 +103,7 @@ protected:
     void SetUp() override
     {
         m_Target.SetUnit(&m_Unit);
+        m_Target.SetMover(m_Unit.GetObjID(), false);
         m_Finder.SetOwner(&m_Source);
         m_Finder.SetGrid(512, 512, nullptr);
         m_Finder.SetDynamicMap(&m_Map);
@@ -151,7 +153,7 @@ TEST_F(RMFinderTest, LegsJoinEachWalkToTheGateAfterIt)
     // gates stay.
     Start({{0, 0, 31, 0, W}, {31, 0, 32, 0, G}, {32, 0, 63, 0, W}, {63, 0, 64, 0, G}, {64, 0, 400, 0, W}}, {0, 0},
           {400, 0});
-    m_Unit.SetGoingClose(true);
+    m_Target.SetMover(m_Unit.GetObjID(), true); // the request recorded a unit going close
     EXPECT_EQ(3, Run());
     EXPECT_EQ((std::vector<ScriptedSource::Request>{{0, 0, 32, 0, true}, {32, 0, 64, 0, true}, {64, 0, 400, 0, true}}),
               m_Source.requests);
@@ -354,6 +356,7 @@ TEST(RMFinderRoute, RoadMapRouteLegByLeg)
     WindowSource source(map);
     ZPath target(100);
     target.SetUnit(&unit);
+    target.SetMover(unit.GetObjID(), false);
     RMPathFinder finder;
     finder.SetOwner(&source);
     finder.SetGrid(side, side, nullptr);

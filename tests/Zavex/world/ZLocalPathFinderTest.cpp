@@ -134,6 +134,7 @@ TEST_F(LocalFinderTest, TheUnitsOwnTilesAreFreed)
     map.Push(&tank);
     m_Path.Clear();
     m_Path.SetUnit(&tank);
+    m_Path.SetMover(tank.GetObjID(), false);
     ZTerrainPoint lo(0, 10), hi(30, 30), start(12, 20), goal(5, 25);
     ASSERT_EQ(PF_DONE,
               m_Finder->FindSmallPath(nullptr, 10, 2, lo, hi, start, goal, 2, true, 4, nullptr, &map, &m_Path));
@@ -294,6 +295,7 @@ TEST_F(LocalFinderTest, WindowBitsMatchTheTileByTileRules)
             for (int search = 0; search < (inRound ? 2 : 1); ++search) {
                 m_Path.Clear();
                 m_Path.SetUnit(mover.get());
+                m_Path.SetMover(mover->GetObjID(), false);
                 m_Finder->FindSmallPath(nullptr, strength, footprint, lo, hi, start, goal, 2, true, 4, nullptr, &map,
                                         &m_Path);
                 EXPECT_EQ(expected, Bits(*m_Finder, w, h)) << "round " << round << ", search " << search;

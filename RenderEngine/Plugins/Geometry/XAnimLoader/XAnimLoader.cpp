@@ -29,6 +29,7 @@
 #include <cstring>
 #include <new>
 #include <string>
+#include <type_traits>
 
 namespace {
 constexpr uint32_t XAnimLoaderClassID = 0xFD000009;
@@ -115,10 +116,16 @@ public:
 
     long Save(ZSceneManager*, ZFile*) override { return 0; }
 };
+
+// The module's plug-in and its class descriptor.
+using ZPlugin_XAnimLoader = ZSingleClassPlugin<ZGeometryIO_XAnimLoader>;
+using ZPluginClassDesc_XAnimLoader = ZPlugin_XAnimLoader::ClassDesc;
+static_assert(std::is_base_of_v<ZPlugin, ZPlugin_XAnimLoader>);
+static_assert(std::is_base_of_v<ZPluginClassDesc, ZPluginClassDesc_XAnimLoader>);
 } // namespace
 
 long ZavexPluginFunction(ZPlugin** plugin)
 {
-    return ZSingleClassPlugin<ZGeometryIO_XAnimLoader>::Create(plugin, XAnimLoaderClassID, XAnimLoaderVersion,
-                                                               "X File Animation Geometry Import");
+    return ZPlugin_XAnimLoader::Create(plugin, XAnimLoaderClassID, XAnimLoaderVersion,
+                                       "X File Animation Geometry Import");
 }
