@@ -21,7 +21,6 @@ struct Token
         Number,
         Open,
         Close,
-        Separator, // ';' or ','
         Guid,
         Other
     };
@@ -163,8 +162,8 @@ bool TextTokens(const char* p, const char* end, Tokens& tokens, std::string& err
             token.kind = c == '{' ? Token::Open : Token::Close;
             ++p;
         } else if (c == ';' || c == ',') {
-            token.kind = Token::Separator;
-            ++p;
+            ++p; // separators are not kept: the reader takes the values in order wherever they stand
+            continue;
         } else if (c == '"') {
             const char* close = static_cast<const char*>(std::memchr(p + 1, '"', static_cast<size_t>(end - p - 1)));
             if (!close) {
@@ -285,8 +284,7 @@ bool BinaryTokens(const unsigned char* p, const unsigned char* end, unsigned flo
             break;
         case 0x13:
         case 0x14:
-            token.kind = Token::Separator;
-            break;
+            continue; // separators are not kept
         case 0x1f:
             token.kind = Token::Name;
             token.text = "template";
@@ -370,10 +368,6 @@ public:
         m_Out = "xof 0303txt 0032\n";
         while (m_At < m_Tokens.size()) {
             const Token& token = m_Tokens[m_At];
-            if (token.kind == Token::Separator) {
-                ++m_At;
-                continue;
-            }
             if (token.kind == Token::Open) {
                 if (!SkipBraces())
                     return false;
@@ -405,8 +399,6 @@ public:
             }
             if (!ok)
                 return false;
-            if (m_Out.size() > XFileCheck::MaxTextBytes)
-                return Fail("the model is too large");
         }
         return true;
     }
@@ -427,12 +419,6 @@ private:
         return token && token->kind == kind;
     }
 
-    void SkipSeparators()
-    {
-        while (Is(Token::Separator))
-            ++m_At;
-    }
-
     // The head of a data object after its type name: an optional name, '{' and an optional GUID.
     bool Head(std::string* name)
     {
@@ -451,7 +437,6 @@ private:
 
     bool End()
     {
-        SkipSeparators();
         if (!Is(Token::Close))
             return Fail("'}' expected at the end of a data object");
         ++m_At;
@@ -484,7 +469,6 @@ private:
 
     bool Count(uint32_t& value)
     {
-        SkipSeparators();
         const Token* token = Peek();
         if (!token || token->kind != Token::Number || !token->integral || token->number < 0.0 ||
             token->number > 4294967295.0)
@@ -496,7 +480,6 @@ private:
 
     bool Float(double& value)
     {
-        SkipSeparators();
         const Token* token = Peek();
         if (!token || token->kind != Token::Number)
             return Fail("a number was expected");
@@ -560,7 +543,6 @@ private:
             return false;
         m_Out += "Frame " + name + " {\n";
         for (;;) {
-            SkipSeparators();
             const Token* token = Peek();
             if (!token)
                 return Fail("a frame is not closed");
@@ -608,7 +590,6 @@ private:
             !Faces(mesh.Faces, vertices, "mesh's faces"))
             return false;
         for (;;) {
-            SkipSeparators();
             const Token* token = Peek();
             if (!token)
                 return Fail("a mesh is not closed");
@@ -667,7 +648,6 @@ private:
                 return false;
         mesh.FaceMaterials.resize(mesh.Faces.size(), mesh.FaceMaterials.empty() ? 0 : mesh.FaceMaterials[0]);
         for (;;) {
-            SkipSeparators();
             const Token* token = Peek();
             if (!token)
                 return Fail("a material list is not closed");
@@ -679,7 +659,7 @@ private:
                 // A reference to a global material: { name } (a GUID may stand beside it).
                 ++m_At;
                 std::string name;
-                while (Is(Token::Name) || Is(Token::Guid) || Is(Token::Separator)) {
+                while (Is(Token::Name) || Is(Token::Guid)) {
                     if (Is(Token::Name))
                         name = CleanName(m_Tokens[m_At].text);
                     ++m_At;
@@ -714,7 +694,6 @@ private:
         if (!Head(&material.Name) || !Floats(material.Values, 11))
             return false;
         for (;;) {
-            SkipSeparators();
             const Token* token = Peek();
             if (!token)
                 return Fail("a material is not closed");
@@ -729,7 +708,6 @@ private:
             if (type == "TextureFilename" || type == "TextureFileName") {
                 if (!Head(nullptr))
                     return false;
-                SkipSeparators();
                 if (!Is(Token::String) && !Is(Token::Name))
                     return Fail("a texture file name was expected");
                 std::string file = m_Tokens[m_At].text;
@@ -754,7 +732,6 @@ private:
         Skin skin;
         if (!Head(nullptr))
             return false;
-        SkipSeparators();
         if (!Is(Token::String) && !Is(Token::Name))
             return Fail("skin weights without the name of their frame");
         skin.Frame = CleanName(m_Tokens[m_At].text);
@@ -784,7 +761,6 @@ private:
             return false;
         std::string body;
         for (;;) {
-            SkipSeparators();
             const Token* token = Peek();
             if (!token)
                 return Fail("an animation set is not closed");
@@ -810,7 +786,6 @@ private:
         std::string frame;
         std::string keys;
         for (;;) {
-            SkipSeparators();
             const Token* token = Peek();
             if (!token)
                 return Fail("an animation is not closed");
@@ -820,7 +795,7 @@ private:
             }
             if (token->kind == Token::Open) {
                 ++m_At;
-                while (Is(Token::Name) || Is(Token::Guid) || Is(Token::Separator)) {
+                while (Is(Token::Name) || Is(Token::Guid)) {
                     if (Is(Token::Name))
                         frame = CleanName(m_Tokens[m_At].text);
                     ++m_At;

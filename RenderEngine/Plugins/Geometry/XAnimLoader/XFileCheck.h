@@ -7,7 +7,7 @@
 // Rules of the check (a file that breaks one is refused with the reason):
 // - the header says "xof", a version, "txt ", "bin ", "tzip" or "bzip", and a float size of 32 or 64;
 // - a compressed file is a 32-bit size and MSZIP blocks ("CK" and a deflate stream each), which inflate to
-//   no more than that size (at most MaxTextBytes);
+//   no more than MaxTextBytes;
 // - braces pair up, data objects nest at most MaxDepth deep, and every number is finite;
 // - a mesh's counts match its lists: every face has at least one index and each names a vertex; the normal
 //   faces match the faces in number and name normals; texture coordinates and skin weights name vertices;
@@ -26,7 +26,7 @@
 
 namespace XFileCheck {
 constexpr int MaxDepth = 200;
-constexpr size_t MaxTextBytes = 64u << 20;
+constexpr size_t MaxTextBytes = 16u << 20;
 
 // True with text set to the checked model as a plain text ".x" file; false with the reason otherwise.
 bool Rewrite(const void* data, size_t length, std::string& text, std::string& error);
