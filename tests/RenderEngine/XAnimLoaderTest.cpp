@@ -696,6 +696,10 @@ TEST(XFileCheckTest, PointsAndLinesAreLeftOutAndNamesStayReadable)
     std::string rewritten;
     ASSERT_TRUE(XFileCheck::Rewrite(binary.data(), binary.size(), rewritten, error)) << error;
     EXPECT_NE(rewritten.find("Frame a_b_ {"), std::string::npos) << rewritten;
+    // A name written as a number stays that name.
+    const std::string digits = "xof 0303txt 0032\nFrame 01 {\n Frame 2 {\n }\n}\n";
+    ASSERT_TRUE(XFileCheck::Rewrite(digits.data(), digits.size(), rewritten, error)) << error;
+    EXPECT_NE(rewritten.find("Frame 01 {\nFrame 2 {"), std::string::npos) << rewritten;
 }
 
 TEST(XFileReaderTest, TexturesAreLookedUpUnderAnim)

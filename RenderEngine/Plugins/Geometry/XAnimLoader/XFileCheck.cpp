@@ -188,10 +188,9 @@ bool TextTokens(const char* p, const char* end, Tokens& tokens, std::string& err
             const char* start = p;
             while (p < end && !IsBlank(*p) && !IsBreak(*p))
                 ++p;
-            if (!ParseNumber(start, p, token)) {
+            if (!ParseNumber(start, p, token))
                 token.kind = Token::Name;
-                token.text.assign(start, p);
-            }
+            token.text.assign(start, p); // a number may also stand as a name ("Frame 01 {")
         }
         tokens.push_back(std::move(token));
     }
@@ -419,10 +418,17 @@ private:
         return token && token->kind == kind;
     }
 
+    // A name before '{': a name token, or a number written as one.
+    bool IsObjectName()
+    {
+        return Is(Token::Name) || (Is(Token::Number) && m_At + 1 < m_Tokens.size() &&
+                                   m_Tokens[m_At + 1].kind == Token::Open && !m_Tokens[m_At].text.empty());
+    }
+
     // The head of a data object after its type name: an optional name, '{' and an optional GUID.
     bool Head(std::string* name)
     {
-        if (Is(Token::Name)) {
+        if (IsObjectName()) {
             if (name)
                 *name = CleanName(m_Tokens[m_At].text);
             ++m_At;
@@ -460,7 +466,7 @@ private:
 
     bool SkipObject()
     {
-        if (Is(Token::Name))
+        if (IsObjectName())
             ++m_At;
         if (!Is(Token::Open))
             return Fail("'{' expected after a data object's name");
