@@ -628,6 +628,7 @@ TEST(XFileCheckTest, DamagedFilesAreRefusedWithTheReason)
         {"normal faces", mesh + "MeshNormals {\n 1;\n 0;0;1;;\n 0;\n}\n}\n", "normal face count"},
         {"normal index", mesh + "MeshNormals {\n 1;\n 0;0;1;;\n 1;\n 3;0,0,1;;\n}\n}\n", "index past the end"},
         {"material list", mesh + "MeshMaterialList {\n 1;\n 2;\n 0,0;;\n}\n}\n", "material list"},
+        {"no material", mesh + "MeshMaterialList {\n 0;\n 1;\n 0;;\n}\n}\n", "face of material 0 in a list of 0"},
         {"coordinates", mesh + "MeshTextureCoords {\n 2;\n 0;0;, 1;1;;\n}\n}\n", "texture coordinates"},
         {"skin vertex", mesh + "SkinWeights {\n \"B\";\n 1;\n 3;\n 1.0;\n 1,0,0,0,0,1,0,0,0,0,1,0,0,0,0,1;;\n}\n}\n",
          "name a vertex past the end"},

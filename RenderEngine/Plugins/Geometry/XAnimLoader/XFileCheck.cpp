@@ -691,6 +691,11 @@ private:
                 return false;
             }
         }
+        // Assimp reads past the list for a face whose material is missing (an empty list with faces).
+        for (uint32_t index : mesh.FaceMaterials)
+            if (index >= mesh.Materials.size())
+                return Fail("mesh " + mesh.Name + " has a face of material " + std::to_string(index) +
+                            " in a list of " + std::to_string(mesh.Materials.size()));
         mesh.HasMaterials = true;
         return true;
     }

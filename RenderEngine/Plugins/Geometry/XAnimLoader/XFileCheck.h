@@ -11,7 +11,8 @@
 // - braces pair up, data objects nest at most MaxDepth deep, and every number is finite;
 // - a mesh's counts match its lists: every face has at least one index and each names a vertex; the normal
 //   faces match the faces in number and name normals; texture coordinates and skin weights name vertices;
-//   a material list has one index per face (or a single index for all faces);
+//   a material list has one index per face (or a single index for all faces), each naming a material of
+//   the list;
 // - animation keys are of type 0 (rotation, 4 values), 1 and 2 (scale and position, 3 values) or 3 and 4
 //   (matrix, 16 values), at whole non-negative times.
 //
