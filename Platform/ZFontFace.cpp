@@ -8,6 +8,7 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <cstdint>
 #include <sys/stat.h>
 
 namespace {
@@ -77,10 +78,14 @@ ZFontFace* ZFontFace::Load(const std::string& file, int height, unsigned int wid
     }
     if (height == 0)
         height = DefaultHeight;
+    // The magnitude in a wider type: -INT_MIN fits no int.
+    const int64_t pixels = height < 0 ? -static_cast<int64_t>(height) : height;
     FT_Error sized = 0;
-    if (height < 0) {
+    if (pixels > MaxPixels || width > static_cast<unsigned int>(MaxPixels)) {
+        sized = FT_Err_Invalid_Pixel_Size;
+    } else if (height < 0) {
         // Em height: the usual pixel size.
-        sized = FT_Set_Pixel_Sizes(face, width, static_cast<FT_UInt>(-height));
+        sized = FT_Set_Pixel_Sizes(face, width, static_cast<FT_UInt>(pixels));
     } else {
         // Cell height: ascent plus descent fill the height. A width asks for that average character
         // width, which the real-dimension request expresses against the same ascent plus descent.
@@ -99,7 +104,8 @@ ZFontFace* ZFontFace::Load(const std::string& file, int height, unsigned int wid
     if (sized != 0) {
         FT_Done_Face(face);
         FT_Done_FreeType(library);
-        error = "font file " + file + " cannot be sized to " + std::to_string(height) + " pixels";
+        error = "font file " + file + " cannot be sized to " + std::to_string(height) + " pixels (width " +
+                std::to_string(width) + ", at most " + std::to_string(MaxPixels) + " each way)";
         return nullptr;
     }
     auto* result = new ZFontFace();

@@ -9,7 +9,9 @@
 // and above takes the bold file and italic the oblique one.
 //
 // Sizes follow the Windows font height: a positive height is the cell height (ascent plus descent), a
-// negative one the em height; 0 takes a default of 16. A width of 0 keeps the face's proportions.
+// negative one the em height; 0 takes a default of 16. A width of 0 keeps the face's proportions. A height
+// or width beyond MaxPixels either way is refused (glyph bitmaps of that size would not fit any screen,
+// and their memory grows with the square).
 // Characters are single bytes read as Latin-1. Not thread-safe: one face is used by one thread at a time.
 #include "ZExport.h"
 
@@ -31,6 +33,7 @@ public:
     };
 
     static constexpr const char* FontFolder = "/usr/share/fonts/truetype/dejavu/";
+    static constexpr int MaxPixels = 2048;
 
     // The full path of the DejaVu file for a face name, weight and slant (see above).
     static std::string FaceFile(const char* face, unsigned int weight, bool italic);

@@ -79,8 +79,8 @@ bool ReadQuoted(const std::string& line, size_t& pos, std::string& out)
         char c = line[pos++];
         if (c == '"')
             return true;
-        if (static_cast<unsigned char>(c) < 0x20)
-            return false;
+        // Any other byte stands for itself, a control byte too: the writer escapes those, but a file
+        // edited by hand or written by another tool may hold them raw, and a name must not be lost for it.
         if (c == '\\') {
             if (pos >= line.size())
                 return false;

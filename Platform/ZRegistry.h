@@ -13,7 +13,8 @@
 //   dword "<value name>" <0..4294967295>
 //   text "<value name>" "<text>"
 // Quoted fields escape '\' as \\, '"' as \", line feed as \n, carriage return as \r, tab as \t and any
-// other control byte as \xHH; nothing else may follow a backslash. Blank lines are ignored.
+// other control byte as \xHH; nothing else may follow a backslash. A reader takes any other byte as it
+// stands, a raw control byte included (a file edited by hand). Blank lines are ignored.
 //
 // A missing file is an empty store. A file that cannot be read whole (unreadable, over MaxFileBytes, a
 // line that cannot be parsed, another version's header) is logged and what can be read of it is used:

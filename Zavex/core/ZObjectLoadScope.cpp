@@ -4,6 +4,8 @@
 #include "core/ZObject.h"
 #include "core/ZObjectManager.h"
 
+#include <algorithm>
+
 namespace {
 ZObjectLoadScope* g_Innermost = nullptr;
 }
@@ -24,6 +26,11 @@ void ZObjectLoadScope::NoteCreated(ZObject* object)
 {
     if (object && g_Innermost)
         g_Innermost->m_Created.push_back(object);
+}
+
+bool ZObjectLoadScope::Made(const ZObject* object) const
+{
+    return object && std::find(m_Created.begin(), m_Created.end(), object) != m_Created.end();
 }
 
 void ZObjectLoadScope::ReleaseUnclaimed(const ZObject* returned)

@@ -23,6 +23,10 @@ public:
     // Records an object with its creation reference in the innermost open scope, if any.
     static void NoteCreated(ZObject* object);
 
+    // True when object was made in this scope (and not given back yet). Compares addresses only: object may
+    // be any value a script left behind, also a freed one.
+    bool Made(const ZObject* object) const;
+
     // Gives back every recorded object other than returned (may be null) that its manager does not hold.
     void ReleaseUnclaimed(const ZObject* returned);
 

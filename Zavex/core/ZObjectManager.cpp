@@ -177,12 +177,20 @@ bool ZObjectManager::RunObjectFile(const std::string& fileName, ZObject*& object
     std::string name = fileName;
     ZObjectLoadScope created;
     const bool ran = ZScript::Script && ZScript::Script->DoFile(name.data(), m_PathKind) == ZSCRIPT_OK;
-    // Whatever the global holds now was put there by this run, also when the run failed half-way.
+    // Whatever the global holds now was put there by this run, also when the run failed half-way. The value
+    // may still be stale: object files share one script state, and a file that keeps its object in a global
+    // of its own hands back, on a later run, an object that may have been freed since. Only an object this
+    // run made, or one this manager holds, is known to be alive; anything else is never touched.
     lua_pushstring(L, LoadingRetVal);
     lua_rawget(L, LUA_GLOBALSINDEX);
     // Engine objects reach scripts as light user data (ZScript::PushReturnValue).
-    if (lua_type(L, -1) == LUA_TLIGHTUSERDATA)
-        object = static_cast<ZObject*>(lua_touserdata(L, -1));
+    if (lua_type(L, -1) == LUA_TLIGHTUSERDATA) {
+        ZObject* left = static_cast<ZObject*>(lua_touserdata(L, -1));
+        if (created.Made(left) || HoldsObject(left))
+            object = left;
+        else if (left)
+            ZLog::ReportError("Object file %s returned an object it did not make", fileName.c_str());
+    }
     lua_pop(L, 1);
     // The objects the file made and neither returned nor handed to a manager go back.
     created.ReleaseUnclaimed(object);

@@ -16,6 +16,8 @@
 // Rules the loader keeps so that data cannot hurt the engine:
 // - the global "Loading_RetVal" is saved and cleared before the file runs and restored afterwards, so a file
 //   that sets nothing yields nothing (never an object left there by an earlier or an enclosing load);
+// - the object taken is one the file made while it ran, or one this manager holds: a value that a file kept
+//   in a global of its own from an earlier run (whose object may be freed by now) is refused unread;
 // - a file that, while it runs, asks for its own object again (for instance as its own description) gets
 //   nothing from that inner request instead of running again without end;
 // - an object that is not of the manager's class, or that a failing file made, is refused (and given back

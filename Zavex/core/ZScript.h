@@ -4,6 +4,7 @@
 // - type codes and result codes are Lua 4.0's (ZSCRIPT_T*, ZSCRIPT_ERR*); a run-time error is 1, and 2
 //   only ever means that DoFile found no file;
 // - no booleans: true reads as the number 1 (and as the text "1"), false as nil; PushBool pushes 1 or nil;
+//   inside scripts "not" gives 1 or nil, as in 4.0;
 // - engine objects reach scripts as light user data (PushReturnValue): one equal value per pointer, and a
 //   null pointer stays a user datum;
 // - numbers read as text are written with "%.16g";
@@ -20,9 +21,10 @@
 //   functions that read files or load code from outside;
 // - every chunk and every Call runs protected: an error goes to Lua's error message function
 //   (_ERRORMESSAGE, which hands "error: <message>" to _ALERT, standard error) and to the engine's error
-//   log, the call returns its code and the engine goes on. Members that can raise an error (tag methods,
-//   comparisons, concatenation, Error) raise it into the running call when one is active, and are
-//   otherwise run protected and logged.
+//   log, the call returns its code and the engine goes on. A script's error() message reaches
+//   _ERRORMESSAGE as it stands; the log puts the chunk and line of the call in front. Members that can
+//   raise an error (tag methods, comparisons, concatenation, Error) raise it into the running call when
+//   one is active, and are otherwise run protected and logged.
 // Known limits of Lua 5.1 against 4.0: a multiple assignment takes at most 197 variables (4.0 took 254);
 // a function takes at most about 250 arguments; the concatenation operator and format's "%s" write numbers
 // with "%.14g"; comparisons inside scripts still give true and false (the engine reads them as 1 and nil);

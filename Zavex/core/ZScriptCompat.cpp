@@ -33,6 +33,10 @@ struct Context
     int hookStep = 0;
     bool handled = false; // the message handler reported the error now unwinding
     std::string lastError;
+    // Where the script's last error() call stood ("chunk:line: ") and the message it raised: the engine's
+    // log names the place, the script's _ERRORMESSAGE gets the message alone.
+    std::string errorWhere;
+    std::string errorMessage;
 };
 
 void PushRegistryEntry(lua_State* L, const char* key)
@@ -149,12 +153,20 @@ int MessageHandler(lua_State* L)
     return 1;
 }
 
-// Keeps the message as the last error and hands it to the engine's error log.
+// Keeps the message as the last error and hands it to the engine's error log, with the place of the
+// error() call that raised it in front.
 void RecordError(lua_State* L, const char* message)
 {
-    if (Context* context = GetContext(L))
-        context->lastError = message;
-    ZLog::ReportError("Script error: %s", message);
+    Context* context = GetContext(L);
+    if (!context) {
+        ZLog::ReportError("Script error: %s", message);
+        return;
+    }
+    const bool placed = !context->errorWhere.empty() && context->errorMessage == message;
+    context->lastError = placed ? context->errorWhere + message : message;
+    context->errorWhere.clear();
+    context->errorMessage.clear();
+    ZLog::ReportError("Script error: %s", context->lastError.c_str());
 }
 
 // Lua 4.0 tag methods: event names in Lua 4.0's order, and which events each built-in tag accepts.
@@ -658,6 +670,14 @@ void ReportError(lua_State* L, const char* message)
         }
     }
     RecordError(L, message);
+}
+
+void NoteErrorPlace(lua_State* L, const char* where, const char* message)
+{
+    if (Context* context = GetContext(L)) {
+        context->errorWhere = where ? where : "";
+        context->errorMessage = message ? message : "";
+    }
 }
 
 void SetInstructionBudget(lua_State* L, uint64_t budget)

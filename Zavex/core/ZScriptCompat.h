@@ -62,6 +62,10 @@ void SetInstructionBudget(lua_State* L, uint64_t budget);
 // "error: <message>" to _ALERT, standard error) and the engine's error log; the text is kept as the last
 // error.
 void ReportError(lua_State* L, const char* message);
+// Notes where a script's error() call stands ("chunk:line: ") and the message it raises: when that message
+// is reported, the engine's log and the last error carry the place in front, while Lua's error message
+// function gets the message alone, as Lua 4.0's did.
+void NoteErrorPlace(lua_State* L, const char* where, const char* message);
 // The text of the last reported error ("" when none); valid until the next report.
 const char* LastError(lua_State* L);
 // Raises a Lua error with message when a protected call is active; otherwise reports it and returns.

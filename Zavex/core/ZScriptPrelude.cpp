@@ -56,6 +56,20 @@ int ErrorMessageFunction(lua_State* L)
     return 0;
 }
 
+// Lua 4.0's error: raises the message as it stands. Lua 5.1's puts the caller's chunk and line in front,
+// which the script's _ERRORMESSAGE would then receive.
+// The engine's log still names the place (NoteErrorPlace).
+int ErrorFunction(lua_State* L)
+{
+    lua_settop(L, 1);
+    if (lua_type(L, 1) == LUA_TSTRING) {
+        luaL_where(L, 1);
+        NoteErrorPlace(L, lua_tostring(L, 2), lua_tostring(L, 1));
+        lua_pop(L, 1);
+    }
+    return lua_error(L);
+}
+
 int GetNFunction(lua_State* L)
 {
     luaL_checktype(L, 1, LUA_TTABLE);
@@ -560,6 +574,7 @@ int OpenLibrariesInState(lua_State* L)
     static const luaL_Reg functions[] = {
         {"_ALERT", Alert},
         {"_ERRORMESSAGE", ErrorMessageFunction},
+        {"error", ErrorFunction},
         {"getn", GetNFunction},
         {"tinsert", TInsert},
         {"tremove", TRemove},

@@ -1,6 +1,6 @@
-// Loading a chunk: text only, after a token-level pass that makes three Lua 4.0 forms acceptable to Lua 5.1:
-// the table constructor with an explicit list/record separator, "%name" upvalues and the generic "for"
-// over a table.
+// Loading a chunk: text only, after a token-level pass that makes four Lua 4.0 forms acceptable to Lua 5.1:
+// the table constructor with an explicit list/record separator, "%name" upvalues, the generic "for" over
+// a table and the value of "not".
 //
 // Lua 4.0 wrote a constructor as "{ list ; record }", and the engine's table writer produces
 // "{ 10, 20, ; x = 5, }". Lua 5.1 accepts "," and ";" only as single separators between fields, so the
@@ -12,6 +12,12 @@
 // reaches the same local by its name, so the '%' is blanked. "for k, v in t do" walks table t; 5.1's
 // generic for wants an iterator, so "next, " is inserted before t (an explicit pairs/ipairs/next call is
 // left alone).
+//
+// "not x" gave the number 1 or nil in 4.0, which had no booleans; 5.1 gives true or false. The pass
+// finds the operand of each "not" (unary operators, then a literal, a table constructor or a name or
+// parenthesised expression with its fields, indexes and calls, then "^" and its operand, which binds
+// tighter) and writes "(not x and 1 or nil)". An operand it cannot delimit (a function body) is left as
+// it stands. Insertions add no line break, so the lines of error messages stay those of the file.
 #include "core/ZScriptCompat.h"
 
 extern "C" {
@@ -82,6 +88,116 @@ struct Edit
     size_t at;
     const char* text; // null: blank
 };
+
+// A token of the chunk: a name (keywords included), a number, a string, or one punctuation character.
+struct SourceToken
+{
+    size_t start;
+    size_t end;
+    char kind; // 'n' name, '0' number, 's' string, else the character itself
+};
+
+bool IsWord(const char* text, const SourceToken& token, const char* word)
+{
+    const size_t length = std::strlen(word);
+    return token.kind == 'n' && token.end - token.start == length && std::memcmp(text + token.start, word, length) == 0;
+}
+
+// Delimits the operand of "not" over the token list; every function returns the index of the token after
+// what it read, or npos when it cannot tell.
+class NotOperand
+{
+public:
+    static constexpr size_t npos = static_cast<size_t>(-1);
+
+    NotOperand(const char* text, const std::vector<SourceToken>& tokens)
+        : m_Text(text)
+        , m_Tokens(tokens)
+        , m_Closing(tokens.size(), npos)
+    {
+        std::vector<size_t> open;
+        for (size_t k = 0; k < tokens.size(); ++k) {
+            const char kind = tokens[k].kind;
+            if (kind == '(' || kind == '[' || kind == '{') {
+                open.push_back(k);
+            } else if ((kind == ')' || kind == ']' || kind == '}') && !open.empty()) {
+                m_Closing[open.back()] = k;
+                open.pop_back();
+            }
+        }
+    }
+
+    // Unary operators, a simple expression, then "^" and the operand it takes.
+    size_t Unary(size_t k, int depth = 0) const
+    {
+        if (depth > MaxDepth)
+            return npos;
+        while (k < m_Tokens.size() && (IsWord(m_Text, m_Tokens[k], "not") || Is(k, '-') || Is(k, '#')))
+            ++k;
+        k = Simple(k);
+        if (k != npos && Is(k, '^'))
+            return Unary(k + 1, depth + 1);
+        return k;
+    }
+
+private:
+    static constexpr int MaxDepth = 200;
+
+    bool Is(size_t k, char kind) const { return k < m_Tokens.size() && m_Tokens[k].kind == kind; }
+    // Two punctuation tokens side by side ("..", "...").
+    bool Joined(size_t k) const { return k + 1 < m_Tokens.size() && m_Tokens[k + 1].start == m_Tokens[k].end; }
+
+    size_t Simple(size_t k) const
+    {
+        if (k >= m_Tokens.size())
+            return npos;
+        const SourceToken& token = m_Tokens[k];
+        if (token.kind == '0' || token.kind == 's')
+            return k + 1;
+        if (token.kind == '{')
+            return Balanced(k);
+        if (token.kind == '(')
+            return Suffixes(Balanced(k));
+        if (token.kind == '.' && Joined(k) && Is(k + 1, '.') && Joined(k + 1) && Is(k + 2, '.'))
+            return k + 3;
+        if (token.kind != 'n')
+            return npos;
+        for (const char* literal : {"nil", "true", "false"})
+            if (IsWord(m_Text, token, literal))
+                return k + 1;
+        for (const char* keyword : {"and", "break", "do", "else", "elseif", "end", "for", "function", "if", "in",
+                                    "local", "not", "or", "repeat", "return", "then", "until", "while"})
+            if (IsWord(m_Text, token, keyword))
+                return npos;
+        return Suffixes(k + 1);
+    }
+
+    // Fields, indexes, method names and call arguments after a name or a parenthesised expression.
+    size_t Suffixes(size_t k) const
+    {
+        while (k != npos && k < m_Tokens.size()) {
+            const SourceToken& token = m_Tokens[k];
+            if (token.kind == '.' && !(Joined(k) && Is(k + 1, '.')) && Is(k + 1, 'n'))
+                k += 2;
+            else if (token.kind == ':' && Is(k + 1, 'n'))
+                k += 2;
+            else if (token.kind == '[' || token.kind == '(' || token.kind == '{')
+                k = Balanced(k);
+            else if (token.kind == 's')
+                k += 1;
+            else
+                break;
+        }
+        return k;
+    }
+
+    // Past the bracket that closes the one at k.
+    size_t Balanced(size_t k) const { return m_Closing[k] == npos ? npos : m_Closing[k] + 1; }
+
+    const char* m_Text;
+    const std::vector<SourceToken>& m_Tokens;
+    std::vector<size_t> m_Closing; // per opening bracket, the index of the one that closes it (npos: none)
+};
 } // namespace
 
 bool PassSource(const char* text, size_t size, std::string& out)
@@ -97,6 +213,7 @@ bool PassSource(const char* text, size_t size, std::string& out)
     Token previous = Token::None;
     size_t previousAt = 0;
     std::vector<Edit> edits;
+    std::vector<SourceToken> tokens;
 
     // The generic "for" of Lua 4.0 walks a table: "for k, v in t do". Lua 5.1 wants an iterator, so
     // "next, " goes in front of the table expression. forStep counts the tokens matched so far of
@@ -161,6 +278,7 @@ bool PassSource(const char* text, size_t size, std::string& out)
                 ++end;
             tokenStarts(i, text + i, end - i);
             advanceFor(Token::Name, text + i, end - i);
+            tokens.push_back({i, end, 'n'});
             previous = Token::Name;
             i = end;
             continue;
@@ -169,27 +287,33 @@ bool PassSource(const char* text, size_t size, std::string& out)
         if (c == '[') {
             const int level = LongBracketLevel(text, size, i);
             if (level >= 0) {
+                const size_t start = i;
                 i = SkipLongBracket(text, size, i, level);
+                tokens.push_back({start, i, 's'});
                 previous = Token::Other;
                 advanceFor(previous, nullptr, 0);
                 continue;
             }
         }
         if (c == '"' || c == '\'') {
+            const size_t start = i;
             ++i;
             while (i < size && text[i] != c && text[i] != '\n')
                 i += (text[i] == '\\' && i + 1 < size) ? 2 : 1;
             if (i < size && text[i] == c)
                 ++i;
+            tokens.push_back({start, i, 's'});
             previous = Token::Other;
             advanceFor(previous, nullptr, 0);
             continue;
         }
         if (c >= '0' && c <= '9') {
             // A number, exponent sign included ("1e-5"); names cannot start inside it.
+            const size_t start = i;
             while (i < size && (IsNameChar(text[i]) || text[i] == '.' ||
                                 ((text[i] == '-' || text[i] == '+') && (text[i - 1] == 'e' || text[i - 1] == 'E'))))
                 ++i;
+            tokens.push_back({start, i, '0'});
             previous = Token::Other;
             advanceFor(previous, nullptr, 0);
             continue;
@@ -206,6 +330,7 @@ bool PassSource(const char* text, size_t size, std::string& out)
                 continue;
             }
         }
+        tokens.push_back({i, i + 1, c});
         if (c == ';') {
             if (previous == Token::Comma) {
                 edits.push_back({previousAt, nullptr});
@@ -231,10 +356,24 @@ bool PassSource(const char* text, size_t size, std::string& out)
         ++i;
     }
 
+    // "not x" becomes "(not x and 1 or nil)". From the last "not" back, so that an inner operator's closing
+    // text, which ends at the same place as its outer one's, comes first.
+    const NotOperand operand(text, tokens);
+    for (size_t k = tokens.size(); k-- > 0;) {
+        if (!IsWord(text, tokens[k], "not"))
+            continue;
+        const size_t end = operand.Unary(k + 1);
+        if (end == NotOperand::npos || end <= k + 1)
+            continue;
+        edits.push_back({tokens[k].start, "("});
+        edits.push_back({tokens[end - 1].end, " and 1 or nil)"});
+    }
+
     if (edits.empty())
         return false;
-    // Edits come in text order; an insertion before a blank at the same place comes first.
-    std::stable_sort(edits.begin(), edits.end(), [](const Edit& a, const Edit& b) { return a.at < b.at; });
+    // Edits come in text order; at one place insertions come before a blank, in the order they were made.
+    std::stable_sort(edits.begin(), edits.end(),
+                     [](const Edit& a, const Edit& b) { return a.at < b.at || (a.at == b.at && a.text && !b.text); });
     out.clear();
     out.reserve(size + 6 * edits.size());
     size_t copied = 0;

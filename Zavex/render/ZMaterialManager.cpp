@@ -100,9 +100,16 @@ ZObject* ZTypedObjectManager<ZMaterial>::LoadObject(const char* name)
         ZObjectLoadScope created;
         if (guard.IsReady() && ZScript::Script && ZScript::Script->DoFile(fileName.data(), m_PathKind) == ZSCRIPT_OK) {
             const ZScript::Object value = ZScript::Script->GetGlobal(LoadingRetVal);
-            // Engine objects reach scripts as light user data; any other value is no object.
-            if (lua_type(value.GetState(), static_cast<int>(value.GetStackIndex())) == LUA_TLIGHTUSERDATA)
-                object = static_cast<ZObject*>(value.GetUserData());
+            // Engine objects reach scripts as light user data; any other value is no object. Only an object
+            // this run made, or one this manager holds, is known to be alive: a file that kept its material
+            // in a global of its own hands back, on a later run, one that may have been freed since.
+            if (lua_type(value.GetState(), static_cast<int>(value.GetStackIndex())) == LUA_TLIGHTUSERDATA) {
+                auto* left = static_cast<ZObject*>(value.GetUserData());
+                if (created.Made(left) || HoldsObject(left))
+                    object = left;
+                else if (left)
+                    ZLog::ReportError("Material file %s returned an object it did not make", fileName.c_str());
+            }
             ZScript::Script->Pop();
         }
         // The objects the file made and neither returned nor handed to a manager go back.

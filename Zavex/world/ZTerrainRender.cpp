@@ -34,13 +34,25 @@ void* Native(const ZTexture* texture)
     return texture ? texture->GetCustomData() : nullptr;
 }
 
-// Blocks inside the last cull, clamped to the built blocks: [first, last] (last < first when none).
-void VisibleBlocks(float low, float high, int blocks, int& first, int& last)
+// The block of a coordinate, truncated toward zero as a cast would, but kept to [-1, MaxBlocks] in floating
+// point first: the cull leaves its +-3.4e38 start values (or NaN) when no ray met the ground, and those
+// fit no int.
+int BlockOf(float coordinate)
 {
-    first = std::max(static_cast<int>(low * 0.015625f), 0);
-    last = std::min(static_cast<int>(high * 0.015625f), std::min(blocks, ZTerrainRender::MaxBlocks) - 1);
+    const float block = coordinate * 0.015625f;
+    if (!(block > -1.0f))
+        return -1;
+    if (block >= static_cast<float>(ZTerrainRender::MaxBlocks))
+        return ZTerrainRender::MaxBlocks;
+    return static_cast<int>(block);
 }
 } // namespace
+
+void ZTerrainRender::VisibleBlocks(float low, float high, int blocks, int& first, int& last)
+{
+    first = std::max(BlockOf(low), 0);
+    last = std::min(BlockOf(high), std::min(blocks, MaxBlocks) - 1);
+}
 
 ZTerrainRender::ZTerrainRender()
     : m_Device(nullptr)

@@ -100,6 +100,11 @@ public:
     long Render(ZRenderDevice* device, ZShader* shader, ZMiniMap* miniMap, uint32_t& frameCounter,
                 ZTexture* const* textures, ZTexture* const* alphaTextures) const;
 
+    // The blocks along one axis inside the cull's range [low, high] (world units), clamped to the built
+    // blocks: [first, last], last < first when none. Any float is accepted, the cull's "no ground hit"
+    // bounds (+-3.4e38) and NaN included.
+    static void VisibleBlocks(float low, float high, int blocks, int& first, int& last);
+
     // The blend quads of a tile of index centre with the given neighbour indices; their number (0 to 8).
     static int BlendMasks(int centre, const int neighbours[8], BlendQuad out[8]);
 

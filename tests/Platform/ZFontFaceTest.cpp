@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include <memory>
 #include <string>
 
@@ -96,6 +98,27 @@ TEST(ZFontFaceTest, CellHeightGivesLinesOfAboutThatHeight)
     ASSERT_TRUE(face) << error;
     EXPECT_GE(face->GetLineHeight(), 16);
     EXPECT_LE(face->GetLineHeight(), 18);
+}
+
+TEST(ZFontFaceTest, SizesBeyondTheLimitAreRefusedWithTheReason)
+{
+    const std::string file = ZFontFace::FaceFile("Arial", 400, false);
+    const struct
+    {
+        int height;
+        unsigned width;
+    } refused[] = {
+        {INT_MIN, 0}, {INT_MAX, 0}, {-ZFontFace::MaxPixels - 1, 0}, {12, ZFontFace::MaxPixels + 1}, {-12, UINT_MAX}};
+    for (const auto& size : refused) {
+        std::string error;
+        EXPECT_EQ(ZFontFace::Load(file, size.height, size.width, error), nullptr) << size.height;
+        EXPECT_NE(error.find("cannot be sized to " + std::to_string(size.height)), std::string::npos) << error;
+    }
+    for (const int height : {ZFontFace::MaxPixels, -ZFontFace::MaxPixels}) {
+        std::string error;
+        std::unique_ptr<ZFontFace> face(ZFontFace::Load(file, height, 0, error));
+        EXPECT_TRUE(face) << error;
+    }
 }
 
 TEST(ZFontFaceTest, MissingOrBrokenFileGivesAClearError)

@@ -76,7 +76,6 @@ TEST(ZRegistry, FilesNotReadWholeKeepWhatParsesAndAreKeptAsideBeforeASave)
         {"ELNREG 1\nkey \"k\"\ndword \"v\" -1\n" + tail, true, true},
         {"ELNREG 1\nkey \"k\"\ntext \"v\" \"open\n" + tail, true, true},
         {"ELNREG 1\nkey \"k\"\ntext \"v\" \"bad \\q escape\"\n" + tail, true, true},
-        {"ELNREG 1\nkey \"k\"\ntext \"v\" \"stray\x01 byte\"\n" + tail, true, true},
         {"ELNREG 1\nkey \"k\"\ntext \"v\" \"x\" trailing\n" + tail, true, true},
         {"ELNREG 1\nkey \"\"\n" + tail, false, false},
         {"ELNREG 1\nkey \"k\"\ntext \"v\" \"" + std::string(ZRegistry::MaxTextBytes + 1, 'a') + "\"\n" + tail, true,
@@ -123,6 +122,26 @@ TEST(ZRegistry, AnotherFileKeptAsideTakesTheNextFreeName)
     testing::internal::GetCapturedStderr();
     EXPECT_EQ(ReadBytes(file + ".unread-1"), "older");
     EXPECT_EQ(ReadBytes(file + ".unread-2"), "garbage\n");
+}
+
+TEST(ZRegistry, RawControlBytesInAQuotedFieldReadAsTheyStand)
+{
+    TempFolder temp;
+    const std::string file = (temp / "registry.txt").string();
+    const std::string name = std::string("Bob\x01\x1b[1m\t\x7f") + '\r' + "x";
+    WriteBytes(file, "ELNREG 1\nkey \"k\x02\"\ntext \"name\" \"" + name + "\"\n");
+    ZRegistry registry(file);
+    EXPECT_TRUE(registry.LoadedCleanly());
+    std::string text;
+    EXPECT_TRUE(registry.GetText("k\x02", "name", text));
+    EXPECT_EQ(text, name);
+    // Written back escaped, and read the same again.
+    ASSERT_TRUE(registry.Save());
+    EXPECT_FALSE(std::filesystem::exists(file + ".unread-1"));
+    EXPECT_EQ(ReadBytes(file).find('\x01'), std::string::npos);
+    ZRegistry again(file);
+    EXPECT_TRUE(again.LoadedCleanly());
+    EXPECT_TRUE(again.GetText("k\x02", "name", text) && text == name);
 }
 
 TEST(ZRegistry, WindowsLineEndsReadWhole)

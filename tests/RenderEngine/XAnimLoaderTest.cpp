@@ -1,11 +1,13 @@
 // The animated-mesh plug-in: the module as the engine finds it, its importer under the engine's mesh
 // factory (sharing one model per file, refusing bad files with the reason), the vertices it draws at given
 // times against the bind pose and the animation keys, the cross-fade between two sets, and the reader on
-// the demo soldier and on the .x models of Debian's assimp-testmodels.
+// the demo soldier and on the .x models of Debian's assimp-testmodels; the structure check on damaged files
+// and the text it writes against what Assimp reads from the original.
 #include "support/FileFixtures.h"
 #include "support/ResourceTestRig.h"
 #include "support/ScriptTestRoot.h"
 
+#include "XFileCheck.h"
 #include "XFileModel.h"
 #include "XFileReader.h"
 #include "ZMeshCache.h"
@@ -23,6 +25,8 @@
 #include "render/ZRenderDriver.h"
 #include "scene/ZSceneManager.h"
 
+#include <assimp/Importer.hpp>
+#include <assimp/scene.h>
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
@@ -601,6 +605,176 @@ TEST(XFileReaderTest, TheTestModelsOfAssimpLoad)
     std::string error;
     EXPECT_FALSE(XFileReader::Read(empty.data(), empty.size(), model, error));
     EXPECT_FALSE(error.empty());
+}
+
+// The numbers of a scene that the rewritten text must keep: nodes, meshes with their vertices, faces and
+// bones, and animations with their channels and keys.
+std::vector<double> SceneShape(const aiScene& scene)
+{
+    std::vector<double> shape;
+    std::vector<const aiNode*> nodes{scene.mRootNode};
+    size_t nodeCount = 0;
+    while (!nodes.empty()) {
+        const aiNode* node = nodes.back();
+        nodes.pop_back();
+        ++nodeCount;
+        for (unsigned i = 0; i < node->mNumChildren; ++i)
+            nodes.push_back(node->mChildren[i]);
+    }
+    shape.push_back(static_cast<double>(nodeCount));
+    shape.push_back(scene.mNumMeshes);
+    for (unsigned m = 0; m < scene.mNumMeshes; ++m) {
+        const aiMesh& mesh = *scene.mMeshes[m];
+        shape.insert(shape.end(), {static_cast<double>(mesh.mNumVertices), static_cast<double>(mesh.mNumFaces),
+                                   static_cast<double>(mesh.mNumBones), mesh.mVertices[0].x,
+                                   mesh.mVertices[mesh.mNumVertices - 1].z});
+        if (mesh.mTextureCoords[0])
+            shape.push_back(mesh.mTextureCoords[0][mesh.mNumVertices - 1].y);
+    }
+    shape.push_back(scene.mNumAnimations);
+    for (unsigned a = 0; a < scene.mNumAnimations; ++a) {
+        shape.push_back(scene.mAnimations[a]->mNumChannels);
+        for (unsigned c = 0; c < scene.mAnimations[a]->mNumChannels; ++c)
+            shape.push_back(scene.mAnimations[a]->mChannels[c]->mNumRotationKeys);
+    }
+    return shape;
+}
+
+TEST(XFileCheckTest, TheRewrittenTextReadsAsTheOriginalDoes)
+{
+    std::vector<fs::path> files{fs::path(ZAVEX_TEST_SOURCE_DIR) / "Data" / "Meshes" / "soldier.x"};
+    for (const char* model : {"anim_test.x", "Testwuson.X", "test_cube_text.x", "test_cube_binary.x",
+                              "test_cube_compressed.x", "kwxport_test_cubewithvcolors.x", "fromtruespace_bin32.x"})
+        if (fs::exists(TestModels / model))
+            files.push_back(TestModels / model);
+    for (const fs::path& file : files) {
+        const std::string bytes = ReadBytes(file);
+        std::string text;
+        std::string error;
+        ASSERT_TRUE(XFileCheck::Rewrite(bytes.data(), bytes.size(), text, error)) << file << ": " << error;
+        Assimp::Importer original;
+        Assimp::Importer rewritten;
+        const aiScene* a = original.ReadFileFromMemory(bytes.data(), bytes.size(), 0, "x");
+        const aiScene* b = rewritten.ReadFileFromMemory(text.data(), text.size(), 0, "x");
+        ASSERT_TRUE(a && b) << file << ": " << original.GetErrorString() << rewritten.GetErrorString();
+        EXPECT_EQ(SceneShape(*a), SceneShape(*b)) << file;
+    }
+    // The binary and the compressed cube are the same model.
+    if (fs::exists(TestModels / "test_cube_compressed.x")) {
+        std::string binary;
+        std::string compressed;
+        std::string error;
+        const std::string b = ReadBytes(TestModels / "test_cube_binary.x");
+        const std::string c = ReadBytes(TestModels / "test_cube_compressed.x");
+        ASSERT_TRUE(XFileCheck::Rewrite(b.data(), b.size(), binary, error));
+        ASSERT_TRUE(XFileCheck::Rewrite(c.data(), c.size(), compressed, error));
+        EXPECT_EQ(binary, compressed);
+    }
+}
+
+// A binary file: header, then tokens.
+std::string Binary(std::initializer_list<uint32_t> words)
+{
+    std::string bytes = "xof 0303bin 0032";
+    for (uint32_t w : words)
+        bytes.append(reinterpret_cast<const char*>(&w), 2);
+    return bytes;
+}
+
+TEST(XFileCheckTest, DamagedFilesAreRefusedWithTheReason)
+{
+    const std::string mesh = "xof 0303txt 0032\nMesh M {\n 3;\n 0;0;0;, 1;0;0;, 0;1;0;;\n 1;\n 3;0,1,2;;\n";
+    std::string deep = "xof 0303txt 0032\n";
+    for (int i = 0; i < 300; ++i)
+        deep += "Frame {\n";
+    const struct
+    {
+        const char* label;
+        std::string bytes;
+        const char* reason;
+    } cases[] = {
+        {"face without indices", "xof 0303txt 0032\nMesh M {\n 3;\n 0;0;0;, 1;0;0;, 0;1;0;;\n 1;\n 0;;\n}\n",
+         "a face without indices"},
+        {"index one past the end", "xof 0303txt 0032\nMesh M {\n 3;\n 0;0;0;, 1;0;0;, 0;1;0;;\n 1;\n 3;0,1,3;;\n}\n",
+         "index past the end"},
+        {"more vertices than the file", "xof 0303txt 0032\nMesh M {\n 4000000000;\n 0;0;0;;\n}\n",
+         "longer than the file"},
+        {"normal faces", mesh + "MeshNormals {\n 1;\n 0;0;1;;\n 0;\n}\n}\n", "normal face count"},
+        {"normal index", mesh + "MeshNormals {\n 1;\n 0;0;1;;\n 1;\n 3;0,0,1;;\n}\n}\n", "index past the end"},
+        {"material list", mesh + "MeshMaterialList {\n 1;\n 2;\n 0,0;;\n}\n}\n", "material list"},
+        {"no material", mesh + "MeshMaterialList {\n 0;\n 1;\n 0;;\n}\n}\n", "face of material 0 in a list of 0"},
+        {"coordinates", mesh + "MeshTextureCoords {\n 2;\n 0;0;, 1;1;;\n}\n}\n", "texture coordinates"},
+        {"skin vertex", mesh + "SkinWeights {\n \"B\";\n 1;\n 3;\n 1.0;\n 1,0,0,0,0,1,0,0,0,0,1,0,0,0,0,1;;\n}\n}\n",
+         "name a vertex past the end"},
+        {"key values",
+         "xof 0303txt 0032\nAnimationSet S {\n Animation {\n {F}\n AnimationKey {\n 0;\n 1;\n 0;3;1,0,0;;;\n }\n "
+         "}\n}\n",
+         "3 values where 4 belong"},
+        {"key type", "xof 0303txt 0032\nAnimationSet S {\n Animation {\n AnimationKey {\n 7;\n 0;\n }\n }\n}\n",
+         "unknown type 7"},
+        {"negative time",
+         "xof 0303txt 0032\nAnimationSet S {\n Animation {\n AnimationKey {\n 2;\n 1;\n -5;3;0,0,0;;;\n }\n }\n}\n",
+         "whole number"},
+        {"not finite",
+         "xof 0303txt 0032\nFrame F {\n FrameTransformMatrix {\n 1e39,0,0,0,0,1,0,0,0,0,1,0,0,0,0,1;;\n }\n}\n",
+         "not finite"},
+        {"unclosed", "xof 0303txt 0032\nFrame F {\n Frame G {\n", "not closed"},
+        {"nested deep", deep, "too deeply"},
+        {"float size", "xof 0303txt 0016\n", "float size"},
+        {"binary list", Binary({1, 4, 0, 'M' | 'e' << 8, 's' | 'h' << 8, 0x0a, 6, 0xFFFF, 0x7FFF}),
+         "past the end of the file"},
+        {"binary name", Binary({1, 0xFFFF, 0xFFFF}), "past the end of the file"},
+        {"binary token", Binary({0x99}), "unknown binary token"},
+        {"compressed block", std::string("xof 0303tzip0032") + std::string("\x10\0\0\0\x10\0\x09\0XX1234567", 17),
+         "\"CK\""},
+        {"compressed data",
+         std::string("xof 0303tzip0032") + std::string("\x10\0\0\0\x10\0\x06\0CK\xff\xff\xff\xff", 14),
+         "damaged compressed block"},
+    };
+    for (const auto& c : cases) {
+        std::string text;
+        std::string error;
+        EXPECT_FALSE(XFileCheck::Rewrite(c.bytes.data(), c.bytes.size(), text, error)) << c.label;
+        EXPECT_NE(error.find(c.reason), std::string::npos) << c.label << ": " << error;
+        // The reader refuses the same files, with the same reason.
+        XFileModel model;
+        std::string readError;
+        EXPECT_FALSE(XFileReader::Read(c.bytes.data(), c.bytes.size(), model, readError)) << c.label;
+        EXPECT_EQ(readError, error) << c.label;
+    }
+}
+
+TEST(XFileCheckTest, PointsAndLinesAreLeftOutAndNamesStayReadable)
+{
+    // A mesh of a triangle, a line and a point; a binary frame whose name holds a blank and a brace.
+    const std::string text = "xof 0303txt 0032\nMesh M {\n 3;\n 0;0;0;, 1;0;0;, 0;1;0;;\n 3;\n 3;0,1,2;, 2;0,1;, "
+                             "1;2;;\n MeshMaterialList {\n 1;\n 3;\n 0,0,0;;\n Material {\n 1;1;1;1;;\n 0;\n 0;0;0;;\n "
+                             "0;0;0;;\n }\n }\n}\n";
+    XFileModel model;
+    std::string error;
+    ASSERT_TRUE(XFileReader::Read(text.data(), text.size(), model, error)) << error;
+    ASSERT_EQ(model.Containers.size(), 1u);
+    ASSERT_EQ(model.Containers[0].Subsets.size(), 1u);
+    EXPECT_EQ(model.Containers[0].Subsets[0].Indices.size(), 3u);
+
+    std::string binary = "xof 0303bin 0032";
+    const auto word = [&](uint16_t w) { binary.append(reinterpret_cast<const char*>(&w), 2); };
+    const auto dword = [&](uint32_t d) { binary.append(reinterpret_cast<const char*>(&d), 4); };
+    word(1);
+    dword(5);
+    binary += "Frame";
+    word(1);
+    dword(4);
+    binary += "a b{";
+    word(0x0a);
+    word(0x0b);
+    std::string rewritten;
+    ASSERT_TRUE(XFileCheck::Rewrite(binary.data(), binary.size(), rewritten, error)) << error;
+    EXPECT_NE(rewritten.find("Frame a_b_ {"), std::string::npos) << rewritten;
+    // A name written as a number stays that name.
+    const std::string digits = "xof 0303txt 0032\nFrame 01 {\n Frame 2 {\n }\n}\n";
+    ASSERT_TRUE(XFileCheck::Rewrite(digits.data(), digits.size(), rewritten, error)) << error;
+    EXPECT_NE(rewritten.find("Frame 01 {\nFrame 2 {"), std::string::npos) << rewritten;
 }
 
 TEST(XFileReaderTest, TexturesAreLookedUpUnderAnim)

@@ -1,6 +1,8 @@
 #pragma once
 // Helpers of the fuzz harnesses: a private folder under the system's temporary folder, made once per
-// process, where a harness writes the input as the file its reader opens.
+// process, where a harness writes the input as the file its reader opens. Without TMPDIR the folder is
+// made in memory (/dev/shm) where there is one: the engine's saves sync their files, which on a disk costs
+// more than the rest of a run.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -13,7 +15,9 @@ inline const std::string& Folder()
 {
     static const std::string folder = [] {
         const char* base = std::getenv("TMPDIR");
-        std::string pattern = std::string(base && *base ? base : "/tmp") + "/zavex-fuzz-XXXXXX";
+        if (!base || !*base)
+            base = ::access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
+        std::string pattern = std::string(base) + "/zavex-fuzz-XXXXXX";
         if (!::mkdtemp(pattern.data()))
             std::abort();
         return pattern;

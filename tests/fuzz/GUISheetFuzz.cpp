@@ -1,9 +1,10 @@
 // Fuzzes GUI sheets: the input runs as a sheet script in the engine's script state with the sheet functions
 // registered, and the sheet it leaves in "Loading_RetVal" is activated, sent a few mouse and key messages,
-// updated and drawn (without a device). Leaks of objects that a sheet creates and never hands back are not
-// findings (run with -detect_leaks=0).
+// updated and drawn (without a device). As when the engine loads a sheet, the run is one object-file load:
+// the objects the script makes and neither returns nor hands to a manager are given back afterwards.
 #include "core/ZClassFarm.h"
 #include "core/ZMessagePacket.h"
+#include "core/ZObjectLoadScope.h"
 #include "core/ZObjectManager.h"
 #include "core/ZScript.h"
 #include "gui/ZGUI.h"
@@ -67,14 +68,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     lua_pushnil(L);
     lua_setglobal(L, "Loading_RetVal");
     ZGUISheetScript::SetGUIUnderConstruction(nullptr);
+    ZObjectLoadScope created;
     script->DoBuffer(reinterpret_cast<const char*>(data), size, "fuzz.gui");
     lua_getglobal(L, "Loading_RetVal");
     void* value = lua_type(L, -1) == LUA_TLIGHTUSERDATA ? lua_touserdata(L, -1) : nullptr;
     lua_pop(L, 1);
     lua_pushnil(L);
     lua_setglobal(L, "Loading_RetVal");
-    if (!ZGUI::IsSheet(value))
+    if (!ZGUI::IsSheet(value) || !created.Made(static_cast<ZObject*>(value)))
         return 0;
+    created.ReleaseUnclaimed(static_cast<ZObject*>(value));
     auto* gui = static_cast<ZGUI*>(value);
     ZGUI::SetActiveGUI(gui);
     const uint32_t positions[] = {0x00000000u, 0x00280064u, 0x012C0200u, 0xFFFFFFFFu};

@@ -5,7 +5,8 @@
 // class farm as the engine loads it. The file runs in a script state that defines "CreateObject" (as the
 // start-up scripts do) and is stopped after a fixed number of instructions. The object is asked for twice,
 // the second time while the manager holds what the first load made (an object named apart from its file is
-// loaded again, and may find the first one as its description). Afterwards the objects are given back and
+// loaded again, and may find the first one as its description), and a third time after every manager let
+// its objects go (the script state keeps the file's globals). Afterwards the objects are given back and
 // every manager is taken down, resources before the managers they hold.
 #include "core/ZClassFarm.h"
 #include "core/ZFileSystem.h"
@@ -144,6 +145,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (ZObject* object = farm.GetObjectA(objectClass.classId, "fuzz"))
             object->Release();
         // Loaded a second time, now from what the manager holds.
+        if (ZObject* object = farm.GetObjectA(objectClass.classId, "fuzz"))
+            object->Release();
+        // And a third time after the managers let everything go, as between two levels: the script state
+        // stays, with whatever globals the file left.
+        farm.RemoveAllManagerObjects();
         if (ZObject* object = farm.GetObjectA(objectClass.classId, "fuzz"))
             object->Release();
         farm.RemoveAllManagerObjects();

@@ -85,6 +85,7 @@ TEST(ZPlayerProfileManager, VolumesRoundTripAndBadIndicesChangeNothing)
 #include "support/FileFixtures.h"
 
 #include <cstdlib>
+#include <filesystem>
 
 namespace {
 const std::string ProfilesKey = "SOFTWARE\\Brinmoor Interactive\\Ember Line";
@@ -149,6 +150,22 @@ TEST(ZPlayerProfileManager, ProfilesAreSavedAndLoadedUnderTheirRegistryNames)
     loaded.GetPlayerVolumes(1, master, music, sfx2D, sfx3D, voice);
     EXPECT_EQ(std::vector<int>({master, music, sfx2D, sfx3D}), std::vector<int>({10, 20, 30, 40}));
     EXPECT_FALSE(voice);
+}
+
+TEST(ZPlayerProfileManager, ANameWithARawControlByteComesBack)
+{
+    // A store edited by hand: the name holds an unescaped control byte (the key's backslashes are escaped).
+    ScopedRegistryFile store;
+    const std::string name = "Vel\x01\x1b[1mX";
+    const std::string key = "SOFTWARE\\\\Brinmoor Interactive\\\\Ember Line";
+    fixtures::WriteBytes(store.File(), "ELNREG 1\nkey \"" + key + "\"\ndword \"players count\" 1\nkey \"" + key +
+                                           "\\\\player 0\"\ntext \"name\" \"" + name + "\"\n");
+    {
+        ZPlayerProfileManager manager;
+        EXPECT_EQ(manager.GetPlayerName(0), name);
+    }                                                                  // saved again
+    EXPECT_FALSE(std::filesystem::exists(store.File() + ".unread-1")); // read whole: nothing set aside
+    EXPECT_EQ(ZPlayerProfileManager().GetPlayerName(0), name);
 }
 
 TEST(ZPlayerProfileManager, MissingValuesAndHostileCountsLoadSafely)

@@ -333,6 +333,30 @@ TEST_F(ObjectFileTest, AStaleLoadingRetValIsNeverHandedBack)
     Run("Loading_RetVal = nil");
 }
 
+TEST_F(ObjectFileTest, AnObjectAFileKeptFromAnEarlierRunIsRefused)
+{
+    // The file keeps its object in a global of its own; object files share one script state, so the
+    // second run finds the first run's object there, freed since.
+    const auto folder = AddFolder(ZFSP_TRIGGERS);
+    WriteBytes(folder / "Cached.tgh",
+               "if not cached then cached = Z_CreateInstance(26, \"Cached\", 0) end\nLoading_RetVal = cached\n");
+    ZObjectManager* manager = Farm().GetManager(26);
+    ZObject* first = manager->LoadObject("Cached");
+    ASSERT_NE(first, nullptr);
+    first->Release(); // freed: the script's global still names it
+
+    EXPECT_EQ(manager->LoadObject("Cached"), nullptr);
+    EXPECT_TRUE(Reported("returned an object it did not make"));
+    Run("cached = nil");
+    // A held object handed back is alive, and is taken.
+    ZObject* held = MakeHeld(26, "Held");
+    WriteBytes(folder / "Alias.tgh", "Loading_RetVal = Z_GetObject(26, \"Held\")\n");
+    ZObject* alias = manager->LoadObject("Alias");
+    EXPECT_EQ(alias, held);
+    held->Release(); // the caller's reference
+    held->Release(); // the script's, from Z_GetObject
+}
+
 TEST_F(ObjectFileTest, ANestedLoadGivesTheEnclosingFileItsValueBack)
 {
     const auto folder = AddFolder(ZFSP_TRIGGERS);

@@ -135,6 +135,16 @@ const Snippet Snippets[] = {
      "bad argument #1 to `foreach' (table expected)"},
     {"alerted = nil local r = call(error, { 'x' }, 'x', nil) result = tostring(r) .. tostring(alerted)", "nilnil"},
     {"alerted = nil call(error, { 'x' }, 'x') result = alerted", "error: x\n"},
+    // "not" gives the number 1 or nil.
+    {"result = type(not nil) .. type(not 1)", "numbernil"},
+    {"result = (not nil) + (not not 5) .. tostring(not 0)", "2nil"},
+    {"local t = { x = 1, f = function(s) return s.x end } "
+     "result = tostring(not t.x) .. tostring(not t['y']) .. tostring(not t:f()) .. tostring(not -1)",
+     "nil1nilnil"},
+    {"local t = { not nil, ; n = not{} } result = t[1] .. tostring(t.n)", "1nil"},
+    {"result = tostring(not -2 ^ 2) .. (not nil and 'a' or 'b') .. tostring(not (nil))", "nila1"},
+    {"local x result = (function() return not %x end)() .. strlen('not x') .. [[not]]", "15not"},
+    {"local notx = 1 if not nil then result = notx end", "1"},
     // What Lua 5.1 adds is out of sight.
     {"result = tostring(_G) .. tostring(string) .. tostring(math) .. tostring(pairs) .. tostring(pcall)",
      "nilnilnilnilnil"},
@@ -178,6 +188,18 @@ TEST_F(ScriptPreludeTest, ErrorFunctionsOf40)
     // _ERRORMESSAGE hands "error: <message>" to _ALERT.
     EXPECT_EQ(Result("local said _ALERT = function(s) said = s end _ERRORMESSAGE('oops') result = said"),
               "error: oops\n");
+
+    // error gives its message as it stands: no chunk or line in front (the engine's log keeps the place).
+    for (const char* chunk : {"error('bare')", "\nlocal function f() error('bare') end f()",
+                              "local function f() error('bare', 2) end f()", "call(error, { 'bare' })"}) {
+        script.DoString("function _ERRORMESSAGE(m) said = m end");
+        EXPECT_EQ(script.DoString(chunk), ZSCRIPT_ERRRUN);
+        EXPECT_EQ(Result("result = said"), "bare") << chunk;
+    }
+    script.DoString("function _ERRORMESSAGE(m) said = m end");
+    EXPECT_EQ(script.DoString("\n\nerror('placed')"), ZSCRIPT_ERRRUN);
+    EXPECT_EQ(Result("result = said"), "placed");
+    EXPECT_NE(std::string(script.GetLastError()).find(":3: placed"), std::string::npos) << script.GetLastError();
 }
 TEST_F(ScriptPreludeTest, AScriptThatNeverEndsIsStopped)
 {

@@ -226,6 +226,22 @@ TEST(ZMaterialTest, AStaleLoadingRetValIsNeverTaken)
     good->Release();
 }
 
+TEST(ZMaterialTest, AMaterialAFileKeptFromAnEarlierRunIsRefused)
+{
+    // Object files share one script state: the second run finds the first run's material, freed since.
+    ResourceTestRig rig;
+    rig.Write("Materials", "cached.mat",
+              "if not kept then kept = Z_CreateInstance(17, \"cached\") end\nLoading_RetVal = kept\n");
+    ZMaterial* first = Load("cached");
+    ASSERT_NE(nullptr, first);
+    ZMaterialManager::GetInstance().RemoveAllObjects();
+    first->Release(); // freed: the global still names it
+
+    rig.ClearErrors();
+    EXPECT_EQ(nullptr, Load("cached"));
+    EXPECT_TRUE(rig.HasError("Material file cached.mat returned an object it did not make"));
+}
+
 TEST(ZMaterialTest, AFileThatAsksForItselfGetsNothing)
 {
     ResourceTestRig rig;

@@ -28,6 +28,7 @@
 #include <cstdio>
 #include <fstream>
 #include <functional>
+#include <limits>
 #include <map>
 #include <sstream>
 #include <string>
@@ -396,6 +397,29 @@ TEST_F(TerrainRenderTest, BlendQuadsPerDistinctHigherNeighbour)
         for (int i = 0; i < count; ++i)
             quads.emplace_back(out[i].Texture, out[i].Mask);
         EXPECT_EQ(quads, c.quads) << c.centre;
+    }
+}
+
+TEST(TerrainRenderBlocks, VisibleBlocksOfAnyCullRange)
+{
+    constexpr float Far = 3.4e38f; // the cull's bounds when no ray met the ground
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const struct
+    {
+        float low, high;
+        int blocks;
+        int first, last;
+    } cases[] = {
+        {0.0f, 511.0f, 8, 0, 7},    {70.0f, 130.0f, 8, 1, 2}, {-30.0f, 10.0f, 4, 0, 0},  {-100.0f, -70.0f, 8, 0, -1},
+        {100.0f, 9000.0f, 3, 1, 2}, {Far, -Far, 8, 8, -1},    {-Far, Far, 8, 0, 7},      {-Far, -Far, 8, 0, -1},
+        {Far, Far, 8, 8, 7},        {nan, nan, 8, 0, -1},     {-1e30f, 1e30f, 20, 0, 7},
+    };
+    for (const auto& c : cases) {
+        int first = 99;
+        int last = 99;
+        ZTerrainRender::VisibleBlocks(c.low, c.high, c.blocks, first, last);
+        EXPECT_EQ(first, c.first) << c.low << " " << c.high;
+        EXPECT_EQ(last, c.last) << c.low << " " << c.high;
     }
 }
 

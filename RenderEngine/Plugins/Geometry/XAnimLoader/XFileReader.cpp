@@ -1,5 +1,6 @@
 #include "XFileReader.h"
 
+#include "XFileCheck.h"
 #include "XFileModel.h"
 
 #include <assimp/Importer.hpp>
@@ -393,8 +394,12 @@ bool XFileReader::Read(const void* data, size_t length, XFileModel& model, std::
     // so the model keeps the file's coordinates and winding.
     constexpr unsigned Steps = aiProcess_Triangulate | aiProcess_JoinIdenticalVertices | aiProcess_LimitBoneWeights |
                                aiProcess_ValidateDataStructure | aiProcess_MakeLeftHanded | aiProcess_FlipWindingOrder;
+    // Assimp reads only the checked text: its own parser trusts the file's counts and indices.
+    std::string text;
+    if (!XFileCheck::Rewrite(data, length, text, error))
+        return false;
     Assimp::Importer importer;
-    const aiScene* scene = importer.ReadFileFromMemory(data, length, Steps, "x");
+    const aiScene* scene = importer.ReadFileFromMemory(text.data(), text.size(), Steps, "x");
     if (!scene || !scene->mRootNode) {
         const char* reason = importer.GetErrorString();
         error = reason && *reason ? reason : "unreadable file";

@@ -1,7 +1,8 @@
 #pragma once
 // XFileReader: reads the bytes of a DirectX ".x" file (text or binary, plain or compressed) into an
-// XFileModel through Assimp. Nothing in the file is trusted: the header must say "xof" with a known format,
-// Assimp's structure validation must pass, every number must be finite, a subset may hold at most 65536
+// XFileModel. Nothing in the file is trusted: the header must say "xof" with a known format, the file must
+// pass XFileCheck, whose rewritten text alone is built into a scene by Assimp, Assimp's structure
+// validation must pass, every number must be finite, a subset may hold at most 65536
 // vertices (16-bit indices) and every index must name a vertex. A file that breaks any rule is refused with
 // the reason. Frames, meshes, materials, skin weights and animation sets are kept; normals missing from the
 // file are computed from the triangles.
