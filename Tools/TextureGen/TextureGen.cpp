@@ -401,8 +401,6 @@ Image LoadingPicture(bool menu)
     });
 }
 
-bool WriteBytes(const fs::path& file, const std::string& bytes, const Image& image)
-
 // The controls of the options, profile and pool screens, 256 x 256:
 //   rows 0-31: four 32 x 32 check box pictures (off, off under the pointer, on, on held down);
 //   rows 32-63: the same four for radio buttons (round marks);
@@ -456,7 +454,7 @@ Image Controls()
     });
 }
 
-bool Write(const fs::path& file, const Image& image, bool alpha)
+bool WriteBytes(const fs::path& file, const std::string& bytes, const Image& image)
 {
     std::ofstream out(file, std::ios::binary | std::ios::trunc);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
