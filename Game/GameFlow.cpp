@@ -6,9 +6,13 @@
 #include "api/ZPlayerProfileManager.h"
 #include "api/ZavexAPI.h"
 #include "gui/ZGUI.h"
+#include "gui/ZGUIButton.h"
 #include "gui/ZGUIControl.h"
+#include "gui/ZGUIEditBoxBase.h"
 #include "gui/ZGUIGlobals.h"
 #include "gui/ZGUIProgressBar.h"
+#include "gui/ZGUIRadioButton.h"
+#include "gui/ZGUITextBoxBase.h"
 #include "sound/ZSoundDriver.h"
 
 #include <cstdio>
@@ -276,7 +280,7 @@ bool DifficultyChain(ZGUIControl*)
 int PressedProfile()
 {
     for (int i = 0; i < 8; ++i)
-        if (ZGUI::ProfileButtons[i] && ZGUI::ProfileButtons[i]->IsSelected())
+        if (ZGUI::ProfileButtons[i] && ZGUI::ProfileButtons[i]->IsPressed())
             return i;
     return -1;
 }
@@ -313,7 +317,9 @@ bool ProfileChain(ZGUIControl*)
         if (index < 0)
             break; // eight profiles already: nothing to name
         g_panels.ProfileIndex = index;
-        profiles->SetPlayerName(index, ZGUI::ProfileEdit ? ZGUI::ProfileEdit->GetTitle() : "");
+        profiles->SetPlayerName(index, ZGUI::ProfileEdit && ZGUI::ProfileEdit->GetTextBox()
+                                           ? ZGUI::ProfileEdit->GetTextBox()->GetText()
+                                           : "");
         profiles->SetPlayerCampaignStatus(index, 1);
         profiles->Save();
         Reopen();
@@ -322,7 +328,7 @@ bool ProfileChain(ZGUIControl*)
     }
     case ZGUIDR_DELETE:
         for (int i = 0; i < 8; ++i) {
-            if (!ZGUI::ProfileButtons[i] || !ZGUI::ProfileButtons[i]->IsSelected())
+            if (!ZGUI::ProfileButtons[i] || !ZGUI::ProfileButtons[i]->IsPressed())
                 continue;
             if (ZGUI::check(i))
                 g_panels.ProfileChosen = false;
@@ -417,12 +423,12 @@ void ShowMissionEndPanel(bool won)
 
 void SelectMapOrCompass(bool map)
 {
-    ZGUIControl* first = ZGUI::pCompassRadio;
-    ZGUIControl* second = ZGUI::pCompassRadio2;
+    ZGUIRadioButton* first = ZGUI::pCompassRadio;
+    ZGUIRadioButton* second = ZGUI::pCompassRadio2;
     if (first)
-        first->SetSelection(map);
+        first->SetPressed(map);
     if (second)
-        second->SetSelection(!map);
-    ShowControl(g_panels.MapPanel, !(second && second->IsSelected()));
-    ShowControl(g_panels.CompassPanel, !(first && first->IsSelected()));
+        second->SetPressed(!map);
+    ShowControl(g_panels.MapPanel, !(second && second->IsPressed()));
+    ShowControl(g_panels.CompassPanel, !(first && first->IsPressed()));
 }

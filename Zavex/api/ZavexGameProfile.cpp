@@ -13,6 +13,8 @@
 #include "core/ZGlobal.h"
 #include "gui/ZGUI.h"
 #include "gui/ZGUIControl.h"
+#include "gui/ZGUIFrame.h"
+#include "gui/ZGUITextBoxBase.h"
 #include "render/ZGameState.h"
 #include "render/ZSun.h"
 
@@ -42,11 +44,11 @@ ZPlayerProfileManager& Profiles()
 }
 
 // Shows the default profile's name in a player-name box; false when the box is not registered.
-bool ShowPlayerName(ZGUIControl* box)
+bool ShowPlayerName(ZGUITextBoxBase* box)
 {
     if (!box)
         return false;
-    box->SetTitle(Profiles().GetPlayerName(Profiles().GetDefaultPlayer()).c_str());
+    box->SetText(Profiles().GetPlayerName(Profiles().GetDefaultPlayer()).c_str());
     return true;
 }
 

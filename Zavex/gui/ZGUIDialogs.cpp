@@ -1,5 +1,5 @@
 // The game screens' dialogs (options, yes/no question, difficulty, briefing, profile, mission choice), the
-// profile check, the compass choice, campaign or single-mission mode and the special-option buttons.
+// profile check, the compass choice and the special-option buttons.
 #include "gui/ZGUI.h"
 
 #include "core/ZClassFarm.h"
@@ -8,7 +8,12 @@
 #include "gui/ZGUIControl.h"
 #include "gui/ZGUIGameServices.h"
 #include "gui/ZGUIGlobals.h"
+#include "gui/ZGUIButton.h"
+#include "gui/ZGUICheckBox.h"
+#include "gui/ZGUIEditBoxBase.h"
 #include "gui/ZGUIProgressBar.h"
+#include "gui/ZGUIRadioButton.h"
+#include "gui/ZGUITextBoxBase.h"
 #include "render/ZGameState.h"
 
 #include <cstdio>
@@ -17,7 +22,6 @@
 #include <set>
 #include <string>
 
-ZAVEX_API bool CampaignMode = false;
 ZGUIControl* ZGUI::InGameFrame = nullptr;
 ZGUIGameServices* ZGUI::s_GameServices = nullptr;
 
@@ -163,36 +167,17 @@ bool ZGUI::check(int i)
 {
     if (i < 0 || i >= static_cast<int>(std::size(pProfileText)) || !pPlayerName || !pProfileText[i])
         return false;
-    return std::strcmp(pPlayerName->GetTitle(), pProfileText[i]->GetTitle()) == 0;
+    return std::strcmp(pPlayerName->GetShownText(), pProfileText[i]->GetShownText()) == 0;
 }
 
 void ZGUI::SetCompassButton(bool first)
 {
-    ZGUIControl* pressed = first ? pCompassRadio : pCompassRadio2;
-    ZGUIControl* released = first ? pCompassRadio2 : pCompassRadio;
+    ZGUIRadioButton* pressed = first ? pCompassRadio : pCompassRadio2;
+    ZGUIRadioButton* released = first ? pCompassRadio2 : pCompassRadio;
     if (pressed)
-        pressed->SetSelection(true);
+        pressed->SetPressed(true);
     if (released)
-        released->SetSelection(false);
-}
-
-bool ZGUI::SingleToggle(ZGUIControl*)
-{
-    const int newest = MissionCount() - 1;
-    const int count = static_cast<int>(std::size(Mission));
-    const bool toCampaign = pSingle && pSingle->IsVisible();
-    for (int i = 0; i < count; ++i)
-        ShowControl(Mission[i], toCampaign ? i == newest : i <= newest);
-    if (newest < count) {
-        if (Mission[newest])
-            MissionClick(Mission[newest]);
-        else
-            LevelIndex = newest;
-    }
-    ShowControl(pSingle, !toCampaign);
-    ShowControl(pCampaign, toCampaign);
-    CampaignMode = toCampaign;
-    return true;
+        released->SetPressed(false);
 }
 
 // clang-format off

@@ -6,6 +6,7 @@
 #include "core/ZFileSystem.h"
 #include "gui/ZGUI.h"
 #include "gui/ZGUIControl.h"
+#include "gui/ZGUITextBox.h"
 #include "support/FileFixtures.h"
 
 #include "ZRegistry.h"
@@ -16,15 +17,15 @@
 #include <string>
 
 namespace {
-class TextControl : public ZGUIControl
+// A player-name box: a text box with its type in its id.
+class TextControl : public ZGUITextBox<0>
 {
 public:
     TextControl()
-        : ZGUIControl(ZGUI_CONTROL_DESC())
+        : ZGUITextBox<0>(ZGUI_CONTROL_DESC())
     {
         SetID(static_cast<uint32_t>(ZGUI_TEXTBOX) << 24 | 1u);
     }
-    void Update(float&) override {}
 };
 
 class GameProfile : public testing::Test
@@ -89,8 +90,8 @@ TEST_F(GameProfile, ChoosingTheDefaultProfileShowsItsNameAndItsMissionCountIsSav
     EXPECT_FALSE(ZavexGameSetDefaultPlayer(1)); // no name boxes yet
     ASSERT_TRUE(ZGUI::InitPlayerName(name) && ZGUI::InitPlayerName2(name2));
     EXPECT_TRUE(ZavexGameSetDefaultPlayer(1));
-    EXPECT_STREQ(name->GetTitle(), "Ann");
-    EXPECT_STREQ(name2->GetTitle(), "Ann");
+    EXPECT_STREQ(name->GetText(), "Ann");
+    EXPECT_STREQ(name2->GetText(), "Ann");
     EXPECT_STREQ(ZavexGameGetCurrentPlayerName(), "Ann");
     EXPECT_EQ(ZavexGameGetCurrentPlayerMissionCount(), 4);
 

@@ -6,9 +6,12 @@
 #include "core/ZClassFarm.h"
 #include "gui/ZGUI.h"
 #include "gui/ZGUICallbackManager.h"
+#include "gui/ZGUIButton.h"
 #include "gui/ZGUIControl.h"
 #include "gui/ZGUIGameServices.h"
 #include "gui/ZGUIGlobals.h"
+#include "gui/ZGUIRadioButton.h"
+#include "gui/ZGUITextBox.h"
 #include "render/ZGameState.h"
 #include "support/ObjectFileFixture.h"
 
@@ -27,6 +30,17 @@ public:
         SetID(static_cast<uint32_t>(type) << 24 | 1u);
     }
     void Update(float&) override {}
+};
+
+// A control of the real class that an initialiser expects, with the type in its id.
+template <class Base> class Typed : public Base
+{
+public:
+    explicit Typed(ZGUI_CONTROL_TYPE type)
+        : Base(ZGUI_CONTROL_DESC())
+    {
+        this->SetID(static_cast<uint32_t>(type) << 24 | 1u);
+    }
 };
 
 class FakeServices : public ZGUIGameServices
@@ -136,11 +150,12 @@ TEST_F(Dialogs, TheBriefingSheetIsTheChosenMissionsInTwoDigits)
 TEST_F(Dialogs, TheMissionChoiceOffersTheNewestMissionAndTheToggleShowsTheEarlierOnes)
 {
     AddSheet("mission");
-    TypedControl* buttons[3] = {new TypedControl(ZGUI_RADIOBUTTON), new TypedControl(ZGUI_RADIOBUTTON),
-                                new TypedControl(ZGUI_RADIOBUTTON)};
+    ZGUIRadioButton* buttons[3] = {new Typed<ZGUIRadioButton>(ZGUI_RADIOBUTTON),
+                                   new Typed<ZGUIRadioButton>(ZGUI_RADIOBUTTON),
+                                   new Typed<ZGUIRadioButton>(ZGUI_RADIOBUTTON)};
     ASSERT_TRUE(ZGUI::INITM_01(buttons[0]) && ZGUI::INITM_02(buttons[1]) && ZGUI::INITM_03(buttons[2]));
-    auto* single = new TypedControl(ZGUI_BUTTON);
-    auto* campaign = new TypedControl(ZGUI_BUTTON);
+    auto* single = new Typed<ZGUIButton>(ZGUI_BUTTON);
+    auto* campaign = new Typed<ZGUIButton>(ZGUI_BUTTON);
     ASSERT_TRUE(ZGUI::InitSingle(single) && ZGUI::InitCampaign(campaign));
 
     m_Services.MissionCount = 0; // a new profile is offered mission 1
@@ -197,13 +212,13 @@ TEST_F(Dialogs, SpecialOptionButtonsStartTheirOptionAndSomeSwitchItOff)
 
 TEST_F(Dialogs, TheProfileCheckComparesThePlayerNameWithAProfileText)
 {
-    auto* name = new TypedControl(ZGUI_TEXTBOX);
-    auto* text = new TypedControl(ZGUI_TEXTBOX);
+    auto* name = new Typed<ZGUITextBox<0>>(ZGUI_TEXTBOX);
+    auto* text = new Typed<ZGUITextBox<0>>(ZGUI_TEXTBOX);
     ASSERT_TRUE(ZGUI::InitPlayerName(name) && ZGUI::PROF2Text(text));
-    name->SetTitle("Ann");
-    text->SetTitle("Ann");
+    name->SetText("Ann");
+    text->SetText("Ann");
     EXPECT_TRUE(ZGUI::check(1));
-    text->SetTitle("Bob");
+    text->SetText("Bob");
     EXPECT_FALSE(ZGUI::check(1));
     EXPECT_FALSE(ZGUI::check(0)); // no text registered there
     EXPECT_FALSE(ZGUI::check(8));
