@@ -400,21 +400,6 @@ long Zavex::DisplayObjective()
     return 0;
 }
 
-long Zavex::Click(unsigned long, unsigned long, unsigned long)
-{
-    return 0;
-}
-
-long Zavex::Hover()
-{
-    return 0;
-}
-
-long Zavex::ApplySelectionBox()
-{
-    return 0;
-}
-
 // Selected object and its properties (editing tool): without a selected object they fail.
 
 long Zavex::GetSelectedObj(ZObject** object)

@@ -12,6 +12,7 @@
 #include "core/ZSingleton.h"
 #include "core/ZTCLSID.h"
 #include "core/ZTPath.h"
+#include "core/ZVector3.h"
 
 #include <cstdint>
 
@@ -136,6 +137,14 @@ public:
     const ZRect& GetSelectionBox() const { return m_SelectionBox; }
     bool IsInitialised() const { return m_Initialised; }
 
+    // The ground point under the window point (x, y) of the active viewport: where the pick ray meets the
+    // terrain tiles; (-10, -10, -10) without a map, a viewport or a hit.
+    ZVector3 PickGroundPoint(unsigned long x, unsigned long y);
+    // Draws and deletes the targeting decal that Hover made for this frame (nothing when there is none).
+    void RenderHoverDecal();
+    int32_t GetPointerAnimIndex() const { return m_PointerAnimIndex; }
+    void SetPointerAnimIndex(int32_t index) { m_PointerAnimIndex = index; }
+
     // Loads the pointer, microphone and pause pictures into the pointer-texture fields (a picture that
     // cannot be loaded leaves its field null). Always 0.
     long PreloadTextures();
@@ -159,6 +168,8 @@ private:
     long LoadPlugins();
     // Deletes the plug-in manager (releasing every plug-in object); the modules stay loaded.
     long FreePlugins();
+    // The render window of the working viewport (borrowed); null when there is none.
+    ZRenderWindow* WorkingRenderWindow();
     // Clears the level's resources and deletes the engine's services in shut-down order.
     void ShutDown();
 

@@ -340,6 +340,35 @@ ZAVEX_API long ZavexDrawSprite(ZTexture* texture, long left, long top, long righ
 ZAVEX_API long ZavexSetFadeFactor(float factor);
 // Draws a tool tip beside the pointer at (x, y) (Zavex::DrawToolTip). Always 0.
 ZAVEX_API long ZavexDrawToolTip(char* text, int x, int y, int background, int colour);
+
+// ---------------------------------------------------------------------------------------------------
+// Picking and selection
+// ---------------------------------------------------------------------------------------------------
+
+// A click at window point (x, y): an aimed special option is launched at the ground there; otherwise the
+// local player's units whose boxes the pick ray meets are selected (added to the selection while a control
+// key is held; deselected while an alt key is held). The button is ignored. Always 0.
+ZAVEX_API long ZavexEngineClick(unsigned long x, unsigned long y, unsigned long button);
+// The click of a double click: a unit hit selects every own unit of its sub-type and nothing else.
+ZAVEX_API long ZavexEngineDoubleClick(unsigned long x, unsigned long y);
+// The rubber band: shown or hidden, its window rectangle, and selecting the own units whose positions lie
+// inside it (a band under 2 pixels both ways is a click at its middle; nothing while the pause is shown).
+ZAVEX_API long ZavexShowSelectionBox(bool show);
+ZAVEX_API long ZavexSetSelectionBox(ZRect& box);
+ZAVEX_API long ZavexApplySelectionBox();
+// What lies under the pointer: the GUI's pointer kind, the unit's tool tip and the targeting decal.
+ZAVEX_API long ZavexEngineHover();
+// Groups 0 to 9 (other numbers do nothing): made from the selection, emptied, selected. Always 0.
+ZAVEX_API long ZavexEngineCreateGroup(int group);
+ZAVEX_API long ZavexEngineDisbandGroup(int group);
+ZAVEX_API long ZavexEngineSelectGroup(int group);
+ZAVEX_API bool ZavexEngineGroupExists(int group);
+// Selects the local player's living units of that description name (deselecting the others when told).
+ZAVEX_API long ZavexEngineSelectBySubType(char* name, bool deselectOthers);
+ZAVEX_API bool ZavexEngineIsSelectableBySubType(char* name);
+ZAVEX_API unsigned long ZavexEngineSelectionCount();
+// The frame of the pointer strip to draw: index below 9, else 0. Always 0.
+ZAVEX_API long ZavexEngineSetPointerAnimIndex(unsigned index);
 // The shadow-drawing switch (on at start): while off the shadow pass begins and ends but draws nothing.
 ZAVEX_API bool ZavexGameIsShadowMappingEnabled();
 // Sets the shadow-drawing switch; returns the value.

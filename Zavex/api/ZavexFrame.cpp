@@ -316,6 +316,7 @@ long Zavex::RenderNodes()
                          SaturatingTruncate(ZMap::FrustumMax.x), SaturatingTruncate(ZMap::FrustumMax.z));
         ZDecalManager::GetInstance().RenderAllDecals(view);
     }
+    RenderHoverDecal();
     ZLandMineManager::GetInstance().Render();
     ZRenderDriver::RenderAlphaBlended = true;
     scene.RenderNodes();

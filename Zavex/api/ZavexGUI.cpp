@@ -31,7 +31,10 @@ class EngineGUIScene final : public ZGUIScene
 public:
     long GetCursorX() override { return static_cast<long>(Zavex::GetInstance().GetCursorPosX()); }
     long GetCursorY() override { return static_cast<long>(Zavex::GetInstance().GetCursorPosY()); }
-    void DoubleClick(long, long) override {}
+    void DoubleClick(long x, long y) override
+    {
+        ZavexEngineDoubleClick(static_cast<unsigned long>(x), static_cast<unsigned long>(y));
+    }
     void ShowSelectionBox(bool show) override { Zavex::GetInstance().ShowSelectionBox(show); }
     void SetSelectionBox(ZRect& box) override { Zavex::GetInstance().SetSelectionBox(box); }
     void ApplySelectionBox() override { Zavex::GetInstance().ApplySelectionBox(); }
@@ -98,9 +101,9 @@ template <ZUNITCOMMANDS Command> bool ArmCommand(ZGUIControl*)
     return ZGUI::SetDefaultAction(Command);
 }
 
-// Callbacks whose action needs what this build does not have: the selection box's views ("STEPBACK"), the
-// check boxes and radio buttons of the options and mission screens, the unit pool and the special options'
-// aiming. A sheet may bind them; firing one is reported and does nothing.
+// Callbacks whose action needs what this build does not have: the check boxes and radio buttons of the
+// options and mission screens, the unit pool and the special options' aiming. A sheet may bind them; firing
+// one is reported and does nothing. (Entry 0 is no longer bound: the selection box steps back itself.)
 constexpr const char* WaitingNames[] = {"STEPBACK",    "SINGLE_TOGGLE", "MUSICTOGGLE", "MASTERTOGGLE",
                                         "SFX2DTOGGLE", "SFX3DTOGGLE",   "VOICETOGGLE", "SWITCHUPGRADEVIEW",
                                         "SO_AIRST",    "SO_LONGR",      "SO_INTEL",    "SO_REINF",
@@ -130,7 +133,7 @@ const CallbackEntry EngineCallbacks[] = {
     {"FORMVEE", &ZGUISelectionBox::FormVeeSelected},
     {"FORMCIRCLE", &ZGUISelectionBox::FormCircleSelected},
     {"FORMTRIANGLE", &ZGUISelectionBox::FormTriangleSelected},
-    {"STEPBACK", &Waiting<0>},
+    {"STEPBACK", &ZGUISelectionBox::StepBack},
     {"INITCOMPASS", &ZGUI::InitCompassButtons},
     {"INITCOMPASS2", &ZGUI::InitCompassButtons2},
     {"SETDLGRESULT_YES", &ZGUI::DlgResult_Yes},

@@ -33,6 +33,7 @@ ZSPECIAL_OPTION ZGUI::SpecialOption = ZSPECIAL_OPTION_NONE;
 bool ZGUI::selecting = false;
 uint32_t ZGUI::SelectionStart = 0;
 ZGUIControl* ZGUI::pActionFrame = nullptr;
+ZGUIControl* ZGUI::InGameFrame = nullptr;
 ZGUIScene* ZGUI::s_Scene = nullptr;
 ZGUIFont* ZGUI::s_Font = nullptr;
 ZRenderDevice* ZGUI::s_DrawDevice = nullptr;
@@ -98,6 +99,9 @@ ZGUI::~ZGUI()
     auto& sheets = LiveSheets();
     sheets.erase(std::remove(sheets.begin(), sheets.end(), this), sheets.end());
     ZGUIControl* dragged = m_Drag.IsActive() ? m_Drag.GetControl() : nullptr;
+    // The in-game frame dies with its sheet.
+    if (InGameFrame && FindControl(InGameFrame->GetID()) == InGameFrame)
+        InGameFrame = nullptr;
     m_Focus = nullptr;
     m_Capture = nullptr;
     std::map<uint32_t, ZGUIControl*> roots;

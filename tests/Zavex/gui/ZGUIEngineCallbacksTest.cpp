@@ -714,7 +714,7 @@ TEST_F(EngineCallbacks, AMissionButtonChoosesTheLevelAndShowsItsPictures)
 
 TEST_F(EngineCallbacks, CallbacksWhoseControlsDoNotExistYetReportAndDoNothing)
 {
-    for (const char* name : {"STEPBACK", "SINGLE_TOGGLE", "MUSICTOGGLE", "MASTERTOGGLE", "SFX2DTOGGLE", "SFX3DTOGGLE",
+    for (const char* name : {"SINGLE_TOGGLE", "MUSICTOGGLE", "MASTERTOGGLE", "SFX2DTOGGLE", "SFX3DTOGGLE",
                              "VOICETOGGLE", "SWITCHUPGRADEVIEW", "SO_AIRST", "SO_LONGR", "SO_INTEL", "SO_REINF",
                              "SO_SPECF", "SO_SATEL", "SO_LASER", "SO_ARTIL"}) {
         auto* control = new TypedControl(ZGUI_CHECKBOX);
