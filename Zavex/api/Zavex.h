@@ -16,6 +16,7 @@
 
 #include <cstdint>
 
+class ZCamera;
 class ZNode;
 class ZObject;
 class ZObjectProperty;
@@ -140,8 +141,13 @@ public:
     // The ground point under the window point (x, y) of the active viewport: where the pick ray meets the
     // terrain tiles; (-10, -10, -10) without a map, a viewport or a hit.
     ZVector3 PickGroundPoint(unsigned long x, unsigned long y);
+    // The camera's motion of this frame (outside editor mode, with a working camera): E_FAIL when the view
+    // came too near a map edge and was pushed back, else 0.
+    long MoveCamera();
     // Draws and deletes the targeting decal that Hover made for this frame (nothing when there is none).
     void RenderHoverDecal();
+    bool IsObjectiveShown() const { return m_ObjectiveShown; }
+    void SetObjectiveShown(bool shown) { m_ObjectiveShown = shown; }
     int32_t GetPointerAnimIndex() const { return m_PointerAnimIndex; }
     void SetPointerAnimIndex(int32_t index) { m_PointerAnimIndex = index; }
 
@@ -168,8 +174,9 @@ private:
     long LoadPlugins();
     // Deletes the plug-in manager (releasing every plug-in object); the modules stay loaded.
     long FreePlugins();
-    // The render window of the working viewport (borrowed); null when there is none.
+    // The render window / the camera of the working viewport (borrowed); null when there is none.
     ZRenderWindow* WorkingRenderWindow();
+    ZCamera* WorkingCamera();
     // Clears the level's resources and deletes the engine's services in shut-down order.
     void ShutDown();
 
@@ -202,5 +209,6 @@ protected:
     bool m_ShowMic;
     bool m_ShowSelectionBox;
     ZRect m_SelectionBox;
-    bool m_Initialised; // Init ran: shut-down has the engine's services to tear down
+    bool m_ObjectiveShown = false; // the mission objective panel is out
+    bool m_Initialised;            // Init ran: shut-down has the engine's services to tear down
 };

@@ -367,6 +367,21 @@ ZAVEX_API bool ZavexEngineGroupExists(int group);
 ZAVEX_API long ZavexEngineSelectBySubType(char* name, bool deselectOthers);
 ZAVEX_API bool ZavexEngineIsSelectableBySubType(char* name);
 ZAVEX_API unsigned long ZavexEngineSelectionCount();
+// ---------------------------------------------------------------------------------------------------
+// Camera control
+// ---------------------------------------------------------------------------------------------------
+
+// A camera input of the working viewport by letter (case ignored): W S A D pan, F H spin, T G zoom in and
+// out, Q turns the view at once; outside editor mode pan, spin and zoom are applied by the frame with
+// inertia and limits. Always 0.
+ZAVEX_API long ZavexEngineCameraMove(unsigned char direction, float amount);
+// Brings the look-at point over the first unit of the selection panel, at unchanged height. Always 0.
+ZAVEX_API long ZavexEngineCameraShowSelected();
+// The camera follows the first selected unit, or lets it go when it follows it already. Always 0.
+ZAVEX_API long ZavexEngineSwitchMode();
+// The spin limit in radians per second (0.23 at start).
+ZAVEX_API void ZavexSetMaxCameraRotateSpeed(float speed);
+
 // The frame of the pointer strip to draw: index below 9, else 0. Always 0.
 ZAVEX_API long ZavexEngineSetPointerAnimIndex(unsigned index);
 // The shadow-drawing switch (on at start): while off the shadow pass begins and ends but draws nothing.

@@ -191,8 +191,7 @@ long Zavex::Render(bool allViewports, ZRect* rect)
     if (!m_ActiveViewport || !m_ActiveViewport->IsEnabled() || !Global || !Global->ActiveWindow ||
         !Global->RenderDriver)
         return 0;
-    // The camera's per-frame motion belongs to the camera control; it moves the logical camera only.
-    const long result = 0;
+    const long result = MoveCamera();
     ZRenderDriver* driver = Global->RenderDriver;
     driver->BeginScene(rect);
     ZShaderManager::GetInstance().SetFirstRenderAll();

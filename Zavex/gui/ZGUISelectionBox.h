@@ -44,6 +44,8 @@ public:
     // Forgets the shown unit and has the scene report a selection change, so the next Update rebuilds the
     // box. Always 0.
     long ResetSelection();
+    // Empties the slots and the selected units (a level's clearing).
+    void ClearSlots();
     // Mode 0 chooses by the number of selected units (none 4, one 1, up to 16 the group slots 2, more the
     // group list 3) and fills that view; any other mode is set as it is (4 when nothing is selected).
     void SetViewMode(int32_t mode);
@@ -125,8 +127,6 @@ protected:
     char m_MovingModeText[16];
 
 private:
-    // Empties the slots and the selected units.
-    void ClearSlots();
     long GroupCount() const;
     // The action frame's mask (null frame: nothing).
     static void SetCommandMask(uint32_t mask);
