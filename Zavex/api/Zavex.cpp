@@ -378,11 +378,6 @@ ZViewport* Zavex::CreateViewPort(ZVIEWPORTTYPE type, ZRenderWindow* window)
     return viewport;
 }
 
-long Zavex::DisplayObjective()
-{
-    return 0;
-}
-
 // Selected object and its properties (editing tool): without a selected object they fail.
 
 long Zavex::GetSelectedObj(ZObject** object)

@@ -146,6 +146,11 @@ public:
     long MoveCamera();
     // Draws and deletes the targeting decal that Hover made for this frame (nothing when there is none).
     void RenderHoverDecal();
+    void ShowObstacleMap(bool show) { m_ShowObstacleMap = show; }
+    bool IsShowingObstacleMap() const { return m_ShowObstacleMap; }
+    void SetObstacleQuadrant(int32_t quadrant) { m_ObstacleQuadrant = quadrant; }
+    bool IsMicShown() const { return m_ShowMic; }
+    bool IsVoiceTextShown() const { return m_ShowVoiceText; }
     bool IsObjectiveShown() const { return m_ObjectiveShown; }
     void SetObjectiveShown(bool shown) { m_ObjectiveShown = shown; }
     int32_t GetPointerAnimIndex() const { return m_PointerAnimIndex; }

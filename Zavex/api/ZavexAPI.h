@@ -368,6 +368,29 @@ ZAVEX_API long ZavexEngineSelectBySubType(char* name, bool deselectOthers);
 ZAVEX_API bool ZavexEngineIsSelectableBySubType(char* name);
 ZAVEX_API unsigned long ZavexEngineSelectionCount();
 // ---------------------------------------------------------------------------------------------------
+// HUD
+// ---------------------------------------------------------------------------------------------------
+
+// Slides the mission objective picture of the level in, or out again; E_FAIL while the in-game panel is
+// hidden.
+ZAVEX_API long ZavexEngineDisplayObjective();
+// The software cursor's position (screen pixels), set by the program every frame.
+ZAVEX_API long ZavexEngineSetCursorPos(unsigned long x, unsigned long y);
+ZAVEX_API unsigned long ZavexGetCursorPosX();
+ZAVEX_API unsigned long ZavexGetCursorPosY();
+// The microphone picture and the recognised voice phrase (ZavexSetOutputString) in its colour (ARGB).
+ZAVEX_API long ZavexEngineShowMic(bool show);
+ZAVEX_API long ZavexEngineDisplayVoice(bool show);
+ZAVEX_API void ZavexSetVoiceTextColor(uint32_t colour);
+ZAVEX_API uint32_t ZavexGetVoiceTextColor();
+ZAVEX_API void ZavexSetOutputString(char* text);
+// The obstacle map's debug view: on or off, and the quarter shown (1 to 4; anything else: all); the
+// quadrant setter answers 1.
+ZAVEX_API long ZavexEngineShowDynamicObstacles(bool show);
+ZAVEX_API bool ZavexEngineDoesShowDynamicObstacles();
+ZAVEX_API long ZavexEngineDynamicObstaclesQuadrant(int quadrant);
+
+// ---------------------------------------------------------------------------------------------------
 // Camera control
 // ---------------------------------------------------------------------------------------------------
 
