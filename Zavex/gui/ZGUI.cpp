@@ -11,6 +11,7 @@
 #include "gui/ZGUIPlainFrame.h"
 #include "gui/ZGUIProgressBar.h"
 #include "gui/ZGUIScene.h"
+#include "gui/ZGUIMiniMapView.h"
 #include "gui/ZGUISelectionBox.h"
 #include "gui/ZGUISheetScript.h"
 #include "scene/ZSceneManager.h"
@@ -151,6 +152,9 @@ ZGUIControl* ZGUI::CreateControl(ZGUI_CONTROL_DESC& description)
         break;
     case ZGUI_PLAINFRAME:
         control = new (std::nothrow) ZGUIPlainFrame(description);
+        break;
+    case ZGUI_MINIMAPVIEW:
+        control = new (std::nothrow) ZGUIMiniMapView(description);
         break;
     default:
         break;
