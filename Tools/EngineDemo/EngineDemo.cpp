@@ -23,6 +23,11 @@
 //   --moving-sun       turns the sun around the sky, one turn in 20 seconds
 //   --until-closed     draws until the window is closed (--frames then counts nothing)
 //   --shadow-map N     the shadow map's size (default 1024; 0 none)
+//   --play             the in-game control (DemoControl): select with the mouse, order with a right click,
+//                      move the camera with the keys; with --until-closed a person plays in the window
+//   --input SCRIPT     (implies --play) window-system events injected at given frames, e.g.
+//                      "10:drag:300,200,500,400;20:rclick:600,300"; prints the selection after the last frame
+#include "DemoControl.h"
 #include "ZD3DRecordingDevice.h"
 #include "ZRenderPluginDriver.h"
 #include "ZWindowMessageQueue.h"
@@ -33,6 +38,7 @@
 #include "core/ZLog.h"
 #include "render/ZCamera.h"
 #include "render/ZRenderDevice.h"
+#include "render/ZRenderWindow.h"
 #include "scene/ZSceneManager.h"
 #include "render/ZSun.h"
 #include "render/ZSunMorpher.h"
@@ -62,8 +68,13 @@ void PrintUnits(ZSceneManager& scene, const char* when)
             if (!unit)
                 continue;
             const ZVector3& at = unit->GetPosition();
-            std::printf("%s: %s unit %ld at (%.2f, %.2f) health %d\n", when, player->GetName(), i, at.x, at.z,
+            std::printf("%s: %s unit %ld at (%.2f, %.2f) health %d", when, player->GetName(), i, at.x, at.z,
                         static_cast<int>(unit->GetHealth()));
+            // Where it stands in the window, for a pointer aimed at it.
+            ZVector3 screen;
+            if (Global && Global->ActiveWindow)
+                Global->ActiveWindow->Project(unit->GetPosition(), screen);
+            std::printf(" screen (%.0f, %.0f)\n", screen.x, screen.y);
         }
     }
 }
@@ -94,6 +105,8 @@ const char Usage[] = "usage: EngineDemo [--level FILE|NAME] [--frames N] [--orde
                      "  --screenshot FILE, --fade F, --moving-sun, --until-closed, --shadow-map N\n"
                      "                over OpenGL: save the last frame, fade to black, turn the sun, draw\n"
                      "                until the window closes, size the shadow map\n"
+                     "  --play        select, order and move the camera with the mouse and keys\n"
+                     "  --input SCRIPT  (with --play) inject window events: frame:action:numbers;...\n"
                      "  --help        this text\n";
 
 // A level argument: a bare name (no folder, no extension) is a demo level under the root.
@@ -152,6 +165,8 @@ int main(int argc, char** argv)
     bool movingSun = false;
     bool untilClosed = false;
     long shadowMap = 1024;
+    bool play = false;
+    DemoControl control;
     for (int i = 1; i < argc; ++i) {
         const std::string option = argv[i];
         const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
@@ -173,6 +188,13 @@ int main(int argc, char** argv)
         } else if (option == "--fade" && value) {
             fade = static_cast<float>(std::atof(value));
             ++i;
+        } else if (option == "--play") {
+            play = true;
+        } else if (option == "--input" && value) {
+            play = true;
+            if (!control.SetScript(value))
+                return 1;
+            ++i;
         } else if (option == "--moving-sun") {
             movingSun = true;
         } else if (option == "--until-closed") {
@@ -193,7 +215,8 @@ int main(int argc, char** argv)
             ++i;
         } else {
             const bool known = option == "--level" || option == "--frames" || option == "--order" ||
-                               option == "--screenshot" || option == "--fade" || option == "--shadow-map";
+                               option == "--screenshot" || option == "--fade" || option == "--shadow-map" ||
+                               option == "--input";
             std::fprintf(stderr, "EngineDemo: %s \"%s\"\n%s", known ? "missing value for" : "unknown option", argv[i],
                          Usage);
             return 1;
@@ -212,6 +235,11 @@ int main(int argc, char** argv)
     if (auto* driver = static_cast<ZRenderPluginDriver*>(Global ? Global->RenderDriver : nullptr);
         driver && driver->GetDevice() && !driver->GetDevice()->GetShadowMap() && shadowMap > 0)
         driver->GetDevice()->CreateShadowMap(static_cast<unsigned long>(shadowMap));
+    if (play) {
+        DemoControl::RegisterCallbacks();
+        ZavexGUISetScaleFactor(static_cast<float>(ZavexGetScreenWidth()) / 1024.0f,
+                               static_cast<float>(ZavexGetScreenHeight()) / 768.0f);
+    }
     const uint32_t errorsBefore = ZLog::ErrorCount();
     ZavexEngineLoadLevel(const_cast<char*>(level.c_str()));
     ZSceneManager& scene = ZSceneManager::GetInstance();
@@ -225,6 +253,23 @@ int main(int argc, char** argv)
     std::printf("level %s: %s\n", level.c_str(), loaded ? "loaded" : (map ? "loaded with errors" : "NOT loaded"));
     std::printf("path thread: %s\n", ZPathManager::GetInstance().IsPathThreadRunning() ? "running" : "not running");
 
+    // The player starts looking at the squad of "US".
+    if (play) {
+        for (long p = 0; p < scene.GetNumPlayers(); ++p) {
+            ZPlayer* player = scene.GetPlayer(p);
+            ZEntity* first = player && std::strcmp(player->GetName(), "US") == 0 && player->GetObjectCount() > 0
+                                 ? player->GetObjectAt(0)
+                                 : nullptr;
+            ZCamera* camera = Zavex::GetInstance().WorkingCamera();
+            if (first && camera) {
+                // Looking at it from near by; the view keeps its margin from the map's edges, so a squad at
+                // an edge is seen from further in.
+                const ZVector3 at = first->GetPosition();
+                camera->SetLookAt(at);
+                camera->SetPosition(ZVector3(at.x - 14.0f, at.y + 14.0f, at.z));
+            }
+        }
+    }
     if (orderMove && !framesGiven)
         frames = 150;
     printUnits = printUnits || orderMove;
@@ -251,7 +296,12 @@ int main(int argc, char** argv)
             const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
             *ZSunMorpher::GetSun()->GetDirectionPtr() = SunAt(seconds);
         }
-        // The game's frame: messages, then the scene (paths handed over, units stepped), 30 per second.
+        // The game's frame: input, messages, then the scene (paths handed over, units stepped), 30 per second.
+        if (play) {
+            ZavexGameUpdate(1.0f / 30.0f);
+            control.Inject(i);
+            control.Frame(1.0f / 30.0f);
+        }
         ZMessageServer::GetInstance().Update(1.0f / 30.0f);
         scene.Update(1.0f / 30.0f);
         if (ZavexEngineRender(true, nullptr) == 0)
@@ -275,6 +325,9 @@ int main(int argc, char** argv)
 
     if (printUnits)
         PrintUnits(scene, "after");
+    if (play)
+        std::printf("selected: %lu units; cursor at (%ld, %ld)\n", ZavexEngineSelectionCount(), control.GetCursorX(),
+                    control.GetCursorY());
     long units = 0;
     for (long p = 0; p < scene.GetNumPlayers(); ++p)
         units += scene.GetPlayerUnitCount(p);

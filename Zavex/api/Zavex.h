@@ -151,6 +151,8 @@ public:
     void SetObstacleQuadrant(int32_t quadrant) { m_ObstacleQuadrant = quadrant; }
     bool IsMicShown() const { return m_ShowMic; }
     bool IsVoiceTextShown() const { return m_ShowVoiceText; }
+    // The camera of the working viewport (borrowed); null when there is none.
+    ZCamera* WorkingCamera();
     bool IsObjectiveShown() const { return m_ObjectiveShown; }
     void SetObjectiveShown(bool shown) { m_ObjectiveShown = shown; }
     int32_t GetPointerAnimIndex() const { return m_PointerAnimIndex; }
@@ -179,9 +181,8 @@ private:
     long LoadPlugins();
     // Deletes the plug-in manager (releasing every plug-in object); the modules stay loaded.
     long FreePlugins();
-    // The render window / the camera of the working viewport (borrowed); null when there is none.
+    // The render window of the working viewport (borrowed); null when there is none.
     ZRenderWindow* WorkingRenderWindow();
-    ZCamera* WorkingCamera();
     // Clears the level's resources and deletes the engine's services in shut-down order.
     void ShutDown();
 

@@ -100,9 +100,10 @@ ZGUI::~ZGUI()
     auto& sheets = LiveSheets();
     sheets.erase(std::remove(sheets.begin(), sheets.end(), this), sheets.end());
     ZGUIControl* dragged = m_Drag.IsActive() ? m_Drag.GetControl() : nullptr;
-    // The in-game frame dies with its sheet.
-    if (InGameFrame && FindControl(InGameFrame->GetID()) == InGameFrame)
-        InGameFrame = nullptr;
+    // The in-game frame and the action frame die with their sheet.
+    for (ZGUIControl** frame : {&InGameFrame, &pActionFrame})
+        if (*frame && FindControl((*frame)->GetID()) == *frame)
+            *frame = nullptr;
     m_Focus = nullptr;
     m_Capture = nullptr;
     std::map<uint32_t, ZGUIControl*> roots;
