@@ -22,6 +22,7 @@ class ZObject;
 class ZObjectProperty;
 class ZPluginManager;
 class ZRenderWindow;
+class ZSceneManager;
 class ZViewport;
 class ZViewportManager;
 
@@ -115,6 +116,8 @@ public:
 
     // The viewport the game renders into (borrowed; null before one is active).
     ZViewport* GetActiveViewport() const { return m_ActiveViewport; }
+    // The scene manager singleton (made on first use; borrowed).
+    ZSceneManager* GetSceneManager() const;
     // The facade's plug-in manager (borrowed).
     ZPluginManager* GetPluginManager() const { return m_PluginManager; }
     unsigned long GetCursorPosX() const { return m_CursorX; }

@@ -102,6 +102,11 @@ ZVector3 Zavex::PickGroundPoint(unsigned long x, unsigned long y)
     return point;
 }
 
+ZSceneManager* Zavex::GetSceneManager() const
+{
+    return ZSceneManager::GetInstancePtr();
+}
+
 ZRenderWindow* Zavex::WorkingRenderWindow()
 {
     ZViewport* viewport = m_ViewportManager ? m_ViewportManager->GetViewportByID(m_WorkingViewportID) : nullptr;

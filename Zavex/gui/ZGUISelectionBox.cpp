@@ -6,9 +6,11 @@
 #include "gui/ZGUIGlobals.h"
 #include "scene/ZSceneManager.h"
 #include "units/ZMovableEntity.h"
+#include "units/ZWeaponEntity.h"
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <iterator>
 
@@ -31,7 +33,66 @@ void CopyText(char (&field)[16], const char* text)
     std::strncpy(field, text, sizeof field - 1);
     field[sizeof field - 1] = '\0';
 }
+
+constexpr const char* RankNames[] = {"Novice", "Regular", "Skilled", "Expert", "Elite", "Hero"};
+
+void WriteNumber(char (&field)[16], const char* format, float value)
+{
+    std::snprintf(field, sizeof field, format, static_cast<double>(value));
+}
+void WriteNumber(char (&field)[16], long value)
+{
+    std::snprintf(field, sizeof field, "%ld", value);
+}
 } // namespace
+
+void ZGUISelectionBox::WriteAmmunition()
+{
+    for (WeaponDetails& weapon : m_Weapons)
+        std::snprintf(weapon.AmmunitionText, sizeof weapon.AmmunitionText, "%d/%d", weapon.Ammunition,
+                      weapon.MaxAmmunition);
+}
+
+void ZGUISelectionBox::RefreshDetails()
+{
+    if (!m_ShownUnit) {
+        m_Health = 0;
+        m_Armour = 0;
+        m_Speed = 0;
+        WriteNumber(m_HealthText, 0);
+        WriteNumber(m_ArmourText, 0);
+        WriteNumber(m_SpeedText, 0);
+        return;
+    }
+    ZMovableEntity& unit = *m_ShownUnit;
+    m_Health = unit.GetHealth();
+    m_Armour = unit.GetArmor();
+    m_ViewingRange = unit.GetViewingRange();
+    m_Experience = unit.GetExpirience();
+    m_Speed = static_cast<int32_t>(8.0f * unit.GetMaxSpeed());
+    WriteNumber(m_HealthText, m_Health);
+    WriteNumber(m_ArmourText, static_cast<long>(m_Armour));
+    WriteNumber(m_ViewingRangeText, "%3.0f", m_ViewingRange);
+    WriteNumber(m_SpeedText, m_Speed);
+    if (m_Experience >= 0 && m_Experience < static_cast<int32_t>(std::size(RankNames)))
+        CopyText(m_RankText, RankNames[m_Experience]);
+    for (long i = 0; i < 2; ++i) {
+        WeaponDetails& details = m_Weapons[i];
+        ZWeaponEntity* weapon = unit.GetWeaponsCount() > i ? unit.GetWeapon(i) : nullptr;
+        details = WeaponDetails();
+        if (weapon) {
+            details.Ammunition = weapon->GetAmmunition();
+            details.MaxAmmunition = weapon->GetMaxAmmunition();
+            details.Accuracy = weapon->GetAccuracy() * 100.0f;
+            details.Range = weapon->GetRange().y;
+            details.Damage = weapon->GetDamage();
+        }
+        WriteNumber(details.AccuracyText, "%3.0f", details.Accuracy);
+        WriteNumber(details.RangeText, "%3.0f", details.Range);
+        WriteNumber(details.DamageText, "%3.0f", details.Damage);
+    }
+    WriteAmmunition();
+}
 
 void ZGUISelectionBox::SetCommandMask(uint32_t mask)
 {
@@ -78,6 +139,7 @@ void ZGUISelectionBox::Update(float& elapsed)
             m_ShownUnit = nullptr;
             SetCommandMask(0);
         }
+        RefreshDetails();
         ZGUI::ResetDefaultAction();
     }
     ZGUIFrame::Update(elapsed);
@@ -86,6 +148,20 @@ void ZGUISelectionBox::Update(float& elapsed)
         CopyText(m_MovingModeText, "---");
         return;
     }
+    // What changes while the unit is shown: health, speed and the ammunition left.
+    if (m_ShownUnit->GetHealth() != m_Health) {
+        m_Health = m_ShownUnit->GetHealth();
+        WriteNumber(m_HealthText, m_Health);
+    }
+    if (static_cast<int32_t>(8.0f * m_ShownUnit->GetMaxSpeed()) != m_Speed) {
+        m_Speed = static_cast<int32_t>(8.0f * m_ShownUnit->GetMaxSpeed());
+        WriteNumber(m_SpeedText, m_Speed);
+    }
+    for (long i = 0; i < 2 && i < m_ShownUnit->GetWeaponsCount(); ++i) {
+        if (ZWeaponEntity* weapon = m_ShownUnit->GetWeapon(i))
+            m_Weapons[i].Ammunition = weapon->GetAmmunition();
+    }
+    WriteAmmunition();
     switch (m_ShownUnit->GetFireMode()) {
     case FireHold:
         CopyText(m_FireModeText, "Hold fire");
@@ -146,6 +222,7 @@ void ZGUISelectionBox::SetViewMode(int32_t mode)
 void ZGUISelectionBox::ShowSingleUnit()
 {
     SetCommandMask(m_ShownUnit ? m_ShownUnit->GetCommands() : 0u);
+    RefreshDetails();
 }
 
 void ZGUISelectionBox::ShowGroup(int32_t g)

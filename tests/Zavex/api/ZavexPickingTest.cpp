@@ -97,6 +97,7 @@ protected:
 
 TEST_F(PickingTest, TheStandInRayAndProjectionMatchTheTestView)
 {
+    EXPECT_EQ(Zavex::GetInstance().GetSceneManager(), scene);
     ZVector3 screen;
     window->Project(ZVector3(20.0f, 0.0f, 30.0f), screen);
     EXPECT_NEAR(screen.x, 200.0f, 1e-2f);

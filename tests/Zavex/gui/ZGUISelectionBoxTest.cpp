@@ -23,6 +23,8 @@ class CommandUnit : public scenetest::FakeUnit
 public:
     using FakeUnit::FakeUnit;
     uint32_t GetCommands() override { return Commands; }
+    void SetExperience(int32_t experience) { Expirience = experience; }
+    void SetHealth(int32_t health) { Health = health; }
     void SetModes(unsigned long fire, unsigned long moving)
     {
         m_FireMode = fire;
@@ -168,6 +170,37 @@ TEST_F(SelectionBoxTest, GroupSlotsHoldEveryUnitAndTheMaskOnlyWhatAllCanDo)
     box->ResetSelection();
     Frame();
     EXPECT_EQ(box->GetViewMode(), 2);
+}
+
+TEST_F(SelectionBoxTest, TheShownUnitsDetailsAreWrittenOut)
+{
+    CommandUnit* unit = Unit("Rifleman");
+    scenetest::FakeWeapon* rifle = unit->Arm(45.0f, 0.75f, 60.0f);
+    unit->AddWeapon(rifle);
+    unit->SetExperience(3);
+    unit->SetHealth(80);
+    scene->Select(unit, false);
+    Frame();
+    EXPECT_STREQ(box->GetHealthText(), "80");
+    EXPECT_STREQ(box->GetRankText(), "Expert");
+    EXPECT_STREQ(box->GetAccuracyText(0), " 75");
+    EXPECT_STREQ(box->GetRangeText(0), " 60");
+    EXPECT_STREQ(box->GetDamageText(0), " 45");
+    EXPECT_STREQ(box->GetAmmunitionText(0), "0/0");
+    // One weapon: the second shows zeros.
+    EXPECT_STREQ(box->GetDamageText(1), "  0");
+    EXPECT_STREQ(box->GetAmmunitionText(1), "0/0");
+
+    // Health follows every frame; an experience outside the ranks keeps the name shown.
+    unit->SetHealth(35);
+    unit->SetExperience(9);
+    Frame();
+    EXPECT_STREQ(box->GetHealthText(), "35");
+    box->RefreshDetails();
+    EXPECT_STREQ(box->GetRankText(), "Expert");
+    unit->SetExperience(5);
+    box->RefreshDetails();
+    EXPECT_STREQ(box->GetRankText(), "Hero");
 }
 
 TEST_F(SelectionBoxTest, TheShownUnitsModesAreWrittenOut)
