@@ -26,6 +26,11 @@
 //   --shadow-map N     the shadow map's size (default 1024; 0 none)
 //   --seed N           starts the engine's random generator at N and finds paths on the main thread, so
 //                      that a run repeats exactly (the same seed, the same fight)
+//   --play             the in-game control (DemoControl): select with the mouse, order with a right click,
+//                      move the camera with the keys; with --until-closed a person plays in the window
+//   --input SCRIPT     (implies --play) window-system events injected at given frames, e.g.
+//                      "10:drag:300,200,500,400;20:rclick:600,300"; prints the selection after the last frame
+#include "DemoControl.h"
 #include "ZD3DRecordingDevice.h"
 #include "ZGLDevice.h"
 #include "ZRand.h"
@@ -114,6 +119,8 @@ const char Usage[] = "usage: EngineDemo [--level FILE|NAME] [--frames N] [--orde
                      "  --screenshot FILE, --fade F, --moving-sun, --until-closed, --shadow-map N\n"
                      "                over OpenGL: save the last frame, fade to black, turn the sun, draw\n"
                      "                until the window closes, size the shadow map\n"
+                     "  --play        select, order and move the camera with the mouse and keys\n"
+                     "  --input SCRIPT  (with --play) inject window events: frame:action:numbers;...\n"
                      "  --help        this text\n";
 
 // A level argument: a bare name (no folder, no extension) is a demo level under the root.
@@ -180,6 +187,8 @@ int main(int argc, char** argv)
     bool untilClosed = false;
     long shadowMap = 1024;
     long seed = -1;
+    bool play = false;
+    DemoControl control;
     for (int i = 1; i < argc; ++i) {
         const std::string option = argv[i];
         const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
@@ -200,6 +209,13 @@ int main(int argc, char** argv)
             ++i;
         } else if (option == "--fade" && value) {
             fade = static_cast<float>(std::atof(value));
+            ++i;
+        } else if (option == "--play") {
+            play = true;
+        } else if (option == "--input" && value) {
+            play = true;
+            if (!control.SetScript(value))
+                return 1;
             ++i;
         } else if (option == "--moving-sun") {
             movingSun = true;
@@ -229,7 +245,7 @@ int main(int argc, char** argv)
         } else {
             const bool known = option == "--level" || option == "--frames" || option == "--order" ||
                                option == "--screenshot" || option == "--fade" || option == "--shadow-map" ||
-                               option == "--seed";
+                               option == "--seed" || option == "--input";
             std::fprintf(stderr, "EngineDemo: %s \"%s\"\n%s", known ? "missing value for" : "unknown option", argv[i],
                          Usage);
             return 1;
@@ -252,6 +268,11 @@ int main(int argc, char** argv)
         ZSRand(static_cast<unsigned int>(seed));
         ZPathManager::GetInstance().SetThreadless(true);
     }
+    if (play) {
+        DemoControl::RegisterCallbacks();
+        ZavexGUISetScaleFactor(static_cast<float>(ZavexGetScreenWidth()) / 1024.0f,
+                               static_cast<float>(ZavexGetScreenHeight()) / 768.0f);
+    }
     const uint32_t errorsBefore = ZLog::ErrorCount();
     ZavexEngineLoadLevel(const_cast<char*>(level.c_str()));
     ZSceneManager& scene = ZSceneManager::GetInstance();
@@ -267,6 +288,23 @@ int main(int argc, char** argv)
                                      : ZPathManager::GetInstance().IsThreadless() ? "none (paths found in the frame)"
                                                                                   : "not running");
 
+    // The player starts looking at the squad of "US".
+    if (play) {
+        for (long p = 0; p < scene.GetNumPlayers(); ++p) {
+            ZPlayer* player = scene.GetPlayer(p);
+            ZEntity* first = player && std::strcmp(player->GetName(), "US") == 0 && player->GetObjectCount() > 0
+                                 ? player->GetObjectAt(0)
+                                 : nullptr;
+            ZCamera* camera = Zavex::GetInstance().WorkingCamera();
+            if (first && camera) {
+                // Looking at it from near by; the view keeps its margin from the map's edges, so a squad at
+                // an edge is seen from further in.
+                const ZVector3 at = first->GetPosition();
+                camera->SetLookAt(at);
+                camera->SetPosition(ZVector3(at.x - 14.0f, at.y + 14.0f, at.z));
+            }
+        }
+    }
     if (orderMove && !framesGiven)
         frames = 150;
     printUnits = printUnits || orderMove;
@@ -303,6 +341,11 @@ int main(int argc, char** argv)
     for (long i = 0; untilClosed || i < frames; ++i) {
         // The game's frame: messages, then the scene (paths handed over, units stepped, the level's sun
         // moved on), 30 per second.
+        if (play) {
+            ZavexGameUpdate(1.0f / 30.0f);
+            control.Inject(i);
+            control.Frame(1.0f / 30.0f);
+        }
         ZMessageServer::GetInstance().Update(1.0f / 30.0f);
         scene.Update(1.0f / 30.0f);
         if (movingSun && ZSunMorpher::GetSun())
@@ -334,6 +377,9 @@ int main(int argc, char** argv)
 
     if (printUnits)
         PrintUnits(scene, "after", OnScreenWindow());
+    if (play)
+        std::printf("selected: %lu units; cursor at (%ld, %ld)\n", ZavexEngineSelectionCount(), control.GetCursorX(),
+                    control.GetCursorY());
     long units = 0;
     for (long p = 0; p < scene.GetNumPlayers(); ++p)
         units += scene.GetPlayerUnitCount(p);

@@ -378,43 +378,6 @@ ZViewport* Zavex::CreateViewPort(ZVIEWPORTTYPE type, ZRenderWindow* window)
     return viewport;
 }
 
-// Camera and picking: moved and picked by the camera control and the pointer code; here they do nothing.
-
-long Zavex::CameraMove(unsigned char, float)
-{
-    return 0;
-}
-
-long Zavex::CameraShowSelected()
-{
-    return 0;
-}
-
-long Zavex::SwitchMode()
-{
-    return 0;
-}
-
-long Zavex::DisplayObjective()
-{
-    return 0;
-}
-
-long Zavex::Click(unsigned long, unsigned long, unsigned long)
-{
-    return 0;
-}
-
-long Zavex::Hover()
-{
-    return 0;
-}
-
-long Zavex::ApplySelectionBox()
-{
-    return 0;
-}
-
 // The selected object, its properties, collections, object creation and the file search: ZavexObjects.cpp.
 
 // HUD switches and cursor.

@@ -12,14 +12,17 @@
 #include "core/ZSingleton.h"
 #include "core/ZTCLSID.h"
 #include "core/ZTPath.h"
+#include "core/ZVector3.h"
 
 #include <cstdint>
 
+class ZCamera;
 class ZNode;
 class ZObject;
 class ZObjectProperty;
 class ZPluginManager;
 class ZRenderWindow;
+class ZSceneManager;
 class ZViewport;
 class ZViewportManager;
 
@@ -113,6 +116,8 @@ public:
 
     // The viewport the game renders into (borrowed; null before one is active).
     ZViewport* GetActiveViewport() const { return m_ActiveViewport; }
+    // The scene manager singleton (made on first use; borrowed).
+    ZSceneManager* GetSceneManager() const;
     // The facade's plug-in manager (borrowed).
     ZPluginManager* GetPluginManager() const { return m_PluginManager; }
     unsigned long GetCursorPosX() const { return m_CursorX; }
@@ -135,6 +140,26 @@ public:
     bool IsShowingSelectionBox() const { return m_ShowSelectionBox; }
     const ZRect& GetSelectionBox() const { return m_SelectionBox; }
     bool IsInitialised() const { return m_Initialised; }
+
+    // The ground point under the window point (x, y) of the active viewport: where the pick ray meets the
+    // terrain tiles; (-10, -10, -10) without a map, a viewport or a hit.
+    ZVector3 PickGroundPoint(unsigned long x, unsigned long y);
+    // The camera's motion of this frame (outside editor mode, with a working camera): E_FAIL when the view
+    // came too near a map edge and was pushed back, else 0.
+    long MoveCamera();
+    // Draws and deletes the targeting decal that Hover made for this frame (nothing when there is none).
+    void RenderHoverDecal();
+    void ShowObstacleMap(bool show) { m_ShowObstacleMap = show; }
+    bool IsShowingObstacleMap() const { return m_ShowObstacleMap; }
+    void SetObstacleQuadrant(int32_t quadrant) { m_ObstacleQuadrant = quadrant; }
+    bool IsMicShown() const { return m_ShowMic; }
+    bool IsVoiceTextShown() const { return m_ShowVoiceText; }
+    // The camera of the working viewport (borrowed); null when there is none.
+    ZCamera* WorkingCamera();
+    bool IsObjectiveShown() const { return m_ObjectiveShown; }
+    void SetObjectiveShown(bool shown) { m_ObjectiveShown = shown; }
+    int32_t GetPointerAnimIndex() const { return m_PointerAnimIndex; }
+    void SetPointerAnimIndex(int32_t index) { m_PointerAnimIndex = index; }
 
     // Loads the pointer, microphone and pause pictures into the pointer-texture fields (a picture that
     // cannot be loaded leaves its field null). Always 0.
@@ -159,6 +184,8 @@ private:
     long LoadPlugins();
     // Deletes the plug-in manager (releasing every plug-in object); the modules stay loaded.
     long FreePlugins();
+    // The render window of the working viewport (borrowed); null when there is none.
+    ZRenderWindow* WorkingRenderWindow();
     // Clears the level's resources and deletes the engine's services in shut-down order.
     void ShutDown();
     // Makes object (with the reference the caller hands over; may be null) the selected object and releases
@@ -200,5 +227,6 @@ protected:
     bool m_ShowMic;
     bool m_ShowSelectionBox;
     ZRect m_SelectionBox;
-    bool m_Initialised; // Init ran: shut-down has the engine's services to tear down
+    bool m_ObjectiveShown = false; // the mission objective panel is out
+    bool m_Initialised;            // Init ran: shut-down has the engine's services to tear down
 };

@@ -460,6 +460,73 @@ ZAVEX_API long ZavexRenderToTextureEnd(ZTexture* texture);
 ZAVEX_API long ZavexSetFadeFactor(float factor);
 // Draws a tool tip beside the pointer at (x, y) (Zavex::DrawToolTip). Always 0.
 ZAVEX_API long ZavexDrawToolTip(char* text, int x, int y, int background, int colour);
+
+// ---------------------------------------------------------------------------------------------------
+// Picking and selection
+// ---------------------------------------------------------------------------------------------------
+
+// A click at window point (x, y): an aimed special option is launched at the ground there; otherwise the
+// local player's units whose boxes the pick ray meets are selected (added to the selection while a control
+// key is held; deselected while an alt key is held). The button is ignored. Always 0.
+ZAVEX_API long ZavexEngineClick(unsigned long x, unsigned long y, unsigned long button);
+// The click of a double click: a unit hit selects every own unit of its sub-type and nothing else.
+ZAVEX_API long ZavexEngineDoubleClick(unsigned long x, unsigned long y);
+// The rubber band: shown or hidden, its window rectangle, and selecting the own units whose positions lie
+// inside it (a band under 2 pixels both ways is a click at its middle; nothing while the pause is shown).
+ZAVEX_API long ZavexShowSelectionBox(bool show);
+ZAVEX_API long ZavexSetSelectionBox(ZRect& box);
+ZAVEX_API long ZavexApplySelectionBox();
+// What lies under the pointer: the GUI's pointer kind, the unit's tool tip and the targeting decal.
+ZAVEX_API long ZavexEngineHover();
+// Groups 0 to 9 (other numbers do nothing): made from the selection, emptied, selected. Always 0.
+ZAVEX_API long ZavexEngineCreateGroup(int group);
+ZAVEX_API long ZavexEngineDisbandGroup(int group);
+ZAVEX_API long ZavexEngineSelectGroup(int group);
+ZAVEX_API bool ZavexEngineGroupExists(int group);
+// Selects the local player's living units of that description name (deselecting the others when told).
+ZAVEX_API long ZavexEngineSelectBySubType(char* name, bool deselectOthers);
+ZAVEX_API bool ZavexEngineIsSelectableBySubType(char* name);
+ZAVEX_API unsigned long ZavexEngineSelectionCount();
+// ---------------------------------------------------------------------------------------------------
+// HUD
+// ---------------------------------------------------------------------------------------------------
+
+// Slides the mission objective picture of the level in, or out again; E_FAIL while the in-game panel is
+// hidden.
+ZAVEX_API long ZavexEngineDisplayObjective();
+// The software cursor's position (screen pixels), set by the program every frame.
+ZAVEX_API long ZavexEngineSetCursorPos(unsigned long x, unsigned long y);
+ZAVEX_API unsigned long ZavexGetCursorPosX();
+ZAVEX_API unsigned long ZavexGetCursorPosY();
+// The microphone picture and the recognised voice phrase (ZavexSetOutputString) in its colour (ARGB).
+ZAVEX_API long ZavexEngineShowMic(bool show);
+ZAVEX_API long ZavexEngineDisplayVoice(bool show);
+ZAVEX_API void ZavexSetVoiceTextColor(uint32_t colour);
+ZAVEX_API uint32_t ZavexGetVoiceTextColor();
+ZAVEX_API void ZavexSetOutputString(char* text);
+// The obstacle map's debug view: on or off, and the quarter shown (1 to 4; anything else: all); the
+// quadrant setter answers 1.
+ZAVEX_API long ZavexEngineShowDynamicObstacles(bool show);
+ZAVEX_API bool ZavexEngineDoesShowDynamicObstacles();
+ZAVEX_API long ZavexEngineDynamicObstaclesQuadrant(int quadrant);
+
+// ---------------------------------------------------------------------------------------------------
+// Camera control
+// ---------------------------------------------------------------------------------------------------
+
+// A camera input of the working viewport by letter (case ignored): W S A D pan, F H spin, T G zoom in and
+// out, Q turns the view at once; outside editor mode pan, spin and zoom are applied by the frame with
+// inertia and limits. Always 0.
+ZAVEX_API long ZavexEngineCameraMove(unsigned char direction, float amount);
+// Brings the look-at point over the first unit of the selection panel, at unchanged height. Always 0.
+ZAVEX_API long ZavexEngineCameraShowSelected();
+// The camera follows the first selected unit, or lets it go when it follows it already. Always 0.
+ZAVEX_API long ZavexEngineSwitchMode();
+// The spin limit in radians per second (0.23 at start).
+ZAVEX_API void ZavexSetMaxCameraRotateSpeed(float speed);
+
+// The frame of the pointer strip to draw: index below 9, else 0. Always 0.
+ZAVEX_API long ZavexEngineSetPointerAnimIndex(unsigned index);
 // The shadow-drawing switch (on at start): while off the shadow pass begins and ends but draws nothing.
 ZAVEX_API bool ZavexGameIsShadowMappingEnabled();
 // Sets the shadow-drawing switch; returns the value.

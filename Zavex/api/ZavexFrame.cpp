@@ -12,6 +12,7 @@
 
 #include "render/ZGameState.h"
 #include "api/ZHiddenSequences.h"
+#include "api/ZHUDLayout.h"
 #include "api/ZInputDevice.h"
 
 #include "IDirect3DDevice9.h"
@@ -22,6 +23,7 @@
 #include "core/ZNode.h"
 #include "core/ZRect.h"
 #include "gui/ZGUI.h"
+#include "gui/ZGUIControl.h"
 #include "render/ZCamera.h"
 #include "render/ZDecalManager.h"
 #include "render/ZEffectManager.h"
@@ -36,9 +38,14 @@
 #include "render/ZViewport.h"
 #include "render/ZViewportManager.h"
 #include "units/ZLandMineManager.h"
+#include "world/ZDynamicMap.h"
 #include "world/ZMap.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
+#include <string>
+#include <vector>
 
 namespace {
 // The camera's height limits, shared with the camera motion.
@@ -151,6 +158,19 @@ unsigned long ToolTipFont()
     return font;
 }
 
+// The tool-tip font's line height: the height of "O" + 3 (3 while the font cannot be made).
+long ToolTipLineHeight()
+{
+    static long height = 0;
+    const unsigned long font = ToolTipFont();
+    if (font && height == 0) {
+        ZRect rect(0, 0, 0, 0);
+        ZavexFontGetTextExtents(font, &rect, "O");
+        height = (rect.MaxY - rect.MinY) + 3;
+    }
+    return height ? height : 3;
+}
+
 // A whole number of x + 0.5, truncated.
 long Half(float x)
 {
@@ -191,8 +211,7 @@ long Zavex::Render(bool allViewports, ZRect* rect)
     if (!m_ActiveViewport || !m_ActiveViewport->IsEnabled() || !Global || !Global->ActiveWindow ||
         !Global->RenderDriver)
         return 0;
-    // The camera's per-frame motion belongs to the camera control; it moves the logical camera only.
-    const long result = 0;
+    const long result = MoveCamera();
     ZRenderDriver* driver = Global->RenderDriver;
     driver->BeginScene(rect);
     ZShaderManager::GetInstance().SetFirstRenderAll();
@@ -316,6 +335,7 @@ long Zavex::RenderNodes()
                          SaturatingTruncate(ZMap::FrustumMax.x), SaturatingTruncate(ZMap::FrustumMax.z));
         ZDecalManager::GetInstance().RenderAllDecals(view);
     }
+    RenderHoverDecal();
     ZLandMineManager::GetInstance().Render();
     ZRenderDriver::RenderAlphaBlended = true;
     scene.RenderNodes();
@@ -326,12 +346,148 @@ long Zavex::RenderNodes()
 }
 
 // The HUD's hook: the active GUI draws itself over the scene.
+namespace {
+uint32_t g_VoiceTextColour = 0xFFFFFFFFu;
+ZTexture* g_ObstacleTexture = nullptr; // made on first use, kept
+constexpr long ObstacleSize = 512;
+
+// A rectangle's outline: one-pixel bands along its four edges.
+void DrawOutline(float left, float top, float right, float bottom, uint32_t colour)
+{
+    DrawScreenQuad(left, top, right, top + 1.0f, colour);
+    DrawScreenQuad(left, bottom - 1.0f, right, bottom, colour);
+    DrawScreenQuad(left, top, left + 1.0f, bottom, colour);
+    DrawScreenQuad(right - 1.0f, top, right, bottom, colour);
+}
+
+void SetCullClockwise()
+{
+    if (auto* device = static_cast<IDirect3DDevice9*>(ZRenderDevice::Device))
+        device->SetRenderState(D3DRS_CULLMODE, D3DCULL_CW);
+}
+
+void DrawObstacleView(ZMap& map, int32_t quadrant)
+{
+    ZRenderDevice* device = Global ? Global->RenderDevice : nullptr;
+    ZDynamicMap* ground = map.GetDynamicMap();
+    if (!device || !ground)
+        return;
+    if (!g_ObstacleTexture && device->CreateTexture(ObstacleSize, ObstacleSize, &g_ObstacleTexture, 1) != 0)
+        g_ObstacleTexture = nullptr;
+    if (!g_ObstacleTexture)
+        return;
+    static std::vector<uint16_t> picture(ObstacleSize * ObstacleSize);
+    for (long z = 0; z < ObstacleSize; ++z) {
+        for (long x = 0; x < ObstacleSize; ++x) {
+            bool blocked = false;
+            if (!map.GetTile(x, z, blocked))
+                blocked = false;
+            picture[static_cast<size_t>(z * ObstacleSize + x)] =
+                ZHUDLayout::ObstaclePixel(ground->GetTile(x, z).GetWord(), blocked);
+        }
+    }
+    device->UpdateTexture(picture.data(), g_ObstacleTexture, 1);
+    const long size = ZavexGetScreenHeight() <= 1024 ? 512 : 1024;
+    ZRect source = ZHUDLayout::ObstacleSource(quadrant);
+    ZavexDrawSprite(g_ObstacleTexture, 0, 0, size, size, &source, false, 1.0f);
+}
+} // namespace
+
 long Zavex::RenderHUD()
 {
-    // The active GUI sheet draws itself on the engine's device; sheets filed in the scene are not drawn
-    // here (only the active one is seen).
-    if (ZGUI* gui = ZGUI::GetActiveGUI())
-        gui->Render(Global->RenderDevice, nullptr);
+    ZRenderDevice* device = Global ? Global->RenderDevice : nullptr;
+    long savedX = 0, savedY = 0, savedWidth = 0, savedHeight = 0;
+    if (device) {
+        device->GetViewport(savedX, savedY, savedWidth, savedHeight);
+        if (Global->ActiveWindow)
+            device->SetViewport(0, 0, Global->ActiveWindow->GetWidth(), Global->ActiveWindow->GetHeight());
+    }
+
+    // The drag rectangle of a selection.
+    if (m_ShowSelectionBox) {
+        ZGUI::SetActionOverride(POINTEROVERRIDE_RESET, nullptr);
+        const float left = static_cast<float>(std::min(m_SelectionBox.MinX, m_SelectionBox.MaxX));
+        const float right = static_cast<float>(std::max(m_SelectionBox.MinX, m_SelectionBox.MaxX));
+        const float top = static_cast<float>(std::min(m_SelectionBox.MinY, m_SelectionBox.MaxY));
+        const float bottom = static_cast<float>(std::max(m_SelectionBox.MinY, m_SelectionBox.MaxY));
+        DrawScreenQuad(left, top, right, bottom, 0x8F7F7F7Fu);
+        DrawOutline(left, top, right, bottom, 0xFFFFFFFFu);
+        SetCullClockwise();
+    }
+    if (m_ShowMic && m_PointerTextures[1])
+        ZavexDrawSprite(static_cast<ZTexture*>(m_PointerTextures[1]), 0, 0, 64, 64, nullptr, true, 1.0f);
+
+    // The active GUI sheet draws itself; the main menu also shows the version.
+    if (ZGUI* gui = ZGUI::GetActiveGUI()) {
+        gui->Render(device, nullptr);
+        if (gui->GetName() && std::strcmp(gui->GetName(), "Menu") == 0) {
+            const long height = static_cast<long>(ZavexGetScreenHeight());
+            const long left = static_cast<long>(23.0f * GUIScaleY);
+            ZRect rect(left, height - static_cast<long>(23.0f * GUIScaleY), left + 100, height);
+            ZavexFontDrawText(static_cast<unsigned long>(OverlayFont), "v1.1", 0, 0xFFFFFFFFu, &rect, -1);
+        }
+    }
+    ZSceneManager* scene = ZSceneManager::FindInstance();
+    if (m_ShowObstacleMap && scene && scene->GetMap())
+        DrawObstacleView(*scene->GetMap(), m_ObstacleQuadrant);
+
+    // The mission clock and its countdowns above the in-game panel.
+    bool drawPointer = true;
+    ZGUIControl* frame = ZGUI::InGameFrame;
+    if (frame && frame->IsVisible()) {
+        long y0 = static_cast<long>(static_cast<float>(frame->GetBoundRec().MinY) / GUIScaleY) - 5;
+        drawPointer = ZGUI::SpecialOption == ZSPECIAL_OPTION_NONE || static_cast<long>(m_CursorY) >= y0;
+        const unsigned long font = ToolTipFont();
+        const long lineHeight = ToolTipLineHeight();
+        const float time = ZavexGameGetTimeElapsed();
+        ZHUDLayout::ClockState state;
+        state.GameTime = time;
+        const struct
+        {
+            ZSPECIAL_OPTION Option;
+            ZGUIControl* Button;
+            float Delay;
+            bool* Waiting;
+        } delayed[] = {
+            {Reinforcement, ZGUI::Reinforcement, ZHUDLayout::ReinforcementDelay, &state.ReinforcementWaiting},
+            {Special_forces, ZGUI::SpecForces, ZHUDLayout::SpecialForcesDelay, &state.SpecialForcesWaiting}};
+        for (const auto& d : delayed) {
+            if (m_SpecialOptions[d.Option] == 0 || !d.Button || !d.Button->IsDisabled())
+                continue;
+            if (time >= d.Delay)
+                d.Button->SetDisabled(false);
+            else
+                *d.Waiting = true;
+        }
+        float left = 0.0f;
+        if (ZavexGameIsSpecialOptionEnabled(SatelliteReconnaissance, &left))
+            state.SatelliteLeft = left;
+        if (ZavexGameIsSpecialOptionEnabled(IntelligenceActivity, &left))
+            state.IntelligenceLeft = left;
+        for (const std::string& line : ZHUDLayout::ClockLines(state)) {
+            ZRect rect(774, y0 - lineHeight, 1020, y0);
+            rect.Scale(GUIScaleX, GUIScaleY);
+            ZavexFontDrawText(font, line.c_str(), 2, 0xFFFFFFFFu, &rect, -1);
+            y0 -= lineHeight;
+        }
+        if (m_OutputString[0] && m_ShowVoiceText) {
+            ZRect rect(static_cast<long>(77.0f * GUIScaleX), static_cast<long>(13.0f * GUIScaleY), 1024, 768);
+            ZavexFontDrawText(static_cast<unsigned long>(HUDFont), m_OutputString, 0, g_VoiceTextColour, &rect, -1);
+        }
+    }
+
+    // The pointer: the cell of its animation frame and kind, centred on the cursor.
+    if (drawPointer && m_PointerTextures[0]) {
+        const long dx = Half(static_cast<float>(m_CursorWidth / 2) * GUIScaleX);
+        const long dy = Half(static_cast<float>(m_CursorHeight / 2) * GUIScaleY);
+        ZRect cell = ZHUDLayout::PointerCell(m_PointerAnimIndex, ZGUI::GetPointer());
+        const long x = static_cast<long>(m_CursorX);
+        const long y = static_cast<long>(m_CursorY);
+        ZavexDrawSprite(static_cast<ZTexture*>(m_PointerTextures[0]), x - dx, y - dy, x + dx, y + dy, &cell, true,
+                        1.0f);
+    }
+    if (device)
+        device->SetViewport(savedX, savedY, savedWidth, savedHeight);
     return 0;
 }
 
@@ -360,15 +516,113 @@ long Zavex::DrawToolTip(const char* text, int x, int y, int background, int colo
     const float bottom = static_cast<float>(rect.MaxY);
     const auto line = static_cast<uint32_t>(colour);
     DrawScreenQuad(left, top, right, bottom, static_cast<uint32_t>(background));
-    // The outline: one-pixel bands along the four edges.
-    DrawScreenQuad(left, top, right, top + 1.0f, line);
-    DrawScreenQuad(left, bottom - 1.0f, right, bottom, line);
-    DrawScreenQuad(left, top, left + 1.0f, bottom, line);
-    DrawScreenQuad(right - 1.0f, top, right, bottom, line);
+    DrawOutline(left, top, right, bottom, line);
     ZavexFontDrawText(font, text, 5, line, &rect, -1);
-    if (auto* device = static_cast<IDirect3DDevice9*>(ZRenderDevice::Device))
-        device->SetRenderState(D3DRS_CULLMODE, D3DCULL_CW);
+    SetCullClockwise();
     return 0;
+}
+
+long Zavex::DisplayObjective()
+{
+    if (!ZGUI::InGameFrame || !ZGUI::InGameFrame->IsVisible())
+        return E_FAIL;
+    char name[64];
+    std::snprintf(name, sizeof name, "%s%.2d%s", "GUI/missionTEXT_", ZavexGameGetLevelIndex() + 1, ".DDS");
+    if (ZGUIControl* frame = ZGUI::pMISSIONDFRAME) {
+        // Move is relative: the frame slides by the way to its target.
+        const ZRect& at = frame->GetBoundRec();
+        const long targetX = m_ObjectiveShown ? 0 : static_cast<long>(240.0f * GUIScaleX);
+        frame->Move(targetX - at.MinX, -at.MinY, 0.25f);
+    }
+    m_ObjectiveShown = !m_ObjectiveShown;
+    ZObject* picture = ZavexTextureLoad(name, 0, 0);
+    if (ZGUI::pMISSIONDFRAME)
+        ZGUI::pMISSIONDFRAME->SetCustomData(picture);
+    if (picture)
+        picture->Release();
+    return 0;
+}
+
+long ZavexEngineDisplayObjective()
+try {
+    return Zavex::GetInstance().DisplayObjective();
+} catch (...) {
+    return ZApiFailure(__func__, E_FAIL);
+}
+
+long ZavexEngineSetCursorPos(unsigned long x, unsigned long y)
+try {
+    return Zavex::GetInstance().SetCursorPos(x, y);
+} catch (...) {
+    return ZApiFailure(__func__, E_FAIL);
+}
+
+unsigned long ZavexGetCursorPosX()
+try {
+    return Zavex::GetInstance().GetCursorPosX();
+} catch (...) {
+    return ZApiFailure(__func__, 0ul);
+}
+
+unsigned long ZavexGetCursorPosY()
+try {
+    return Zavex::GetInstance().GetCursorPosY();
+} catch (...) {
+    return ZApiFailure(__func__, 0ul);
+}
+
+long ZavexEngineShowMic(bool show)
+try {
+    return Zavex::GetInstance().ShowMic(show);
+} catch (...) {
+    return ZApiFailure(__func__, E_FAIL);
+}
+
+long ZavexEngineDisplayVoice(bool show)
+try {
+    return Zavex::GetInstance().DisplayVoice(show);
+} catch (...) {
+    return ZApiFailure(__func__, E_FAIL);
+}
+
+void ZavexSetVoiceTextColor(uint32_t colour)
+{
+    g_VoiceTextColour = colour;
+}
+
+uint32_t ZavexGetVoiceTextColor()
+{
+    return g_VoiceTextColour;
+}
+
+void ZavexSetOutputString(char* text)
+try {
+    Zavex::GetInstance().SetOutputString(text);
+} catch (...) {
+    ZApiFailure(__func__);
+}
+
+long ZavexEngineShowDynamicObstacles(bool show)
+try {
+    Zavex::GetInstance().ShowObstacleMap(show);
+    return 0;
+} catch (...) {
+    return ZApiFailure(__func__, E_FAIL);
+}
+
+bool ZavexEngineDoesShowDynamicObstacles()
+try {
+    return Zavex::GetInstance().IsShowingObstacleMap();
+} catch (...) {
+    return ZApiFailure(__func__, false);
+}
+
+long ZavexEngineDynamicObstaclesQuadrant(int quadrant)
+try {
+    Zavex::GetInstance().SetObstacleQuadrant(quadrant);
+    return 1;
+} catch (...) {
+    return ZApiFailure(__func__, 1L);
 }
 
 long ZavexDrawToolTip(char* text, int x, int y, int background, int colour)

@@ -35,7 +35,10 @@ class EngineGUIScene final : public ZGUIScene
 public:
     long GetCursorX() override { return static_cast<long>(Zavex::GetInstance().GetCursorPosX()); }
     long GetCursorY() override { return static_cast<long>(Zavex::GetInstance().GetCursorPosY()); }
-    void DoubleClick(long, long) override {}
+    void DoubleClick(long x, long y) override
+    {
+        ZavexEngineDoubleClick(static_cast<unsigned long>(x), static_cast<unsigned long>(y));
+    }
     long GetScreenWidth() override { return static_cast<long>(ZavexGetScreenWidth()); }
     void ShowSelectionBox(bool show) override { Zavex::GetInstance().ShowSelectionBox(show); }
     void SetSelectionBox(ZRect& box) override { Zavex::GetInstance().SetSelectionBox(box); }
@@ -166,16 +169,6 @@ template <ZUNITCOMMANDS Command> bool ArmCommand(ZGUIControl*)
     return ZGUI::SetDefaultAction(Command);
 }
 
-// Callbacks whose action needs what this build does not have: the selection box's views ("STEPBACK"). A sheet
-// may bind them; firing one is reported and does nothing.
-constexpr const char* WaitingNames[] = {"STEPBACK"};
-
-template <size_t Index> bool Waiting(ZGUIControl*)
-{
-    ZLog::ReportError("GUI callback \"%s\" has no action in this build; nothing done", WaitingNames[Index]);
-    return false;
-}
-
 struct CallbackEntry
 {
     const char* Name;
@@ -194,7 +187,7 @@ const CallbackEntry EngineCallbacks[] = {
     {"FORMVEE", &ZGUISelectionBox::FormVeeSelected},
     {"FORMCIRCLE", &ZGUISelectionBox::FormCircleSelected},
     {"FORMTRIANGLE", &ZGUISelectionBox::FormTriangleSelected},
-    {"STEPBACK", &Waiting<0>},
+    {"STEPBACK", &ZGUISelectionBox::StepBack},
     {"INITCOMPASS", &ZGUI::InitCompassButtons},
     {"INITCOMPASS2", &ZGUI::InitCompassButtons2},
     {"SETDLGRESULT_YES", &ZGUI::DlgResult_Yes},

@@ -2,6 +2,7 @@
 // small game state (level index, difficulty, menu flag).
 #include "api/ZavexAPI.h"
 #include "api/ZApiFailure.h"
+#include "api/ZGameClock.h"
 
 #include "render/ZGameState.h"
 #include "api/Zavex.h"
@@ -116,6 +117,11 @@ void ReleaseOptionSound(SpecialOptionTimer& option)
     }
 }
 } // namespace
+
+float ZGameLastStep()
+{
+    return g_game.LastStep;
+}
 
 long ZavexGameUpdate(float dt)
 try {

@@ -12,6 +12,7 @@
 // the obstacle maps and the path thread are skipped. Main thread only.
 #include "api/Zavex.h"
 #include "api/ZApiFailure.h"
+#include "api/ZCameraMotion.h"
 #include "api/ZavexAPI.h"
 
 #include "render/ZGameState.h"
@@ -32,6 +33,9 @@
 #include "core/ZPluginManager.h"
 #include "sound/ZSoundManager.h"
 #include "gui/ZGUI.h"
+#include "gui/ZGUIControl.h"
+#include "gui/ZGUIGlobals.h"
+#include "gui/ZGUISelectionBox.h"
 #include "gui/ZGUIProgressBar.h"
 #include "render/ZDecalManager.h"
 #include "render/ZEffectManager.h"
@@ -91,6 +95,8 @@ long Zavex::ClearResources()
     ZDecalManager::DeleteInstance();
     ZEffectManager::DeleteInstance();
     ZParticleQueue::DeleteInstance();
+    if (SelectionBox)
+        SelectionBox->ClearSlots();
     ZSceneManager::GetInstance().DeSelect(nullptr);
     if (SoundDriver) {
         SoundDriver->StopPlayingAll();
@@ -184,6 +190,16 @@ long ZavexEngineLoadLevel(char* levelFile)
 try {
     Zavex& facade = Zavex::GetInstance();
     facade.SetOutputString("");
+    if (SelectionBox)
+        SelectionBox->ResetSelection();
+    if (ZGUI::pMISSIONDFRAME) {
+        ZGUI::pMISSIONDFRAME->Move(0, 0, 0.0f);
+        ZGUI::pMISSIONDFRAME->SetCustomData(nullptr);
+    }
+    facade.SetObjectiveShown(false);
+    for (ZGUIControl* button : {ZGUI::SpecForces, ZGUI::Reinforcement})
+        if (button)
+            button->SetDisabled(true);
     ZavexGameUpdate(-1.0f);
     ZavexEnginePlayingStatus(false);
     ZavexSpecialOptionsDisableAll();
@@ -197,6 +213,7 @@ try {
         Global->RenderDevice->SetViewport(0, 0, static_cast<long>(ZavexGetScreenWidth()),
                                           static_cast<long>(ZavexGetScreenHeight()));
     ZavexEngineClearResources();
+    ZavexSetActiveGUI("ingame");
     ZGameServer::LastAttackTime = 0.0f;
     ZSunMorpher::GetInstance().Reset();
 
@@ -234,6 +251,7 @@ try {
 
     ZavexEnginePlayingStatus(true);
     ZSunMorpher::GetInstance().ResetTime();
+    ZCameraMotion::Get().StopSpin();
     if (facade.GetWeather() & ZWEATHER_THUNDER)
         ZSunMorpher::GetInstance().AddLightning();
     return 0;

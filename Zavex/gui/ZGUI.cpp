@@ -18,6 +18,7 @@
 #include "gui/ZGUIRadioButton.h"
 #include "gui/ZGUIRotatingImage.h"
 #include "gui/ZGUIScene.h"
+#include "gui/ZGUIMiniMapView.h"
 #include "gui/ZGUISelectionBox.h"
 #include "gui/ZGUISheetScript.h"
 #include "gui/ZGUISlideFrame.h"
@@ -45,6 +46,7 @@ ZSPECIAL_OPTION ZGUI::SpecialOption = ZSPECIAL_OPTION_NONE;
 bool ZGUI::selecting = false;
 uint32_t ZGUI::SelectionStart = 0;
 ZGUIControl* ZGUI::pActionFrame = nullptr;
+ZGUIControl* ZGUI::InGameFrame = nullptr;
 ZGUIScene* ZGUI::s_Scene = nullptr;
 ZGUIFont* ZGUI::s_Font = nullptr;
 ZGUISettings* ZGUI::s_Settings = nullptr;
@@ -111,6 +113,10 @@ ZGUI::~ZGUI()
     auto& sheets = LiveSheets();
     sheets.erase(std::remove(sheets.begin(), sheets.end(), this), sheets.end());
     ZGUIControl* dragged = m_Drag.IsActive() ? m_Drag.GetControl() : nullptr;
+    // The in-game frame and the action frame die with their sheet.
+    for (ZGUIControl** frame : {&InGameFrame, &pActionFrame})
+        if (*frame && FindControl((*frame)->GetID()) == *frame)
+            *frame = nullptr;
     m_Focus = nullptr;
     m_Capture = nullptr;
     std::map<uint32_t, ZGUIControl*> roots;
@@ -213,6 +219,9 @@ ZGUIControl* ZGUI::CreateControl(ZGUI_CONTROL_DESC& description)
         break;
     case ZGUI_PLAINFRAME:
         control = new (std::nothrow) ZGUIPlainFrame(description);
+        break;
+    case ZGUI_MINIMAPVIEW:
+        control = new (std::nothrow) ZGUIMiniMapView(description);
         break;
     default:
         break;

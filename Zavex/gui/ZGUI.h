@@ -66,6 +66,9 @@ public:
     // The action frame, whose custom data is the mask of the commands the selection can give now (null: no
     // command is available). Borrowed.
     static ZGUIControl* pActionFrame;
+    // The in-game panel's frame (the pointer over it or below its top edge is not over the scene); null
+    // until a sheet names it through RememberID. Borrowed.
+    static ZGUIControl* InGameFrame;
 
     // Visible; class id 29; the dialog result becomes "open"; the first sheet becomes the active one.
     ZGUI();
@@ -127,6 +130,9 @@ public:
     // Initialisers (bound to the initialise message): true when the control has the type the field wants
     // and was stored; false otherwise (a null control included).
     static bool InitActionButtons(ZGUIControl* control);
+    // The game program's "INGAMEGUIID": the active sheet remembers the control's id for Move; a frame also
+    // becomes InGameFrame (true), any other control gives false.
+    static bool RememberID(ZGUIControl* control);
     static bool InitProfileFrame(ZGUIControl* control);
     static bool ProfileEditBox(ZGUIControl* control);
     static bool ProfileCreateButton(ZGUIControl* control);

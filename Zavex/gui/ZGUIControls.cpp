@@ -3,6 +3,7 @@
 #include "gui/ZGUISelectionBox.h"
 
 #include <algorithm>
+#include <cstring>
 #include <iterator>
 
 // ---- ZGUISelectionBox
@@ -13,6 +14,9 @@ ZGUISelectionBox::ZGUISelectionBox(const ZGUI_CONTROL_DESC& description)
     , m_ShownUnit(nullptr)
 {
     std::fill(std::begin(m_GroupSlotValues), std::end(m_GroupSlotValues), -1);
+    std::fill(std::begin(m_ListSlotValues), std::end(m_ListSlotValues), -1);
+    std::strcpy(m_FireModeText, "---");
+    std::strcpy(m_MovingModeText, "---");
     SelectionBox = this;
 }
 

@@ -146,6 +146,15 @@ bool ZGUI::InitActionButtons(ZGUIControl* control)
     return Store(pActionFrame, control, ZGUI_FRAME);
 }
 
+bool ZGUI::RememberID(ZGUIControl* control)
+{
+    if (!control)
+        return false;
+    if (activeGUI)
+        activeGUI->RememberID(control->GetID());
+    return Store(InGameFrame, control, ZGUI_FRAME);
+}
+
 bool ZGUI::InitProfileFrame(ZGUIControl* control)
 {
     return Store(pProfileFrame, control, ZGUI_FRAME);

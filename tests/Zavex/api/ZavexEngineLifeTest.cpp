@@ -168,12 +168,13 @@ TEST_F(ZavexEngineLifeTest, LoadsTheDemoLevelRendersFramesAndShutsDownCleanly)
     // The map script's weather was set after the clearing emptied it.
     EXPECT_EQ(Zavex::GetInstance().GetWeather() & ZWEATHER_SUN, static_cast<uint32_t>(ZWEATHER_SUN));
 
-    // Look at the level's barrels and crate (around 31, 29) from above so that terrain and scenery are in view.
+    // Look at the level's barrels and crate (around 31, 29) from above so that terrain and scenery are in view,
+    // near enough for the view to keep its margin from the map's edges (the camera's motion does not move it).
     ZCamera* camera = Global->ActiveCamera;
     ASSERT_NE(camera, nullptr);
     const float cx = 31.0f, cz = 29.0f;
     camera->SetLookAt(ZVector3(cx, map->GetHeight(cx, cz), cz));
-    camera->SetPosition(ZVector3(cx, map->GetHeight(cx, cz) + 40.0f, cz - 25.0f));
+    camera->SetPosition(ZVector3(cx, map->GetHeight(cx, cz) + 13.0f, cz - 12.0f));
     const ZVector3 eyeBefore = camera->GetPosition();
 
     ZD3DRecordingDevice* raw = RawDevice();

@@ -739,17 +739,6 @@ TEST_F(EngineCallbacks, AMissionButtonChoosesTheLevelAndShowsItsPictures)
     LevelIndex = 0;
 }
 
-TEST_F(EngineCallbacks, CallbacksWhoseControlsDoNotExistYetReportAndDoNothing)
-{
-    for (const char* name : {"STEPBACK"}) {
-        auto* control = TypedControl(ZGUI_CHECKBOX);
-        EXPECT_FALSE(Fire(name, control)) << name;
-        EXPECT_TRUE(Reported(std::string("\"") + name + "\" has no action")) << name;
-        control->Release();
-    }
-    EXPECT_EQ(Calls(), (std::vector<Strings>(3)));
-}
-
 TEST_F(EngineCallbacks, DebugTextBoxesWatchTheirValueUnderTheirTitle)
 {
     long frames = 7;

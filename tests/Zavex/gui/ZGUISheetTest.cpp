@@ -355,7 +355,8 @@ TEST_F(GUISheets, DemoSheetsLoadAndDrawWhereTheyPlaceTheirControls)
     ZavexRegisterPGUICallbackFunction("INGAMEGUIID", &RememberID);
     for (const char* name : {"PROFILE", "OPTIONS", "CREDITS", "ESCAPE"})
         ZavexRegisterPGUICallbackFunction(name, &Record<2>);
-    ZavexPGUIInit(); // the engine's command callbacks
+    ZavexPGUIInit();                                                     // the engine's command callbacks
+    ZavexRegisterPGUICallbackFunction("INGAMEGUIID", &ZGUI::RememberID); // as the game registers it
     guitest::FakeScene scene;
     ZGUI::SetScene(&scene);
     ZGUI::SetScaleFactor(0.78125f, 0.78125f); // 800 x 600
@@ -382,8 +383,12 @@ TEST_F(GUISheets, DemoSheetsLoadAndDrawWhereTheyPlaceTheirControls)
     device.Sprites.clear();
     ingame->Update(1.0f, nullptr);
     ingame->Render(&device, nullptr);
-    ASSERT_EQ(device.Sprites.size(), 10u);
+    ASSERT_EQ(device.Sprites.size(), 12u); // the strips, eight buttons, the selection panel and the minimap
     EXPECT_EQ(SpriteText(device.Sprites[0]), "GUI/ingame.dds 0,0,800,31 0,0,256,64");
+    // The panel's frame and the action frame are known to the engine.
+    ASSERT_NE(ZGUI::InGameFrame, nullptr);
+    EXPECT_EQ(ZGUI::InGameFrame->GetBoundRec().MinY, 519);
+    EXPECT_NE(ZGUI::pActionFrame, nullptr);
     EXPECT_EQ(SpriteText(device.Sprites[1]), "GUI/ingame.dds 0,519,800,600 0,96,256,256");
     EXPECT_EQ(SpriteText(device.Sprites[3]), "GUI/ingame.dds 75,535,125,585 32,64,64,96"); // attack, in the bar
     // The attack key arms the attack; a right click in the scene gives it.

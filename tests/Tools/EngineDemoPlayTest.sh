@@ -1,0 +1,86 @@
+#!/usr/bin/env bash
+# The demo played through its window over OpenGL (SDL's offscreen driver), with mouse events injected
+# through SDL: a drag over the squad selects it, a right click on the ground moves it, and the last frame
+# shows the in-game panel: the selection panel, the command buttons, the minimap with the camera's outline
+# and the mission clock.
+# Usage: EngineDemoPlayTest.sh <EngineDemo program>
+set -u
+demo=$1
+shot=$(mktemp --suffix=.png)
+trap 'rm -f "$shot"' EXIT
+out=$(SDL_VIDEODRIVER=offscreen ZAVEX_RENDER_DEVICE=opengl "$demo" --level battle --units \
+  --input "5:drag:120,70,720,170;12:rclick:400,330" --frames 100 --screenshot "$shot" 2>&1)
+failed=0
+check() { # check <name> <condition status>
+  if [ "$2" -eq 0 ]; then echo "ok $1"; else echo "FAILED $1"; failed=$((failed + 1)); fi
+}
+grep -q "^selected: 4 units" <<<"$out"
+check "the drag selects the squad" $?
+moved=$(awk '/^before: US unit/ { at[$4] = $6 $7 } /^after: US unit/ { if (at[$4] != $6 $7) n++ } END { print n + 0 }' <<<"$out")
+[ "$moved" -eq 4 ]
+check "the right click moves its four units ($moved moved)" $?
+grep -q "screenshot .*: written" <<<"$out"
+check "the frame is saved" $?
+# Regions of the 800 x 600 frame (the sheet's 1024 x 768 layout scaled).
+python3 - "$shot" <<'PY'
+import struct, sys, zlib
+
+def read_png(path):
+    data = open(path, "rb").read()
+    assert data[:8] == b"\x89PNG\r\n\x1a\n", "not a PNG"
+    pos, idat, width, height, colour = 8, b"", 0, 0, 0
+    while pos < len(data):
+        length, kind = struct.unpack(">I4s", data[pos:pos + 8])
+        body = data[pos + 8:pos + 8 + length]
+        if kind == b"IHDR":
+            width, height, depth, colour = struct.unpack(">IIBB", body[:10])
+            assert depth == 8 and colour in (2, 6), "8-bit RGB(A) expected"
+        elif kind == b"IDAT":
+            idat += body
+        pos += 12 + length
+    channels = 4 if colour == 6 else 3
+    raw = zlib.decompress(idat)
+    stride = width * channels
+    rows, prev = [], bytearray(stride)
+    for y in range(height):
+        f, line = raw[y * (stride + 1)], bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
+        for i in range(stride):
+            a = line[i - channels] if i >= channels else 0
+            b, c = prev[i], prev[i - channels] if i >= channels else 0
+            if f == 1: line[i] = (line[i] + a) & 255
+            elif f == 2: line[i] = (line[i] + b) & 255
+            elif f == 3: line[i] = (line[i] + (a + b) // 2) & 255
+            elif f == 4:
+                p = a + b - c
+                pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
+                line[i] = (line[i] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 255
+        rows.append(line)
+        prev = line
+    return width, height, channels, rows
+
+w, h, ch, rows = read_png(sys.argv[1])
+def pixels(x0, y0, x1, y1):
+    for y in range(y0, y1):
+        for x in range(x0, x1):
+            yield tuple(rows[y][x * ch:x * ch + 3])
+def count(region, test):
+    return sum(1 for p in pixels(*region) if test(p))
+failed = 0
+def check(name, ok):
+    global failed
+    print(("ok " if ok else "FAILED ") + name)
+    failed += 0 if ok else 1
+check("the frame is 800 x 600", (w, h) == (800, 600))
+# The minimap (right end of the bar) holds the camera's outline in pure green.
+check("the minimap shows the camera's outline", count((690, 522, 798, 598), lambda p: p[1] > 200 and p[0] < 60 and p[2] < 60) > 20)
+# The selection panel and the command buttons are the bar's, not the scene's grass.
+grass = lambda p: p[1] > p[0] + 30 and p[1] > p[2] + 30
+check("the selection panel is drawn", count((490, 530, 665, 585), grass) == 0)
+check("the command buttons are drawn", count((20, 535, 460, 585), lambda p: p[0] > 180 and p[1] > 150 and p[2] < 120) > 200)
+# The mission clock in white above the bar at the right.
+check("the mission clock is written", count((690, 500, 800, 518), lambda p: min(p) > 200) > 10)
+sys.exit(failed)
+PY
+check "the frame shows the in-game panel" $?
+[ "$failed" -eq 0 ] || { echo "demo output:"; grep -vE "Can't|Sound file|ALSA|AL lib" <<<"$out" | tail -20; }
+exit $failed
