@@ -26,6 +26,8 @@
 //   --shadow-map N     the shadow map's size (default 1024; 0 none)
 //   --seed N           starts the engine's random generator at N and finds paths on the main thread, so
 //                      that a run repeats exactly (the same seed, the same fight)
+//   --press N:KEY      before frame N, queues a press of KEY (an SDL key name, e.g. Escape or Q) in the
+//                      window's events as the window system would: a scripted run's key
 #include "ZD3DRecordingDevice.h"
 #include "ZGLDevice.h"
 #include "ZRand.h"
@@ -50,6 +52,8 @@
 #include "units/ZPlayer.h"
 #include "world/ZMap.h"
 #include "world/ZPathManager.h"
+
+#include <SDL2/SDL.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -111,6 +115,7 @@ const char Usage[] = "usage: EngineDemo [--level FILE|NAME] [--frames N] [--orde
                      "  --units       print every unit's place and health before and after\n"
                      "  --seed N      start the random generator at N (0 to 2147483647): the same seed,\n"
                      "                the same run\n"
+                     "  --press N:KEY queue a press of KEY (an SDL key name) in the window before frame N\n"
                      "  --screenshot FILE, --fade F, --moving-sun, --until-closed, --shadow-map N\n"
                      "                over OpenGL: save the last frame, fade to black, turn the sun, draw\n"
                      "                until the window closes, size the shadow map\n"
@@ -157,6 +162,21 @@ ZRenderWindow* OnScreenWindow()
     return Global && !headless ? Global->ActiveWindow : nullptr;
 }
 
+// Queues a press of the SDL key KEY in the window's events, as the window system would.
+bool PressKey(SDL_Scancode code)
+{
+    if (SDL_WasInit(SDL_INIT_EVENTS) == 0)
+        return false;
+    SDL_Event event{};
+    event.type = SDL_KEYDOWN;
+    event.key.state = SDL_PRESSED;
+    event.key.keysym.scancode = code;
+    event.key.keysym.sym = SDL_GetKeyFromScancode(code);
+    if (SDL_Window* focus = SDL_GetKeyboardFocus())
+        event.key.windowID = SDL_GetWindowID(focus);
+    return SDL_PushEvent(&event) == 1;
+}
+
 // Esc or q (the engine's key codes) held in the window.
 bool QuitKeyDown()
 {
@@ -180,6 +200,8 @@ int main(int argc, char** argv)
     bool untilClosed = false;
     long shadowMap = 1024;
     long seed = -1;
+    long pressFrame = -1;
+    SDL_Scancode pressKey = SDL_SCANCODE_UNKNOWN;
     for (int i = 1; i < argc; ++i) {
         const std::string option = argv[i];
         const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
@@ -219,6 +241,15 @@ int main(int argc, char** argv)
                 return 1;
             }
             ++i;
+        } else if (option == "--press" && value) {
+            const char* colon = std::strchr(value, ':');
+            const std::string frame = colon ? std::string(value, colon) : std::string();
+            pressKey = colon ? SDL_GetScancodeFromName(colon + 1) : SDL_SCANCODE_UNKNOWN;
+            if (!ParseCount(frame.c_str(), 0, 100000, pressFrame) || pressKey == SDL_SCANCODE_UNKNOWN) {
+                std::fprintf(stderr, "EngineDemo: --press wants FRAME:KEY (an SDL key name), not \"%s\"\n", value);
+                return 1;
+            }
+            ++i;
         } else if (option == "--frames" && value) {
             if (!ParseCount(value, 0, 100000, frames)) {
                 std::fprintf(stderr, "EngineDemo: --frames wants a whole number from 0 to 100000, not \"%s\"\n", value);
@@ -229,7 +260,7 @@ int main(int argc, char** argv)
         } else {
             const bool known = option == "--level" || option == "--frames" || option == "--order" ||
                                option == "--screenshot" || option == "--fade" || option == "--shadow-map" ||
-                               option == "--seed";
+                               option == "--seed" || option == "--press";
             std::fprintf(stderr, "EngineDemo: %s \"%s\"\n%s", known ? "missing value for" : "unknown option", argv[i],
                          Usage);
             return 1;
@@ -301,6 +332,8 @@ int main(int argc, char** argv)
     long drawn = 0;
     bool quitByKey = false;
     for (long i = 0; untilClosed || i < frames; ++i) {
+        if (i == pressFrame && !PressKey(pressKey))
+            std::fprintf(stderr, "EngineDemo: --press: no window takes keys (headless)\n");
         // The game's frame: messages, then the scene (paths handed over, units stepped, the level's sun
         // moved on), 30 per second.
         ZMessageServer::GetInstance().Update(1.0f / 30.0f);

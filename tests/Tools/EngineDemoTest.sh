@@ -30,6 +30,7 @@ expect missing-level-told 2 "the level /nonexistent/none.map did not load" --lev
 # A demo level by its bare name.
 expect battle-by-name 0 "before: US unit 0 at" --level battle --units --frames 0
 expect bad-seed 1 "--seed wants a whole number" --seed x
+expect bad-press 1 "--press wants FRAME:KEY (an SDL key name), not \"3:NoSuchKey\"" --press 3:NoSuchKey
 ZAVEX_RENDER_DEVICE=vulkan expect bad-device 1 "ZAVEX_RENDER_DEVICE=\"vulkan\" names no render device" --frames 0
 # The same seed, the same fight; the fight is seen to happen.
 fight() { ZAVEX_RENDER_DEVICE=recording ELN_SOUND_DRIVER=recording "$demo" --level battle --units --frames 600 --seed "$1" 2>&1 | grep "^after:"; }
