@@ -331,6 +331,7 @@ int main(int argc, char** argv)
     long maxUnits = 0;
     long drawn = 0;
     bool quitByKey = false;
+    bool closed = false;
     for (long i = 0; untilClosed || i < frames; ++i) {
         if (i == pressFrame && !PressKey(pressKey))
             std::fprintf(stderr, "EngineDemo: --press: no window takes keys (headless)\n");
@@ -348,8 +349,10 @@ int main(int argc, char** argv)
         }
         maxVisible = std::max(maxVisible, scene.VisibleNodeCount());
         maxUnits = std::max(maxUnits, scene.DrawnUnitCount());
-        if (ZWindowMessageQueue::Get().HasQuit())
+        if (ZWindowMessageQueue::Get().HasQuit()) {
+            closed = true;
             break;
+        }
         if (QuitKeyDown()) {
             quitByKey = true;
             break;
@@ -373,7 +376,8 @@ int main(int argc, char** argv)
     if (untilClosed)
         std::printf("frames: %ld drawn until %s\n", drawn, quitByKey ? "a quit key" : "the window closed");
     else
-        std::printf("frames: %ld drawn of %ld%s\n", drawn, frames, quitByKey ? " (a quit key ended the run)" : "");
+        std::printf("frames: %ld drawn of %ld%s\n", drawn, frames,
+                    quitByKey ? " (a quit key ended the run)" : (closed ? " (the window closed)" : ""));
     std::printf("draw calls: %zu (%.1f per frame)\n", draws, drawn > 0 ? static_cast<double>(draws) / drawn : 0.0);
     std::printf("scene: %ld players, %ld units, %ld updatable entities, up to %ld nodes and %ld units in view\n",
                 scene.GetNumPlayers(), units, scene.GetNumUpdEnt(), maxVisible, maxUnits);
