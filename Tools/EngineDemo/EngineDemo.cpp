@@ -284,14 +284,18 @@ int main(int argc, char** argv)
         ZPathManager::GetInstance().SetThreadless(true);
     }
     const uint32_t errorsBefore = ZLog::ErrorCount();
+    const uint32_t causesBefore = ZLog::CauseCount();
     ZavexEngineLoadLevel(const_cast<char*>(level.c_str()));
     ZSceneManager& scene = ZSceneManager::GetInstance();
     ZMap* map = scene.GetMap();
     const uint32_t loadErrors = ZLog::ErrorCount() - errorsBefore;
+    // The errors are told once each: the summary counts what went wrong, not how often it was asked for
+    // (an error already told before the level, asked for again, still counts as one).
+    const uint32_t loadCauses = std::max<uint32_t>(ZLog::CauseCount() - causesBefore, loadErrors > 0 ? 1 : 0);
     if (!map)
         std::fprintf(stderr, "EngineDemo: the level %s did not load (the reasons are above)\n", level.c_str());
     else if (loadErrors > 0)
-        std::fprintf(stderr, "EngineDemo: the level %s loaded with %u error(s) (above)\n", level.c_str(), loadErrors);
+        std::fprintf(stderr, "EngineDemo: the level %s loaded with %u error(s) (above)\n", level.c_str(), loadCauses);
     const bool loaded = map && loadErrors == 0;
     std::printf("level %s: %s\n", level.c_str(), loaded ? "loaded" : (map ? "loaded with errors" : "NOT loaded"));
     std::printf("path thread: %s\n", ZPathManager::GetInstance().IsPathThreadRunning() ? "running"
