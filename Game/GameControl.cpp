@@ -12,7 +12,7 @@
 #include "core/ZRect.h"
 #include "gui/ZGUI.h"
 #include "gui/ZGUIControl.h"
-#include "render/ZSceneManager.h"
+#include "scene/ZSceneManager.h"
 
 #include <cmath>
 #include <cstdio>

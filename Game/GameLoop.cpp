@@ -16,7 +16,7 @@
 #include "gui/ZGUIControl.h"
 #include "gui/ZGUIGlobals.h"
 #include "render/ZRenderDevice.h"
-#include "render/ZSceneManager.h"
+#include "scene/ZSceneManager.h"
 #include "sound/ZSoundDriver.h"
 
 #include <chrono>

@@ -23,7 +23,7 @@
 #include "core/ZFileSystem.h"
 #include "core/ZLog.h"
 #include "gui/ZGUI.h"
-#include "render/ZSceneManager.h"
+#include "scene/ZSceneManager.h"
 #include "render/ZTexture.h"
 
 #include <SDL2/SDL.h>
