@@ -229,9 +229,12 @@ std::vector<ZFxState> ZFxScanner::ReadAssignments(size_t open, size_t close) con
                 --nesting;
             ++end;
         }
-        if (end - k >= 3 && m_Tokens[k].Identifier && m_Tokens[k + 1].Text == "=") {
-            ZFxState state{m_Tokens[k].Text, {}};
-            for (size_t t = k + 2; t < end; ++t) {
+        // "Name = value" or, for a texture stage's or sampler's state, "Name [ n ] = value" (named "Name[n]").
+        const bool indexed =
+            end - k >= 6 && m_Tokens[k + 1].Text == "[" && m_Tokens[k + 3].Text == "]" && m_Tokens[k + 4].Text == "=";
+        if (m_Tokens[k].Identifier && (indexed || (end - k >= 3 && m_Tokens[k + 1].Text == "="))) {
+            ZFxState state{indexed ? m_Tokens[k].Text + "[" + m_Tokens[k + 2].Text + "]" : m_Tokens[k].Text, {}};
+            for (size_t t = k + (indexed ? 5 : 2); t < end; ++t) {
                 if (!state.Value.empty())
                     state.Value += ' ';
                 state.Value += m_Tokens[t].Text;

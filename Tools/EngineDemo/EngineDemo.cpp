@@ -26,6 +26,8 @@
 //   --shadow-map N     the shadow map's size (default 1024; 0 none)
 //   --seed N           starts the engine's random generator at N and finds paths on the main thread, so
 //                      that a run repeats exactly (the same seed, the same fight)
+//   --press N:KEY      before frame N, queues a press of KEY (an SDL key name, e.g. Escape or Q) in the
+//                      window's events as the window system would: a scripted run's key
 //   --play             the in-game control (DemoControl): select with the mouse, order with a right click,
 //                      move the camera with the keys; with --until-closed a person plays in the window
 //   --input SCRIPT     (implies --play) window-system events injected at given frames, e.g.
@@ -55,6 +57,8 @@
 #include "units/ZPlayer.h"
 #include "world/ZMap.h"
 #include "world/ZPathManager.h"
+
+#include <SDL2/SDL.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -116,6 +120,7 @@ const char Usage[] = "usage: EngineDemo [--level FILE|NAME] [--frames N] [--orde
                      "  --units       print every unit's place and health before and after\n"
                      "  --seed N      start the random generator at N (0 to 2147483647): the same seed,\n"
                      "                the same run\n"
+                     "  --press N:KEY queue a press of KEY (an SDL key name) in the window before frame N\n"
                      "  --screenshot FILE, --fade F, --moving-sun, --until-closed, --shadow-map N\n"
                      "                over OpenGL: save the last frame, fade to black, turn the sun, draw\n"
                      "                until the window closes, size the shadow map\n"
@@ -164,6 +169,21 @@ ZRenderWindow* OnScreenWindow()
     return Global && !headless ? Global->ActiveWindow : nullptr;
 }
 
+// Queues a press of the SDL key KEY in the window's events, as the window system would.
+bool PressKey(SDL_Scancode code)
+{
+    if (SDL_WasInit(SDL_INIT_EVENTS) == 0)
+        return false;
+    SDL_Event event{};
+    event.type = SDL_KEYDOWN;
+    event.key.state = SDL_PRESSED;
+    event.key.keysym.scancode = code;
+    event.key.keysym.sym = SDL_GetKeyFromScancode(code);
+    if (SDL_Window* focus = SDL_GetKeyboardFocus())
+        event.key.windowID = SDL_GetWindowID(focus);
+    return SDL_PushEvent(&event) == 1;
+}
+
 // Esc or q (the engine's key codes) held in the window.
 bool QuitKeyDown()
 {
@@ -189,6 +209,8 @@ int main(int argc, char** argv)
     long seed = -1;
     bool play = false;
     DemoControl control;
+    long pressFrame = -1;
+    SDL_Scancode pressKey = SDL_SCANCODE_UNKNOWN;
     for (int i = 1; i < argc; ++i) {
         const std::string option = argv[i];
         const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
@@ -235,6 +257,15 @@ int main(int argc, char** argv)
                 return 1;
             }
             ++i;
+        } else if (option == "--press" && value) {
+            const char* colon = std::strchr(value, ':');
+            const std::string frame = colon ? std::string(value, colon) : std::string();
+            pressKey = colon ? SDL_GetScancodeFromName(colon + 1) : SDL_SCANCODE_UNKNOWN;
+            if (!ParseCount(frame.c_str(), 0, 100000, pressFrame) || pressKey == SDL_SCANCODE_UNKNOWN) {
+                std::fprintf(stderr, "EngineDemo: --press wants FRAME:KEY (an SDL key name), not \"%s\"\n", value);
+                return 1;
+            }
+            ++i;
         } else if (option == "--frames" && value) {
             if (!ParseCount(value, 0, 100000, frames)) {
                 std::fprintf(stderr, "EngineDemo: --frames wants a whole number from 0 to 100000, not \"%s\"\n", value);
@@ -245,7 +276,7 @@ int main(int argc, char** argv)
         } else {
             const bool known = option == "--level" || option == "--frames" || option == "--order" ||
                                option == "--screenshot" || option == "--fade" || option == "--shadow-map" ||
-                               option == "--seed" || option == "--input";
+                               option == "--seed" || option == "--input" || option == "--press";
             std::fprintf(stderr, "EngineDemo: %s \"%s\"\n%s", known ? "missing value for" : "unknown option", argv[i],
                          Usage);
             return 1;
@@ -274,14 +305,18 @@ int main(int argc, char** argv)
                                static_cast<float>(ZavexGetScreenHeight()) / 768.0f);
     }
     const uint32_t errorsBefore = ZLog::ErrorCount();
+    const uint32_t causesBefore = ZLog::CauseCount();
     ZavexEngineLoadLevel(const_cast<char*>(level.c_str()));
     ZSceneManager& scene = ZSceneManager::GetInstance();
     ZMap* map = scene.GetMap();
     const uint32_t loadErrors = ZLog::ErrorCount() - errorsBefore;
+    // The errors are told once each: the summary counts what went wrong, not how often it was asked for
+    // (an error already told before the level, asked for again, still counts as one).
+    const uint32_t loadCauses = std::max<uint32_t>(ZLog::CauseCount() - causesBefore, loadErrors > 0 ? 1 : 0);
     if (!map)
         std::fprintf(stderr, "EngineDemo: the level %s did not load (the reasons are above)\n", level.c_str());
     else if (loadErrors > 0)
-        std::fprintf(stderr, "EngineDemo: the level %s loaded with %u error(s) (above)\n", level.c_str(), loadErrors);
+        std::fprintf(stderr, "EngineDemo: the level %s loaded with %u error(s) (above)\n", level.c_str(), loadCauses);
     const bool loaded = map && loadErrors == 0;
     std::printf("level %s: %s\n", level.c_str(), loaded ? "loaded" : (map ? "loaded with errors" : "NOT loaded"));
     std::printf("path thread: %s\n", ZPathManager::GetInstance().IsPathThreadRunning() ? "running"
@@ -338,7 +373,10 @@ int main(int argc, char** argv)
     long maxUnits = 0;
     long drawn = 0;
     bool quitByKey = false;
+    bool closed = false;
     for (long i = 0; untilClosed || i < frames; ++i) {
+        if (i == pressFrame && !PressKey(pressKey))
+            std::fprintf(stderr, "EngineDemo: --press: no window takes keys (headless)\n");
         // The game's frame: messages, then the scene (paths handed over, units stepped, the level's sun
         // moved on), 30 per second.
         if (play) {
@@ -358,8 +396,10 @@ int main(int argc, char** argv)
         }
         maxVisible = std::max(maxVisible, scene.VisibleNodeCount());
         maxUnits = std::max(maxUnits, scene.DrawnUnitCount());
-        if (ZWindowMessageQueue::Get().HasQuit())
+        if (ZWindowMessageQueue::Get().HasQuit()) {
+            closed = true;
             break;
+        }
         if (QuitKeyDown()) {
             quitByKey = true;
             break;
@@ -386,7 +426,8 @@ int main(int argc, char** argv)
     if (untilClosed)
         std::printf("frames: %ld drawn until %s\n", drawn, quitByKey ? "a quit key" : "the window closed");
     else
-        std::printf("frames: %ld drawn of %ld%s\n", drawn, frames, quitByKey ? " (a quit key ended the run)" : "");
+        std::printf("frames: %ld drawn of %ld%s\n", drawn, frames,
+                    quitByKey ? " (a quit key ended the run)" : (closed ? " (the window closed)" : ""));
     std::printf("draw calls: %zu (%.1f per frame)\n", draws, drawn > 0 ? static_cast<double>(draws) / drawn : 0.0);
     std::printf("scene: %ld players, %ld units, %ld updatable entities, up to %ld nodes and %ld units in view\n",
                 scene.GetNumPlayers(), units, scene.GetNumUpdEnt(), maxVisible, maxUnits);

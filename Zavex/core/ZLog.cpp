@@ -224,6 +224,12 @@ uint32_t ZLog::ErrorCount()
     return s_errorCount.load(std::memory_order_relaxed);
 }
 
+uint32_t ZLog::CauseCount()
+{
+    std::lock_guard<std::mutex> lock(s_toldLock);
+    return static_cast<uint32_t>(s_told.size());
+}
+
 void ZLog::SetObserver(ZLogObserver observer)
 {
     s_observer = observer;

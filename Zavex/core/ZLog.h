@@ -11,8 +11,8 @@
 // Errors are never silent: every message printed to the error log (SetErrorLog) goes to standard error too
 // and is counted (ErrorCount). A message is told on standard error once per process: the same text again
 // (the same missing file asked for by every unit in every frame) is counted and seen by the observer but
-// not told again. Engine services that have no access to the engine-wide record report errors
-// through ReportError, which passes the message to that log (none registered: standard error only). An
+// not told again; CauseCount counts each text once. Engine services that have no access to the engine-wide record
+// report errors through ReportError, which passes the message to that log (none registered: standard error only). An
 // observer, when set, sees every message that reaches Print (a debug console, tests).
 #include "ZExport.h"
 
@@ -41,7 +41,8 @@ public:
     static ZLog* GetErrorLog();
     static void ReportError(const char* format, ...) __attribute__((format(printf, 1, 2)));
     static void SetObserver(ZLogObserver observer);
-    static uint32_t ErrorCount(); // errors told so far in this process
+    static uint32_t ErrorCount(); // errors so far in this process, each repeat counted
+    static uint32_t CauseCount(); // different errors so far in this process (a repeated text counts once)
 
 private:
     bool Init(const char* fileName, const char* header);

@@ -12,6 +12,7 @@
 #include "render/ZViewFrustum.h"
 #include "world/ZDynamicMap.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -27,6 +28,9 @@ ZVector3& ZMap::FrustumMax = ZViewFrustum::LastMax;
 
 namespace {
 constexpr long NameBufferSize = ZTPath::MaxPath + 8;
+// How far a stored normal's length may be from 1: the writers store unit vectors as floats, so more than
+// this is damage (a byte written over a float's exponent or upper mantissa), not rounding.
+constexpr double NormalLengthTolerance = 0.01;
 
 uint32_t GetLE32(const unsigned char* bytes)
 {
@@ -237,6 +241,18 @@ bool ZMap::ReadTerrainFile(ZFile& file, TerrainData& data) const
         }
         static_assert(sizeof(ZVector3) == 12);
         file.LoadChunk(data.normals.data(), count * 12);
+        // The normals are most of the file: a damaged file nearly always shows here.
+        for (size_t i = 0; i < data.normals.size(); ++i) {
+            const ZVector3& n = data.normals[i];
+            const double length = std::sqrt(static_cast<double>(n.x) * n.x + static_cast<double>(n.y) * n.y +
+                                            static_cast<double>(n.z) * n.z);
+            if (!std::isfinite(length) || std::fabs(length - 1.0) > NormalLengthTolerance) {
+                ZLog::ReportError("Terrain file %s is damaged: the normal of tile (%zu, %zu) is not a unit vector "
+                                  "(length %g)",
+                                  name, i % data.width, i / data.width, length);
+                return false;
+            }
+        }
     }
     return true;
 }

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 namespace {
 // An effect in the shape the engine's effect files take: matrices with semantics, textures and samplers
@@ -96,6 +97,23 @@ TEST(FxScannerTest, FindsParametersAndTechniquesWithTheirPasses)
     EXPECT_EQ(1u, scanner.GetTechniques()[0].Passes);
     EXPECT_EQ("Technique2", scanner.GetTechniques()[1].Name);
     EXPECT_EQ(2u, scanner.GetTechniques()[1].Passes);
+}
+
+TEST(FxScannerTest, KeepsAPassesTextureStageStatesByStage)
+{
+    const char text[] = "texture Env; float4 Factor;\n"
+                        "technique T { pass P { TextureFactor = <Factor>; Texture[1] = <Env>;\n"
+                        "  ColorOp[1] = BlendFactorAlpha; ColorArg2[1] = Current; Lighting = True; } }";
+    ZFxScanner scanner;
+    ASSERT_TRUE(scanner.Scan(text, sizeof text - 1)) << scanner.GetError();
+    ASSERT_EQ(scanner.GetTechniques().size(), 1u);
+    ASSERT_EQ(scanner.GetTechniques()[0].PassList.size(), 1u);
+    std::vector<std::string> states;
+    for (const ZFxState& state : scanner.GetTechniques()[0].PassList[0].States)
+        states.push_back(state.Name + " = " + state.Value);
+    EXPECT_EQ(states,
+              (std::vector<std::string>{"TextureFactor = < Factor >", "Texture[1] = < Env >",
+                                        "ColorOp[1] = BlendFactorAlpha", "ColorArg2[1] = Current", "Lighting = True"}));
 }
 
 TEST(FxScannerTest, RefusesMalformedText)

@@ -283,6 +283,100 @@ void main() { o_Colour = Tint; }
     effect->Release();
 }
 
+TEST_F(ZGLDeviceTest, AFixedFunctionPassDrawsItsSecondTextureStageAndLeavesTheDevicesStagesAsTheyWere)
+{
+    // The water's way: stage 0 the diffuse texture by the vertex colour, stage 1 (second technique only) the
+    // environment texture blended over it by the texture factor's alpha.
+    const char* text = R"(
+texture DiffuseTex;
+texture EnvironmentTex;
+float4 BlendFactor;
+technique One
+{
+    pass P0
+    {
+        Texture[0] = <DiffuseTex>;
+        ColorOp[0] = Modulate; ColorArg1[0] = Texture; ColorArg2[0] = Diffuse;
+        AlphaOp[0] = SelectArg1; AlphaArg1[0] = Diffuse;
+        ColorOp[1] = Disable;
+    }
+}
+technique Two
+{
+    pass P0
+    {
+        TextureFactor = <BlendFactor>;
+        Texture[0] = <DiffuseTex>;
+        ColorOp[0] = Modulate; ColorArg1[0] = Texture; ColorArg2[0] = Diffuse;
+        AlphaOp[0] = SelectArg1; AlphaArg1[0] = Diffuse;
+        Texture[1] = <EnvironmentTex>;
+        ColorOp[1] = BlendFactorAlpha; ColorArg1[1] = Texture; ColorArg2[1] = Current;
+        AlphaOp[1] = SelectArg2; AlphaArg2[1] = Current;
+    }
+}
+)";
+    const auto solid = [this](uint32_t colour) {
+        IDirect3DTexture9* texture = nullptr;
+        EXPECT_EQ(m_Device->CreateTexture(2, 2, 1, 0, D3DFMT_X8R8G8B8, D3DPOOL_MANAGED, &texture, nullptr), D3D_OK);
+        D3DLOCKED_RECT locked{};
+        texture->LockRect(0, &locked, nullptr, 0);
+        for (int i = 0; i < 4; ++i)
+            static_cast<uint32_t*>(locked.pBits)[i] = colour;
+        texture->UnlockRect(0);
+        return texture;
+    };
+    IDirect3DTexture9* green = solid(0x0000FF00u);
+    IDirect3DTexture9* blue = solid(0x000000FFu);
+    ID3DXEffect* effect = nullptr;
+    std::string errors;
+    ASSERT_EQ(ID3DXEffect::Create(m_Device, text, static_cast<UINT>(std::strlen(text)), &effect, &errors), D3D_OK)
+        << errors;
+    effect->SetTexture("DiffuseTex", green);
+    effect->SetTexture("EnvironmentTex", blue);
+    const float factor[4] = {0.0f, 0.0f, 0.0f, 0.25f};
+    effect->SetValue("BlendFactor", factor, sizeof factor);
+    m_Device->Clear(true, true, 0xFF000000u, true);
+    m_Device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+    struct V
+    {
+        float X, Y, Z, Rhw;
+        D3DCOLOR C;
+        float U, V;
+    };
+    const auto draw = [this](float left, float right, float top, float bottom) {
+        const D3DCOLOR c = 0xFFFFFFFFu;
+        const V quad[4] = {{left, bottom, 0, 1, c, 0, 1},
+                           {left, top, 0, 1, c, 0, 0},
+                           {right, bottom, 0, 1, c, 1, 1},
+                           {right, top, 0, 1, c, 1, 0}};
+        m_Device->SetFVF(D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_TEX1);
+        EXPECT_EQ(m_Device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad, sizeof(V)), D3D_OK);
+    };
+    const float half = static_cast<float>(Width) / 2;
+    const char* techniques[2] = {"Two", "One"};
+    for (int t = 0; t < 2; ++t) {
+        ASSERT_EQ(effect->SetTechnique(techniques[t]), D3D_OK);
+        UINT passes = 0;
+        ASSERT_EQ(effect->Begin(&passes, 0), D3D_OK);
+        ASSERT_EQ(effect->BeginPass(0), D3D_OK);
+        draw(t * half, (t + 1) * half, 0, 24);
+        effect->EndPass();
+        effect->End();
+    }
+    // With no pass open the device's own stages draw: stage 0 as it is set, stage 1 disabled.
+    m_Device->SetTexture(0, green);
+    m_Device->SetTexture(1, blue);
+    draw(0, static_cast<float>(Width), 24, static_cast<float>(Height));
+    ExpectNear(At(10, 10), 0, 191, 64); // a quarter of the blue over the green
+    ExpectNear(At(50, 10), 0, 255, 0);  // stage 1 disabled: the green alone
+    ExpectNear(At(10, 40), 0, 255, 0);  // the device's stages: untouched by the pass
+    m_Device->SetTexture(0, nullptr);
+    m_Device->SetTexture(1, nullptr);
+    effect->Release();
+    green->Release();
+    blue->Release();
+}
+
 TEST_F(ZGLDeviceTest, AnEffectSamplerThatNamesNoAddressingUsesTheDevicesSamplerState)
 {
     const char* text = R"(

@@ -34,4 +34,21 @@ for level in main afghan/afgan0103 squads battle; do
   fi
   rm -f "$err"
 done
+# In the window, Esc and q end the demo: the key goes through SDL's event queue as a person's press would,
+# and the run stops at once with exit status 0 (the frame limit bounds a run that misses it).
+if [ "$device" = opengl ]; then
+  for key in Escape Q; do
+    err=$(mktemp)
+    out=$("$demo" --level main --frames 300 --press "3:$key" 2>"$err")
+    code=$?
+    if [ "$code" -ne 0 ] || [ -s "$err" ] || ! grep -qE "^frames: [0-9] drawn of 300 \(a quit key ended the run\)" <<<"$out"; then
+      echo "FAILED $key ends the demo: status $code, standard error:"; cat "$err"
+      echo "standard output:"; echo "$out" | tail -4
+      failed=$((failed + 1))
+    else
+      echo "ok $key ends the demo ($(grep '^frames' <<<"$out"))"
+    fi
+    rm -f "$err"
+  done
+fi
 exit $failed

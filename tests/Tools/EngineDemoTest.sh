@@ -30,7 +30,24 @@ expect missing-level-told 2 "the level /nonexistent/none.map did not load" --lev
 # A demo level by its bare name.
 expect battle-by-name 0 "before: US unit 0 at" --level battle --units --frames 0
 expect bad-seed 1 "--seed wants a whole number" --seed x
+expect bad-press 1 "--press wants FRAME:KEY (an SDL key name), not \"3:NoSuchKey\"" --press 3:NoSuchKey
 ZAVEX_RENDER_DEVICE=vulkan expect bad-device 1 "ZAVEX_RENDER_DEVICE=\"vulkan\" names no render device" --frames 0
+# A level whose own file is damaged (2,000 random bytes written over it, ten at a time) does not load and
+# says why.
+root=$(cd "$(dirname "$demo")/../.." && pwd)
+damaged=$(mktemp -d)
+for part in map mapb mapent; do cp "$root/Data/Levels/battle.$part" "$damaged/battle.$part"; done
+size=$(stat -c %s "$damaged/battle.map")
+RANDOM=7
+for _ in $(seq 200); do
+  bytes=""
+  for _ in $(seq 10); do bytes+=$(printf '\\x%02x' $((RANDOM % 256))); done
+  printf "$bytes" | dd of="$damaged/battle.map" bs=1 seek=$(( (RANDOM * 32768 + RANDOM) % (size - 10) )) \
+    conv=notrunc status=none
+done
+expect damaged-level 2 "the level $damaged/battle.map did not load" --level "$damaged/battle.map" --frames 0
+expect damaged-level-reason 2 "is damaged" --level "$damaged/battle.map" --frames 0
+rm -rf "$damaged"
 # The same seed, the same fight; the fight is seen to happen.
 fight() { ZAVEX_RENDER_DEVICE=recording ELN_SOUND_DRIVER=recording "$demo" --level battle --units --frames 600 --seed "$1" 2>&1 | grep "^after:"; }
 first=$(fight 3)

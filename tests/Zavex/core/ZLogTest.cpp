@@ -133,6 +133,7 @@ TEST_F(ZLogTest, ARepeatedErrorIsToldOnceButCountedAndSeenEachTime)
     ZLog::SetObserver(Record);
     s_seen.clear();
     const uint32_t before = ZLog::ErrorCount();
+    const uint32_t causes = ZLog::CauseCount();
     testing::internal::CaptureStderr();
     for (int frame = 0; frame < 3; ++frame) {
         ZLog::ReportError("Can't find texture %s (no such file)", "Data/Textures/once.dds");
@@ -141,6 +142,7 @@ TEST_F(ZLogTest, ARepeatedErrorIsToldOnceButCountedAndSeenEachTime)
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "Can't find texture Data/Textures/once.dds (no such file)\n"
                                                       "Can't find texture Data/Textures/twice.dds (no such file)\n");
     EXPECT_EQ(ZLog::ErrorCount(), before + 6);
+    EXPECT_EQ(ZLog::CauseCount(), causes + 2); // two files at fault, however often asked for
     EXPECT_EQ(s_seen.size(), 6u);
     ZLog::SetObserver(nullptr);
     ZLog::SetErrorLog(nullptr);

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -273,6 +274,12 @@ std::vector<Refused> RefusedFiles()
     const Chunk norm{"NORM", normals};
     std::vector<uint8_t> stray = Build({zr23, fete, tile, norm});
     stray.insert(stray.end(), {0, 0, 0});
+    // Bytes written over the normals: a float's exponent (absurd length), a NaN, a zero vector.
+    const auto damaged = [&](size_t offset, std::vector<uint8_t> bytes) {
+        std::vector<uint8_t> data = normals;
+        std::copy(bytes.begin(), bytes.end(), data.begin() + static_cast<long>(offset));
+        return Build({zr23, fete, tile, {"NORM", data}});
+    };
     return {
         {"NoMarker", Build({fete, tile, norm}), "no \"ZR23\""},
         {"NoSize", Build({zr23, tile, norm}), "\"FETE\" chunk missing"},
@@ -288,6 +295,9 @@ std::vector<Refused> RefusedFiles()
         {"NegativeLength", Build({{"ZR23", {}, 0x80000000ll}, fete, tile, norm}), "claims"},
         {"HugeLength", Build({zr23, fete, {"TILE", tiles, 0xFFFFFFF0ll - int64_t(tiles.size())}, norm}), "claims"},
         {"StrayBytes", stray, "stray bytes"},
+        {"NormalExponentDamaged", damaged(12 * 100 + 7, {0x7A}), "normal of tile (36, 1) is not a unit vector"},
+        {"NormalNaN", damaged(12 * 4095, {0, 0, 0xC0, 0x7F}), "normal of tile (63, 63) is not a unit vector"},
+        {"NormalZero", damaged(0, std::vector<uint8_t>(12, 0)), "normal of tile (0, 0) is not a unit vector"},
         {"Empty", {}, "does not open"},
     };
 }

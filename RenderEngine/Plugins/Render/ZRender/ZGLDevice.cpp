@@ -10,11 +10,14 @@
 
 #include <epoxy/gl.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <string>
 #include <unordered_map>
 #include <utility>
 
@@ -46,6 +49,7 @@ struct Layout
     bool Pretransformed = false;
     bool HasColour = false;
     bool HasTexture = false;
+    bool HasTexture1 = false; // a second texture coordinate set
     bool HasNormal = false;
     GLuint Vao = 0;
     // What the attribute pointers were last aimed at.
@@ -115,7 +119,8 @@ struct FixedUniforms
 {
     GLint WorldViewProjection, Pretransformed, ViewportSize, HasColour, HasTexture, ColourOp, ColourArg1, ColourArg2,
         AlphaOp, AlphaArg1, AlphaArg2, AlphaTest, AlphaRef, AlphaFunc, Texture0, Lighting, World, LightDirection,
-        LightDiffuse, LightAmbient, MaterialDiffuse, MaterialAmbient, MaterialEmissive;
+        LightDiffuse, LightAmbient, MaterialDiffuse, MaterialAmbient, MaterialEmissive, Texture1, HasTexture1,
+        Stage1Ops, TextureFactor;
 };
 
 // The texture unit uploads are bound to (the last of the cache's units).
@@ -148,7 +153,9 @@ layout(location = 0) in vec4 in_Position;
 layout(location = 1) in vec3 in_Normal;
 layout(location = 2) in vec4 in_Colour;
 layout(location = 3) in vec2 in_Tex0;
+layout(location = 4) in vec2 in_Tex1;
 uniform mat4 u_WorldViewProjection;
+uniform int u_HasTexture1; // a second coordinate set (else the second stage reads the first)
 uniform int u_Pretransformed;
 uniform vec2 u_ViewportSize;
 uniform int u_HasColour;
@@ -161,6 +168,7 @@ uniform vec4 u_LightDiffuse, u_LightAmbient;
 uniform vec4 u_MaterialDiffuse, u_MaterialAmbient, u_MaterialEmissive;
 out vec4 v_Colour;
 out vec2 v_Tex0;
+out vec2 v_Tex1;
 void main()
 {
     if (u_Pretransformed != 0) {
@@ -181,27 +189,52 @@ void main()
         v_Colour = vec4(clamp(lit, 0.0, 1.0), diffuse.a);
     }
     v_Tex0 = in_Tex0;
+    v_Tex1 = u_HasTexture1 != 0 ? in_Tex1 : in_Tex0;
 }
 )";
 
-// Operation and argument numbers are those of D3D9Types.h.
+// Operation and argument numbers are those of the fixed-function texture stages (D3D9Types.h and the
+// stage operations a pass names, StageValue). Stage 0 draws always; stage 1 when its colour operation is not
+// Disable (u_Stage1Ops: colour op, arg 1, arg 2, then alpha op, arg 1, arg 2 in the second vector).
 const char* FixedFragmentSource = R"(#version 330 core
 in vec4 v_Colour;
 in vec2 v_Tex0;
+in vec2 v_Tex1;
 uniform sampler2D u_Texture0;
+uniform sampler2D u_Texture1;
 uniform int u_HasTexture;
 uniform int u_ColourOp, u_ColourArg1, u_ColourArg2;
 uniform int u_AlphaOp, u_AlphaArg1, u_AlphaArg2;
+uniform ivec3 u_Stage1Ops[2];
+uniform vec4 u_TextureFactor;
 uniform int u_AlphaTest, u_AlphaFunc;
 uniform float u_AlphaRef;
 out vec4 o_Colour;
-vec4 Arg(int which, vec4 texel) { return which == 2 ? texel : v_Colour; }
-vec4 Op(int op, int a1, int a2, vec4 texel)
+// Arguments: 0 diffuse, 1 current (the stage above's result), 2 texture, 3 texture factor.
+vec4 Arg(int which, vec4 current, vec4 texel)
 {
-    if (op == 2) return Arg(a1, texel);
-    if (op == 3) return Arg(a2, texel);
-    if (op == 4) return Arg(a1, texel) * Arg(a2, texel);
+    if (which == 1) return current;
+    if (which == 2) return texel;
+    if (which == 3) return u_TextureFactor;
     return v_Colour;
+}
+vec4 Op(int op, int a1, int a2, vec4 current, vec4 texel)
+{
+    vec4 x = Arg(a1, current, texel);
+    vec4 y = Arg(a2, current, texel);
+    if (op == 2) return x;
+    if (op == 3) return y;
+    if (op == 4) return x * y;
+    if (op == 5) return clamp(2.0 * x * y, 0.0, 1.0);
+    if (op == 6) return clamp(4.0 * x * y, 0.0, 1.0);
+    if (op == 7) return clamp(x + y, 0.0, 1.0);
+    if (op == 8) return clamp(x + y - 0.5, 0.0, 1.0);
+    if (op == 10) return clamp(x - y, 0.0, 1.0);
+    if (op == 12) return mix(y, x, v_Colour.a);
+    if (op == 13) return mix(y, x, texel.a);
+    if (op == 14) return mix(y, x, u_TextureFactor.a);
+    if (op == 16) return mix(y, x, current.a);
+    return current;
 }
 bool Passes(float a)
 {
@@ -217,13 +250,80 @@ bool Passes(float a)
 void main()
 {
     vec4 texel = u_HasTexture != 0 ? texture(u_Texture0, v_Tex0) : vec4(1.0);
-    vec4 colour = Op(u_ColourOp, u_ColourArg1, u_ColourArg2, texel);
-    vec4 alpha = Op(u_AlphaOp, u_AlphaArg1, u_AlphaArg2, texel);
-    o_Colour = vec4(colour.rgb, alpha.a);
+    vec4 colour = Op(u_ColourOp, u_ColourArg1, u_ColourArg2, v_Colour, texel);
+    vec4 alpha = Op(u_AlphaOp, u_AlphaArg1, u_AlphaArg2, v_Colour, texel);
+    vec4 current = vec4(colour.rgb, alpha.a);
+    if (u_Stage1Ops[0].x > 1) {
+        vec4 texel1 = texture(u_Texture1, v_Tex1);
+        colour = Op(u_Stage1Ops[0].x, u_Stage1Ops[0].y, u_Stage1Ops[0].z, current, texel1);
+        alpha = u_Stage1Ops[1].x > 1 ? Op(u_Stage1Ops[1].x, u_Stage1Ops[1].y, u_Stage1Ops[1].z, current, texel1)
+                                     : current;
+        current = vec4(colour.rgb, alpha.a);
+    }
+    o_Colour = current;
     if (u_AlphaTest != 0 && !Passes(floor(o_Colour.a * 255.0 + 0.5)))
         discard;
 }
 )";
+
+// A texture-stage value a pass names: an operation or an argument by its name, or a number.
+bool StageValue(const std::string& text, DWORD& value)
+{
+    static const std::pair<const char*, DWORD> Names[] = {
+        {"Disable", 1},
+        {"SelectArg1", 2},
+        {"SelectArg2", 3},
+        {"Modulate", 4},
+        {"Modulate2x", 5},
+        {"Modulate4x", 6},
+        {"Add", 7},
+        {"AddSigned", 8},
+        {"AddSigned2x", 9},
+        {"Subtract", 10},
+        {"AddSmooth", 11},
+        {"BlendDiffuseAlpha", 12},
+        {"BlendTextureAlpha", 13},
+        {"BlendFactorAlpha", 14},
+        {"BlendTextureAlphaPM", 15},
+        {"BlendCurrentAlpha", 16},
+        {"Diffuse", D3DTA_DIFFUSE},
+        {"Current", D3DTA_CURRENT},
+        {"Texture", D3DTA_TEXTURE},
+        {"TFactor", 3},
+    };
+    for (const auto& name : Names) {
+        if (text == name.first) {
+            value = name.second;
+            return true;
+        }
+    }
+    char* end = nullptr;
+    const unsigned long number = std::strtoul(text.c_str(), &end, 0);
+    if (text.empty() || *end != '\0')
+        return false;
+    value = static_cast<DWORD>(number);
+    return true;
+}
+
+// "Name[n]" as the name and the stage n (0 or 1); false for another form or a higher stage.
+bool StageName(const std::string& text, std::string& name, int& stage)
+{
+    const size_t open = text.find('[');
+    if (open == std::string::npos || text.size() != open + 3 || text[open + 2] != ']' ||
+        (text[open + 1] != '0' && text[open + 1] != '1'))
+        return false;
+    name = text.substr(0, open);
+    stage = text[open + 1] - '0';
+    return true;
+}
+
+// An effect parameter a state names: "<Name>" or Name.
+std::string ParameterName(const std::string& value)
+{
+    if (value.size() >= 2 && value.front() == '<' && value.back() == '>')
+        return value.substr(1, value.size() - 2);
+    return value;
+}
 
 GLenum CompareFunction(DWORD value)
 {
@@ -353,6 +453,7 @@ Layout LayoutFromFVF(DWORD fvf)
         offset += 8;
     }
     layout.HasTexture = texCount > 0;
+    layout.HasTexture1 = texCount > 1;
     return layout;
 }
 
@@ -402,6 +503,7 @@ Layout LayoutFromDeclaration(const IDirect3DVertexDeclaration9& declaration)
         case D3DDECLUSAGE_TEXCOORD:
             location = element.UsageIndex < 4 ? AttrTex0 + element.UsageIndex : AttributeCount;
             layout.HasTexture = true;
+            layout.HasTexture1 = layout.HasTexture1 || element.UsageIndex == 1;
             break;
         case D3DDECLUSAGE_BLENDWEIGHT:
             location = AttrBlendWeight;
@@ -544,6 +646,9 @@ struct ZGLDevice::Impl
     EffectProgram* ProgramFor(ID3DXEffect& effect, UINT pass);
     void SetEffectUniforms(ID3DXEffect& effect, EffectProgram& program);
     void SetFixedUniforms(const Layout& layout);
+    static void ApplyPassStages(const ID3DXEffect& effect, const ZFxPass& pass,
+                                DWORD (&stages)[2][ZD3D_STAGESTATE_LIMIT], IDirect3DBaseTexture9* (&textures)[2],
+                                float (&factor)[4]);
     void UseGLProgram(GLuint program)
     {
         if (Cache.Program != program) {
@@ -1088,6 +1193,42 @@ void ZGLDevice::Impl::SetEffectUniforms(ID3DXEffect& effect, EffectProgram& prog
     }
 }
 
+void ZGLDevice::Impl::ApplyPassStages(const ID3DXEffect& effect, const ZFxPass& pass,
+                                      DWORD (&stages)[2][ZD3D_STAGESTATE_LIMIT], IDirect3DBaseTexture9* (&textures)[2],
+                                      float (&factor)[4])
+{
+    static const std::pair<const char*, D3DTEXTURESTAGESTATETYPE> Kinds[] = {
+        {"ColorOp", D3DTSS_COLOROP}, {"ColorArg1", D3DTSS_COLORARG1}, {"ColorArg2", D3DTSS_COLORARG2},
+        {"AlphaOp", D3DTSS_ALPHAOP}, {"AlphaArg1", D3DTSS_ALPHAARG1}, {"AlphaArg2", D3DTSS_ALPHAARG2},
+    };
+    // The scanner keeps a state's tokens apart by spaces ("Texture [ 0 ]", "< DiffuseTex >").
+    const auto solid = [](std::string text) {
+        text.erase(std::remove(text.begin(), text.end(), ' '), text.end());
+        return text;
+    };
+    for (const ZFxState& spaced : pass.States) {
+        const ZFxState state{solid(spaced.Name), solid(spaced.Value)};
+        if (state.Name == "TextureFactor") {
+            float value[4];
+            if (SUCCEEDED(effect.GetValue(ParameterName(state.Value).c_str(), value, sizeof value)))
+                std::memcpy(factor, value, sizeof value);
+            continue;
+        }
+        std::string name;
+        int stage = 0;
+        if (!StageName(state.Name, name, stage))
+            continue;
+        if (name == "Texture") {
+            textures[stage] = effect.GetRecordedTexture(ParameterName(state.Value).c_str());
+            continue;
+        }
+        DWORD value = 0;
+        for (const auto& kind : Kinds)
+            if (name == kind.first && StageValue(state.Value, value))
+                stages[stage][kind.second] = value;
+    }
+}
+
 void ZGLDevice::Impl::SetFixedUniforms(const Layout& layout)
 {
     // World, then view, then projection, for column vectors: P * V * W.
@@ -1133,8 +1274,17 @@ void ZGLDevice::Impl::SetFixedUniforms(const Layout& layout)
         colour(Fixed.MaterialEmissive, State.Material.Emissive);
         Count(8);
     }
-    const DWORD* stage = State.StageStates[0];
-    const bool textured = State.Textures[0] != nullptr && layout.HasTexture;
+    // The first two texture stages as the device holds them, then as the open fixed-function pass of an
+    // effect sets them (its ColorOp[n], Texture[n], TextureFactor ...).
+    DWORD stages[2][ZD3D_STAGESTATE_LIMIT];
+    std::memcpy(stages, State.StageStates, sizeof stages);
+    IDirect3DBaseTexture9* textures[2] = {State.Textures[0], State.Textures[1]};
+    float factor[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+    if (ID3DXEffect* effect = ID3DXEffect::GetActivePassEffect(); effect && effect->GetOpenPass() >= 0)
+        if (const ZFxPass* pass = effect->GetPassDesc(static_cast<UINT>(effect->GetOpenPass())))
+            ApplyPassStages(*effect, *pass, stages, textures, factor);
+    const DWORD* stage = stages[0];
+    const bool textured = textures[0] != nullptr && layout.HasTexture;
     glUniform1i(Fixed.HasTexture, textured ? 1 : 0);
     glUniform1i(Fixed.ColourOp, static_cast<GLint>(stage[D3DTSS_COLOROP]));
     glUniform1i(Fixed.ColourArg1, static_cast<GLint>(stage[D3DTSS_COLORARG1]));
@@ -1152,7 +1302,28 @@ void ZGLDevice::Impl::SetFixedUniforms(const Layout& layout)
     settings.MagFilter = s[D3DSAMP_MAGFILTER] == D3DTEXF_LINEAR ? GL_LINEAR : GL_NEAREST;
     settings.WrapS = Wrap(s[D3DSAMP_ADDRESSU]);
     settings.WrapT = Wrap(s[D3DSAMP_ADDRESSV]);
-    BindTexture(0, textured ? TextureName(State.Textures[0]) : WhiteTexture, settings);
+    BindTexture(0, textured ? TextureName(textures[0]) : WhiteTexture, settings);
+    const DWORD* second = stages[1];
+    const bool stage1 = second[D3DTSS_COLOROP] > D3DTOP_DISABLE && layout.HasTexture;
+    const GLint ops[6] = {stage1 ? static_cast<GLint>(second[D3DTSS_COLOROP]) : static_cast<GLint>(D3DTOP_DISABLE),
+                          static_cast<GLint>(second[D3DTSS_COLORARG1]),
+                          static_cast<GLint>(second[D3DTSS_COLORARG2]),
+                          static_cast<GLint>(second[D3DTSS_ALPHAOP]),
+                          static_cast<GLint>(second[D3DTSS_ALPHAARG1]),
+                          static_cast<GLint>(second[D3DTSS_ALPHAARG2])};
+    glUniform3iv(Fixed.Stage1Ops, 2, ops);
+    glUniform1i(Fixed.HasTexture1, layout.HasTexture1 ? 1 : 0);
+    glUniform4fv(Fixed.TextureFactor, 1, factor);
+    Count(3);
+    if (stage1) {
+        const DWORD* s1 = State.SamplerStates[1];
+        SamplerSettings settings1;
+        settings1.MinFilter = MinFilter(s1[D3DSAMP_MINFILTER], s1[D3DSAMP_MIPFILTER]);
+        settings1.MagFilter = s1[D3DSAMP_MAGFILTER] == D3DTEXF_LINEAR ? GL_LINEAR : GL_NEAREST;
+        settings1.WrapS = Wrap(s1[D3DSAMP_ADDRESSU]);
+        settings1.WrapT = Wrap(s1[D3DSAMP_ADDRESSV]);
+        BindTexture(1, textures[1] ? TextureName(textures[1]) : WhiteTexture, settings1);
+    }
 }
 
 bool ZGLDevice::Impl::UseProgram(const Layout& layout)
@@ -1273,9 +1444,14 @@ ZGLDevice* ZGLDevice::Create(ZSDLWindow* window, std::string* error)
                             glGetUniformLocation(fp, "u_LightAmbient"),
                             glGetUniformLocation(fp, "u_MaterialDiffuse"),
                             glGetUniformLocation(fp, "u_MaterialAmbient"),
-                            glGetUniformLocation(fp, "u_MaterialEmissive")};
+                            glGetUniformLocation(fp, "u_MaterialEmissive"),
+                            glGetUniformLocation(fp, "u_Texture1"),
+                            glGetUniformLocation(fp, "u_HasTexture1"),
+                            glGetUniformLocation(fp, "u_Stage1Ops"),
+                            glGetUniformLocation(fp, "u_TextureFactor")};
     glUseProgram(fp);
     glUniform1i(d.Fixed.Texture0, 0);
+    glUniform1i(d.Fixed.Texture1, 1);
     d.Cache.Program = fp;
     glGenBuffers(1, &d.StreamVertices);
     glGenBuffers(1, &d.StreamIndices);

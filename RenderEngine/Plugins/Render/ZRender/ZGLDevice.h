@@ -16,8 +16,12 @@
 //   uniforms, texture parameters go to the samplers that name them with the sampler's filters. A pass
 //   that names no vertex program, and any draw outside a pass,
 //   uses a built-in program that does the fixed-function work the engine uses: world/view/projection transforms or
-//   pre-transformed vertices, stage 0 colour and alpha operations (disable, select arg 1/2, modulate) on
-//   diffuse, current and texture, and the alpha test. Lighting and stages above 0 are not emulated.
+//   pre-transformed vertices, one directional light on the material, the colour and alpha operations of
+//   stages 0 and 1 (select, modulate 1/2/4x, add, add signed, subtract, the blends by diffuse, texture,
+//   factor and current alpha) on diffuse, current, texture and texture factor, and the alpha test. The
+//   stages are the device's, or, while a pass without programs is open, as that pass sets them
+//   (ColorOp[n] ... AlphaArg2[n], Texture[n] from its texture parameters, TextureFactor from a float4
+//   parameter) for its draws only. Stages above 1 are not emulated.
 // - Render targets: the device draws into an off-screen target the size of the window and Present copies
 //   it to the window, so ReadPixels gives the last frame at any time; SetRenderTarget switches to a
 //   render-target texture and back (null).

@@ -3,7 +3,9 @@
 #include "ZWindowMessageQueue.h"
 
 #include <SDL2/SDL.h>
+#include <SDL2/SDL_syswm.h>
 
+#include <atomic>
 #include <cstdlib>
 
 namespace {
@@ -11,6 +13,82 @@ void PumpWindow(void* context)
 {
     static_cast<ZSDLWindow*>(context)->PumpEvents();
 }
+
+#if defined(SDL_VIDEO_DRIVER_X11)
+// The X window under the one window of this process (0: none, or not on X), and whether another client
+// destroyed it (a session without a window manager: xkill's neighbours, a script).
+std::atomic<unsigned long> s_XWindow{0};
+std::atomic<bool> s_XWindowGone{false};
+Display* s_XDisplay = nullptr;
+XErrorHandler s_PreviousXHandler = nullptr;
+
+// A request on the window after another client destroyed it fails naming it (BadWindow, GLXBadDrawable
+// from the swap): the window is gone, which ends it as a close does, instead of Xlib's default handler
+// ending the process. Any other error goes to the handler that was there before.
+int OnXError(Display* display, XErrorEvent* error)
+{
+    const unsigned long window = s_XWindow.load();
+    if (window != 0 && error->resourceid == window) {
+        s_XWindowGone.store(true);
+        return 0;
+    }
+    return s_PreviousXHandler ? s_PreviousXHandler(display, error) : 0;
+}
+
+// Watches the window's X window: its destruction by another client is seen in the event pump and its
+// failing requests are taken by OnXError.
+void WatchXWindow(SDL_Window* window)
+{
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11)
+        return;
+    s_XWindowGone.store(false);
+    s_XWindow.store(info.info.x11.window);
+    s_XDisplay = info.info.x11.display;
+    s_PreviousXHandler = XSetErrorHandler(OnXError);
+    SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
+}
+
+// After the window is destroyed: the answers to its last requests are read while OnXError still takes them.
+void UnwatchXWindow()
+{
+    if (s_XWindow.load() == 0)
+        return;
+    XSync(s_XDisplay, False);
+    s_XDisplay = nullptr;
+    SDL_EventState(SDL_SYSWMEVENT, SDL_DISABLE);
+    XSetErrorHandler(s_PreviousXHandler);
+    s_PreviousXHandler = nullptr;
+    s_XWindow.store(0);
+}
+
+bool XWindowGone(const SDL_Event& event)
+{
+    if (event.type == SDL_SYSWMEVENT && event.syswm.msg && event.syswm.msg->subsystem == SDL_SYSWM_X11) {
+        const XEvent& x = event.syswm.msg->msg.x11.event;
+        if (x.type == DestroyNotify && x.xdestroywindow.window == s_XWindow.load())
+            s_XWindowGone.store(true);
+    }
+    return s_XWindowGone.load();
+}
+
+bool XWindowGone()
+{
+    return s_XWindowGone.load();
+}
+#else
+void WatchXWindow(SDL_Window*) {}
+void UnwatchXWindow() {}
+bool XWindowGone(const SDL_Event&)
+{
+    return false;
+}
+bool XWindowGone()
+{
+    return false;
+}
+#endif
 } // namespace
 
 bool ZSDLWindow::DisplayAvailable()
@@ -57,6 +135,7 @@ ZSDLWindow* ZSDLWindow::Create(int width, int height, const char* title, bool vi
     made->m_Context = context;
     made->m_Width = width;
     made->m_Height = height;
+    WatchXWindow(window);
     ZWindowMessageQueue::Get().Clear();
     ZWindowMessageQueue::Get().SetPump(PumpWindow, made);
     return made;
@@ -67,6 +146,7 @@ ZSDLWindow::~ZSDLWindow()
     ZWindowMessageQueue::Get().SetPump(nullptr, nullptr);
     SDL_GL_DeleteContext(static_cast<SDL_GLContext>(m_Context));
     SDL_DestroyWindow(m_Window);
+    UnwatchXWindow();
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
@@ -77,7 +157,8 @@ void ZSDLWindow::MakeCurrent()
 
 void ZSDLWindow::Swap()
 {
-    SDL_GL_SwapWindow(m_Window);
+    if (!XWindowGone())
+        SDL_GL_SwapWindow(m_Window);
 }
 
 uint64_t ZSDLWindow::GetHandle() const
@@ -96,7 +177,7 @@ void ZSDLWindow::PumpEvents()
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
         queue.DispatchEvent(&event);
-        if (event.type == SDL_QUIT) {
+        if (event.type == SDL_QUIT || XWindowGone(event)) {
             if (!queue.HasQuit())
                 queue.Post(ZWindowMessage{ZWindowMessageKind::Quit, 0, 0, 0, 0});
             continue;
@@ -122,6 +203,9 @@ void ZSDLWindow::PumpEvents()
             break;
         }
     }
+    // A window another client destroyed while no event told it (a failing request did) ends as closed.
+    if (XWindowGone() && !queue.HasQuit())
+        queue.Post(ZWindowMessage{ZWindowMessageKind::Quit, 0, 0, 0, 0});
 }
 
 namespace {

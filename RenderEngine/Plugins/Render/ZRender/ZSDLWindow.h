@@ -7,6 +7,9 @@
 // ZWindowMessageQueue (the input layer's hook), then the window's own events become window messages:
 // close posts the quit message, focus gained or lost posts Activate, a new size posts Size and the window's
 // size follows. One window per process; SDL's video part lives as long as the window.
+// On X, a window destroyed by another client (no window manager to ask it to close) ends as a close does:
+// its destruction, or the first request that fails on it, posts the quit message, and the window's later
+// requests fail quietly instead of ending the process.
 #include <cstdint>
 #include <string>
 
