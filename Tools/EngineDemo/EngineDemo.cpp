@@ -388,7 +388,9 @@ int main(int argc, char** argv)
         scene.Update(1.0f / 30.0f);
         if (movingSun && ZSunMorpher::GetSun())
             *ZSunMorpher::GetSun()->GetDirectionPtr() = SunAt(static_cast<double>(i) / 30.0);
-        if (ZavexEngineRender(true, nullptr) == 0)
+        // E_FAIL: drawn, but the camera was pushed back from the map's edge first.
+        const long rendered = ZavexEngineRender(true, nullptr);
+        if (rendered == 0 || rendered == E_FAIL)
             ++drawn;
         if (raw) {
             draws += raw->GetDrawCount();

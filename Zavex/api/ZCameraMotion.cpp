@@ -132,17 +132,24 @@ bool ZCameraMotion::Step(ZCamera& camera, const ZMap* map, float dt)
 
     bool inside = true;
     if (map) {
+        // The points a margin beyond the look-at point along each axis must lie on the map; a point off it
+        // pushes the view back. Where both points of an axis are off (the map is narrower than the margin
+        // along it) no push can help, and pushing one way then the other made the view jump every frame:
+        // that axis is left alone.
         const ZVector3 centre = camera.GetLookAt();
         const float d = MapMargin * (camera.GetPosition() - centre).Length();
-        const float points[4][2] = {
-            {centre.x + d, centre.z}, {centre.x - d, centre.z}, {centre.x, centre.z + d}, {centre.x, centre.z - d}};
-        for (const auto& point : points) {
-            float dx = 0.0f;
-            float dz = 0.0f;
-            if (!map->IsOnTheMap(point[0], point[1], dx, dz)) {
-                camera.Translate(ZVector3(dx, 0.0f, dz), 1, 1);
-                inside = false;
-            }
+        const float points[2][2][2] = {{{centre.x + d, centre.z}, {centre.x - d, centre.z}},
+                                       {{centre.x, centre.z + d}, {centre.x, centre.z - d}}};
+        for (const auto& axis : points) {
+            float dx[2] = {0.0f, 0.0f};
+            float dz[2] = {0.0f, 0.0f};
+            const bool on[2] = {map->IsOnTheMap(axis[0][0], axis[0][1], dx[0], dz[0]),
+                                map->IsOnTheMap(axis[1][0], axis[1][1], dx[1], dz[1])};
+            if (on[0] == on[1])
+                continue;
+            const int off = on[0] ? 1 : 0;
+            camera.Translate(ZVector3(dx[off], 0.0f, dz[off]), 1, 1);
+            inside = false;
         }
     }
     return inside;

@@ -23,6 +23,8 @@
 #include "core/ZNode.h"
 #include "core/ZRect.h"
 #include "gui/ZGUI.h"
+#include "gui/ZGUIButton.h"
+#include "gui/ZGUIFrame.h"
 #include "gui/ZGUIControl.h"
 #include "render/ZCamera.h"
 #include "render/ZDecalManager.h"

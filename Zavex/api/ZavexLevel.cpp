@@ -33,6 +33,8 @@
 #include "core/ZPluginManager.h"
 #include "sound/ZSoundManager.h"
 #include "gui/ZGUI.h"
+#include "gui/ZGUIButton.h"
+#include "gui/ZGUIFrame.h"
 #include "gui/ZGUIControl.h"
 #include "gui/ZGUIGlobals.h"
 #include "gui/ZGUISelectionBox.h"

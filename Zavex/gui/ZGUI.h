@@ -232,8 +232,6 @@ public:
     // A mission button sets LevelIndex and shows the mission's text and picture; any other control clears
     // both pictures. True.
     static bool MissionClick(ZGUIControl* control);
-    // The in-game panel (a frame), remembered by RememberID. Borrowed.
-    static ZGUIControl* InGameFrame;
 
     // ---- Dialogs. Each opens its sheet as a modal dialog: called while DialogResult is "open" it
     // remembers the active sheet and the callback, makes the dialog's sheet active and shown, and answers
@@ -382,6 +380,5 @@ private:
     static uint32_t s_ClearCount;
 };
 
-// The in-game panel's id for ZGUI::Move on the active sheet, whatever the control's type; a frame is also
-// kept as ZGUI::InGameFrame (true), anything else answers false.
+// The game's "INGAMEGUIID" callback: ZGUI::RememberID.
 ZAVEX_API bool RememberID(ZGUIControl* control);

@@ -22,7 +22,6 @@
 #include <set>
 #include <string>
 
-ZGUIControl* ZGUI::InGameFrame = nullptr;
 ZGUIGameServices* ZGUI::s_GameServices = nullptr;
 
 namespace {
@@ -193,12 +192,5 @@ bool ZGUI::SpecOp_LongR(ZGUIControl*) { return Special(::long_range_missile, fal
 
 bool RememberID(ZGUIControl* control)
 {
-    if (!control)
-        return false;
-    if (ZGUI* gui = control->GetGUI())
-        gui->RememberID(control->GetID());
-    if (control->GetType() != ZGUI_FRAME)
-        return false;
-    ZGUI::InGameFrame = control;
-    return true;
+    return ZGUI::RememberID(control);
 }
