@@ -4,6 +4,7 @@
 #include "api/ZavexAPI.h"
 #include "core/ZMessagePacket.h"
 #include "gui/ZGUI.h"
+#include "gui/ZGUIControl.h"
 #include "gui/ZGUITypes.h"
 
 #include <SDL2/SDL.h>
@@ -43,10 +44,25 @@ bool Key(uint8_t code)
 }
 } // namespace
 
+namespace {
+// The game's escape and mission-end panels of the in-game sheet: the demo has neither, so they stay hidden
+// (and their entries, never shown, only hide).
+bool HidePanel(ZGUIControl* control)
+{
+    if (control)
+        control->Show(false);
+    return true;
+}
+} // namespace
+
 void DemoControl::RegisterCallbacks()
 {
     ZavexPGUIInit();
     ZavexRegisterPGUICallbackFunction("INGAMEGUIID", &ZGUI::RememberID);
+    ZavexRegisterPGUICallbackFunction("ESCINIT", &HidePanel);
+    ZavexRegisterPGUICallbackFunction("MISSION", &HidePanel);
+    for (const char* entry : {"EscapeEscape", "RESTART", "OPTIONS", "MAINMENU", "QUITDEMO", "MAINMENU2", "MAINMENU3"})
+        ZavexRegisterPGUICallbackFunction(entry, &HidePanel);
 }
 
 bool DemoControl::SetScript(const std::string& script)

@@ -185,11 +185,14 @@ bool PressKey(SDL_Scancode code)
 }
 
 // Esc or q (the engine's key codes) held in the window.
-bool QuitKeyDown()
+// Reads the input first unless the in-game control already read it this frame (a second read would take the
+// mouse's movement away from it).
+bool QuitKeyDown(bool readInput)
 {
     constexpr unsigned char KeyEscape = 0x01;
     constexpr unsigned char KeyQ = 0x10;
-    ZavexInputUpdate();
+    if (readInput)
+        ZavexInputUpdate();
     return ZavexInputIsKey(KeyEscape) || ZavexInputIsKey(KeyQ);
 }
 } // namespace
@@ -402,7 +405,7 @@ int main(int argc, char** argv)
             closed = true;
             break;
         }
-        if (QuitKeyDown()) {
+        if (QuitKeyDown(!play)) {
             quitByKey = true;
             break;
         }

@@ -164,7 +164,6 @@ bool Creatable(int32_t type, int32_t kind)
         return ZGUIGridFrame::IsCellType(kind);
     case ZGUI_NONE4:
     case ZGUI_NONE8:
-    case ZGUI_MINIMAPVIEW:
         return false;
     default:
         return type >= ZGUI_BUTTON && type <= ZGUI_PLAINFRAME;
