@@ -33,6 +33,7 @@ void VoiceFileSource::Append(std::span<const int16_t> samples)
         std::lock_guard lock(m_Mutex);
         m_Samples.insert(m_Samples.end(), samples.begin(), samples.end());
         m_EndReported = false;
+        m_Waiting = false;
     }
     m_Changed.notify_all();
 }
@@ -40,7 +41,7 @@ void VoiceFileSource::Append(std::span<const int16_t> samples)
 bool VoiceFileSource::IsDrained()
 {
     std::lock_guard lock(m_Mutex);
-    return m_Read == m_Samples.size() && m_EndReported;
+    return m_Waiting;
 }
 
 int VoiceFileSource::Open(int rate)
@@ -77,7 +78,10 @@ int VoiceFileSource::GetSamples(std::span<int16_t> buffer, size_t& copied)
             m_EndReported = true;
             return AudioInSuccess;
         }
-        if (!m_Changed.wait_for(lock, m_TimeOut, [this] { return m_Woken || m_Read < m_Samples.size(); }))
+        m_Waiting = true;
+        const bool more = m_Changed.wait_for(lock, m_TimeOut, [this] { return m_Woken || m_Read < m_Samples.size(); });
+        m_Waiting = false;
+        if (!more)
             return AudioInTimeOut;
         if (m_Woken)
             return AudioInSuccess;

@@ -20,7 +20,7 @@ public:
     // False with the reason in error for a file that cannot be read or has another rate.
     bool AppendFile(const std::string& path, std::string& error);
     void Append(std::span<const int16_t> samples);
-    // Every queued sample has been read and the end reported.
+    // Every queued sample has been read, the end reported, and the reader waits for more.
     bool IsDrained();
 
     int Open(int rate) override;
@@ -47,5 +47,6 @@ private:
     size_t m_Read = 0;
     bool m_EndReported = false;
     bool m_Woken = false;
+    bool m_Waiting = false;
     State m_State = State::Closed;
 };
