@@ -74,7 +74,8 @@ int main(int argc, char** argv)
     std::filesystem::create_directories(out);
     const std::filesystem::path raw = out / "raw.wav";
     const std::filesystem::path speech = out / "speech.wav";
-    std::ofstream index(out / "index.txt");
+    // The index is written under another name and renamed at the end, so that a run cut short leaves none.
+    std::ofstream index(out / "index.part");
     int n = 0;
     for (const VoicePhrase& phrase : VoicePhrases()) {
         if (n++ % every != 0 || (!only.empty() && only.count(phrase.Text) == 0))
@@ -116,5 +117,9 @@ int main(int argc, char** argv)
     }
     std::filesystem::remove(raw);
     std::filesystem::remove(speech);
-    return index ? 0 : 1;
+    index.close();
+    if (!index)
+        return 1;
+    std::filesystem::rename(out / "index.part", out / "index.txt");
+    return 0;
 }
