@@ -11,7 +11,10 @@
 #include "core/ZMessageServer.h"
 #include "core/ZRect.h"
 #include "gui/ZGUI.h"
+#include "gui/ZGUIButton.h"
 #include "gui/ZGUIControl.h"
+#include "gui/ZGUIEditBoxBase.h"
+#include "gui/ZGUIRadioButton.h"
 #include "scene/ZSceneManager.h"
 
 #include <cmath>

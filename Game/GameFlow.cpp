@@ -6,9 +6,12 @@
 #include "api/ZPlayerProfileManager.h"
 #include "api/ZavexAPI.h"
 #include "gui/ZGUI.h"
+#include "gui/ZGUIButton.h"
 #include "gui/ZGUIControl.h"
+#include "gui/ZGUIEditBoxBase.h"
 #include "gui/ZGUIGlobals.h"
 #include "gui/ZGUIProgressBar.h"
+#include "gui/ZGUIRadioButton.h"
 #include "sound/ZSoundDriver.h"
 
 #include <cstdio>

@@ -13,6 +13,8 @@
 #include "core/ZGlobal.h"
 #include "gui/ZGUI.h"
 #include "gui/ZGUIControl.h"
+#include "gui/ZGUIFrame.h"
+#include "gui/ZGUITextBoxBase.h"
 #include "render/ZGameState.h"
 #include "render/ZSun.h"
 

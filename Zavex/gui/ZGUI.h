@@ -245,8 +245,6 @@ public:
     static bool check(int i);
     // Presses the first (true) or the second (false) compass radio button, when they are registered.
     static void SetCompassButton(bool first);
-    // Campaign or single-mission mode on the mission screen. True.
-    static bool SingleToggle(ZGUIControl* control);
     // The special-option buttons: the option is initiated; special forces, reinforcement and intelligence
     // are then disabled. True.
     static bool SpecOp_AirSt(ZGUIControl* control);

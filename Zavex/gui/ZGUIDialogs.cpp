@@ -5,10 +5,13 @@
 #include "core/ZClassFarm.h"
 #include "core/ZClassIds.h"
 #include "core/ZLog.h"
+#include "gui/ZGUIButton.h"
 #include "gui/ZGUIControl.h"
 #include "gui/ZGUIGameServices.h"
 #include "gui/ZGUIGlobals.h"
 #include "gui/ZGUIProgressBar.h"
+#include "gui/ZGUIRadioButton.h"
+#include "gui/ZGUITextBoxBase.h"
 #include "render/ZGameState.h"
 
 #include <cstdio>
@@ -17,7 +20,6 @@
 #include <set>
 #include <string>
 
-ZAVEX_API bool CampaignMode = false;
 ZGUIControl* ZGUI::InGameFrame = nullptr;
 ZGUIGameServices* ZGUI::s_GameServices = nullptr;
 
@@ -176,24 +178,6 @@ void ZGUI::SetCompassButton(bool first)
         released->SetSelection(false);
 }
 
-bool ZGUI::SingleToggle(ZGUIControl*)
-{
-    const int newest = MissionCount() - 1;
-    const int count = static_cast<int>(std::size(Mission));
-    const bool toCampaign = pSingle && pSingle->IsVisible();
-    for (int i = 0; i < count; ++i)
-        ShowControl(Mission[i], toCampaign ? i == newest : i <= newest);
-    if (newest < count) {
-        if (Mission[newest])
-            MissionClick(Mission[newest]);
-        else
-            LevelIndex = newest;
-    }
-    ShowControl(pSingle, !toCampaign);
-    ShowControl(pCampaign, toCampaign);
-    CampaignMode = toCampaign;
-    return true;
-}
 
 // clang-format off
 bool ZGUI::SpecOp_AirSt(ZGUIControl*) { return Special(::AirStrike, false); }
