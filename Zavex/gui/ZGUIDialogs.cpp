@@ -178,7 +178,6 @@ void ZGUI::SetCompassButton(bool first)
         released->SetSelection(false);
 }
 
-
 // clang-format off
 bool ZGUI::SpecOp_AirSt(ZGUIControl*) { return Special(::AirStrike, false); }
 bool ZGUI::SpecOp_Aritl(ZGUIControl*) { return Special(::Artillery, false); }
