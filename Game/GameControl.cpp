@@ -9,9 +9,13 @@
 #include "api/ZavexAPI.h"
 #include "core/ZMessage.h"
 #include "core/ZMessageServer.h"
+#include "core/ZNode.h"
 #include "core/ZRect.h"
 #include "gui/ZGUI.h"
+#include "gui/ZGUIButton.h"
 #include "gui/ZGUIControl.h"
+#include "gui/ZGUIEditBoxBase.h"
+#include "gui/ZGUIRadioButton.h"
 #include "scene/ZSceneManager.h"
 
 #include <cmath>
@@ -87,6 +91,7 @@ bool CtrlShortcut(long keyWord)
         scene->Select(nullptr, true);
         if (Game().Trace)
             std::printf("selected %ld units\n", scene->SelectedObjectCount());
+        TraceSelection("selected");
         return true;
     case KeyS:
         kind = static_cast<ENTID>(1);
@@ -393,5 +398,19 @@ void GameWindowProc(const ZWindowEvent& event)
         break;
     default:
         break;
+    }
+}
+
+void TraceSelection(const char* when)
+{
+    ZSceneManager* scene = ZSceneManager::GetInstancePtr();
+    if (!scene || !Game().Trace)
+        return;
+    for (long i = 0; i < scene->SelectedObjectCount(); ++i) {
+        auto* node = dynamic_cast<ZNode*>(scene->GetSelectedObject(i));
+        if (!node)
+            continue;
+        const ZVector3& at = node->GetPosition();
+        std::printf("%s unit %ld at %.1f %.1f %.1f\n", when, i, at.x, at.y, at.z);
     }
 }

@@ -52,3 +52,6 @@ void PauseKeyStep();
 void InGameControlStep();
 // The window procedure: buttons and characters become GUI messages; close ends the loop.
 void GameWindowProc(const ZWindowEvent& event);
+
+// With --trace: where each selected unit stands, as "<when> unit <i> at <x> <y> <z>".
+void TraceSelection(const char* when);

@@ -11,8 +11,10 @@
 #include "GameFlow.h"
 #include "GameLoop.h"
 #include "GameOptions.h"
+#include "GameVoice.h"
 #include "InputScript.h"
 #include "MovieInTexture.h"
+#include "VoiceFrontEnd.h"
 
 #include "ZSDLInput.h"
 #include "ZWindowMessageQueue.h"
@@ -44,6 +46,8 @@ const char* const IntroMovies[] = {"QRT.mpg", "Palisade.mpg", "Brinmoor.mpg", "N
 
 InputScript g_script;
 InputRecorder g_recorder;
+VoiceFrontEnd g_voice;
+GameVoiceControl g_voiceControl;
 bool g_replaying = false;
 bool g_recording = false;
 long g_screenshots = 0;
@@ -255,11 +259,15 @@ void MessageLoop(long frameLimit)
         if (frameLimit >= 0 && frames >= frameLimit)
             break;
         UpdateFrame(FrameTimerElapsed());
+        if (game.State == InGame || game.State == Paused)
+            g_voice.Update(g_voiceControl);
         RenderFrame();
         ++frames;
     }
-    if (game.Trace)
+    if (game.Trace) {
         std::printf("frames: %ld\n", frames);
+        TraceSelection("finally");
+    }
 }
 } // namespace
 
@@ -315,9 +323,11 @@ int main(int argc, char** argv)
         click->Release();
     LoadSheets(options.FrameRate);
     ZavexGameSetCurrentPlayerName(false);
-    // No speech recogniser in this build: voice commands stay off.
-    game.VoiceStarted = 0;
-    ZavexGameVoiceEnable(false);
+    // Voice commands: off when there is no microphone or recogniser; the profile's voice switch decides
+    // whether a started front end listens.
+    game.VoiceStarted = StartGameVoice(g_voice, options.VoiceFile) ? 1 : 0;
+    if (!game.VoiceStarted)
+        ZavexGameVoiceEnable(false);
 
     if (!options.SkipIntro) {
         ShowSplash();
@@ -341,6 +351,8 @@ int main(int argc, char** argv)
     SetMovieInputUpdate(nullptr);
     SetInputTickHook(nullptr);
     ZSDLInput::Get().SetWindowHandler(nullptr, nullptr);
+    // The recognition thread is stopped before anything it could reach goes.
+    g_voice.ShutDown();
     ReleaseSheets();
     ZavexGetPlayerProfileManager()->Save();
     ZavexEngineRelease();

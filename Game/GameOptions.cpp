@@ -10,6 +10,8 @@ const char GameUsage[] = "usage: Game [options] [/skipintro] [/frate]\n"
                          "  --record FILE   write the player's input as an input script to FILE at the end\n"
                          "  --mission N     start the campaign's mission N (1 to 16) at once\n"
                          "  --skipintro     skip the rating picture and the intro movies (also /skipintro)\n"
+                         "  --voice FILE    take the voice commands from the sound file FILE (16 kHz) instead of\n"
+                         "                  the microphone\n"
                          "  --trace         print game states, levels, movies and mission ends\n"
                          "  --help          this text\n"
                          "  /frate          show the frames per second in a mission\n";
@@ -50,8 +52,8 @@ bool ParseGameOptions(int argc, const char* const* argv, GameOptions& options, s
     for (int i = 1; i < argc; ++i) {
         const std::string option = argv[i];
         const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
-        const bool takesValue =
-            option == "--frames" || option == "--replay" || option == "--record" || option == "--mission";
+        const bool takesValue = option == "--frames" || option == "--replay" || option == "--record" ||
+                                option == "--mission" || option == "--voice";
         if (takesValue && !value) {
             error = "missing value for " + option;
             return false;
@@ -79,6 +81,9 @@ bool ParseGameOptions(int argc, const char* const* argv, GameOptions& options, s
             ++i;
         } else if (option == "--replay") {
             options.Replay = value;
+            ++i;
+        } else if (option == "--voice") {
+            options.VoiceFile = value;
             ++i;
         } else if (option == "--record") {
             options.Record = value;

@@ -20,6 +20,7 @@ struct GameOptions
     bool FrameRate = false;
     bool Trace = false;
     bool Help = false;
+    std::string VoiceFile; // speech from this sound file instead of the microphone
 };
 
 extern const char GameUsage[];

@@ -179,6 +179,7 @@ TEST(GameOptionsTest, SwitchesCountAnywhereAndOptionsAreChecked)
         {{"Game", "--frames", "12", "--mission", "3", "--replay", "a.txt", "--record", "b.txt"}, true, ""},
         {{"Game", "--frames", "12x"}, false, "--frames wants a whole number"},
         {{"Game", "--mission", "0"}, false, "--mission wants a mission from 1 to 16"},
+        {{"Game", "--voice"}, false, "missing value for --voice"},
         {{"Game", "--record"}, false, "missing value for --record"},
         {{"Game", "-x"}, false, "unknown option \"-x\""},
     };
@@ -190,8 +191,9 @@ TEST(GameOptionsTest, SwitchesCountAnywhereAndOptionsAreChecked)
     }
     GameOptions options;
     std::string error;
-    const char* args[] = {"Game", "x/skipintroy", "/frate", "--mission", "3", "--frames", "0"};
-    ASSERT_TRUE(ParseGameOptions(7, args, options, error));
+    const char* args[] = {"Game", "x/skipintroy", "/frate", "--mission", "3", "--frames", "0", "--voice", "v.wav"};
+    ASSERT_TRUE(ParseGameOptions(9, args, options, error));
+    EXPECT_EQ(options.VoiceFile, "v.wav");
     EXPECT_TRUE(options.SkipIntro);
     EXPECT_TRUE(options.FrameRate);
     EXPECT_EQ(options.Mission, 3);

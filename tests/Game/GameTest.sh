@@ -4,7 +4,7 @@
 # the profile), the menus, mission 2 won,
 # mission 3's units selected (Ctrl+A) and ordered, the mission lost, back to the main menu and quit, with
 # the profile's mission count raised and saved, and the input recorded meanwhile.
-# Usage: GameTest.sh <Game program>
+# Usage: GameTest.sh <Game program> [<speech generator>]
 set -u
 game=$1
 here=$(cd "$(dirname "$0")" && pwd)
@@ -46,6 +46,20 @@ expect close-in-intro 0 "game over" --trace --replay "$work/close.txt"
 # A mission from the command line, ended by closing the window.
 printf '@mission quit\n' >"$work/quit.txt"
 expect mission-then-close 0 "level" --skipintro --trace --mission 1 --frames 600 --replay "$work/quit.txt"
+# Voice: with no capture device the game says voice is off and plays on; a spoken order from a sound
+# file goes through the real recogniser into the mission's voice line.
+expect voice-off 0 "voice commands are off" --skipintro --trace --mission 1 --frames 30
+expect voice-bad-file 0 "voice commands are off" --skipintro --trace --mission 1 --frames 30 --voice "$work/none.wav"
+if [ -n "${2:-}" ]; then
+  "$2" "$work/speech" 1 move >/dev/null || { echo "FAILED voice-move: no speech made"; failed=$((failed + 1)); }
+  printf '@mission key down Left_Ctrl\n1 key down A\n2 key up A\n1 key up Left_Ctrl\n60 key down Space\n2 key up Space\n' >"$work/voice.txt"
+  out=$("$game" --skipintro --trace --mission 3 --frames 200 --replay "$work/voice.txt" --voice "$work/speech/move.f2130.wav" 2>&1)
+  if grep -q '^voice: "move"$' <<<"$out" && grep -q "^selected 2 units" <<<"$out" && grep -q "^game over" <<<"$out"; then
+    echo "ok voice-move"
+  else
+    echo "FAILED voice-move:"; echo "$out" | tail -8; failed=$((failed + 1))
+  fi
+fi
 
 out=$(cd "$work" && "$game" --trace --frames 6000 --replay "$here/scripts/campaign.txt" --record "$work/recorded.txt" 2>&1)
 code=$?

@@ -1,0 +1,164 @@
+#include "PocketSphinxRecogniser.h"
+
+#include "VoiceGrammar.h"
+#include "VoicePhrases.h"
+
+#include <pocketsphinx.h>
+#include <sphinxbase/err.h>
+
+#include <algorithm>
+#include <mutex>
+
+namespace {
+
+const char* const SearchName = "voice";
+
+// The decoder's own log is silenced once for the process (it is global in the library).
+void SilenceDecoderLog()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { err_set_logfp(nullptr); });
+}
+
+// The phones of a pronunciation, with "{word}" replaced by the dictionary's phones of that word.
+bool ResolvePhones(ps_decoder_t* decoder, const std::string& phones, std::string& resolved)
+{
+    if (phones.empty() || phones.front() != '{') {
+        resolved = phones;
+        return true;
+    }
+    const std::string word = phones.substr(1, phones.size() - 2);
+    char* found = ps_lookup_word(decoder, word.c_str());
+    if (!found)
+        return false;
+    resolved = found;
+    ckd_free(found);
+    return true;
+}
+
+} // namespace
+
+VoiceLanguage PocketSphinxRecogniser::DefaultLanguage()
+{
+    return {"American English Full", "/usr/share/pocketsphinx/model/en-us/en-us",
+            "/usr/share/pocketsphinx/model/en-us/cmudict-en-us.dict"};
+}
+
+std::unique_ptr<PocketSphinxRecogniser> PocketSphinxRecogniser::Create(const VoiceLanguage& language,
+                                                                       std::string& error)
+{
+    SilenceDecoderLog();
+    // Speech ends after 0.25 s of silence. The grammar's sentences are all equally likely, so the language
+    // weight and word insertion are neutral, which hears synthetic and noisy speech best.
+    cmd_ln_t* config = cmd_ln_init(nullptr, ps_args(), TRUE, "-hmm", language.ModelFolder.c_str(), "-dict",
+                                   language.Dictionary.c_str(), "-samprate", "16000", "-vad_postspeech", "25", "-lw",
+                                   "1.0", "-wip", "1.0", nullptr);
+    if (!config) {
+        error = "the recogniser's settings were refused";
+        return nullptr;
+    }
+    ps_decoder_t* decoder = ps_init(config);
+    if (!decoder) {
+        cmd_ln_free_r(config);
+        error = "no acoustic model or dictionary at " + language.ModelFolder + " and " + language.Dictionary;
+        return nullptr;
+    }
+    std::unique_ptr<PocketSphinxRecogniser> recogniser(new PocketSphinxRecogniser(config, decoder));
+    for (const VoicePronunciation& extra : VoiceExtraPronunciations()) {
+        char* known = ps_lookup_word(decoder, extra.Word.c_str());
+        if (known) {
+            ckd_free(known);
+            continue;
+        }
+        std::string phones;
+        if (!ResolvePhones(decoder, extra.Phones, phones) ||
+            ps_add_word(decoder, extra.Word.c_str(), phones.c_str(), FALSE) < 0) {
+            error = "no pronunciation for \"" + extra.Word + "\"";
+            return nullptr;
+        }
+    }
+    const std::string grammar = VoiceGrammarJsgf();
+    if (ps_set_jsgf_string(decoder, SearchName, grammar.c_str()) < 0 || ps_set_search(decoder, SearchName) < 0) {
+        error = "the grammar of the phrases does not load (a word without a pronunciation?)";
+        return nullptr;
+    }
+    return recogniser;
+}
+
+PocketSphinxRecogniser::PocketSphinxRecogniser(cmd_ln_s* config, ps_decoder_s* decoder)
+    : m_Config(config)
+    , m_Decoder(decoder)
+{}
+
+PocketSphinxRecogniser::~PocketSphinxRecogniser()
+{
+    if (m_InUtterance)
+        ps_end_utt(m_Decoder);
+    ps_free(m_Decoder);
+    cmd_ln_free_r(m_Config);
+}
+
+bool PocketSphinxRecogniser::Start()
+{
+    if (m_InUtterance)
+        return true;
+    if (ps_start_utt(m_Decoder) < 0) {
+        m_Error = "the decoder cannot start an utterance";
+        return false;
+    }
+    m_InUtterance = true;
+    m_HeardSpeech = false;
+    return true;
+}
+
+bool PocketSphinxRecogniser::Supply(std::span<const int16_t> samples)
+{
+    // Frame by frame, so that the end of speech is found as soon as the decoder's detector sees it.
+    while (!samples.empty()) {
+        if (!m_InUtterance && !Start())
+            return false;
+        const size_t count = std::min(samples.size(), FrameSize());
+        if (ps_process_raw(m_Decoder, samples.data(), count, FALSE, FALSE) < 0) {
+            m_Error = "the decoder refused the samples";
+            return false;
+        }
+        samples = samples.subspan(count);
+        const bool inSpeech = ps_get_in_speech(m_Decoder) != 0;
+        if (inSpeech)
+            m_HeardSpeech = true;
+        else if (m_HeardSpeech && !EndUtterance())
+            return false;
+    }
+    return true;
+}
+
+bool PocketSphinxRecogniser::NoMoreData()
+{
+    return !m_InUtterance || EndUtterance();
+}
+
+bool PocketSphinxRecogniser::EndUtterance()
+{
+    m_InUtterance = false;
+    if (ps_end_utt(m_Decoder) < 0) {
+        m_Error = "the decoder cannot end the utterance";
+        return false;
+    }
+    if (m_HeardSpeech) {
+        const char* hypothesis = ps_get_hyp(m_Decoder, nullptr);
+        const std::string text = hypothesis ? hypothesis : "";
+        // Only a whole phrase of the table is a result to act on.
+        m_Results.push_back({text, PhraseToCommand(text) != 0});
+    }
+    m_HeardSpeech = false;
+    return true;
+}
+
+std::optional<VoiceResult> PocketSphinxRecogniser::TakeResult()
+{
+    if (m_Results.empty())
+        return std::nullopt;
+    VoiceResult result = std::move(m_Results.front());
+    m_Results.pop_front();
+    return result;
+}

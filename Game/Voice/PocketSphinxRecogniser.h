@@ -1,0 +1,55 @@
+#pragma once
+// PocketSphinxRecogniser: the real recogniser, pocketsphinx with an acoustic model and dictionary (Debian's
+// US English model by default) and the grammar of the vocabulary, so that it can only hear phrases of the
+// table. The stream is cut into utterances by the decoder's own speech detection: when speech is followed
+// by enough silence, or NoMoreData comes, the utterance ends and its best phrase becomes a result.
+//
+// One decoder per object, used by one thread at a time. Create fails (null, with the reason) when the model
+// cannot be loaded or the grammar names a word without a pronunciation.
+#include "VoiceRecogniser.h"
+
+#include <deque>
+#include <memory>
+#include <string>
+
+struct ps_decoder_s;
+struct cmd_ln_s;
+
+struct VoiceLanguage
+{
+    const char* Name;
+    std::string ModelFolder; // the acoustic model
+    std::string Dictionary;  // the pronunciation dictionary
+};
+
+class PocketSphinxRecogniser : public VoiceRecogniser
+{
+public:
+    static constexpr int Rate = 16000;
+
+    // The languages the game can listen in: one row, American English, from the installed model.
+    static VoiceLanguage DefaultLanguage();
+
+    // The caller owns the recogniser; null with the reason in error.
+    static std::unique_ptr<PocketSphinxRecogniser> Create(const VoiceLanguage& language, std::string& error);
+    ~PocketSphinxRecogniser() override;
+
+    int SampleRate() const override { return Rate; }
+    size_t FrameSize() const override { return Rate / 100; } // one 10 ms frame
+    bool Start() override;
+    bool Supply(std::span<const int16_t> samples) override;
+    bool NoMoreData() override;
+    std::optional<VoiceResult> TakeResult() override;
+    const std::string& LastError() const override { return m_Error; }
+
+private:
+    PocketSphinxRecogniser(cmd_ln_s* config, ps_decoder_s* decoder);
+    bool EndUtterance();
+
+    cmd_ln_s* m_Config;
+    ps_decoder_s* m_Decoder;
+    bool m_InUtterance = false;
+    bool m_HeardSpeech = false;
+    std::deque<VoiceResult> m_Results;
+    std::string m_Error;
+};

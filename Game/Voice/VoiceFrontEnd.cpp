@@ -1,0 +1,56 @@
+#include "VoiceFrontEnd.h"
+
+#include "PocketSphinxRecogniser.h"
+#include "SdlMicrophone.h"
+#include "VoiceCommands.h"
+#include "VoiceGame.h"
+#include "VoiceRecogniser.h"
+#include "VoiceSampleSource.h"
+
+VoiceFrontEnd::VoiceFrontEnd() = default;
+
+VoiceFrontEnd::~VoiceFrontEnd()
+{
+    ShutDown();
+}
+
+bool VoiceFrontEnd::StartUp(VoiceRecognition::ErrorReport report)
+{
+    std::string error;
+    std::unique_ptr<PocketSphinxRecogniser> recogniser =
+        PocketSphinxRecogniser::Create(PocketSphinxRecogniser::DefaultLanguage(), error);
+    if (!recogniser) {
+        if (report)
+            report("SpeechAPI Error", "Function RecogniserCreate returned: '" + error + "'");
+        return false;
+    }
+    return StartUp(std::move(recogniser), std::make_unique<SdlMicrophone>(), std::move(report));
+}
+
+bool VoiceFrontEnd::StartUp(std::unique_ptr<VoiceRecogniser> recogniser, std::unique_ptr<VoiceSampleSource> source,
+                            VoiceRecognition::ErrorReport report)
+{
+    ShutDown();
+    auto recognition = std::make_unique<VoiceRecognition>(*recogniser, *source, m_Phrases, std::move(report));
+    if (!recognition->Start())
+        return false;
+    m_Recogniser = std::move(recogniser);
+    m_Source = std::move(source);
+    m_Recognition = std::move(recognition);
+    return true;
+}
+
+void VoiceFrontEnd::ShutDown()
+{
+    // The thread first, then what it used.
+    m_Recognition.reset();
+    m_Source.reset();
+    m_Recogniser.reset();
+}
+
+int VoiceFrontEnd::Update(VoiceGame& game)
+{
+    if (!IsOn() || game.State() == VoiceGameState::Movie || !game.IsVoiceEnabled())
+        return 0;
+    return VoiceStep(game, m_Phrases);
+}

@@ -1,0 +1,122 @@
+// The real recogniser (pocketsphinx, Debian's US English model): its vocabulary is pronounceable, a missing
+// model is reported, and speech made by espeak-ng reaches the phrase buffer through the file source and the
+// recognition thread.
+#include "PocketSphinxRecogniser.h"
+#include "VoiceFileSource.h"
+#include "VoiceGrammar.h"
+#include "VoicePhraseBuffer.h"
+#include "VoicePhrases.h"
+#include "VoiceRecognition.h"
+
+#include "support/VoiceSpeechCorpus.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <fstream>
+#include <map>
+#include <set>
+#include <thread>
+
+namespace {
+
+std::set<std::string> DictionaryWords(const std::string& path)
+{
+    std::set<std::string> words;
+    std::ifstream in(path);
+    std::string word, rest;
+    while (in >> word && std::getline(in, rest))
+        words.insert(word);
+    return words;
+}
+
+// Each file in turn through the recognition thread: the code of the phrase it left in the buffer (0 for none).
+std::vector<int> HeardCodes(const std::vector<SpokenPhrase>& phrases)
+{
+    std::string error;
+    std::unique_ptr<PocketSphinxRecogniser> recogniser =
+        PocketSphinxRecogniser::Create(PocketSphinxRecogniser::DefaultLanguage(), error);
+    EXPECT_TRUE(recogniser) << error;
+    if (!recogniser)
+        return {};
+    VoiceFileSource source(PocketSphinxRecogniser::Rate);
+    VoicePhraseBuffer buffer;
+    VoiceRecognition recognition(*recogniser, source, buffer, {});
+    EXPECT_TRUE(recognition.Start());
+    std::vector<int> codes;
+    for (const SpokenPhrase& phrase : phrases) {
+        EXPECT_TRUE(source.AppendFile(phrase.File, error)) << error;
+        // The reader waits again once it has taken the whole file and ended the utterance.
+        while (!source.IsDrained())
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        bool isNew = false;
+        const std::string text = buffer.Get(&isNew);
+        codes.push_back(isNew ? PhraseToCommand(text) : 0);
+    }
+    recognition.Stop();
+    return codes;
+}
+
+} // namespace
+
+TEST(VoiceSpeech, EveryWordHasAPronunciation)
+{
+    const VoiceLanguage language = PocketSphinxRecogniser::DefaultLanguage();
+    const std::set<std::string> dictionary = DictionaryWords(language.Dictionary);
+    ASSERT_GT(dictionary.size(), 100000u);
+    std::set<std::string> extra;
+    for (const VoicePronunciation& pronunciation : VoiceExtraPronunciations()) {
+        EXPECT_EQ(dictionary.count(pronunciation.Word), 0u) << pronunciation.Word << " needs no pronunciation";
+        extra.insert(pronunciation.Word);
+    }
+    for (const std::string& word : VoiceWords())
+        EXPECT_TRUE(dictionary.count(word) != 0 || extra.count(word) != 0) << word;
+    std::string error;
+    EXPECT_TRUE(PocketSphinxRecogniser::Create(language, error)) << error;
+}
+
+TEST(VoiceSpeech, AMissingModelIsReported)
+{
+    VoiceLanguage language = PocketSphinxRecogniser::DefaultLanguage();
+    language.ModelFolder = ZAVEX_TEST_BUILD_DIR "/no-such-model";
+    std::string error;
+    EXPECT_FALSE(PocketSphinxRecogniser::Create(language, error));
+    EXPECT_NE(error.find("no-such-model"), std::string::npos) << error;
+}
+
+TEST(VoiceSpeech, GeneratedSpeechIsHeardThroughTheThread)
+{
+    std::vector<SpokenPhrase> phrases;
+    std::string error;
+    ASSERT_TRUE(
+        LoadVoiceSpeech(ZAVEX_TEST_VOICE_SPEECH_GEN, ZAVEX_TEST_BUILD_DIR "/voice-speech-test", 13, phrases, error))
+        << error;
+    const std::vector<int> codes = HeardCodes(phrases);
+    ASSERT_EQ(codes.size(), phrases.size());
+    int right = 0, wrong = 0;
+    for (size_t i = 0; i < phrases.size(); ++i) {
+        right += codes[i] == phrases[i].Code;
+        wrong += codes[i] != 0 && codes[i] != phrases[i].Code;
+    }
+    const double count = double(phrases.size());
+    RecordProperty("Right", std::to_string(right / count));
+    RecordProperty("Wrong", std::to_string(wrong / count));
+    EXPECT_GE(right / count, 0.75) << "wrong " << wrong / count << " of " << count;
+}
+
+TEST(VoiceSpeech, SquadOrdersAreHeardInEveryVoice)
+{
+    const std::vector<std::string> orders = {"move", "column formation", "stop"};
+    std::vector<SpokenPhrase> phrases;
+    std::string error;
+    ASSERT_TRUE(LoadVoiceSpeech(ZAVEX_TEST_VOICE_SPEECH_GEN, ZAVEX_TEST_BUILD_DIR "/voice-speech-orders", 1, phrases,
+                                error, orders))
+        << error;
+    const std::vector<int> codes = HeardCodes(phrases);
+    ASSERT_EQ(codes.size(), phrases.size());
+    std::map<std::string, int> right;
+    for (size_t i = 0; i < phrases.size(); ++i)
+        right[phrases[i].Text] += codes[i] == phrases[i].Code;
+    for (const std::string& order : orders)
+        EXPECT_GE(right[order], 4) << order;
+}
