@@ -8,7 +8,8 @@ set -u
 demo=$1
 shot=$(mktemp --suffix=.png)
 trap 'rm -f "$shot"' EXIT
-out=$(SDL_VIDEODRIVER=offscreen ZAVEX_RENDER_DEVICE=opengl "$demo" --level battle --units \
+# Seeded: paths are found within the frame, so the moves do not hang on how busy the machine is.
+out=$(SDL_VIDEODRIVER=offscreen ZAVEX_RENDER_DEVICE=opengl "$demo" --level battle --units --seed 3 \
   --input "5:drag:120,70,720,170;12:rclick:400,330" --frames 100 --screenshot "$shot" 2>&1)
 failed=0
 check() { # check <name> <condition status>

@@ -70,8 +70,9 @@ for tool in "${tools[@]}"; do
   fi
   rm -rf "$scratch"
 done
-# The ordered squad walks: every US unit stands somewhere else after 90 frames (three seconds).
-out=$("$demo" --level battle --order move --frames 90 2>&1)
+# The ordered squad walks: every US unit stands somewhere else after 90 frames (three seconds). Seeded, so
+# paths are found within the frame and the result does not hang on how busy the machine is.
+out=$("$demo" --level battle --order move --frames 90 --seed 3 2>&1)
 before=$(grep -c "^before: US unit" <<<"$out")
 moved=$(awk '/^before: US unit/ { at[$4] = $6 $7 } /^after: US unit/ { if (at[$4] != $6 $7) n++ } END { print n + 0 }' <<<"$out")
 if [ "$before" -eq 4 ] && [ "$moved" -eq 4 ]; then
