@@ -15,7 +15,7 @@ wanted="recording (headless)"
 [ "$device" = opengl ] && [ "$SDL_VIDEODRIVER" = offscreen ] && wanted="OpenGL (SDL video driver offscreen: drawn off screen"
 root=$(cd "$(dirname "$demo")/../.." && pwd)
 failed=0
-for level in main afghan/afgan0103 squads battle; do
+for level in main afghan/afgan0103 afghan/afgan0203 afghan/afgan0304 squads battle vehicles; do
   err=$(mktemp)
   out=$("$demo" --level "$root/Data/Levels/$level.map" --frames "$frames" --seed 5 2>"$err")
   code=$?
