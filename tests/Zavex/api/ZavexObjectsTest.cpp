@@ -223,7 +223,8 @@ TEST_F(ZavexObjects, AChildIsSearchedBelowTheSelectedNodesParentDepthFirst)
     Facade().GetSelectedObj(&selected);
     EXPECT_EQ(selected, nodes[0]);
     Facade().SelectObject(new ZObject());
-    nodes[0]->Release();
+    for (ZNode* node : nodes)
+        node->Release();
     EXPECT_EQ(root->Release(), 0);
 }
 
