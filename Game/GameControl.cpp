@@ -39,6 +39,11 @@ enum : uint8_t
     KeyPeriod = 0x34,
     KeyLeftShift = 0x2A,
     KeyRightShift = 0x36,
+    KeyLeftCtrl = 0x1D,
+    KeyRightCtrl = 0x9D,
+    KeyLeftAlt = 0x38,
+    KeyRightAlt = 0xB8,
+    KeyOne = 0x02, // the main row's 1 to 0 are 0x02 to 0x0B
     KeyF6 = 0x40,
     KeyF10 = 0x44,
     KeyPause = 0xC5,
@@ -105,6 +110,16 @@ bool CtrlShortcut(long keyWord)
     case KeyC:
         kind = static_cast<ENTID>(4);
         break;
+    case KeyE:
+    case KeyM: {
+        // Engineers and medics by their sub-type, added to what stays selected.
+        if (!add)
+            scene->DeSelect(nullptr);
+        char engineer[] = "Marine_Engineer";
+        char medic[] = "Marine_Medic";
+        ZavexEngineSelectBySubType(key == KeyE ? engineer : medic, false);
+        return true;
+    }
     default:
         return false;
     }
@@ -321,6 +336,23 @@ void InGameControlStep()
     }
     if (ZavexInputIsKeyUp(KeyF10))
         ZavexEngineScreenShot();
+    // Groups 0 to 9 on the main row's 1 to 0, while a key is down: with Ctrl made from the selection, else
+    // selected; with Alt the group is then disbanded as well (so Alt selects it first).
+    const bool ctrl = ZavexInputIsKey(KeyLeftCtrl) || ZavexInputIsKey(KeyRightCtrl);
+    for (int group = 0; group < 10; ++group) {
+        if (!ZavexInputIsKey(static_cast<unsigned char>(KeyOne + group)))
+            continue;
+        if (ctrl)
+            ZavexEngineCreateGroup(group);
+        else
+            ZavexEngineSelectGroup(group);
+    }
+    if (ZavexInputIsKey(KeyLeftAlt) || ZavexInputIsKey(KeyRightAlt)) {
+        for (int group = 0; group < 10; ++group) {
+            if (ZavexInputIsKey(static_cast<unsigned char>(KeyOne + group)))
+                ZavexEngineDisbandGroup(group);
+        }
+    }
     const float speed = g_controls.CameraSpeed;
     if (ZavexInputIsKey(KeyPeriod))
         CameraMove('q', speed * 0.01f);

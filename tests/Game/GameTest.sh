@@ -46,6 +46,9 @@ expect close-in-intro 0 "game over" --trace --replay "$work/close.txt"
 # A mission from the command line, ended by closing the window.
 printf '@mission quit\n' >"$work/quit.txt"
 expect mission-then-close 0 "level" --skipintro --trace --mission 1 --frames 600 --replay "$work/quit.txt"
+# Groups on the main row's keys: a group made with Ctrl+1 is selected again by 1 after the selection was
+# emptied (both units are selected at the end).
+expect groups 0 "finally unit 1 at" --skipintro --trace --mission 3 --frames 400 --replay "$here/scripts/groups.txt"
 # Voice: with no capture device the game says voice is off and plays on; a spoken order from a sound
 # file goes through the real recogniser into the mission's voice line.
 expect voice-off 0 "voice commands are off" --skipintro --trace --mission 1 --frames 30
