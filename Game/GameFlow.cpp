@@ -361,7 +361,7 @@ const GameCallback Callbacks[] = {
     {"PLAYDEMONOVIDEO", &PlayDemoNoVideoHandler},
     {"MISSION", &MissionHandler},
     {"ESCINIT", &EscInitHandler},
-    {"INGAMEGUIID", &RememberID},
+    {"INGAMEGUIID", &ZGUI::RememberID},
     {"PROFILE", &ProfileChain},
     {"OPTIONS", &OptionsHandler},
     {"REGPOOLFRAME", &RegPoolFrame},

@@ -379,6 +379,3 @@ private:
     static float s_ScaleY;
     static uint32_t s_ClearCount;
 };
-
-// The game's "INGAMEGUIID" callback: ZGUI::RememberID.
-ZAVEX_API bool RememberID(ZGUIControl* control);

@@ -189,8 +189,3 @@ bool ZGUI::SpecOp_Reinf(ZGUIControl*) { return Special(::Reinforcement, true); }
 bool ZGUI::SpecOp_Intel(ZGUIControl*) { return Special(::IntelligenceActivity, true); }
 bool ZGUI::SpecOp_LongR(ZGUIControl*) { return Special(::long_range_missile, false); }
 // clang-format on
-
-bool RememberID(ZGUIControl* control)
-{
-    return ZGUI::RememberID(control);
-}

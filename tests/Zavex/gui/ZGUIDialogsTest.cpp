@@ -230,10 +230,10 @@ TEST_F(Dialogs, RememberIDKeepsAFrameAsTheInGamePanel)
 {
     auto* frame = new TypedControl(ZGUI_FRAME);
     auto* picture = new TypedControl(ZGUI_PICTUREBOX);
-    EXPECT_FALSE(RememberID(nullptr));
-    EXPECT_FALSE(RememberID(picture));
+    EXPECT_FALSE(ZGUI::RememberID(nullptr));
+    EXPECT_FALSE(ZGUI::RememberID(picture));
     EXPECT_EQ(ZGUI::InGameFrame, nullptr);
-    EXPECT_TRUE(RememberID(frame));
+    EXPECT_TRUE(ZGUI::RememberID(frame));
     EXPECT_EQ(ZGUI::InGameFrame, frame);
     frame->Release();
     EXPECT_EQ(ZGUI::InGameFrame, nullptr); // forgotten with the control

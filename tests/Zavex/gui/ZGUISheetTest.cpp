@@ -352,7 +352,6 @@ TEST_F(GUISheets, DemoSheetsLoadAndDrawWhereTheyPlaceTheirControls)
                 control->Show(false);
             return true;
         });
-    ZavexRegisterPGUICallbackFunction("INGAMEGUIID", &RememberID);
     for (const char* name : {"PROFILE", "OPTIONS", "CREDITS", "ESCAPE"})
         ZavexRegisterPGUICallbackFunction(name, &Record<2>);
     ZavexPGUIInit();                                                     // the engine's command callbacks
