@@ -290,6 +290,51 @@ Image InGamePanel()
     });
 }
 
+// The selection panel, 1024 x 384, transparent but for these pictures: (0,0)-(75,64) an empty unit slot
+// (a faint rim), (182,0)-(256,64) a unit badge on an olive tile (slots and the portrait), (300,0)-(600,75) the
+// views' translucent backdrop, (0,100)-(256,108) a detail bar's trough with (0,110)-(256,118) the green and
+// (0,120)-(256,128) the amber fill, (901,0)-(945,19) the count label's plate, and the two rows of a slot's
+// health bar: (665,213)-(774,215) the trough and (165,364)-(274,366) the fill.
+Image SelectionPanel()
+{
+    const auto inside = [](uint32_t x, uint32_t y, uint32_t x0, uint32_t y0, uint32_t x1, uint32_t y1) {
+        return x >= x0 && x < x1 && y >= y0 && y < y1;
+    };
+    return Draw(1024, 384, [inside](uint32_t x, uint32_t y) {
+        if (inside(x, y, 0, 0, 75, 64)) {
+            const bool rim = x < 2 || y < 2 || x >= 73 || y >= 62;
+            return rim ? Pack(160, 150, 160, 140) : Pack(60, 20, 24, 20);
+        }
+        if (inside(x, y, 182, 0, 256, 64)) {
+            const double cx = (x - 182) + 0.5 - 37.0;
+            const double cy = y + 0.5;
+            const bool head = (cx * cx + (cy - 18.0) * (cy - 18.0)) < 64.0;
+            const bool body = cy > 28.0 && cy < 58.0 && std::fabs(cx) < 14.0 - (cy - 28.0) / 6.0;
+            const int shade = Bevel(x - 182, y, 74, 64, 3);
+            if (head || body)
+                return Pack(255, 225, 215, 170);
+            return Pack(255, 85 + shade, 100 + shade, 55 + shade);
+        }
+        if (inside(x, y, 300, 0, 600, 75)) {
+            const int shade = Bevel(x - 300, y, 300, 75, 2) / 2;
+            return Pack(190, 40 + shade, 46 + shade, 40 + shade);
+        }
+        if (inside(x, y, 0, 100, 256, 108))
+            return Pack(255, 25, 25, 25);
+        if (inside(x, y, 0, 110, 256, 118))
+            return Pack(255, 60, 220, 60);
+        if (inside(x, y, 0, 120, 256, 128))
+            return Pack(255, 230, 170, 40);
+        if (inside(x, y, 901, 0, 945, 19))
+            return Pack(220, 15, 15, 15);
+        if (inside(x, y, 665, 213, 774, 215))
+            return Pack(255, 110, 20, 20);
+        if (inside(x, y, 165, 364, 274, 366))
+            return Pack(255, 40, 240, 40);
+        return Pack(0, 0, 0, 0);
+    });
+}
+
 // The health bar sheet: 101 rows of 10 texels, row r showing a unit at health 100 - r: a dark frame, the
 // filled part from the left (green at full health, through yellow to red) and an empty dark-red rest.
 // Below row 100 the sheet is transparent.
@@ -525,6 +570,7 @@ int main(int argc, char** argv)
     ok = !error && WriteTexture(folder / "GUI", "buttons", ".dds", MenuButtons(), false, false) && ok;
     ok = !error && WriteTexture(folder / "GUI", "ingame", ".dds", InGamePanel(), true, false) && ok;
     ok = !error && WriteTexture(folder / "GUI", "ingamegui", ".dds", InGamePanel(), true, false) && ok;
+    ok = !error && WriteTexture(folder / "GUI", "selection", ".dds", SelectionPanel(), true, false) && ok;
     ok = !error && WriteTexture(folder / "GUI", "Pointer", ".DDS", Pointer(), true, false) && ok;
     ok = !error && WriteTexture(folder / "GUI", "pause", ".dds", PauseSign(), true, false) && ok;
     ok = !error &&

@@ -182,4 +182,5 @@ private:
     friend class ZGUIProgressBar;
     friend class ZGUIPool;
     friend class ZGUIUnitCard;
+    friend class ZGUISelectionBox;
 };

@@ -1,9 +1,16 @@
 // ZGUISelectionBox's views: rebuilding from the scene's selection, choosing the single, group-slot or
-// group-list view, slot clicks and stepping back. Slot values are kept here; the sheet's pictures show them.
+// group-list view, slot clicks and stepping back; the children the sheet gives by role and the slots built
+// from its pattern.
 #include "gui/ZGUISelectionBox.h"
 
+#include "core/ZFloatToInt.h"
+#include "core/ZLog.h"
 #include "gui/ZGUI.h"
 #include "gui/ZGUIGlobals.h"
+#include "gui/ZGUIPictureBox.h"
+#include "gui/ZGUIProgressBar.h"
+#include "gui/ZGUITextBox.h"
+#include "render/ZTexture.h"
 #include "scene/ZSceneManager.h"
 #include "units/ZMovableEntity.h"
 #include "units/ZWeaponEntity.h"
@@ -46,10 +53,58 @@ void WriteNumber(char (&field)[16], long value)
 }
 } // namespace
 
+namespace {
+constexpr int32_t SlotSpacingX = 75;
+constexpr int32_t SlotSpacingY = 80;
+constexpr int SlotColumns = 8;
+const ZRect FilledSlotRect(182, 0, 256, 64);
+const ZRect EmptySlotRect(0, 0, 75, 64);
+const ZRect CountLabelRect(901, 0, 945, 19);
+const ZRect SlotHealthBackground(665, 213, 774, 215);
+const ZRect SlotHealthFill(165, 364, 274, 366);
+constexpr uint32_t CountLabelColour = 0xff808080u;
+
+bool IsBarRole(int32_t role)
+{
+    return role >= ZGUISelectionBox::RoleFirstBar && role <= ZGUISelectionBox::RoleLastBar && role % 2 == 0;
+}
+
+bool IsTextRole(int32_t role)
+{
+    return (role > ZGUISelectionBox::RoleFirstBar && role <= ZGUISelectionBox::RoleLastBar + 1 && role % 2 == 1) ||
+           role == ZGUISelectionBox::RoleFireModeText || role == ZGUISelectionBox::RoleMovingModeText;
+}
+
+// The control type a role takes; -1 for a role the box has no place for.
+int32_t TypeOfRole(int32_t role)
+{
+    if (role >= ZGUISelectionBox::RoleListFrame && role <= ZGUISelectionBox::RoleSingleFrame)
+        return ZGUI_FRAME;
+    if (role == ZGUISelectionBox::RoleSlotPattern || role == ZGUISelectionBox::RolePortrait)
+        return ZGUI_PICTUREBOX;
+    if (IsBarRole(role))
+        return ZGUI_PROGRESSBAR;
+    if (IsTextRole(role))
+        return ZGUI_TEXTBOX;
+    return -1;
+}
+
+ZTexture* TextureOf(ZMovableEntity* unit)
+{
+    return unit ? dynamic_cast<ZTexture*>(unit->GetGUITexture()) : nullptr;
+}
+
+void NameDescription(char (&field)[32], const char* text)
+{
+    std::strncpy(field, text, sizeof field - 1);
+    field[sizeof field - 1] = '\0';
+}
+} // namespace
+
 void ZGUISelectionBox::WriteAmmunition()
 {
     for (WeaponDetails& weapon : m_Weapons)
-        std::snprintf(weapon.AmmunitionText, sizeof weapon.AmmunitionText, "%d/%d", weapon.Ammunition,
+        std::snprintf(weapon.AmmunitionText, sizeof weapon.AmmunitionText, "%ld/%ld", weapon.Ammunition,
                       weapon.MaxAmmunition);
 }
 
@@ -69,12 +124,12 @@ void ZGUISelectionBox::RefreshDetails()
     m_Armour = unit.GetArmor();
     m_ViewingRange = unit.GetViewingRange();
     m_Experience = unit.GetExpirience();
-    m_Speed = static_cast<int32_t>(8.0f * unit.GetMaxSpeed());
+    m_Speed = static_cast<long>(8.0f * unit.GetMaxSpeed());
     WriteNumber(m_HealthText, m_Health);
     WriteNumber(m_ArmourText, static_cast<long>(m_Armour));
     WriteNumber(m_ViewingRangeText, "%3.0f", m_ViewingRange);
     WriteNumber(m_SpeedText, m_Speed);
-    if (m_Experience >= 0 && m_Experience < static_cast<int32_t>(std::size(RankNames)))
+    if (m_Experience >= 0 && m_Experience < static_cast<long>(std::size(RankNames)))
         CopyText(m_RankText, RankNames[m_Experience]);
     for (long i = 0; i < 2; ++i) {
         WeaponDetails& details = m_Weapons[i];
@@ -86,6 +141,9 @@ void ZGUISelectionBox::RefreshDetails()
             details.Accuracy = weapon->GetAccuracy() * 100.0f;
             details.Range = weapon->GetRange().y;
             details.Damage = weapon->GetDamage();
+            // The ammunition bar's scale is the weapon's maximum.
+            if (ZGUIProgressBar* bar = GetDetailBar(i == 0 ? 28 : 30))
+                bar->SetRange(0.0f, static_cast<float>(details.MaxAmmunition), true);
         }
         WriteNumber(details.AccuracyText, "%3.0f", details.Accuracy);
         WriteNumber(details.RangeText, "%3.0f", details.Range);
@@ -102,8 +160,10 @@ void ZGUISelectionBox::SetCommandMask(uint32_t mask)
 
 void ZGUISelectionBox::ClearSlots()
 {
-    std::fill(std::begin(m_GroupSlotValues), std::end(m_GroupSlotValues), -1);
-    std::fill(std::begin(m_ListSlotValues), std::end(m_ListSlotValues), -1);
+    for (int i = 0; i < SlotCount; ++i) {
+        EmptyGroupSlot(i);
+        EmptyListSlot(i);
+    }
     m_Selected.clear();
 }
 
@@ -142,6 +202,13 @@ void ZGUISelectionBox::Update(float& elapsed)
         RefreshDetails();
         ZGUI::ResetDefaultAction();
     }
+    // The group slots' health bars follow their units.
+    if (m_ViewMode == ModeGroup) {
+        for (int i = 0; i < SlotCount; ++i) {
+            if (ZMovableEntity* unit = UnitOfSlotValue(m_GroupSlotValues[i]))
+                m_GroupSlotHealth[i] = unit->GetHealth();
+        }
+    }
     ZGUIFrame::Update(elapsed);
     if (!m_ShownUnit) {
         CopyText(m_FireModeText, "---");
@@ -153,8 +220,8 @@ void ZGUISelectionBox::Update(float& elapsed)
         m_Health = m_ShownUnit->GetHealth();
         WriteNumber(m_HealthText, m_Health);
     }
-    if (static_cast<int32_t>(8.0f * m_ShownUnit->GetMaxSpeed()) != m_Speed) {
-        m_Speed = static_cast<int32_t>(8.0f * m_ShownUnit->GetMaxSpeed());
+    if (static_cast<long>(8.0f * m_ShownUnit->GetMaxSpeed()) != m_Speed) {
+        m_Speed = static_cast<long>(8.0f * m_ShownUnit->GetMaxSpeed());
         WriteNumber(m_SpeedText, m_Speed);
     }
     for (long i = 0; i < 2 && i < m_ShownUnit->GetWeaponsCount(); ++i) {
@@ -207,7 +274,7 @@ void ZGUISelectionBox::SetViewMode(int32_t mode)
             ShowSingleUnit();
         } else if (count <= SlotCount) {
             mode = ModeGroup;
-            m_ViewMode = mode;
+            SetMode(mode);
             ShowGroup(-1);
         } else {
             mode = ModeList;
@@ -216,28 +283,36 @@ void ZGUISelectionBox::SetViewMode(int32_t mode)
     } else if (count == 0) {
         mode = ModeNone;
     }
-    m_ViewMode = mode;
+    SetMode(mode);
 }
 
 void ZGUISelectionBox::ShowSingleUnit()
 {
     SetCommandMask(m_ShownUnit ? m_ShownUnit->GetCommands() : 0u);
     RefreshDetails();
+    // The health bar shows the new unit's health at once.
+    if (ZGUIProgressBar* bar = GetDetailBar(RoleFirstBar))
+        bar->SetExternValue(&m_Health, 0);
+    if (m_Portrait) {
+        m_Portrait->SetCustomData(TextureOf(m_ShownUnit));
+        m_Portrait->Show(m_ShownUnit != nullptr);
+    }
 }
 
 void ZGUISelectionBox::ShowGroup(int32_t g)
 {
     if (g == -2) {
         if (g_SingleFromGroup) {
-            m_ViewMode = ModeList;
+            SetMode(ModeList);
             ShowGroupList();
         }
         return;
     }
-    std::fill(std::begin(m_GroupSlotValues), std::end(m_GroupSlotValues), -1);
+    for (int i = 0; i < SlotCount; ++i)
+        EmptyGroupSlot(i);
     if (g >= 0 && GroupSize(g) == 1) {
         m_ShownUnit = UnitOfSlotValue(g << 16);
-        m_ViewMode = ModeSingle;
+        SetMode(ModeSingle);
         ShowSingleUnit();
         g_SingleFromGroup = true;
         return;
@@ -254,7 +329,7 @@ void ZGUISelectionBox::ShowGroup(int32_t g)
         auto [first, last] = m_Selected.equal_range(it->first);
         int32_t index = 0;
         for (auto unit = first; unit != last && slot < SlotCount; ++unit, ++index, ++slot) {
-            m_GroupSlotValues[slot] = group << 16 | index;
+            FillGroupSlot(slot, unit->second, group << 16 | index);
             mask &= unit->second->GetCommands();
             placed = true;
         }
@@ -264,13 +339,21 @@ void ZGUISelectionBox::ShowGroup(int32_t g)
 
 void ZGUISelectionBox::ShowGroupList()
 {
-    std::fill(std::begin(m_ListSlotValues), std::end(m_ListSlotValues), -1);
+    for (int i = 0; i < SlotCount; ++i)
+        EmptyListSlot(i);
     uint32_t mask = ~0u;
     bool placed = false;
     int32_t group = 0;
     for (auto it = m_Selected.begin(); it != m_Selected.end() && group < SlotCount;
          it = m_Selected.upper_bound(it->first), ++group) {
         m_ListSlotValues[group] = group;
+        m_ListCounts[group] = static_cast<unsigned long>(m_Selected.count(it->first));
+        if (ZGUIPictureBox* slot = m_ListSlots[group]) {
+            slot->m_CurrentTextureRect = FilledSlotRect;
+            slot->SetCustomData(TextureOf(it->second));
+        }
+        if (ZGUITextBoxBase* label = m_CountLabels[group])
+            label->Show(true);
         mask &= it->second->GetCommands();
         placed = true;
     }
@@ -334,4 +417,416 @@ bool ZGUISelectionBox::StepBack(ZGUIControl* control)
         break;
     }
     return true;
+}
+
+// ---- The sheet's children: placing them by role, the slots built from the pattern, drawing the views
+
+ZGUIProgressBar* ZGUISelectionBox::GetDetailBar(int32_t role) const
+{
+    return IsBarRole(role) ? m_DetailBars[(role - RoleFirstBar) / 2] : nullptr;
+}
+
+ZGUISelectionBox* ZGUISelectionBox::BoxOf(ZGUIControl* control)
+{
+    for (ZGUIControl* c = control; c; c = c->GetParentControl()) {
+        if (auto* box = dynamic_cast<ZGUISelectionBox*>(c))
+            return box;
+    }
+    return nullptr;
+}
+
+bool ZGUISelectionBox::AddChild(ZGUIControl* control, const ZGUI_CONTROL_DESC* description)
+{
+    if (!control)
+        return false;
+    if (!description) {
+        // Taken back after a drag: only the views belong to the box itself.
+        const bool view = control == m_ListFrame || control == m_GroupFrame || control == m_SingleFrame;
+        return view && ZGUIFrame::AddChild(control, nullptr);
+    }
+    const int32_t role = description->Long2nd;
+    const int32_t type = TypeOfRole(role);
+    const char* sheet = m_GUI && m_GUI->GetName() ? m_GUI->GetName() : "";
+    if (type < 0 || type != description->ControlType) {
+        ZLog::ReportError(
+            "GUI sheet \"%s\": selection box \"%s\": child \"%s\" of type %d has role %d, which takes %s; "
+            "refused",
+            sheet, m_Title, description->Title, static_cast<int>(description->ControlType), static_cast<int>(role),
+            type < 0 ? "no control" : "another type");
+        return false;
+    }
+    if (type == ZGUI_FRAME) {
+        auto* frame = dynamic_cast<ZGUIFrame*>(control);
+        if (!frame || !ZGUIFrame::AddChild(control, description))
+            return false;
+        ZGUIFrame*& view = role == RoleListFrame ? m_ListFrame : role == RoleGroupFrame ? m_GroupFrame : m_SingleFrame;
+        view = frame;
+        SetMode(m_ViewMode);
+        return true;
+    }
+    if (role == RoleSlotPattern) {
+        if (!m_ListFrame || !m_GroupFrame) {
+            ZLog::ReportError("GUI sheet \"%s\": selection box \"%s\": the slot pattern comes before the list and "
+                              "group frames; no slots",
+                              sheet, m_Title);
+        } else if (!m_SlotsBuilt) {
+            BuildSlots(*control);
+        }
+        // The pattern only lends its shape.
+        return false;
+    }
+    if (!m_SingleFrame) {
+        ZLog::ReportError("GUI sheet \"%s\": selection box \"%s\": child \"%s\" (role %d) comes before the single "
+                          "frame; refused",
+                          sheet, m_Title, description->Title, static_cast<int>(role));
+        return false;
+    }
+    if (!m_SingleFrame->AddChild(control, description))
+        return false;
+    if (role == RolePortrait) {
+        m_Portrait = static_cast<ZGUIPictureBox*>(control);
+        m_Portrait->SetCustomData(TextureOf(m_ShownUnit));
+        m_Portrait->Show(m_ShownUnit != nullptr);
+        return true;
+    }
+    if (type == ZGUI_PROGRESSBAR) {
+        auto* bar = static_cast<ZGUIProgressBar*>(control);
+        m_DetailBars[(role - RoleFirstBar) / 2] = bar;
+        bar->SetShowKnob(false);
+        const auto bindLong = [bar](long* value, float maximum) {
+            bar->SetRange(0.0f, maximum, false);
+            bar->SetExternValue(value, 0);
+        };
+        const auto bindFloat = [bar](float* value, float maximum) {
+            bar->SetRange(0.0f, maximum, false);
+            bar->SetExternValue(value, 0);
+        };
+        const int weapon = role % 4 == 0 ? 0 : 1; // 16, 20, 24, 28 the first weapon
+        switch (role) {
+        case 6:
+            bindLong(&m_Health, 100.0f);
+            break;
+        case 8:
+            bindLong(&m_Armour, 300.0f);
+            break;
+        case 10:
+            bindFloat(&m_ViewingRange, 150.0f);
+            break;
+        case 12:
+            bindLong(&m_Speed, 100.0f);
+            break;
+        case 14:
+            bindLong(&m_Experience, 5.0f);
+            break;
+        case 16:
+        case 18:
+            bindFloat(&m_Weapons[weapon].Damage, 600.0f);
+            break;
+        case 20:
+        case 22:
+            bindFloat(&m_Weapons[weapon].Range, 150.0f);
+            break;
+        case 24:
+        case 26:
+            bindFloat(&m_Weapons[weapon].Accuracy, 100.0f);
+            break;
+        default: // 28, 30
+            bindLong(&m_Weapons[weapon].Ammunition, m_ShownUnit && m_Weapons[weapon].MaxAmmunition > 0
+                                                        ? static_cast<float>(m_Weapons[weapon].MaxAmmunition)
+                                                        : 100.0f);
+            break;
+        }
+        bar->RegisterFunction(ZGUIM_STATECHANGED, &ZGUISelectionBox::DetailBarChanged);
+        return true;
+    }
+    auto* box = dynamic_cast<ZGUITextBoxBase*>(control);
+    if (!box)
+        return true;
+    const char* text = nullptr;
+    switch (role) {
+    case 7:
+        text = m_HealthText;
+        break;
+    case 9:
+        text = m_ArmourText;
+        break;
+    case 11:
+        text = m_ViewingRangeText;
+        break;
+    case 13:
+        text = m_SpeedText;
+        break;
+    case 15:
+        text = m_RankText;
+        break;
+    case 17:
+    case 19:
+        text = m_Weapons[(role - 17) / 2].DamageText;
+        break;
+    case 21:
+    case 23:
+        text = m_Weapons[(role - 21) / 2].RangeText;
+        break;
+    case 25:
+    case 27:
+        text = m_Weapons[(role - 25) / 2].AccuracyText;
+        break;
+    case 29:
+    case 31:
+        text = m_Weapons[(role - 29) / 2].AmmunitionText;
+        break;
+    case RoleFireModeText:
+        text = m_FireModeText;
+        break;
+    default:
+        text = m_MovingModeText;
+        break;
+    }
+    box->SetExternText(text);
+    return true;
+}
+
+void ZGUISelectionBox::BuildSlots(const ZGUIControl& pattern)
+{
+    m_SlotsBuilt = true;
+    m_SlotPatternRect = pattern.GetBoundRec();
+    std::strncpy(m_SlotTexture, pattern.GetTextureName(), sizeof m_SlotTexture - 1);
+    const long width = pattern.GetWidth();
+    const long height = pattern.GetHeight();
+    const float sx = ZGUI::GetScaleX();
+    const float sy = ZGUI::GetScaleY();
+    for (int i = 0; i < SlotCount; ++i) {
+        const int32_t left = RoundToInt(static_cast<float>(SlotSpacingX * (i % SlotColumns)) * sx);
+        const int32_t top = RoundToInt(static_cast<float>(SlotSpacingY * (i / SlotColumns)) * sy);
+        const ZRect slot(left, top, static_cast<int32_t>(left + width), static_cast<int32_t>(top + height));
+
+        ZGUI_CONTROL_DESC picture;
+        picture.ControlType = ZGUI_PICTUREBOX;
+        picture.BoundRect = slot;
+        picture.RecTexture[0] = pattern.GetCurrentTextureRect();
+        std::memcpy(picture.Texture, m_SlotTexture, sizeof picture.Texture);
+        picture.GUI = m_GUI;
+
+        // The list slot and its count label.
+        ZGUI_CONTROL_DESC listSlot = picture;
+        NameDescription(listSlot.Title, "list");
+        listSlot.Parent = m_ListFrame;
+        auto* list = new ZGUIPictureBox(listSlot);
+        list->SetID(ZGUI::MakeControlID(false, ZGUI_PICTUREBOX, static_cast<uint32_t>(i + 1)));
+        list->RegisterFunction(ZGUIM_LEFTCLICK, static_cast<bool (*)(ZGUIControl*)>(&ListSlotClicked));
+        if (!m_ListFrame->AddChild(list, nullptr)) {
+            list->Release();
+            list = nullptr;
+        }
+        m_ListSlots[i] = list;
+        if (list) {
+            ZGUI_CONTROL_DESC label;
+            label.ControlType = ZGUI_TEXTBOX;
+            label.Long1st = 4;
+            NameDescription(label.Title, "nb");
+            label.BoundRect = ZRect(1, 0, 1 + RoundToInt(44.0f * sx), RoundToInt(19.0f * sy));
+            label.FontHeight = 14;
+            label.FontWidth = 7;
+            label.FontColor = CountLabelColour;
+            std::memcpy(label.Texture, m_SlotTexture, sizeof label.Texture);
+            label.RecTexture[0] = CountLabelRect;
+            label.Parent = list;
+            label.GUI = m_GUI;
+            auto* count = new ZGUITextBox<4>(label);
+            count->SetID(ZGUI::MakeControlID(false, ZGUI_TEXTBOX, static_cast<uint32_t>(i + 1)));
+            m_ListCounts[i] = 0;
+            count->BindValue(&m_ListCounts[i]);
+            count->SetShowBackground(true);
+            count->Show(false);
+            if (list->AddChild(count, nullptr))
+                m_CountLabels[i] = count;
+            else
+                count->Release();
+        }
+
+        // The group slot and the health bar under it.
+        ZGUI_CONTROL_DESC groupSlot = picture;
+        NameDescription(groupSlot.Title, "slot");
+        groupSlot.Parent = m_GroupFrame;
+        auto* group = new ZGUIPictureBox(groupSlot);
+        group->SetID(ZGUI::MakeControlID(false, ZGUI_PICTUREBOX, static_cast<uint32_t>(SlotCount + i + 1)));
+        group->RegisterFunction(ZGUIM_LEFTCLICK, static_cast<bool (*)(ZGUIControl*)>(&GroupSlotClicked));
+        if (!m_GroupFrame->AddChild(group, nullptr)) {
+            group->Release();
+            group = nullptr;
+        }
+        m_GroupSlots[i] = group;
+
+        ZGUI_CONTROL_DESC health;
+        health.ControlType = ZGUI_PROGRESSBAR;
+        NameDescription(health.Title, "hp");
+        health.BoundRect =
+            ZRect(slot.MinX + 13, slot.MaxY + 1, static_cast<int32_t>(slot.MinX + 13 + width - 14), slot.MaxY + 4);
+        std::strncpy(health.Texture, m_TextureName, sizeof health.Texture - 1);
+        health.RecTexture[0] = SlotHealthBackground;
+        health.RecTexture[1] = SlotHealthFill;
+        health.Parent = m_GroupFrame;
+        health.GUI = m_GUI;
+        auto* bar = new ZGUIProgressBar(health);
+        bar->SetID(ZGUI::MakeControlID(false, ZGUI_PROGRESSBAR, static_cast<uint32_t>(i + 1)));
+        bar->SetShowKnob(false);
+        bar->SetRange(0.0f, 100.0f, false);
+        bar->SetValue(0.0f);
+        bar->Show(false);
+        if (m_GroupFrame->AddChild(bar, nullptr))
+            m_GroupSlotHealthBars[i] = bar;
+        else
+            bar->Release();
+
+        EmptyGroupSlot(i);
+        EmptyListSlot(i);
+    }
+}
+
+void ZGUISelectionBox::EmptyGroupSlot(int i)
+{
+    m_GroupSlotValues[i] = -1;
+    if (ZGUIPictureBox* slot = m_GroupSlots[i]) {
+        slot->m_CurrentTextureRect = EmptySlotRect;
+        slot->SetCustomData(nullptr);
+    }
+    if (ZGUIProgressBar* bar = m_GroupSlotHealthBars[i]) {
+        bar->SetExternValue(static_cast<long*>(nullptr), 0);
+        bar->Show(false);
+    }
+}
+
+void ZGUISelectionBox::FillGroupSlot(int i, ZMovableEntity* unit, int32_t slotValue)
+{
+    m_GroupSlotValues[i] = slotValue;
+    if (ZGUIPictureBox* slot = m_GroupSlots[i]) {
+        slot->m_CurrentTextureRect = FilledSlotRect;
+        slot->SetCustomData(TextureOf(unit));
+    }
+    m_GroupSlotHealth[i] = unit ? unit->GetHealth() : 0;
+    if (ZGUIProgressBar* bar = m_GroupSlotHealthBars[i]) {
+        bar->SetRange(0.0f, 100.0f, false);
+        bar->SetExternValue(&m_GroupSlotHealth[i], 0);
+        bar->Show(true);
+    }
+}
+
+void ZGUISelectionBox::EmptyListSlot(int i)
+{
+    m_ListSlotValues[i] = -1;
+    m_ListCounts[i] = 0;
+    if (ZGUIPictureBox* slot = m_ListSlots[i]) {
+        slot->m_CurrentTextureRect = EmptySlotRect;
+        slot->SetCustomData(nullptr);
+    }
+    if (ZGUITextBoxBase* label = m_CountLabels[i])
+        label->Show(false);
+}
+
+void ZGUISelectionBox::SetMode(int32_t mode)
+{
+    m_ViewMode = mode;
+    if (m_SingleFrame)
+        m_SingleFrame->Show(mode == ModeSingle);
+    if (m_GroupFrame)
+        m_GroupFrame->Show(mode == ModeGroup);
+    if (m_ListFrame)
+        m_ListFrame->Show(mode == ModeList);
+}
+
+void ZGUISelectionBox::Draw(long x, long y)
+{
+    if (!m_Visible)
+        return;
+    const long left = x + m_Rect.MinX;
+    const long top = y + m_Rect.MinY;
+    for (ZGUIFrame* view : {m_ListFrame, m_GroupFrame, m_SingleFrame}) {
+        if (view)
+            view->Draw(left, top);
+    }
+}
+
+bool ZGUISelectionBox::ProcessMessage(ZMessage message)
+{
+    if (m_MovementState != 1 && m_MovementState != 2)
+        return false;
+    switch (message.Type) {
+    case ZGUIM_LEFTCLICK:
+    case ZGUIM_LEFTDRAG:
+    case ZGUIM_ENTER:
+    case ZGUIM_LEAVE:
+    case ZGUIM_MOVEMENTFINISHED:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool ZGUISelectionBox::GroupSlotClicked(ZGUIControl* control)
+{
+    ZGUISelectionBox* box = BoxOf(control);
+    if (!box)
+        return false;
+    const auto it = std::find(std::begin(box->m_GroupSlots), std::end(box->m_GroupSlots), control);
+    return it != std::end(box->m_GroupSlots) &&
+           box->GroupSlotClicked(static_cast<int>(std::distance(std::begin(box->m_GroupSlots), it)));
+}
+
+bool ZGUISelectionBox::ListSlotClicked(ZGUIControl* control)
+{
+    ZGUISelectionBox* box = BoxOf(control);
+    if (!box)
+        return false;
+    const auto it = std::find(std::begin(box->m_ListSlots), std::end(box->m_ListSlots), control);
+    return it != std::end(box->m_ListSlots) &&
+           box->ListSlotClicked(static_cast<int>(std::distance(std::begin(box->m_ListSlots), it)));
+}
+
+bool ZGUISelectionBox::DetailBarChanged(ZGUIControl* control)
+{
+    ZGUISelectionBox* box = BoxOf(control);
+    if (box && control)
+        box->WriteDetailText(control->GetDescription().Long2nd);
+    return true;
+}
+
+void ZGUISelectionBox::WriteDetailText(int32_t role)
+{
+    const int weapon = role % 4 == 0 ? 0 : 1;
+    switch (role) {
+    case 6:
+        WriteNumber(m_HealthText, m_Health);
+        break;
+    case 8:
+        WriteNumber(m_ArmourText, m_Armour);
+        break;
+    case 10:
+        WriteNumber(m_ViewingRangeText, "%3.0f", m_ViewingRange);
+        break;
+    case 12:
+        WriteNumber(m_SpeedText, m_Speed);
+        break;
+    case 14:
+        if (m_Experience >= 0 && m_Experience < static_cast<long>(std::size(RankNames)))
+            CopyText(m_RankText, RankNames[m_Experience]);
+        break;
+    case 16:
+    case 18:
+        WriteNumber(m_Weapons[weapon].DamageText, "%3.0f", m_Weapons[weapon].Damage);
+        break;
+    case 20:
+    case 22:
+        WriteNumber(m_Weapons[weapon].RangeText, "%3.0f", m_Weapons[weapon].Range);
+        break;
+    case 24:
+    case 26:
+        WriteNumber(m_Weapons[weapon].AccuracyText, "%3.0f", m_Weapons[weapon].Accuracy);
+        break;
+    case 28:
+    case 30:
+        WriteAmmunition();
+        break;
+    default:
+        break;
+    }
 }

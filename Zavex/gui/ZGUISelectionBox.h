@@ -3,6 +3,13 @@
 // unit in detail (view mode 1), up to 16 units in group slots (2), the list of unit groups (3) or nothing
 // (4), and decides which units the unit commands, the minimap, the camera and the range ring act on. The
 // most recently constructed box is the global SelectionBox.
+//
+// Its children come from the sheet by role (the description's Long2nd): frames 1 to 3 are the list, group
+// and single views (children of the box, the only things it draws); role 4 is the slot pattern the 16 group
+// slots (each with a health bar under it) and the 16 list slots (each with a count label) are built from;
+// roles 5 to 33 (the portrait, the detail bars and the text boxes) go into the single frame. A child of the
+// wrong type or an unknown role is refused. Bars follow the box's values (a bar's change rewrites its text);
+// text boxes show the box's text buffers. The box takes messages for itself only while it moves.
 #include "ZExport.h"
 #include "gui/ZGUIFrame.h"
 #include "units/ZUnitTypes.h"
@@ -12,6 +19,9 @@
 #include <string>
 
 class ZEntity;
+class ZGUIPictureBox;
+class ZGUIProgressBar;
+class ZGUITextBoxBase;
 class ZMovableEntity;
 class ZVector3;
 
@@ -19,6 +29,20 @@ class ZAVEX_API ZGUISelectionBox : public ZGUIFrame
 {
 public:
     static constexpr int SlotCount = 16;
+    // The child roles (Long2nd of a child's description).
+    enum Role : int32_t
+    {
+        RoleListFrame = 1,
+        RoleGroupFrame = 2,
+        RoleSingleFrame = 3,
+        RoleSlotPattern = 4,
+        RolePortrait = 5,
+        // Bars at even roles 6 to 30, each followed by its text box; then the two mode texts.
+        RoleFirstBar = 6,
+        RoleLastBar = 30,
+        RoleFireModeText = 32,
+        RoleMovingModeText = 33,
+    };
 
     // Becomes the global SelectionBox; nothing shown.
     explicit ZGUISelectionBox(const ZGUI_CONTROL_DESC& description);
@@ -39,8 +63,15 @@ public:
     // Every frame: when the scene reports a selection change the box is rebuilt from the scene's selection
     // (its entities, keyed by description name; the last becomes the shown unit) and its view chosen anew;
     // then the children are updated and the shown unit's mode texts follow the unit.
+    // The list, group and single frames at the box's position; nothing of the box itself.
+    /* 21 */ void Draw(long x, long y) override;
     /* 24 */ void Update(float& elapsed) override;
     using ZGUIFrame::Update;
+    // Places a sheet child by its role (see the banner); false refuses it (always for the slot pattern,
+    // which only lends its shape). Without a description only the box's own frames are taken back.
+    /* 26 */ bool AddChild(ZGUIControl* control, const ZGUI_CONTROL_DESC* description) override;
+    // At rest nothing; while moving, clicks, drags, enter, leave and the end of the movement.
+    /* 28 */ bool ProcessMessage(ZMessage message) override;
     // Forgets the shown unit and has the scene report a selection change, so the next Update rebuilds the
     // box. Always 0.
     long ResetSelection();
@@ -61,6 +92,24 @@ public:
     // A click on group slot i shows its unit alone; on list slot i shows that group. False for an empty slot.
     bool GroupSlotClicked(int i);
     bool ListSlotClicked(int i);
+    // The click callbacks of the slot pictures: the slot of that picture in the box that holds it.
+    static bool GroupSlotClicked(ZGUIControl* control);
+    static bool ListSlotClicked(ZGUIControl* control);
+    // A bar's value changed: its text box's text is written anew (the callback of every detail bar).
+    static bool DetailBarChanged(ZGUIControl* control);
+
+    // The sheet's children (borrowed; null until the sheet gave them).
+    ZGUIFrame* GetListFrame() const { return m_ListFrame; }
+    ZGUIFrame* GetGroupFrame() const { return m_GroupFrame; }
+    ZGUIFrame* GetSingleFrame() const { return m_SingleFrame; }
+    ZGUIPictureBox* GetPortrait() const { return m_Portrait; }
+    // The bar of an even role 6 to 30, or null.
+    ZGUIProgressBar* GetDetailBar(int32_t role) const;
+    // The slots built from the pattern (null before it came).
+    ZGUIPictureBox* GetGroupSlot(int i) const { return m_GroupSlots[i]; }
+    ZGUIProgressBar* GetGroupSlotHealthBar(int i) const { return m_GroupSlotHealthBars[i]; }
+    ZGUIPictureBox* GetListSlot(int i) const { return m_ListSlots[i]; }
+    ZGUITextBoxBase* GetCountLabel(int i) const { return m_CountLabels[i]; }
     // The shown unit's details as the panel writes them: health, armour, viewing range, speed, rank name
     // (Novice to Hero; another experience keeps the previous name) and for weapon 0 and 1 the ammunition
     // ("left/most"), accuracy in percent, range and damage (zeros for a weapon the unit lacks).
@@ -138,8 +187,8 @@ protected:
     int32_t m_ListSlotValues[SlotCount];  // group number; -1 for an empty slot
     struct WeaponDetails
     {
-        int32_t Ammunition = 0;
-        int32_t MaxAmmunition = 0;
+        long Ammunition = 0;
+        long MaxAmmunition = 0;
         float Accuracy = 0.0f;
         float Range = 0.0f;
         float Damage = 0.0f;
@@ -148,11 +197,12 @@ protected:
         char RangeText[16] = "0";
         char DamageText[16] = "0";
     };
-    int32_t m_Health = 0;
-    uint32_t m_Armour = 0;
+    // Longs and floats: the bars follow them.
+    long m_Health = 0;
+    long m_Armour = 0;
     float m_ViewingRange = 0.0f;
-    int32_t m_Speed = 1;
-    int32_t m_Experience = 0;
+    long m_Speed = 1;
+    long m_Experience = 0;
     WeaponDetails m_Weapons[2];
     char m_HealthText[16] = "0";
     char m_ArmourText[16] = "0";
@@ -162,7 +212,35 @@ protected:
     char m_FireModeText[16];
     char m_MovingModeText[16];
 
+    static constexpr int DetailBarCount = (RoleLastBar - RoleFirstBar) / 2 + 1;
+    ZGUIFrame* m_ListFrame = nullptr; // children of the box
+    ZGUIFrame* m_GroupFrame = nullptr;
+    ZGUIFrame* m_SingleFrame = nullptr;
+    ZGUIProgressBar* m_DetailBars[DetailBarCount] = {}; // by (role - 6) / 2; children of the single frame
+    ZGUIPictureBox* m_Portrait = nullptr;
+    ZGUIPictureBox* m_GroupSlots[SlotCount] = {};           // children of the group frame
+    ZGUIProgressBar* m_GroupSlotHealthBars[SlotCount] = {}; // children of the group frame
+    ZGUIPictureBox* m_ListSlots[SlotCount] = {};            // children of the list frame
+    ZGUITextBoxBase* m_CountLabels[SlotCount] = {};         // a child of each list slot
+    long m_GroupSlotHealth[SlotCount] = {};                 // what the slot health bars follow
+    unsigned long m_ListCounts[SlotCount] = {};             // what the count labels show
+    bool m_SlotsBuilt = false;
+    ZRect m_SlotPatternRect;
+    char m_SlotTexture[64] = "";
+
 private:
+    // Sets the view mode and shows only its frame.
+    void SetMode(int32_t mode);
+    // The 32 slots from the pattern's rectangle, texture rectangle and texture.
+    void BuildSlots(const ZGUIControl& pattern);
+    void EmptyGroupSlot(int i);
+    void FillGroupSlot(int i, ZMovableEntity* unit, int32_t slotValue);
+    void EmptyListSlot(int i);
+    // The text of the bar of that role from its value.
+    void WriteDetailText(int32_t role);
+    // The box holding the control (its parent chain), or null.
+    static ZGUISelectionBox* BoxOf(ZGUIControl* control);
+
     long GroupCount() const;
     // The weapons' ammunition texts from their values.
     void WriteAmmunition();

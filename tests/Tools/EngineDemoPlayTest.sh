@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The demo played through its window over OpenGL (SDL's offscreen driver), with mouse events injected
 # through SDL: a drag over the squad selects it, a right click on the ground moves it, and the last frame
-# shows the in-game panel: the selection panel, the command buttons, the minimap with the camera's outline
-# and the mission clock.
+# shows the in-game panel: the selection panel with the squad in its group slots, the command buttons, the
+# minimap with the camera's outline and the mission clock.
 # Usage: EngineDemoPlayTest.sh <EngineDemo program>
 set -u
 demo=$1
@@ -74,9 +74,21 @@ def check(name, ok):
 check("the frame is 800 x 600", (w, h) == (800, 600))
 # The minimap (right end of the bar) holds the camera's outline in pure green.
 check("the minimap shows the camera's outline", count((690, 522, 798, 598), lambda p: p[1] > 200 and p[0] < 60 and p[2] < 60) > 20)
-# The selection panel and the command buttons are the bar's, not the scene's grass.
+# The bar right of the command buttons is the bar's, not the scene's grass.
 grass = lambda p: p[1] > p[0] + 30 and p[1] > p[2] + 30
-check("the selection panel is drawn", count((490, 530, 665, 585), grass) == 0)
+check("the bar is drawn", count((490, 530, 665, 585), grass) == 0)
+# The selection panel above the bar's left end shows the squad in the group view: the first four of its
+# slots (72 x 64 of the layout, 75 apart from x 8, y 508) hold a unit's badge (a light figure) with a green
+# health bar under it; the next four are empty.
+badge = lambda p: p[0] > 200 and p[1] > 190 and 140 < p[2] < 200
+bar = lambda p: p[1] > 200 and p[0] < 90 and p[2] < 90
+def slot(i):
+    return int((8 + 75 * i) * w / 1024), int((8 + 75 * i + 72) * w / 1024)
+badges = [count((slot(i)[0], 397, slot(i)[1], 446), badge) for i in range(8)]
+bars = [count((slot(i)[0], 446, slot(i)[1], 452), bar) for i in range(8)]
+check("the selection panel shows the squad in four slots %s" % badges,
+      all(n > 200 for n in badges[:4]) and not any(badges[4:]))
+check("each of the four slots has its health bar %s" % bars, all(n > 15 for n in bars[:4]) and not any(bars[4:]))
 check("the command buttons are drawn", count((20, 535, 460, 585), lambda p: p[0] > 180 and p[1] > 150 and p[2] < 120) > 200)
 # The mission clock in white above the bar at the right.
 check("the mission clock is written", count((690, 500, 800, 518), lambda p: min(p) > 200) > 10)

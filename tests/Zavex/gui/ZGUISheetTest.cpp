@@ -338,7 +338,7 @@ TEST_F(GUISheets, DemoSheetsLoadAndDrawWhereTheyPlaceTheirControls)
         WriteSheet(name, ReadFile(data / "GUI" / (std::string(name) + ".gui")));
     ZClassFarm& farm = ZClassFarm::GetInstance();
     farm.RegisterManagerOf(ZTexture::ClassID);
-    for (const char* name : {"GUI/menu.dds", "GUI/buttons.dds", "GUI/ingame.dds"}) {
+    for (const char* name : {"GUI/menu.dds", "GUI/buttons.dds", "GUI/ingame.dds", "GUI/selection.dds"}) {
         EXPECT_TRUE(std::filesystem::exists(data / "Textures" / name)) << name;
         auto* texture = new ZTexture(name);
         texture->SetName(name);
@@ -382,7 +382,8 @@ TEST_F(GUISheets, DemoSheetsLoadAndDrawWhereTheyPlaceTheirControls)
     device.Sprites.clear();
     ingame->Update(1.0f, nullptr);
     ingame->Render(&device, nullptr);
-    ASSERT_EQ(device.Sprites.size(), 12u); // the strips, eight buttons, the selection panel and the minimap
+    // The strips, eight buttons and the minimap; the selection panel shows nothing while nothing is selected.
+    ASSERT_EQ(device.Sprites.size(), 11u);
     EXPECT_EQ(SpriteText(device.Sprites[0]), "GUI/ingame.dds 0,0,800,31 0,0,256,64");
     // The panel's frame and the action frame are known to the engine.
     ASSERT_NE(ZGUI::InGameFrame, nullptr);
