@@ -5,17 +5,27 @@
 #include "ZWindowMessageQueue.h"
 #include "api/ZPlayerProfileManager.h"
 #include "api/ZavexAPI.h"
+#include "core/ZClassFarm.h"
+#include "core/ZClassIds.h"
+#include "core/ZFileSystem.h"
 #include "gui/ZGUI.h"
 #include "gui/ZGUIButton.h"
+#include "gui/ZGUICheckBox.h"
 #include "gui/ZGUIControl.h"
 #include "gui/ZGUIEditBoxBase.h"
+#include "gui/ZGUIFrame.h"
 #include "gui/ZGUIGlobals.h"
+#include "gui/ZGUIPool.h"
 #include "gui/ZGUIProgressBar.h"
 #include "gui/ZGUIRadioButton.h"
 #include "gui/ZGUITextBoxBase.h"
+#include "scene/ZSceneManager.h"
 #include "sound/ZSoundDriver.h"
 
+#include <cctype>
 #include <cstdio>
+#include <set>
+#include <string>
 
 namespace {
 RememberedPanels g_panels;
@@ -77,6 +87,8 @@ bool PlayDemoHandler(ZGUIControl*)
 {
     if (ZGUI::MissionSelect(&PlayDemoHandler) == ZGUIDR_YES) {
         Reopen();
+        if (Game().Trace)
+            std::printf("mission chosen: %d\n", ZavexGameGetLevelIndex() + 1);
         ZavexGameGetLevelFilePath(Game().CurrentLevelPath);
         BriefingChain(nullptr);
     }
@@ -170,7 +182,7 @@ bool OptionsHandler(ZGUIControl*)
     return false;
 }
 
-bool RegPoolFrame(ZGUIControl* control)
+bool RegPool(ZGUIControl* control)
 {
     if (!Is(control, ZGUI_POOL))
         return false;
@@ -178,11 +190,36 @@ bool RegPoolFrame(ZGUIControl* control)
     return true;
 }
 
-// The pool's frames and check boxes are kept by the pool control itself, which no sheet of this build
-// registers: nothing is stored.
-bool RegPoolPart(ZGUIControl*)
+ZGUIPool* RememberedPool()
 {
-    return false;
+    return dynamic_cast<ZGUIPool*>(g_panels.UnitPool);
+}
+
+// "REGSPOOL", "REGVPOOL", "REGSUPGRADES", "REGVUPGRADES": the frame goes into its field of the remembered
+// pool; the pools show and the upgrade views hide.
+template <ZGUIFrame* ZGUIPool::*Field> bool RegPoolFrame(ZGUIControl* control)
+{
+    ZGUIPool* pool = RememberedPool();
+    auto* frame = Is(control, ZGUI_FRAME) ? dynamic_cast<ZGUIFrame*>(control) : nullptr;
+    if (!pool || !frame)
+        return false;
+    pool->*Field = frame;
+    ShowControl(pool->SoldierPool, true);
+    ShowControl(pool->VehiclePool, true);
+    ShowControl(pool->SoldierUpgrades, false);
+    ShowControl(pool->VehicleUpgrades, false);
+    return true;
+}
+
+// "REGSBUTTON", "REGVBUTTON": the check box goes into its field of the remembered pool.
+template <ZGUICheckBox* ZGUIPool::*Field> bool RegPoolSwitch(ZGUIControl* control)
+{
+    ZGUIPool* pool = RememberedPool();
+    auto* box = Is(control, ZGUI_CHECKBOX) ? dynamic_cast<ZGUICheckBox*>(control) : nullptr;
+    if (!pool || !box)
+        return false;
+    pool->*Field = box;
+    return true;
 }
 
 bool RestartHandler(ZGUIControl*)
@@ -364,13 +401,13 @@ const GameCallback Callbacks[] = {
     {"INGAMEGUIID", &ZGUI::RememberID},
     {"PROFILE", &ProfileChain},
     {"OPTIONS", &OptionsHandler},
-    {"REGPOOLFRAME", &RegPoolFrame},
-    {"REGVUPGRADES", &RegPoolPart},
-    {"REGSUPGRADES", &RegPoolPart},
-    {"REGVPOOL", &RegPoolPart},
-    {"REGSPOOL", &RegPoolPart},
-    {"REGVBUTTON", &RegPoolPart},
-    {"REGSBUTTON", &RegPoolPart},
+    {"REGPOOLFRAME", &RegPool},
+    {"REGVUPGRADES", &RegPoolFrame<&ZGUIPool::VehicleUpgrades>},
+    {"REGSUPGRADES", &RegPoolFrame<&ZGUIPool::SoldierUpgrades>},
+    {"REGVPOOL", &RegPoolFrame<&ZGUIPool::VehiclePool>},
+    {"REGSPOOL", &RegPoolFrame<&ZGUIPool::SoldierPool>},
+    {"REGVBUTTON", &RegPoolSwitch<&ZGUIPool::VehicleSwitch>},
+    {"REGSBUTTON", &RegPoolSwitch<&ZGUIPool::SoldierSwitch>},
     {"RESTART", &RestartHandler},
     {"MAINMENU", &MainMenuHandler},
     {"MAINMENU2", &MainMenu2Handler},
@@ -411,6 +448,40 @@ void ShowControl(ZGUIControl* control, bool show)
         control->Show(show);
 }
 
+namespace {
+constexpr long TextKinds = 3; // text box kinds 0 to 2 show text; 3 to 5 numbers
+
+void LabelControl(ZGUIControl* control)
+{
+    // Controls that another control made for itself (id 0: an edit box's text, a check box of a drawer)
+    // are that control's business.
+    const bool own = control->GetID() != 0;
+    const bool titled = control->GetTitle()[0] != '\0';
+    if (auto* box = dynamic_cast<ZGUITextBoxBase*>(control)) {
+        if (own && titled && control->GetType() == ZGUI_TEXTBOX && control->GetDescription().Long1st < TextKinds)
+            box->SetText(control->GetTitle());
+    } else if (own && titled && control->GetTextColour() >> 24 != 0 &&
+               (control->GetType() == ZGUI_BUTTON || control->GetType() == ZGUI_RADIOBUTTON)) {
+        control->ShowTitle(true);
+    }
+    // A radio button's children are the other members of its group, labelled under their own parents.
+    if (control->GetType() == ZGUI_RADIOBUTTON)
+        return;
+    for (unsigned long i = 0; i < control->GetChildCount(); ++i)
+        if (ZGUIControl* child = control->GetChild(i))
+            LabelControl(child);
+}
+} // namespace
+
+void LabelSheet(ZGUI* sheet)
+{
+    if (!sheet)
+        return;
+    for (const auto& [id, control] : sheet->GetRootControls())
+        if (control)
+            LabelControl(control);
+}
+
 void ShowMissionEndPanel(bool won)
 {
     SwitchGameState(Paused);
@@ -431,4 +502,103 @@ void SelectMapOrCompass(bool map)
         second->SetPressed(!map);
     ShowControl(g_panels.MapPanel, !(second && second->IsPressed()));
     ShowControl(g_panels.CompassPanel, !(first && first->IsPressed()));
+}
+
+namespace {
+std::string Lower(std::string text)
+{
+    for (char& c : text)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
+// The sheet files of the GUI folders, lower-cased: a sheet the data does not have is skipped quietly.
+const std::set<std::string>& SheetFiles()
+{
+    static std::set<std::string> files;
+    static bool walked = false;
+    if (!walked) {
+        walked = true;
+        ZFileSystem& fileSystem = ZFileSystem::GetInstance();
+        constexpr ZTFILESYSPATH GUIKind = static_cast<ZTFILESYSPATH>(25);
+        for (const char* name = fileSystem.GetFirstFileName(GUIKind); name; name = fileSystem.GetNextFileName())
+            files.insert(Lower(name));
+        fileSystem.CloseFileFind();
+    }
+    return files;
+}
+
+ZGUI* LoadSheet(const char* name)
+{
+    if (!SheetFiles().count(Lower(std::string(name) + ".gui")))
+        return nullptr;
+    ZObject* object = ZClassFarm::GetInstance().GetObjectA(ZCLSID_GUI, name);
+    ZGUI* sheet = dynamic_cast<ZGUI*>(object);
+    if (!sheet && object)
+        object->Release();
+    LabelSheet(sheet);
+    return sheet;
+}
+
+void AddToScene(ZGUI* sheet)
+{
+    if (sheet)
+        if (ZSceneManager* scene = ZSceneManager::GetInstancePtr())
+            scene->AddObject(sheet);
+}
+
+void ReleaseSheet(ZGUI*& sheet)
+{
+    if (sheet) {
+        sheet->Release();
+        sheet = nullptr;
+    }
+}
+} // namespace
+
+void LoadGameSheets(bool frameRate)
+{
+    GameProgram& game = Game();
+    game.Ingame = LoadSheet("ingame");
+    if (game.Ingame) {
+        AddToScene(game.Ingame);
+        ZavexSetActiveGUI("ingame");
+        if (frameRate)
+            ZGUI::AddDebugTextBox(&game.FramesPerSecond, "FPS", -256);
+    }
+    game.Menu = LoadSheet("Menu");
+    if (game.Menu) {
+        ZavexSetActiveGUI("Menu");
+        AddToScene(game.Menu);
+    }
+    game.Options = LoadSheet("options");
+    AddToScene(game.Options);
+    game.Difficulty = LoadSheet("difficulty");
+    AddToScene(game.Difficulty);
+    game.AreYouSure = LoadSheet("ays");
+    AddToScene(game.AreYouSure);
+    for (int i = 0; i < 16; ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "%s%.2d", "briefing_", i + 1);
+        game.Briefings[i] = LoadSheet(name);
+        AddToScene(game.Briefings[i]);
+    }
+    game.Mission = LoadSheet("mission");
+    AddToScene(game.Mission);
+    game.Profile = LoadSheet("profile");
+    AddToScene(game.Profile);
+}
+
+void ReleaseGameSheets()
+{
+    GameProgram& game = Game();
+    ReleaseSheet(game.AreYouSure);
+    ReleaseSheet(game.Menu);
+    ReleaseSheet(game.Ingame);
+    for (ZGUI*& briefing : game.Briefings)
+        ReleaseSheet(briefing);
+    ReleaseSheet(game.Mission);
+    ReleaseSheet(game.Profile);
+    ReleaseSheet(game.Difficulty);
+    ReleaseSheet(game.Options);
 }

@@ -1,8 +1,10 @@
 #pragma once
-// The game's menus, dialogs and mission flow: its 24 named GUI callbacks (registered with "INGAMEGUIID"
-// in a fixed order), the panels they remember, the dialog chains (profile, difficulty, options, mission
-// choice, briefing, the yes/no question), the mission-end panel and the map or compass choice.
+// The game's menus, dialogs and mission flow: its sheets (loaded and labelled), its 24 named GUI callbacks
+// (registered with "INGAMEGUIID" in a fixed order), the panels they remember (the unit pool's parts are
+// written into the pool), the dialog chains (profile, difficulty, options, mission choice, briefing, the
+// yes/no question), the mission-end panel and the map or compass choice.
 // Main thread only.
+class ZGUI;
 class ZGUIControl;
 
 struct RememberedPanels
@@ -34,3 +36,13 @@ void SelectMapOrCompass(bool map);
 // The escape panel, reset and shown ("ESCAPE").
 bool EscapeHandler(ZGUIControl* control);
 void ShowControl(ZGUIControl* control, bool show);
+// The game's sheets write their labels as titles: every text box that shows text (not a number) takes its
+// title as its text, and every button or radio button whose title has a colour (a font colour with some
+// opacity) shows the title over its picture. Run once on each sheet the game loads.
+void LabelSheet(ZGUI* sheet);
+// The game's sheets, loaded (and labelled) in the game's order: "ingame" (with the frames-per-second box
+// when asked for), "Menu", "options", "difficulty", "ays", the sixteen briefings, "mission" and "profile";
+// each is added to the scene. A sheet the data does not have stays null without a word.
+void LoadGameSheets(bool frameRate);
+// Releases them in the game's order.
+void ReleaseGameSheets();

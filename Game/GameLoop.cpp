@@ -37,6 +37,11 @@ constexpr float FadeSeconds = 0.5f;
 constexpr int LastLevel = 15;
 constexpr int MiddleLevel = 7;
 constexpr int MissionCountLimit = 17;
+// How fast the camera may turn: slowly behind the main menu, quickly in a mission.
+constexpr float MenuTurnLimit = 0.13f;
+constexpr float MissionTurnLimit = 2.3f;
+constexpr int PointerFrames = 8;
+constexpr float PointerFramesPerSecond = 10.0f;
 constexpr size_t PathBuffer = 260;
 constexpr ZTFILESYSPATH MovieKind = static_cast<ZTFILESYSPATH>(20);
 constexpr ZTFILESYSPATH MenuLevelKind = static_cast<ZTFILESYSPATH>(28);
@@ -176,12 +181,21 @@ void SwitchGameState(GameState state)
     if (g_game.Trace)
         std::printf("game state: %s\n", StateName(state));
     if (state == MainMenu) {
+        ZavexSetMaxCameraRotateSpeed(MenuTurnLimit);
         ZavexEnginePlayingStatus(true);
         ZavexGameMenuActivate(true);
         return;
     }
     ZavexGameMenuActivate(false);
+    if (state == InGame)
+        ZavexSetMaxCameraRotateSpeed(MissionTurnLimit);
     ZavexEnginePlayingStatus(state == InGame);
+}
+
+int PointerFrame(float clock)
+{
+    const auto tenths = static_cast<long>(clock * PointerFramesPerSecond + 0.5f);
+    return static_cast<int>(tenths % PointerFrames);
 }
 
 double AverageOf16(double value)
@@ -211,6 +225,7 @@ void UpdateFrame(float dt)
         return;
     ZavexSoundUpdate();
     g_game.PointerClock += s;
+    ZavexEngineSetPointerAnimIndex(static_cast<unsigned>(PointerFrame(g_game.PointerClock)));
     MissionStatusStep(s);
     if (g_game.State == Movie)
         return; // a movie played at the end of the campaign

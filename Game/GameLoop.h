@@ -69,10 +69,12 @@ GameProgram& Game();
 void ResetGameProgram();
 
 // Does nothing for the current state; otherwise remembers the previous one and sets the engine's playing
-// and menu flags for the new one.
+// and menu flags and the camera's turn limit for the new one.
 void SwitchGameState(GameState state);
 // The mean of the last 16 values given (the ring starts full of 15.0).
 double AverageOf16(double value);
+// The pointer's picture (0 to 7) after clock seconds: ten pictures a second, round and round.
+int PointerFrame(float clock);
 // Step 1 of the update: the smoothed frame time after a frame of dt seconds.
 float SmoothFrameTime(float smoothed, float dt);
 

@@ -21,20 +21,15 @@
 #include "api/ZPlayerProfileManager.h"
 #include "api/ZavexAPI.h"
 #include "core/ZClassFarm.h"
-#include "core/ZClassIds.h"
-#include "core/ZFileSystem.h"
 #include "core/ZLog.h"
 #include "gui/ZGUI.h"
-#include "scene/ZSceneManager.h"
 #include "render/ZTexture.h"
 
 #include <SDL2/SDL.h>
 
-#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <set>
 #include <string>
 #include <thread>
 
@@ -87,55 +82,6 @@ void WindowEvent(const ZWindowEvent& event, void*)
     GameWindowProc(event);
 }
 
-std::string Lower(std::string text)
-{
-    for (char& c : text)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return text;
-}
-
-// The sheet files of the GUI folders, lower-cased: a sheet the data does not have is skipped quietly.
-const std::set<std::string>& SheetFiles()
-{
-    static std::set<std::string> files;
-    static bool walked = false;
-    if (!walked) {
-        walked = true;
-        ZFileSystem& fileSystem = ZFileSystem::GetInstance();
-        constexpr ZTFILESYSPATH GUIKind = static_cast<ZTFILESYSPATH>(25);
-        for (const char* name = fileSystem.GetFirstFileName(GUIKind); name; name = fileSystem.GetNextFileName())
-            files.insert(Lower(name));
-        fileSystem.CloseFileFind();
-    }
-    return files;
-}
-
-ZGUI* LoadSheet(const char* name)
-{
-    if (!SheetFiles().count(Lower(std::string(name) + ".gui")))
-        return nullptr;
-    ZObject* object = ZClassFarm::GetInstance().GetObjectA(ZCLSID_GUI, name);
-    ZGUI* sheet = dynamic_cast<ZGUI*>(object);
-    if (!sheet && object)
-        object->Release();
-    return sheet;
-}
-
-void AddToScene(ZGUI* sheet)
-{
-    if (sheet)
-        if (ZSceneManager* scene = ZSceneManager::GetInstancePtr())
-            scene->AddObject(sheet);
-}
-
-void ReleaseSheet(ZGUI*& sheet)
-{
-    if (sheet) {
-        sheet->Release();
-        sheet = nullptr;
-    }
-}
-
 void SetScreenScale(unsigned long width, unsigned long height)
 {
     GameProgram& game = Game();
@@ -145,53 +91,6 @@ void SetScreenScale(unsigned long width, unsigned long height)
     game.ScaleY = static_cast<float>(height) / 768.0f;
     game.PanelSlideDistance = static_cast<int>(200.0f * game.ScaleY);
     Cursor().Speed = game.ScaleX * 1.2f;
-}
-
-void LoadSheets(bool frameRate)
-{
-    GameProgram& game = Game();
-    game.Ingame = LoadSheet("ingame");
-    if (game.Ingame) {
-        AddToScene(game.Ingame);
-        ZavexSetActiveGUI("ingame");
-        if (frameRate)
-            ZGUI::AddDebugTextBox(&game.FramesPerSecond, "FPS", -256);
-    }
-    game.Menu = LoadSheet("Menu");
-    if (game.Menu) {
-        ZavexSetActiveGUI("Menu");
-        AddToScene(game.Menu);
-    }
-    game.Options = LoadSheet("options");
-    AddToScene(game.Options);
-    game.Difficulty = LoadSheet("difficulty");
-    AddToScene(game.Difficulty);
-    game.AreYouSure = LoadSheet("ays");
-    AddToScene(game.AreYouSure);
-    for (int i = 0; i < 16; ++i) {
-        char name[32];
-        std::snprintf(name, sizeof name, "%s%.2d", "briefing_", i + 1);
-        game.Briefings[i] = LoadSheet(name);
-        AddToScene(game.Briefings[i]);
-    }
-    game.Mission = LoadSheet("mission");
-    AddToScene(game.Mission);
-    game.Profile = LoadSheet("profile");
-    AddToScene(game.Profile);
-}
-
-void ReleaseSheets()
-{
-    GameProgram& game = Game();
-    ReleaseSheet(game.AreYouSure);
-    ReleaseSheet(game.Menu);
-    ReleaseSheet(game.Ingame);
-    for (ZGUI*& briefing : game.Briefings)
-        ReleaseSheet(briefing);
-    ReleaseSheet(game.Mission);
-    ReleaseSheet(game.Profile);
-    ReleaseSheet(game.Difficulty);
-    ReleaseSheet(game.Options);
 }
 
 // The rating picture, until Escape or about a second has passed.
@@ -321,7 +220,7 @@ int main(int argc, char** argv)
     // The system's key combinations stay with the window system here: nothing to block.
     if (ZObject* click = ZClassFarm::GetInstance().GetObjectA(SoundClass, "click"))
         click->Release();
-    LoadSheets(options.FrameRate);
+    LoadGameSheets(options.FrameRate);
     ZavexGameSetCurrentPlayerName(false);
     // Voice commands: off when there is no microphone or recogniser; the profile's voice switch decides
     // whether a started front end listens.
@@ -353,7 +252,7 @@ int main(int argc, char** argv)
     ZSDLInput::Get().SetWindowHandler(nullptr, nullptr);
     // The recognition thread is stopped before anything it could reach goes.
     g_voice.ShutDown();
-    ReleaseSheets();
+    ReleaseGameSheets();
     ZavexGetPlayerProfileManager()->Save();
     ZavexEngineRelease();
     game.EngineReady = false;

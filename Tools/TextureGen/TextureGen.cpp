@@ -499,6 +499,103 @@ Image Controls()
     });
 }
 
+// A 5 x 7 block letter for the few characters the mission titles use; blank for any other.
+const char* const* Glyph(char c)
+{
+    static const char* const blank[7] = {".....", ".....", ".....", ".....", ".....", ".....", "....."};
+    static const struct
+    {
+        char Letter;
+        const char* Rows[7];
+    } glyphs[] = {
+        {'M', {"#...#", "##.##", "#.#.#", "#.#.#", "#...#", "#...#", "#...#"}},
+        {'I', {"#####", "..#..", "..#..", "..#..", "..#..", "..#..", "#####"}},
+        {'S', {".####", "#....", "#....", ".###.", "....#", "....#", "####."}},
+        {'O', {".###.", "#...#", "#...#", "#...#", "#...#", "#...#", ".###."}},
+        {'N', {"#...#", "##..#", "#.#.#", "#..##", "#...#", "#...#", "#...#"}},
+        {'1', {"..#..", ".##..", "..#..", "..#..", "..#..", "..#..", ".###."}},
+        {'2', {".###.", "#...#", "....#", "...#.", "..#..", ".#...", "#####"}},
+        {'3', {"####.", "....#", "....#", ".###.", "....#", "....#", "####."}},
+    };
+    for (const auto& glyph : glyphs)
+        if (glyph.Letter == c)
+            return glyph.Rows;
+    return blank;
+}
+
+// True when the texel (x, y) lies on the text written from (left, top) in block letters of scale texels
+// per dot, one dot apart.
+bool OnText(const char* text, uint32_t left, uint32_t top, uint32_t scale, uint32_t x, uint32_t y)
+{
+    if (x < left || y < top)
+        return false;
+    const uint32_t column = (x - left) / scale;
+    const uint32_t row = (y - top) / scale;
+    const uint32_t letter = column / 6;
+    if (row >= 7 || letter >= std::strlen(text) || column % 6 == 5)
+        return false;
+    return Glyph(text[letter])[row][column % 6] == '#';
+}
+
+// A mission's title picture, 256 x 64: "MISSION n" in light block letters on a dark bevelled banner.
+Image MissionTitle(int mission)
+{
+    const std::string text = "MISSION " + std::to_string(mission);
+    return Draw(256, 64, [&](uint32_t x, uint32_t y) {
+        // Letters of 4 x 4 texels a dot, centred, with a shadow 2 texels down and right.
+        const auto width = static_cast<uint32_t>(text.size() * 6 - 1) * 4;
+        const uint32_t left = (256 - width) / 2;
+        const bool letter = OnText(text.c_str(), left, 18, 4, x, y);
+        if (letter || OnText(text.c_str(), left, 18, 4, x - 2, y - 2))
+            return letter ? Pack(255, 235, 225, 190) : Pack(255, 10, 12, 18);
+        const int shade = 34 + Bevel(x, y, 256, 64, 3) / 2 + static_cast<int>(y) / 4;
+        return Pack(255, shade, shade + 4, shade + 14);
+    });
+}
+
+// A mission's map, 256 x 256: mottled ground, a road across it, and the objective ringed in red (a place
+// of its own for each mission).
+Image MissionMap(int mission)
+{
+    static const double targets[3][2] = {{128.0, 128.0}, {176.0, 88.0}, {84.0, 170.0}};
+    const double* target = targets[(mission - 1) % 3];
+    return Draw(256, 256, [&](uint32_t x, uint32_t y) {
+        Noise noise(x * 7919u + y * 104729u + static_cast<uint32_t>(mission));
+        const int mottle = noise.Next() / 16;
+        const double road = std::fabs(y - (60.0 + x * 0.55 + 12.0 * std::sin(x * 0.05 + mission)));
+        const double dx = x - target[0];
+        const double dy = y - target[1];
+        const double r = std::sqrt(dx * dx + dy * dy);
+        if (std::fabs(r - 22.0) < 3.0)
+            return Pack(255, 220, 40, 30);
+        if (x < 3 || y < 3 || x >= 253 || y >= 253)
+            return Pack(255, 20, 24, 18);
+        if (road < 4.0)
+            return Pack(255, 150 + mottle, 120 + mottle, 80);
+        return Pack(255, 60 + mottle, 95 + mottle, 45 + mottle / 2);
+    });
+}
+
+// The content rating card shown before the intro, 1024 x 1024 with the picture in the top 1024 x 768: a
+// light card with a round emblem and lines of notice text (bars) in the middle of a black screen.
+Image RatingCard()
+{
+    return Draw(1024, 1024, [](uint32_t x, uint32_t y) {
+        const bool card = x >= 352 && x < 672 && y >= 184 && y < 584;
+        if (!card)
+            return Pack(255, 0, 0, 0);
+        if (x < 360 || x >= 664 || y < 192 || y >= 576)
+            return Pack(255, 20, 20, 20);
+        const double dx = x - 512.0;
+        const double dy = y - 320.0;
+        const double r = std::sqrt(dx * dx + dy * dy);
+        if (r < 84.0)
+            return r > 72.0 ? Pack(255, 240, 240, 240) : Pack(255, 20, 20, 20);
+        const bool line = y >= 440 && y < 560 && (y - 440) % 24 < 10 && x >= 392 && x < (y >= 536 ? 560u : 632u);
+        return line ? Pack(255, 20, 20, 20) : Pack(255, 240, 240, 240);
+    });
+}
+
 bool WriteBytes(const fs::path& file, const std::string& bytes, const Image& image)
 {
     std::ofstream out(file, std::ios::binary | std::ios::trunc);
@@ -585,5 +682,22 @@ int main(int argc, char** argv)
              ok;
     }
     ok = !error && WriteTexture(folder / "GUI", "controls", ".dds", Controls(), true, false) && ok;
+    for (int mission = 1; mission <= 3; ++mission) {
+        char number[8];
+        std::snprintf(number, sizeof number, "%.2d", mission);
+        ok = !error &&
+             WriteTexture(folder / "GUI", std::string("missionPIC_") + number, ".DDS", MissionMap(mission), false,
+                          false) &&
+             ok;
+        ok = !error &&
+             WriteTexture(folder / "GUI", std::string("missionTEXT_") + number, ".DDS", MissionTitle(mission), false,
+                          false) &&
+             ok;
+    }
+    const Image rating = RatingCard();
+    ok = !error &&
+         WriteBytes(folder / "GUI" / "T_ESRB.dds", ddswriter::MakeDXT1(rating.Width, rating.Height, rating.Texels),
+                    rating) &&
+         ok;
     return ok ? 0 : 1;
 }

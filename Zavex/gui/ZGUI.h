@@ -276,6 +276,8 @@ public:
     // Binds the callback to the message type of the control with that id, with an optional keyboard
     // shortcut (modifiers low, key code high 16 bits; 0 none; the first binding of a key stays). Always true.
     bool RegisterFunction(uint32_t id, ZGUI_MESSAGE_TYPE type, ZGUICALLBACK callback, uint32_t shortcut);
+    // The root controls by id (borrowed).
+    const std::map<uint32_t, ZGUIControl*>& GetRootControls() const { return m_RootControls; }
     // Borrowed; null when there is none. By name: the root controls' titles, then child controls' names.
     ZGUIControl* FindControl(uint32_t id) const;
     ZGUIControl* FindControl(const char* name) const;

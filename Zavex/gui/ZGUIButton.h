@@ -34,6 +34,8 @@ protected:
     void ShowPicture(int n);
     // Draws the fade: the previous picture under the current one at fade / divisor until FadeTime.
     void DrawFaded(long x, long y, float divisor);
+    // The title over the picture, centred in the button's font and text colour, while the title is shown.
+    void DrawLabel(long x, long y);
     void PlayClick();
 
     ZRect m_Pictures[4];

@@ -87,13 +87,18 @@ void ZGUIButton::Draw(long x, long y)
     if (!m_Visible)
         return;
     DrawFaded(x, y, FadeTime);
+    DrawLabel(x, y);
+    DrawChildControls(m_Rect.MinX + x, m_Rect.MinY + y);
+}
+
+void ZGUIButton::DrawLabel(long x, long y)
+{
     // A shown title is the button's label, drawn over its picture.
     if (m_ShowTitle && m_Title[0] && ZGUI::GetFont()) {
         const ZRect r(static_cast<int32_t>(m_Rect.MinX + x), static_cast<int32_t>(m_Rect.MinY + y),
                       static_cast<int32_t>(m_Rect.MaxX + x), static_cast<int32_t>(m_Rect.MaxY + y));
         ZGUI::GetFont()->DrawText(m_Font, m_Title, r, ZGUIFont::AlignCenter, m_TextColour);
     }
-    DrawChildControls(m_Rect.MinX + x, m_Rect.MinY + y);
 }
 
 bool ZGUIButton::ProcessMessage(ZMessage message)
@@ -231,6 +236,7 @@ void ZGUIRadioButton::Draw(long x, long y)
         return;
     // The slower rise stops at about half and then jumps to full opacity with the others.
     DrawFaded(x, y, 0.23f);
+    DrawLabel(x, y);
 }
 
 bool ZGUIRadioButton::SetPressed(bool pressed)

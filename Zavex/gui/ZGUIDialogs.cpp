@@ -132,6 +132,8 @@ ZGUIDIALOGRESULT ZGUI::Profile(ZGUICALLBACK callback)
         int count = services ? services->GetPlayersCount() : 0;
         count = count < 0 ? 0 : (count > 8 ? 8 : count);
         for (int i = 0; i < 8; ++i) {
+            if (i < count && pProfileText[i])
+                pProfileText[i]->SetText(services->GetPlayerName(i));
             ShowControl(pProfileText[i], i < count);
             ShowControl(ProfileButtons[i], i < count);
         }
@@ -146,16 +148,24 @@ ZGUIDIALOGRESULT ZGUI::MissionSelect(ZGUICALLBACK callback)
 {
     if (DialogResult == ZGUIDR_OPEN) {
         const int newest = MissionCount() - 1;
-        for (ZGUIControl* button : Mission)
+        for (ZGUIRadioButton* button : Mission) {
             ShowControl(button, false);
+            if (button)
+                button->SetPressed(false);
+        }
         ShowControl(pSingle, false);
         ShowControl(pCampaign, true);
         if (newest < static_cast<int>(std::size(Mission))) {
-            ShowControl(Mission[newest], true);
-            if (Mission[newest])
-                MissionClick(Mission[newest]);
-            else
+            ZGUIRadioButton* current = Mission[newest];
+            ShowControl(current, true);
+            if (current) {
+                MissionClick(current);
+                if (Mission[0])
+                    Mission[0]->SetGroupPressed(current);
+                current->SetPressed(true);
+            } else {
                 LevelIndex = newest;
+            }
         }
         CampaignMode = true;
     }

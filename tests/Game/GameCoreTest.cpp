@@ -6,6 +6,7 @@
 #include "GameOptions.h"
 #include "InputScript.h"
 
+#include "api/ZCameraMotion.h"
 #include "api/ZavexAPI.h"
 #include "core/IMessageRouting.h"
 #include "core/ZMessagePacket.h"
@@ -76,6 +77,33 @@ TEST(GameLoopTest, SwitchingToTheCurrentStateChangesNothing)
     EXPECT_EQ(Game().PreviousState, MainMenu);
     EXPECT_EQ(Game().State, InGame);
     ResetGameProgram();
+}
+
+TEST(GameLoopTest, TheCameraTurnsSlowlyBehindTheMenuAndQuicklyInAMission)
+{
+    struct Case
+    {
+        GameState State;
+        float TurnLimit;
+    } cases[] = {{MainMenu, 0.13f}, {InGame, 2.3f}, {Paused, 2.3f}, {MainMenu, 0.13f}, {Movie, 0.13f}};
+    ResetGameProgram();
+    for (const Case& c : cases) {
+        SwitchGameState(c.State);
+        EXPECT_FLOAT_EQ(ZCameraMotion::Get().GetMaxSpin(), c.TurnLimit) << c.State;
+    }
+    ResetGameProgram();
+}
+
+TEST(GameLoopTest, ThePointerShowsTenOfItsEightPicturesASecond)
+{
+    struct Case
+    {
+        float Clock;
+        int Frame;
+    } cases[] = {{0.0f, 0},  {0.04f, 0}, {0.05f, 1}, {0.14f, 1}, {0.36f, 4},
+                 {0.75f, 0}, {0.84f, 0}, {0.85f, 1}, {7.3f, 1}};
+    for (const Case& c : cases)
+        EXPECT_EQ(PointerFrame(c.Clock), c.Frame) << c.Clock;
 }
 
 // The window procedure's messages reach the active sheet at the cursor's position.

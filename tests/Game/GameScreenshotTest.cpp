@@ -42,6 +42,29 @@ Mean MeanOf(const ZImage& image, uint32_t left, uint32_t top, uint32_t right, ui
     return mean;
 }
 
+// How many pixels of the rectangle (right and bottom edges excluded) the test accepts.
+template <typename Test>
+long CountOf(const ZImage& image, uint32_t left, uint32_t top, uint32_t right, uint32_t bottom, Test test)
+{
+    long count = 0;
+    for (uint32_t y = top; y < bottom && y < image.Height; ++y)
+        for (uint32_t x = left; x < right && x < image.Width; ++x) {
+            const uint8_t* p = image.At(x, y);
+            count += test(p[0], p[1], p[2]) ? 1 : 0;
+        }
+    return count;
+}
+
+bool White(int r, int g, int b)
+{
+    return r > 170 && g > 170 && b > 170;
+}
+
+bool Amber(int r, int g, int b)
+{
+    return r > 170 && g > 120 && b < 150;
+}
+
 double Distance(const Mean& a, const Mean& b)
 {
     return std::abs(a.R - b.R) + std::abs(a.G - b.G) + std::abs(a.B - b.B);
@@ -102,7 +125,7 @@ fs::path GameScreenshots::s_Folder;
 int GameScreenshots::s_Status = -1;
 std::string GameScreenshots::s_Output;
 
-TEST_F(GameScreenshots, TheMainMenuShowsItsColumnOfEntriesOverItsBackdrop)
+TEST_F(GameScreenshots, TheMainMenuShowsItsNameAndItsColumnOfLabelledEntriesOverItsBackdrop)
 {
     const ZImage menu = Shot("menu.png");
     ASSERT_EQ(menu.Width, 800u);
@@ -115,7 +138,11 @@ TEST_F(GameScreenshots, TheMainMenuShowsItsColumnOfEntriesOverItsBackdrop)
         // Between two entries the backdrop shows through: nearer the backdrop beside than an entry is.
         const Mean gap = MeanOf(menu, 320, top + 40, 480, top + 46);
         EXPECT_LT(Distance(gap, MeanOf(menu, 60, top + 40, 220, top + 46)), Distance(entry, beside)) << top;
+        // Each entry's label: white letters in its middle.
+        EXPECT_GT(CountOf(menu, 360, top + 8, 440, top + 30, White), 20) << "label at " << top;
     }
+    // The game's name in amber letters above the entries.
+    EXPECT_GT(CountOf(menu, 250, 100, 550, 150, Amber), 500);
 }
 
 TEST_F(GameScreenshots, TheBriefingIsAPanelOverTheMenuLevel)
@@ -130,6 +157,24 @@ TEST_F(GameScreenshots, TheBriefingIsAPanelOverTheMenuLevel)
     // Its two entries stand out from the panel.
     EXPECT_GT(Distance(MeanOf(briefing, 240, 415, 370, 435), panel), 15.0);
     EXPECT_GT(Distance(MeanOf(briefing, 430, 415, 560, 435), panel), 15.0);
+}
+
+TEST_F(GameScreenshots, TheBriefingShowsTheMissionsNameAndOrdersAsText)
+{
+    const ZImage briefing = Shot("briefing.png");
+    ASSERT_EQ(briefing.Width, 800u);
+    // The mission's name in amber letters (y 148 to 187), its three lines of orders in white (y 211 to
+    // 305), both centred in the panel; beside them, at the same heights, only the panel shows, which is
+    // never that bright.
+    EXPECT_GT(CountOf(briefing, 250, 148, 550, 187, Amber), 300);
+    EXPECT_EQ(CountOf(briefing, 170, 148, 250, 187, Amber), 0);
+    for (uint32_t top : {211u, 242u, 273u}) {
+        EXPECT_GT(CountOf(briefing, 270, top, 530, top + 25, White), 150) << "line at " << top;
+        EXPECT_EQ(CountOf(briefing, 170, top, 250, top + 25, White), 0) << "beside the line at " << top;
+    }
+    // The buttons are labelled too: white letters on each.
+    EXPECT_GT(CountOf(briefing, 240, 412, 370, 440, White), 30);
+    EXPECT_GT(CountOf(briefing, 430, 412, 560, 440, White), 30);
 }
 
 TEST_F(GameScreenshots, TheMissionShowsTheSceneBetweenThePanelStrips)

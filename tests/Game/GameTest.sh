@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The game as a player runs it, headless: the command line's errors, then the demo campaign played from an
 # input script (tests/Game/scripts/campaign.txt): the intro skipped by a key, the options (a volume kept in
-# the profile), the menus, mission 2 won,
+# the profile), the menus, mission 1 chosen from every mission reached and its briefing left, mission 2 won,
 # mission 3's units selected (Ctrl+A) and ordered, the mission lost, back to the main menu and quit, with
 # the profile's mission count raised and saved, and the input recorded meanwhile.
 # Usage: GameTest.sh <Game program> [<speech generator>]
@@ -70,14 +70,16 @@ flow=$(grep -E "^(game state: (MainMenu|InGame)|mission (won|lost)|movie .*: ove
 wanted="movie QRT.mpg: over|movie Palisade.mpg: over|movie Brinmoor.mpg: over|movie Nvidia.mpg: over|movie Trailer.mpg: over|game state: MainMenu|game state: InGame|mission won|game state: MainMenu|game state: InGame|mission lost|game state: MainMenu|game over|"
 if [ "$code" -ne 0 ] || [ "$flow" != "$wanted" ] || ! grep -q "afgan0203.map: loaded" <<<"$out" ||
   ! grep -q "afgan0304.map: loaded" <<<"$out" || ! grep -q "^selected 2 units" <<<"$out" || ! grep -q '"status" 3' "$work/registry.txt" ||
+  [ "$(grep "^mission chosen" <<<"$out" | tr '\n' '|')" != "mission chosen: 1|mission chosen: 2|" ] ||
   ! grep -q '"volumemaster" 235' "$work/registry.txt"; then
   echo "FAILED campaign: status $code, flow:"; tr '|' '\n' <<<"$flow"; echo "output:"; echo "$out" | tail -20
   failed=$((failed + 1))
 else
   echo "ok campaign"
 fi
-# The input was recorded meanwhile, each event after the input reads since the one before.
-if head -1 "$work/recorded.txt" | grep -q "^# recorded input script" && grep -q "^0 key down Space$" "$work/recorded.txt" &&
+# The input was recorded meanwhile, each event after the input reads since the one before: the first after
+# the rating picture's 500 reads (nothing ended it early).
+if head -1 "$work/recorded.txt" | grep -q "^# recorded input script" && grep -q "^500 key down Space$" "$work/recorded.txt" &&
   grep -q " key down Left_Ctrl$" "$work/recorded.txt" && grep -q " button down right 1$" "$work/recorded.txt"; then
   echo "ok recorded"
 else

@@ -170,6 +170,10 @@ TEST_F(Dialogs, TheMissionChoiceOffersTheNewestMissionAndTheToggleShowsTheEarlie
     EXPECT_EQ(LevelIndex, 1);
     EXPECT_FALSE(buttons[0]->IsVisible());
     EXPECT_TRUE(buttons[1]->IsVisible());
+    // The newest mission is the group's pressed member, the leader released.
+    EXPECT_TRUE(buttons[1]->IsPressed());
+    EXPECT_FALSE(buttons[0]->IsPressed());
+    EXPECT_EQ(buttons[0]->GetGroupPressed(), buttons[1]);
     EXPECT_TRUE(CampaignMode);
     EXPECT_FALSE(single->IsVisible());
 
@@ -189,6 +193,31 @@ TEST_F(Dialogs, TheMissionChoiceOffersTheNewestMissionAndTheToggleShowsTheEarlie
         control->Release();
     ZGUI::DialogResult = ZGUIDR_OPEN;
     LevelIndex = -1;
+}
+
+TEST_F(Dialogs, TheProfileListNamesTheProfilesAndHidesThePlacesLeft)
+{
+    AddSheet("profile");
+    ZGUIRadioButton* places[8] = {};
+    ZGUITextBoxBase* names[8] = {};
+    for (int i = 0; i < 8; ++i) {
+        places[i] = new Typed<ZGUIRadioButton>(ZGUI_RADIOBUTTON);
+        names[i] = new Typed<ZGUITextBox<0>>(ZGUI_TEXTBOX);
+        ZGUI::ProfileButtons[i] = places[i];
+        ZGUI::pProfileText[i] = names[i];
+    }
+    m_Services.Players = 2;
+    EXPECT_EQ(ZGUI::Profile(&AskAgain), ZGUIDR_OPEN);
+    for (int i = 0; i < 8; ++i) {
+        EXPECT_EQ(names[i]->IsVisible(), i < 2) << i;
+        EXPECT_EQ(places[i]->IsVisible(), i < 2) << i;
+        EXPECT_STREQ(names[i]->GetText(), i < 2 ? "Ann" : "Player") << i;
+    }
+    for (int i = 0; i < 8; ++i) {
+        places[i]->Release();
+        names[i]->Release();
+    }
+    ZGUI::DialogResult = ZGUIDR_OPEN;
 }
 
 TEST_F(Dialogs, SpecialOptionButtonsStartTheirOptionAndSomeSwitchItOff)
