@@ -225,7 +225,6 @@ protected:
     long m_GroupSlotHealth[SlotCount] = {};                 // what the slot health bars follow
     unsigned long m_ListCounts[SlotCount] = {};             // what the count labels show
     bool m_SlotsBuilt = false;
-    ZRect m_SlotPatternRect;
     char m_SlotTexture[64] = "";
 
 private:

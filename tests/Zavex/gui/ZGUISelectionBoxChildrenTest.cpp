@@ -362,3 +362,25 @@ TEST_F(SelectionBoxChildrenTest, ThePanelDrawsItsViewsOnly)
     EXPECT_EQ(sprites.size(), 1u + 16u + 2u * 2u);
 }
 } // namespace
+
+namespace {
+TEST_F(SelectionBoxChildrenTest, ThePanelTakesMessagesForItselfOnlyWhileMoving)
+{
+    const uint32_t types[] = {ZGUIM_LEFTPRESS,    ZGUIM_LEFTCLICK, ZGUIM_LEFTDRAG, ZGUIM_RIGHTCLICK,
+                              ZGUIM_POINTERMOVED, ZGUIM_ENTER,     ZGUIM_LEAVE,    ZGUIM_MOVEMENTFINISHED};
+    const auto taken = [&] {
+        std::vector<uint32_t> took;
+        for (uint32_t type : types)
+            if (box->ProcessMessage(ZMessage{type, 0, 0}))
+                took.push_back(type);
+        return took;
+    };
+    EXPECT_EQ(taken(), std::vector<uint32_t>{});
+    ASSERT_TRUE(box->Move(0, -100, 1.0f));
+    EXPECT_EQ(taken(), (std::vector<uint32_t>{ZGUIM_LEFTCLICK, ZGUIM_LEFTDRAG, ZGUIM_ENTER, ZGUIM_LEAVE,
+                                              ZGUIM_MOVEMENTFINISHED}));
+    Tick(2.0f); // out and at rest again
+    EXPECT_EQ(box->GetMovementState(), -2);
+    EXPECT_EQ(taken(), std::vector<uint32_t>{});
+}
+} // namespace
