@@ -292,9 +292,9 @@ Image InGamePanel()
 
 // The selection panel, 1024 x 384, transparent but for these pictures: (0,0)-(75,64) an empty unit slot
 // (a faint rim), (182,0)-(256,64) a unit badge on an olive tile (slots and the portrait), (300,0)-(600,75) the
-// views' translucent backdrop, (0,100)-(256,108) a detail bar's trough with (0,110)-(256,118) the green and
-// (0,120)-(256,128) the amber fill, (901,0)-(945,19) the count label's plate, and the two rows of a slot's
-// health bar: (665,213)-(774,215) the trough and (165,364)-(274,366) the fill.
+// views' translucent backdrop, (640,0)-(672,32) the back button's arrow, (0,100)-(256,108) a detail bar's trough with
+// (0,110)-(256,118) the green and (0,120)-(256,128) the amber fill, (901,0)-(945,19) the count label's plate, and the
+// two rows of a slot's health bar: (665,213)-(774,215) the trough and (165,364)-(274,366) the fill.
 Image SelectionPanel()
 {
     const auto inside = [](uint32_t x, uint32_t y, uint32_t x0, uint32_t y0, uint32_t x1, uint32_t y1) {
@@ -314,6 +314,15 @@ Image SelectionPanel()
             if (head || body)
                 return Pack(255, 225, 215, 170);
             return Pack(255, 85 + shade, 100 + shade, 55 + shade);
+        }
+        if (inside(x, y, 640, 0, 672, 32)) {
+            // The back button: an arrow pointing left on a dark tile.
+            const double cx = (x - 640) + 0.5 - 16.0;
+            const double cy = y + 0.5 - 16.0;
+            const bool head = cx > -10.0 && cx < 0.0 && std::fabs(cy) < (cx + 10.0);
+            const bool shaft = cx >= 0.0 && cx < 10.0 && std::fabs(cy) < 3.0;
+            const int tile = 35 + Bevel(x - 640, y, 32, 32, 2) / 2;
+            return head || shaft ? Pack(255, 230, 200, 80) : Pack(255, tile, tile, tile + 5);
         }
         if (inside(x, y, 300, 0, 600, 75)) {
             const int shade = Bevel(x - 300, y, 300, 75, 2) / 2;

@@ -198,6 +198,11 @@ void ZGUISelectionBox::Update(float& elapsed)
         if (GetSelectedCount(false) == 0) {
             m_ShownUnit = nullptr;
             SetCommandMask(0);
+            // The portrait lets go of the last unit's picture.
+            if (m_Portrait) {
+                m_Portrait->SetCustomData(nullptr);
+                m_Portrait->Show(false);
+            }
         }
         RefreshDetails();
         ZGUI::ResetDefaultAction();
@@ -589,7 +594,6 @@ bool ZGUISelectionBox::AddChild(ZGUIControl* control, const ZGUI_CONTROL_DESC* d
 void ZGUISelectionBox::BuildSlots(const ZGUIControl& pattern)
 {
     m_SlotsBuilt = true;
-    m_SlotPatternRect = pattern.GetBoundRec();
     std::strncpy(m_SlotTexture, pattern.GetTextureName(), sizeof m_SlotTexture - 1);
     const long width = pattern.GetWidth();
     const long height = pattern.GetHeight();

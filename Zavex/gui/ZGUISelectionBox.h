@@ -60,11 +60,12 @@ public:
     // The unit of the single view (borrowed; may be null).
     ZMovableEntity* GetShownUnit() const { return m_ShownUnit; }
 
-    // Every frame: when the scene reports a selection change the box is rebuilt from the scene's selection
-    // (its entities, keyed by description name; the last becomes the shown unit) and its view chosen anew;
-    // then the children are updated and the shown unit's mode texts follow the unit.
     // The list, group and single frames at the box's position; nothing of the box itself.
     /* 21 */ void Draw(long x, long y) override;
+    // Every frame: when the scene reports a selection change the box is rebuilt from the scene's selection
+    // (its entities, keyed by description name; the last becomes the shown unit) and its view chosen anew;
+    // then the children are updated (the group slots' health bars follow their units) and the shown unit's
+    // mode texts follow the unit.
     /* 24 */ void Update(float& elapsed) override;
     using ZGUIFrame::Update;
     // Places a sheet child by its role (see the banner); false refuses it (always for the slot pattern,
@@ -225,7 +226,6 @@ protected:
     long m_GroupSlotHealth[SlotCount] = {};                 // what the slot health bars follow
     unsigned long m_ListCounts[SlotCount] = {};             // what the count labels show
     bool m_SlotsBuilt = false;
-    ZRect m_SlotPatternRect;
     char m_SlotTexture[64] = "";
 
 private:

@@ -362,3 +362,50 @@ TEST_F(SelectionBoxChildrenTest, ThePanelDrawsItsViewsOnly)
     EXPECT_EQ(sprites.size(), 1u + 16u + 2u * 2u);
 }
 } // namespace
+
+namespace {
+TEST_F(SelectionBoxChildrenTest, ThePanelTakesMessagesForItselfOnlyWhileMoving)
+{
+    const uint32_t types[] = {ZGUIM_LEFTPRESS,    ZGUIM_LEFTCLICK, ZGUIM_LEFTDRAG, ZGUIM_RIGHTCLICK,
+                              ZGUIM_POINTERMOVED, ZGUIM_ENTER,     ZGUIM_LEAVE,    ZGUIM_MOVEMENTFINISHED};
+    const auto taken = [&] {
+        std::vector<uint32_t> took;
+        for (uint32_t type : types)
+            if (box->ProcessMessage(ZMessage{type, 0, 0}))
+                took.push_back(type);
+        return took;
+    };
+    EXPECT_EQ(taken(), std::vector<uint32_t>{});
+    ASSERT_TRUE(box->Move(0, -100, 1.0f));
+    EXPECT_EQ(taken(), (std::vector<uint32_t>{ZGUIM_LEFTCLICK, ZGUIM_LEFTDRAG, ZGUIM_ENTER, ZGUIM_LEAVE,
+                                              ZGUIM_MOVEMENTFINISHED}));
+    Tick(2.0f); // out and at rest again
+    EXPECT_EQ(box->GetMovementState(), -2);
+    EXPECT_EQ(taken(), std::vector<uint32_t>{});
+}
+} // namespace
+
+namespace {
+TEST_F(SelectionBoxChildrenTest, TheSlotsFollowTheGUIScale)
+{
+    ZGUI::SetScaleFactor(0.78125f, 0.78125f); // 800 x 600
+    auto* scaled = Add<ZGUISelectionBox>(Desc(ZGUI_SELECTIONBOX, "Scaled", ZRect(0, 0, 470, 120)));
+    for (int32_t role = 1; role <= 4; ++role) {
+        ZGUI_CONTROL_DESC d = Desc(TypeOf(role), "part", role == 4 ? ZRect(0, 0, 56, 50) : ZRect(0, 0, 470, 120));
+        d.Long2nd = role;
+        GUI->AddControl(d, scaled->GetID());
+    }
+    // Slot i at 75 x (i mod 8) and 80 x (i div 8), scaled and rounded; the count label 44 x 19 scaled.
+    const struct
+    {
+        int slot;
+        const char* rect;
+    } slots[] = {{1, "59,0,115,50"}, {7, "410,0,466,50"}, {8, "0,63,56,113"}, {15, "410,63,466,113"}};
+    for (const auto& s : slots) {
+        SCOPED_TRACE(s.slot);
+        EXPECT_EQ(guitest::Text(scaled->GetGroupSlot(s.slot)->GetBoundRec()), s.rect);
+        EXPECT_EQ(guitest::Text(scaled->GetListSlot(s.slot)->GetBoundRec()), s.rect);
+    }
+    EXPECT_EQ(guitest::Text(scaled->GetCountLabel(0)->GetBoundRec()), "1,0,35,15");
+}
+} // namespace

@@ -382,8 +382,9 @@ TEST_F(GUISheets, DemoSheetsLoadAndDrawWhereTheyPlaceTheirControls)
     device.Sprites.clear();
     ingame->Update(1.0f, nullptr);
     ingame->Render(&device, nullptr);
-    // The strips, eight buttons and the minimap; the selection panel shows nothing while nothing is selected.
-    ASSERT_EQ(device.Sprites.size(), 11u);
+    // The strips, eight command buttons, the back button and the minimap; the selection panel shows nothing
+    // while nothing is selected.
+    ASSERT_EQ(device.Sprites.size(), 12u);
     EXPECT_EQ(SpriteText(device.Sprites[0]), "GUI/ingame.dds 0,0,800,31 0,0,256,64");
     // The panel's frame and the action frame are known to the engine.
     ASSERT_NE(ZGUI::InGameFrame, nullptr);
