@@ -41,9 +41,14 @@ size=$(stat -c %s "$damaged/battle.map")
 RANDOM=7
 for _ in $(seq 200); do
   bytes=""
-  for _ in $(seq 10); do bytes+=$(printf '\\x%02x' $((RANDOM % 256))); done
-  printf "$bytes" | dd of="$damaged/battle.map" bs=1 seek=$(( (RANDOM * 32768 + RANDOM) % (size - 10) )) \
-    conv=notrunc status=none
+  # RANDOM is drawn in this shell only (a subshell or a pipeline's command would reseed it), so the same
+  # bytes land at the same places every run.
+  for _ in $(seq 10); do
+    printf -v byte '\\x%02x' $((RANDOM % 256))
+    bytes+=$byte
+  done
+  offset=$(((RANDOM * 32768 + RANDOM) % (size - 10)))
+  printf "$bytes" | dd of="$damaged/battle.map" bs=1 seek=$offset conv=notrunc status=none
 done
 expect damaged-level 2 "the level $damaged/battle.map did not load" --level "$damaged/battle.map" --frames 0
 expect damaged-level-reason 2 "is damaged" --level "$damaged/battle.map" --frames 0
