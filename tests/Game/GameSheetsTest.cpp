@@ -154,6 +154,8 @@ TEST_F(GameSheets, ScreensWriteTheirTitlesAndLabelTheirButtons)
         {game.AreYouSure, {"Are you sure?", "Yes", "No"}},
         {game.Difficulty, {"Difficulty", "Easy", "Normal", "Hard"}},
         {game.Mission, {"Choose a mission", "Corin Ember", "Start", "Back"}},
+        {game.Options, {"Options", "Master volume", "Music", "3D effects", "Voice commands", "OK"}},
+        {game.Profile, {"Profiles", "A new player's name", "Create", "Load", "Delete", "Back"}},
     };
     for (const Case& c : cases) {
         ASSERT_NE(c.Sheet, nullptr);
