@@ -248,7 +248,9 @@ TEST_F(GameSheets, ThePanelsOfAMissionAreRememberedHiddenWithTheirWords)
 TEST_F(GameSheets, TheUnitPoolGetsItsPoolsViewsAndSwitchesFromTheGame)
 {
     ZGUI* active = ZGUI::GetActiveGUI();
+    const uint32_t errors = ZLog::ErrorCount();
     EXPECT_TRUE(ZavexShowMissionPool());
+    EXPECT_EQ(ZLog::ErrorCount(), errors); // the sheet loads without a word
     auto* pool = dynamic_cast<ZGUIPool*>(Panels().UnitPool);
     ASSERT_NE(pool, nullptr);
     ASSERT_NE(pool->SoldierPool, nullptr);
