@@ -147,6 +147,10 @@ ZGUIDIALOGRESULT ZGUI::Profile(ZGUICALLBACK callback)
 ZGUIDIALOGRESULT ZGUI::MissionSelect(ZGUICALLBACK callback)
 {
     if (DialogResult == ZGUIDR_OPEN) {
+        if (ZGUIGameServices* services = s_GameServices)
+            for (ZGUITextBoxBase* name : {pPlayerName, pPlayerName2})
+                if (name)
+                    name->SetText(services->GetCurrentPlayerName());
         const int newest = MissionCount() - 1;
         for (ZGUIRadioButton* button : Mission) {
             ShowControl(button, false);

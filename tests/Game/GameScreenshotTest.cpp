@@ -1,7 +1,7 @@
 // The game over OpenGL, as a player sees it: the Game program plays a short input script in a window of
-// SDL's offscreen driver and saves the main menu, a briefing and a mission with its panel; regions of the
-// saved frames are compared. Skipped when no OpenGL window can be made (the program then says the
-// screenshots were not written).
+// SDL's offscreen driver and saves the main menu, the mission choice, a briefing and a mission with its
+// panel; regions of the saved frames are compared. Skipped when no OpenGL window can be made (the program
+// then says the screenshots were not written).
 #include "ZImageFile.h"
 
 #include <gtest/gtest.h>
@@ -81,7 +81,8 @@ protected:
                                                  "20 screenshot menu.png\n"
                                                  "1 key down Return\n"
                                                  "2 key up Return\n"
-                                                 "10 key down Return\n"
+                                                 "10 screenshot missions.png\n"
+                                                 "1 key down Return\n"
                                                  "2 key up Return\n"
                                                  "10 screenshot briefing.png\n"
                                                  "1 key down Return\n"
@@ -157,6 +158,27 @@ TEST_F(GameScreenshots, TheBriefingIsAPanelOverTheMenuLevel)
     // Its two entries stand out from the panel.
     EXPECT_GT(Distance(MeanOf(briefing, 240, 415, 370, 435), panel), 15.0);
     EXPECT_GT(Distance(MeanOf(briefing, 430, 415, 560, 435), panel), 15.0);
+}
+
+TEST_F(GameScreenshots, TheMissionChoiceShowsTheNewestMissionWithItsTitleAndMap)
+{
+    const ZImage missions = Shot("missions.png");
+    ASSERT_EQ(missions.Width, 800u);
+    // A new profile's newest mission is mission 2: its button (x 142 to 392, y 227 to 261) pressed in amber
+    // with its name in white, and mission 1's place above it empty.
+    const Mean button = MeanOf(missions, 150, 230, 385, 258);
+    EXPECT_GT(button.R, button.B + 40.0);
+    EXPECT_GT(CountOf(missions, 150, 230, 385, 258, White), 30);
+    EXPECT_EQ(CountOf(missions, 150, 190, 385, 210, White), 0);
+    // The title picture (x 423 to 655, y 180 to 227) has light block letters; the map (x 443 to 638, y 234
+    // to 430) is green ground with the objective ringed in red.
+    EXPECT_GT(CountOf(missions, 423, 180, 655, 227, [](int r, int g, int b) { return r > 200 && g > 200 && b > 150; }),
+              500);
+    const Mean map = MeanOf(missions, 446, 237, 635, 427);
+    EXPECT_GT(map.G, map.R);
+    EXPECT_GT(map.G, map.B + 20.0);
+    EXPECT_GT(CountOf(missions, 446, 237, 635, 427, [](int r, int g, int b) { return r > 180 && g < 80 && b < 80; }),
+              100);
 }
 
 TEST_F(GameScreenshots, TheBriefingShowsTheMissionsNameAndOrdersAsText)

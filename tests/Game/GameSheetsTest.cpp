@@ -154,6 +154,8 @@ TEST_F(GameSheets, ScreensWriteTheirTitlesAndLabelTheirButtons)
         {game.AreYouSure, {"Are you sure?", "Yes", "No"}},
         {game.Difficulty, {"Difficulty", "Easy", "Normal", "Hard"}},
         {game.Mission, {"Choose a mission", "Corin Ember", "Start", "Back"}},
+        {game.Options, {"Options", "Master volume", "Music", "3D effects", "Voice commands", "OK"}},
+        {game.Profile, {"Profiles", "A new player's name", "Create", "Load", "Delete", "Back"}},
     };
     for (const Case& c : cases) {
         ASSERT_NE(c.Sheet, nullptr);
@@ -246,7 +248,9 @@ TEST_F(GameSheets, ThePanelsOfAMissionAreRememberedHiddenWithTheirWords)
 TEST_F(GameSheets, TheUnitPoolGetsItsPoolsViewsAndSwitchesFromTheGame)
 {
     ZGUI* active = ZGUI::GetActiveGUI();
+    const uint32_t errors = ZLog::ErrorCount();
     EXPECT_TRUE(ZavexShowMissionPool());
+    EXPECT_EQ(ZLog::ErrorCount(), errors); // the sheet loads without a word
     auto* pool = dynamic_cast<ZGUIPool*>(Panels().UnitPool);
     ASSERT_NE(pool, nullptr);
     ASSERT_NE(pool->SoldierPool, nullptr);

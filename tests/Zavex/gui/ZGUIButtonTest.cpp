@@ -161,3 +161,20 @@ TEST_F(Buttons, AGroupOutlivesAnyOfItsButtons)
     ClickAt(5, 45);
     EXPECT_TRUE(other->IsPressed());
 }
+
+TEST_F(Buttons, AShownTitleIsDrawnOverTheButtonsAndRadioButtonsPicture)
+{
+    ZGUI_CONTROL_DESC radio = Desc(ZGUI_RADIOBUTTON, "Mission 1", ZRect(0, 40, 100, 60));
+    radio.FontColor = 0xffffffffu;
+    ZGUI_CONTROL_DESC button = Desc(ZGUI_BUTTON, "Start", ZRect(0, 0, 100, 20));
+    button.FontColor = 0xffffffffu;
+    ZGUIControl* controls[] = {Add<ZGUIButton>(button), Add<ZGUIRadioButton>(radio)};
+    ASSERT_NE(controls[0], nullptr);
+    ASSERT_NE(controls[1], nullptr);
+    Draw();
+    EXPECT_TRUE(Font.Calls.empty()); // titles are not labels until shown
+    for (ZGUIControl* control : controls)
+        control->ShowTitle(true);
+    Draw();
+    EXPECT_EQ(Font.Calls, (Strings{"text 0 Start 0,0,100,20 ffffffff", "text 0 Mission 1 0,40,100,60 ffffffff"}));
+}

@@ -157,10 +157,13 @@ TEST_F(Dialogs, TheMissionChoiceOffersTheNewestMissionAndTheToggleShowsTheEarlie
     auto* single = new Typed<ZGUIButton>(ZGUI_BUTTON);
     auto* campaign = new Typed<ZGUIButton>(ZGUI_BUTTON);
     ASSERT_TRUE(ZGUI::InitSingle(single) && ZGUI::InitCampaign(campaign));
+    auto* name = new Typed<ZGUITextBox<0>>(ZGUI_TEXTBOX);
+    ASSERT_TRUE(ZGUI::InitPlayerName(name));
 
     m_Services.MissionCount = 0; // a new profile is offered mission 1
     EXPECT_EQ(ZGUI::MissionSelect(&AskAgain), ZGUIDR_OPEN);
     EXPECT_EQ(LevelIndex, 0);
+    EXPECT_STREQ(name->GetText(), "Ann"); // the current profile's name
     ZGUI::DialogResult = ZGUIDR_NO;
     ZGUI::MissionSelect(&AskAgain);
     ZGUI::DialogResult = ZGUIDR_OPEN;
@@ -187,9 +190,9 @@ TEST_F(Dialogs, TheMissionChoiceOffersTheNewestMissionAndTheToggleShowsTheEarlie
     EXPECT_FALSE(buttons[0]->IsVisible());
     EXPECT_TRUE(CampaignMode);
 
-    for (ZGUIControl* control :
-         {static_cast<ZGUIControl*>(single), static_cast<ZGUIControl*>(campaign), static_cast<ZGUIControl*>(buttons[0]),
-          static_cast<ZGUIControl*>(buttons[1]), static_cast<ZGUIControl*>(buttons[2])})
+    for (ZGUIControl* control : {static_cast<ZGUIControl*>(name), static_cast<ZGUIControl*>(single),
+                                 static_cast<ZGUIControl*>(campaign), static_cast<ZGUIControl*>(buttons[0]),
+                                 static_cast<ZGUIControl*>(buttons[1]), static_cast<ZGUIControl*>(buttons[2])})
         control->Release();
     ZGUI::DialogResult = ZGUIDR_OPEN;
     LevelIndex = -1;
