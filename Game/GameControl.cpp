@@ -67,7 +67,7 @@ long RoundHalfUp(float value)
 
 Zavex* Facade()
 {
-    return Zavex::GetInstancePtr();
+    return Zavex::FindInstance();
 }
 
 void CameraMove(unsigned char direction, float amount)
@@ -85,7 +85,7 @@ bool IsSheetActive(const char* name)
 // The selection shortcuts with Ctrl; true when the key had one.
 bool CtrlShortcut(long keyWord)
 {
-    ZSceneManager* scene = ZSceneManager::GetInstancePtr();
+    ZSceneManager* scene = ZSceneManager::FindInstance();
     if (!scene)
         return false;
     const long key = keyWord >> 16;
@@ -435,7 +435,7 @@ void GameWindowProc(const ZWindowEvent& event)
 
 void TraceSelection(const char* when)
 {
-    ZSceneManager* scene = ZSceneManager::GetInstancePtr();
+    ZSceneManager* scene = ZSceneManager::FindInstance();
     if (!scene || !Game().Trace)
         return;
     for (long i = 0; i < scene->SelectedObjectCount(); ++i) {

@@ -543,7 +543,7 @@ ZGUI* LoadSheet(const char* name)
 void AddToScene(ZGUI* sheet)
 {
     if (sheet)
-        if (ZSceneManager* scene = ZSceneManager::GetInstancePtr())
+        if (ZSceneManager* scene = ZSceneManager::FindInstance())
             scene->AddObject(sheet);
 }
 

@@ -113,7 +113,7 @@ void MissionStatusStep(float s)
     g_game.MissionTimer += s;
     if (g_game.MissionTimer <= MissionCheckSeconds)
         return;
-    ZSceneManager* scene = ZSceneManager::GetInstancePtr();
+    ZSceneManager* scene = ZSceneManager::FindInstance();
     const unsigned long status = scene ? scene->GetMissionStatus() : 0;
     if (status == 1) {
         const int level = ZavexGameGetLevelIndex();
@@ -237,14 +237,14 @@ void UpdateFrame(float dt)
     PauseKeyStep();
     if (g_game.State == InGame)
         InGameControlStep();
-    if (ZSceneManager* scene = ZSceneManager::GetInstancePtr()) {
+    if (ZSceneManager* scene = ZSceneManager::FindInstance()) {
         if (g_game.State == InGame || g_game.State == MainMenu)
             scene->Update(s);
         else
             scene->UpdateGui(s);
     }
     if (g_game.State == MainMenu)
-        if (Zavex* facade = Zavex::GetInstancePtr())
+        if (Zavex* facade = Zavex::FindInstance())
             facade->CameraMove('f', -0.17f);
 }
 
@@ -263,7 +263,7 @@ bool LoadGameLevel(const char* path)
     ZavexEngineLoadLevel(const_cast<char*>(path));
     ShowControl(Panels().EscapePanel, false);
     ShowControl(Panels().MissionEndPanel, false);
-    ZSceneManager* scene = ZSceneManager::GetInstancePtr();
+    ZSceneManager* scene = ZSceneManager::FindInstance();
     const bool loaded = scene && scene->GetMap();
     if (g_game.Trace)
         std::printf("level %s: %s\n", path, loaded ? "loaded" : "NOT loaded");

@@ -66,7 +66,7 @@ bool GameVoiceControl::IsSpaceReleased() const
 
 void GameVoiceControl::SetOutputString(const std::string& text)
 {
-    if (Zavex* facade = Zavex::GetInstancePtr())
+    if (Zavex* facade = Zavex::FindInstance())
         facade->SetOutputString(text.c_str());
     if (Game().Trace)
         std::printf("voice: \"%s\"\n", text.c_str());
@@ -74,7 +74,7 @@ void GameVoiceControl::SetOutputString(const std::string& text)
 
 void GameVoiceControl::DisplayVoice(bool show)
 {
-    if (Zavex* facade = Zavex::GetInstancePtr())
+    if (Zavex* facade = Zavex::FindInstance())
         facade->DisplayVoice(show);
 }
 
@@ -96,7 +96,7 @@ bool StartGameVoice(VoiceFrontEnd& voice, const std::string& wavFile)
     }
     if (!started) {
         std::fprintf(stderr, "Game: voice commands are off (no microphone or no speech recogniser)\n");
-        if (Zavex* facade = Zavex::GetInstancePtr())
+        if (Zavex* facade = Zavex::FindInstance())
             facade->SetOutputString("Voice off");
     }
     return started;

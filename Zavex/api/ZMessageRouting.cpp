@@ -11,6 +11,6 @@ void ZMessageRouting::SendToGameServer(ZMessagePacket* packet)
 
 ZObject* ZMessageRouting::FindReceiver(uint32_t id)
 {
-    ZSceneManager* scene = ZSceneManager::GetInstancePtr();
+    ZSceneManager* scene = ZSceneManager::FindInstance();
     return scene ? scene->GetObjectA(id) : nullptr;
 }

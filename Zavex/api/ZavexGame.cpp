@@ -97,14 +97,14 @@ void ForgetTargetingDecal()
 
 void DisableOption(ZSPECIAL_OPTION option)
 {
-    if (Zavex* facade = Zavex::GetInstancePtr())
+    if (Zavex* facade = Zavex::FindInstance())
         facade->SpecialOptionsDisable(option);
 }
 
 // Special forces and reinforcement start at once while the level still grants them.
 bool IsOptionAvailable(ZSPECIAL_OPTION option)
 {
-    const Zavex* facade = Zavex::GetInstancePtr();
+    const Zavex* facade = Zavex::FindInstance();
     return facade && facade->IsSpecialOptionEnabled(option);
 }
 
@@ -158,7 +158,7 @@ try {
             ZavexSoundStopPlayingSound(option.Sound);
         // The special forces and the reinforcements arrive when their countdown ends.
         if (i == Reinforcement || i == Special_forces)
-            if (ZSceneManager* scene = ZSceneManager::GetInstancePtr())
+            if (ZSceneManager* scene = ZSceneManager::FindInstance())
                 scene->CallReinforcement(0.0f, 0.0f);
         ReleaseOptionSound(option);
         ForgetTargetingDecal();

@@ -58,7 +58,7 @@ public:
     void InitiateSpecialOption(ZSPECIAL_OPTION option) override { ZavexGameInitiateSpecialOption(option); }
     void DisableSpecialOption(ZSPECIAL_OPTION option) override
     {
-        if (Zavex* facade = Zavex::GetInstancePtr())
+        if (Zavex* facade = Zavex::FindInstance())
             facade->SpecialOptionsDisable(option);
     }
     bool IsVoiceEnabled() override { return ZavexGameIsVoiceEnabled(); }
@@ -118,7 +118,7 @@ try {
 void ZavexGameVoiceEnable(bool enable)
 try {
     Profiles().SetPlayerVoiceEnable(Profiles().GetDefaultPlayer(), enable);
-    if (Zavex* facade = Zavex::GetInstancePtr())
+    if (Zavex* facade = Zavex::FindInstance())
         facade->DisplayVoice(enable);
     if (ZGUI::pVOICEFRAME)
         ZGUI::pVOICEFRAME->Show(enable);

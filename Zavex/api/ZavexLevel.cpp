@@ -145,7 +145,7 @@ long Zavex::PreloadTextures()
 
 long LoadGeometryC(char* file)
 try {
-    Zavex* facade = Zavex::GetInstancePtr();
+    Zavex* facade = Zavex::FindInstance();
     ZPluginManager* plugins = facade ? facade->GetPluginManager() : nullptr;
     if (!file || !plugins || plugins->TypeCount(ZPLUGIN_GEOMETRY_IO) == 0)
         return E_FAIL;

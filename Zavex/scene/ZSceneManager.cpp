@@ -416,7 +416,7 @@ unsigned long ZSceneManager::Update(float dt)
     }
 
     if (ZGetGameHost().IsPlaying()) {
-        if (ZEffectManager* effects = ZEffectManager::GetInstancePtr())
+        if (ZEffectManager* effects = ZEffectManager::FindInstance())
             effects->Update(dt);
         UpdateMusic();
         ZGetGameHost().UpdateGame(dt);

@@ -20,7 +20,7 @@
 namespace {
 ZMap* SceneMap()
 {
-    ZSceneManager* scene = ZSceneManager::GetInstancePtr();
+    ZSceneManager* scene = ZSceneManager::FindInstance();
     return scene ? scene->GetMap() : nullptr;
 }
 } // namespace
@@ -71,7 +71,7 @@ void ZSceneUnitServices::PostUnitMessage(ZObject* sender, ZObject* receiver, con
 
 ZPlayer* ZSceneUnitServices::FindPlayer(uint32_t uniqueId)
 {
-    ZSceneManager* scene = ZSceneManager::GetInstancePtr();
+    ZSceneManager* scene = ZSceneManager::FindInstance();
     if (!scene || uniqueId == 0)
         return nullptr;
     for (long i = 0; i < scene->GetNumPlayers(); ++i) {
@@ -84,13 +84,13 @@ ZPlayer* ZSceneUnitServices::FindPlayer(uint32_t uniqueId)
 
 long ZSceneUnitServices::GetPlayerCount()
 {
-    ZSceneManager* scene = ZSceneManager::GetInstancePtr();
+    ZSceneManager* scene = ZSceneManager::FindInstance();
     return scene ? scene->GetNumPlayers() : 0;
 }
 
 ZPlayer* ZSceneUnitServices::GetPlayerAt(long index)
 {
-    ZSceneManager* scene = ZSceneManager::GetInstancePtr();
+    ZSceneManager* scene = ZSceneManager::FindInstance();
     if (!scene || index < 0 || index >= scene->GetNumPlayers())
         return nullptr;
     return scene->GetPlayer(index);
@@ -98,7 +98,7 @@ ZPlayer* ZSceneUnitServices::GetPlayerAt(long index)
 
 ZObject* ZSceneUnitServices::FindObject(uint32_t objectId)
 {
-    ZSceneManager* scene = ZSceneManager::GetInstancePtr();
+    ZSceneManager* scene = ZSceneManager::FindInstance();
     if (!scene)
         return nullptr;
     ZObject* object = scene->GetObjectA(objectId);
@@ -124,44 +124,44 @@ bool ZSceneUnitServices::IsLineFree(const ZVector3& from, const ZVector3& to, ZE
 {
     if (blocker)
         *blocker = nullptr;
-    ZSceneManager* scene = ZSceneManager::GetInstancePtr();
+    ZSceneManager* scene = ZSceneManager::FindInstance();
     return scene ? scene->Visible(from, to, blocker) : true;
 }
 
 void ZSceneUnitServices::AddTracer(const ZVector3& muzzle, const ZVector3& impact, float flightTime,
                                    unsigned long colour)
 {
-    if (ZSceneManager* scene = ZSceneManager::GetInstancePtr())
+    if (ZSceneManager* scene = ZSceneManager::FindInstance())
         scene->GetTracerManager()->AddTracer(muzzle, impact, flightTime, colour, 8.0f);
 }
 
 uint32_t ZSceneUnitServices::GetNeutralPlayer()
 {
-    ZSceneManager* scene = ZSceneManager::GetInstancePtr();
+    ZSceneManager* scene = ZSceneManager::FindInstance();
     return scene ? scene->GetNeutralPlayerID() & 7u : 0;
 }
 
 uint32_t ZSceneUnitServices::GetLocalPlayer()
 {
-    ZSceneManager* scene = ZSceneManager::GetInstancePtr();
+    ZSceneManager* scene = ZSceneManager::FindInstance();
     return scene ? scene->GetActivePlayerID() & 7u : 0;
 }
 
 void ZSceneUnitServices::Deselect(ZObject* unit)
 {
-    if (ZSceneManager* scene = ZSceneManager::GetInstancePtr())
+    if (ZSceneManager* scene = ZSceneManager::FindInstance())
         scene->DeSelect(unit);
 }
 
 void ZSceneUnitServices::Select(ZObject* unit, bool voice)
 {
-    if (ZSceneManager* scene = ZSceneManager::GetInstancePtr())
+    if (ZSceneManager* scene = ZSceneManager::FindInstance())
         scene->Select(unit, voice);
 }
 
 void ZSceneUnitServices::SelectionChange()
 {
-    if (ZSceneManager* scene = ZSceneManager::GetInstancePtr())
+    if (ZSceneManager* scene = ZSceneManager::FindInstance())
         scene->SelectionChange();
 }
 

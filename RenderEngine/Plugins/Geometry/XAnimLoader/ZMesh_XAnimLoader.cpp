@@ -38,7 +38,7 @@ bool ShadowPass()
 
 ZTexture* FogOfWarTexture()
 {
-    ZSceneManager* scene = ZSceneManager::GetInstancePtr();
+    ZSceneManager* scene = ZSceneManager::FindInstance();
     ZMap* map = scene ? scene->GetMap() : nullptr;
     const ZMiniMap* miniMap = map ? map->GetMiniMap() : nullptr;
     return miniMap ? miniMap->GetFogTexture() : nullptr;

@@ -158,7 +158,7 @@ void ZRenderPluginDriver::RegisterFullScreenWindow()
     ZRenderWindow* window = nullptr;
     if (CreateRenderWindow(m_WindowHandle, &window) != 0 || !window)
         return;
-    Zavex* facade = Zavex::GetInstancePtr();
+    Zavex* facade = Zavex::FindInstance();
     if (facade && facade->CreateViewPort(ZVIEWPORTTYPE_GAME, window)) {
         m_RegisteredWindow = true; // the viewport owns the window now
         return;
