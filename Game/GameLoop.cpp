@@ -238,7 +238,9 @@ void RenderFrame()
     if (g_game.State == Movie)
         return;
     ZRect rect(0, 0, static_cast<int32_t>(g_game.ScreenWidth), static_cast<int32_t>(SceneBottom()));
-    ZavexEngineRender(true, &rect);
+    // A frame the engine could not draw ends the voice camera moves.
+    if (ZavexEngineRender(true, &rect) != 0)
+        ResetVoiceCameraMoves();
 }
 
 bool LoadGameLevel(const char* path)

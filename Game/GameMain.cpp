@@ -16,6 +16,7 @@
 #include "MovieInTexture.h"
 #include "VoiceFrontEnd.h"
 
+#include "ZRand.h"
 #include "ZSDLInput.h"
 #include "ZWindowMessageQueue.h"
 #include "api/ZPlayerProfileManager.h"
@@ -27,6 +28,7 @@
 #include "gui/ZGUI.h"
 #include "scene/ZSceneManager.h"
 #include "render/ZTexture.h"
+#include "world/ZPathManager.h"
 
 #include <SDL2/SDL.h>
 
@@ -67,10 +69,22 @@ void TakeScreenshot(const std::string& file, void*)
         std::printf("screenshot %s: %s\n", file.c_str(), status == 0 ? "written" : "not written (headless)");
 }
 
+// A script's speech goes to the voice commands when they listen to sound files.
+void Say(const std::string& file, void*)
+{
+    std::string error;
+    if (!SayToGameVoice(g_voice, file, error))
+        std::fprintf(stderr, "Game: the input script's speech %s: %s\n", file.c_str(), error.c_str());
+    else if (Game().Trace)
+        std::printf("said %s\n", file.c_str());
+}
+
 void InputTick()
 {
-    if (g_replaying)
-        g_script.Tick(Game().State, &FeedEvent, &TakeScreenshot, nullptr);
+    if (g_replaying) {
+        g_script.SetHeard(g_voiceControl.PhrasesShown());
+        g_script.Tick(Game().State, &FeedEvent, &TakeScreenshot, nullptr, &Say);
+    }
     if (g_recording)
         g_recorder.Tick();
 }
@@ -303,6 +317,10 @@ int main(int argc, char** argv)
         return 1;
     }
     SetScreenScale(ZavexGetScreenWidth(), ZavexGetScreenHeight());
+    if (options.Seed >= 0) {
+        ZSRand(static_cast<unsigned int>(options.Seed));
+        ZPathManager::GetInstance().SetThreadless(true);
+    }
     char viewportName[] = "ELN";
     unsigned long viewport = 0;
     ZavexEngineCreateViewportWindow(viewportName, static_cast<ZVIEWPORTTYPE>(2), 0, &viewport);

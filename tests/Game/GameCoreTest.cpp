@@ -179,6 +179,7 @@ TEST(GameOptionsTest, SwitchesCountAnywhereAndOptionsAreChecked)
         {{"Game", "--frames", "12", "--mission", "3", "--replay", "a.txt", "--record", "b.txt"}, true, ""},
         {{"Game", "--frames", "12x"}, false, "--frames wants a whole number"},
         {{"Game", "--mission", "0"}, false, "--mission wants a mission from 1 to 16"},
+        {{"Game", "--seed", "-1"}, false, "--seed wants a whole number from 0 to 2147483647"},
         {{"Game", "--voice"}, false, "missing value for --voice"},
         {{"Game", "--record"}, false, "missing value for --record"},
         {{"Game", "-x"}, false, "unknown option \"-x\""},
@@ -191,8 +192,10 @@ TEST(GameOptionsTest, SwitchesCountAnywhereAndOptionsAreChecked)
     }
     GameOptions options;
     std::string error;
-    const char* args[] = {"Game", "x/skipintroy", "/frate", "--mission", "3", "--frames", "0", "--voice", "v.wav"};
-    ASSERT_TRUE(ParseGameOptions(9, args, options, error));
+    const char* args[] = {"Game", "x/skipintroy", "/frate", "--mission", "3", "--frames",
+                          "0",    "--voice",      "v.wav",  "--seed",    "7"};
+    ASSERT_TRUE(ParseGameOptions(11, args, options, error));
+    EXPECT_EQ(options.Seed, 7);
     EXPECT_EQ(options.VoiceFile, "v.wav");
     EXPECT_TRUE(options.SkipIntro);
     EXPECT_TRUE(options.FrameRate);
