@@ -219,6 +219,7 @@ TEST(InputScriptTest, MalformedLinesAreRefusedWithTheirNumber)
         {"0 wheel x\n", "a wheel wants a whole number"},
         {"0 text abcdefghijklmnopqrstuvwxyz0123456\n", "1 to 31 bytes"},
         {"@lobby quit\n", "unknown game state \"lobby\""},
+        {"0 say\n", "a say wants a sound file"},
         {"0 quit now\n", "more words than the event takes"},
         {"0 dance\n", "unknown event \"dance\""},
         {"100001 quit\n", "a line starts with a wait"},
@@ -275,6 +276,39 @@ TEST(InputScriptTest, EventsComeByInputReadsAndByGameState)
     const std::vector<std::string> wanted = {
         std::to_string(SDL_KEYDOWN) + " Return", std::to_string(SDL_KEYUP) + " Return",
         std::to_string(SDL_MOUSEMOTION) + " 3,-4", "shot a.png", std::to_string(SDL_QUIT)};
+    EXPECT_EQ(fed.Events, wanted);
+    EXPECT_TRUE(script.Finished());
+}
+
+void Said(const std::string& file, void* context)
+{
+    static_cast<Fed*>(context)->Events.push_back("say " + file);
+}
+
+TEST(InputScriptTest, SpeechIsSaidAndTheNthHeardWaitWaitsForTheNthPhrase)
+{
+    InputScript script;
+    std::string error;
+    ASSERT_TRUE(script.Parse("0 say move.wav\n"
+                             "@heard key down Space\n"
+                             "0 say stop.wav\n"
+                             "@heard key up Space\n"
+                             "@heard quit\n",
+                             error))
+        << error;
+    Fed fed;
+    // Phrases shown by the game before each input read: the first comes late, the second and third
+    // together (a wait reached after its phrase was heard is due at once).
+    const uint32_t heard[] = {0, 0, 1, 1, 3, 3};
+    std::vector<size_t> seen;
+    for (uint32_t phrases : heard) {
+        script.SetHeard(phrases);
+        script.Tick(4, &Record, &Shot, &fed, &Said);
+        seen.push_back(fed.Events.size());
+    }
+    EXPECT_EQ(seen, (std::vector<size_t>{1, 1, 3, 3, 5, 5}));
+    const std::vector<std::string> wanted = {"say move.wav", std::to_string(SDL_KEYDOWN) + " Space", "say stop.wav",
+                                             std::to_string(SDL_KEYUP) + " Space", std::to_string(SDL_QUIT)};
     EXPECT_EQ(fed.Events, wanted);
     EXPECT_TRUE(script.Finished());
 }

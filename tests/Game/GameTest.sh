@@ -74,6 +74,42 @@ if [ -n "${2:-}" ]; then
   else
     echo "FAILED voice-move:"; echo "$out" | tail -8; failed=$((failed + 1))
   fi
+  # Spoken orders obeyed, through the real recogniser (seeded, and each phrase fully heard before the next
+  # frame, so the run repeats exactly): the squad selected, "move" then a right click on the ground sets it
+  # walking, "stop" halts it on the way, "line formation" lines it up. The voices are tried in turn until
+  # one is heard right in all three phrases (a player repeats what was misheard).
+  "$2" "$work/speech" 1 move stop "line formation" >/dev/null || { echo "FAILED voice-orders: no speech made"; failed=$((failed + 1)); }
+  heard=""
+  for voice in $(ls "$work/speech" | sed -n 's/^move\.\(.*\)\.wav$/\1/p'); do
+    cat >"$work/orders.txt" <<EOF
+@mission key down Left_Ctrl
+1 key down A
+2 key up A
+1 key up Left_Ctrl
+@heard key down Space
+2 key up Space
+2 move 380 300
+2 button down right
+1 button up right
+40 say $work/speech/stop.$voice.wav
+@heard key down Space
+2 key up Space
+200 say $work/speech/line_formation.$voice.wav
+@heard key down Space
+2 key up Space
+200 quit
+EOF
+    out=$("$game" --skipintro --trace --mission 2 --frames 5000 --seed 1 --replay "$work/orders.txt" --voice "$work/speech/move.$voice.wav" 2>&1)
+    heard=$(sed -n 's/^voice order "\(.*\)"$/\1/p' <<<"$out" | tr '\n' '|')
+    [ "$heard" = "move|stop|line formation|" ] && break
+  done
+  if [ "$heard" != "move|stop|line formation|" ]; then
+    echo "FAILED voice-orders: no voice was heard right (last: $heard)"; failed=$((failed + 1))
+  elif ! verdict=$(python3 "$here/VoiceOrdersCheck.py" <<<"$out" 2>&1); then
+    echo "FAILED voice-orders ($voice): $verdict"; grep -E "^(voice|ordered|finally)" <<<"$out"; failed=$((failed + 1))
+  else
+    echo "ok voice-orders ($voice)"
+  fi
 fi
 
 out=$(cd "$work" && "$game" --trace --frames 6000 --replay "$here/scripts/campaign.txt" --record "$work/recorded.txt" 2>&1)
