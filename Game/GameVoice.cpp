@@ -8,6 +8,7 @@
 #include "VoiceFrontEnd.h"
 #include "api/Zavex.h"
 #include "api/ZavexAPI.h"
+#include "gui/ZGUI.h"
 
 #include <chrono>
 #include <cstdio>
@@ -16,6 +17,7 @@
 namespace {
 // The keyboard's scan code of Space.
 constexpr unsigned char KeySpace = 0x39;
+constexpr float PanelSlideSeconds = 0.25f;
 
 void Report(const std::string& title, const std::string& text)
 {
@@ -76,14 +78,32 @@ void GameVoiceControl::SelectMapOrCompass(bool map)
     ::SelectMapOrCompass(map);
 }
 
+bool GameVoiceControl::IsPanelHidden() const
+{
+    return Controls().PanelHidden != 0;
+}
+
+void GameVoiceControl::SlidePanel(bool hidden)
+{
+    // The same flag and slide as F6; without the in-game sheet nothing changes.
+    GameProgram& game = Game();
+    if (!game.Ingame)
+        return;
+    Controls().PanelHidden = hidden ? 1 : 0;
+    game.Ingame->Move(0, hidden ? game.PanelSlideDistance : 0, PanelSlideSeconds);
+}
+
 void GameVoiceControl::PauseGame()
 {
     SwitchGameState(Paused);
+    ZavexEngineShowPause(true);
 }
 
 void GameVoiceControl::ResumeGame()
 {
     SwitchGameState(InGame);
+    FrameTimerReset();
+    ZavexEngineShowPause(false);
 }
 
 void GameVoiceControl::ExitAtOnce()

@@ -1,8 +1,9 @@
 #pragma once
 // GameVoice: the game program's side of the voice commands. GameVoiceControl answers the voice front end
-// from the game's own state (the game state, pausing, ending, the voice line of the HUD through the facade,
-// Space released as the confirming key) and leaves the units to the engine (VoiceEngineGame). The voice
-// camera moves are handed to the in-game control, which repeats them every frame (GameControl.h). With
+// from the game's own state (the game state, pausing with the pause picture, ending, the voice line of the
+// HUD through the facade, Space released as the confirming key, the panel with F6's flag and slide) and
+// leaves the units to the engine (VoiceEngineGame). The voice camera moves are handed to the in-game
+// control, which repeats them every frame (GameControl.h). With
 // tracing on, every phrase shown and every Space that runs a command is printed with the selection's
 // positions. Main thread only.
 #include "VoiceEngineGame.h"
@@ -15,7 +16,7 @@ class GameVoiceControl : public VoiceEngineGame
 {
 public:
     VoiceGameState State() const override;
-    bool IsPanelHidden() const override { return m_PanelHidden; }
+    bool IsPanelHidden() const override;
     float CameraSpeed() const override;
 
     void ResetVoiceCameraMoves() override;
@@ -24,7 +25,7 @@ public:
     void StartVoiceRotate(float amount) override;
     void CameraShowSelected() override;
     void SelectMapOrCompass(bool map) override;
-    void SlidePanel(bool hidden) override { m_PanelHidden = hidden; }
+    void SlidePanel(bool hidden) override;
     void PauseGame() override;
     void ResumeGame() override;
     void ExitAtOnce() override;
@@ -42,7 +43,6 @@ public:
 private:
     uint32_t m_PhrasesShown = 0;
     std::string m_Shown;
-    bool m_PanelHidden = false;
     uint32_t m_Colour = 0xFFFFFFFF;
 };
 
