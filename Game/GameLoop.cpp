@@ -43,6 +43,7 @@ constexpr ZTFILESYSPATH MenuLevelKind = static_cast<ZTFILESYSPATH>(28);
 
 GameProgram g_game;
 InputTickHook g_inputTick = nullptr;
+VoiceStepHook g_voiceStep = nullptr;
 std::chrono::steady_clock::time_point g_frameReference = std::chrono::steady_clock::now();
 
 const char* StateName(GameState state)
@@ -219,6 +220,8 @@ void UpdateFrame(float dt)
     ZMessageServer::GetInstance().Update(s);
     CursorAndKeyboardStep();
     Controls().CameraSpeed = 17.0f;
+    if (g_voiceStep)
+        g_voiceStep();
     PauseKeyStep();
     if (g_game.State == InGame)
         InGameControlStep();
@@ -323,4 +326,9 @@ void GameInputUpdate()
 void SetInputTickHook(InputTickHook hook)
 {
     g_inputTick = hook;
+}
+
+void SetVoiceStepHook(VoiceStepHook hook)
+{
+    g_voiceStep = hook;
 }

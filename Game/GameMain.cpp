@@ -79,6 +79,11 @@ void Say(const std::string& file, void*)
         std::printf("said %s\n", file.c_str());
 }
 
+void VoiceStep()
+{
+    g_voice.Update(g_voiceControl);
+}
+
 void InputTick()
 {
     if (g_replaying) {
@@ -273,8 +278,6 @@ void MessageLoop(long frameLimit)
         if (frameLimit >= 0 && frames >= frameLimit)
             break;
         UpdateFrame(FrameTimerElapsed());
-        if (game.State == InGame || game.State == Paused)
-            g_voice.Update(g_voiceControl);
         RenderFrame();
         ++frames;
     }
@@ -330,6 +333,7 @@ int main(int argc, char** argv)
         ZWindowMessageQueue::Get().SetEventListener(&RecordEvent, nullptr);
     }
     SetInputTickHook(&InputTick);
+    SetVoiceStepHook(&VoiceStep);
     SetMovieInputUpdate(&GameInputUpdate);
 
     Cursor().SetPosition(10.0f, 10.0f);
@@ -368,6 +372,7 @@ int main(int argc, char** argv)
     }
     SetMovieInputUpdate(nullptr);
     SetInputTickHook(nullptr);
+    SetVoiceStepHook(nullptr);
     ZSDLInput::Get().SetWindowHandler(nullptr, nullptr);
     // The recognition thread is stopped before anything it could reach goes.
     g_voice.ShutDown();

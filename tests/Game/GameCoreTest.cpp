@@ -78,6 +78,27 @@ TEST(GameLoopTest, SwitchingToTheCurrentStateChangesNothing)
     ResetGameProgram();
 }
 
+int g_voiceSteps = 0;
+
+TEST(GameLoopTest, TheVoiceStepRunsInEveryFrameButAMovies)
+{
+    ResetGameProgram();
+    SetVoiceStepHook([] { ++g_voiceSteps; });
+    const struct
+    {
+        GameState State;
+        int Steps;
+    } cases[] = {{MainMenu, 1}, {Paused, 1}, {Movie, 0}};
+    for (const auto& c : cases) {
+        g_voiceSteps = 0;
+        Game().State = c.State;
+        UpdateFrame(0.01f);
+        EXPECT_EQ(g_voiceSteps, c.Steps) << c.State;
+    }
+    SetVoiceStepHook(nullptr);
+    ResetGameProgram();
+}
+
 // The window procedure's messages reach the active sheet at the cursor's position.
 class ProbeSheet : public ZGUI
 {
