@@ -70,10 +70,17 @@ Zavex* Facade()
     return Zavex::FindInstance();
 }
 
-void CameraMove(unsigned char direction, float amount)
+long CameraMove(unsigned char direction, float amount)
 {
-    if (Zavex* facade = Facade())
-        facade->CameraMove(direction, amount);
+    Zavex* facade = Facade();
+    return facade ? facade->CameraMove(direction, amount) : 0;
+}
+
+// A manual camera move, which ends the voice camera moves.
+void ManualCameraMove(unsigned char direction, float amount)
+{
+    CameraMove(direction, amount);
+    ResetVoiceCameraMoves();
 }
 
 bool IsSheetActive(const char* name)
@@ -353,6 +360,7 @@ void InGameControlStep()
                 ZavexEngineDisbandGroup(group);
         }
     }
+    VoiceCameraStep();
     const float speed = g_controls.CameraSpeed;
     if (ZavexInputIsKey(KeyPeriod))
         CameraMove('q', speed * 0.01f);
@@ -361,24 +369,42 @@ void InGameControlStep()
     const long dx = ZavexInputGetMouseX();
     if (g_controls.MiddleButton && dx != 0) {
         const bool shift = ZavexInputIsKey(KeyLeftShift) || ZavexInputIsKey(KeyRightShift);
-        CameraMove(shift ? 'q' : 'f', static_cast<float>(-dx) * 0.01f);
+        ManualCameraMove(shift ? 'q' : 'f', static_cast<float>(-dx) * 0.01f);
     }
     if (!ZGUI::selecting) {
         const long x = g_cursor.RoundedX();
         const long y = g_cursor.RoundedY();
         if (ZavexInputIsKey(KeyUp) || y < EdgeMargin)
-            CameraMove('w', speed);
+            ManualCameraMove('w', speed);
         if (ZavexInputIsKey(KeyDown) || y > static_cast<long>(game.ScreenHeight) - EdgeMargin)
-            CameraMove('s', speed);
+            ManualCameraMove('s', speed);
         if (ZavexInputIsKey(KeyLeft) || x < EdgeMargin)
-            CameraMove('d', speed);
+            ManualCameraMove('d', speed);
         if (ZavexInputIsKey(KeyRight) || x > static_cast<long>(game.ScreenWidth) - EdgeMargin)
-            CameraMove('a', speed);
+            ManualCameraMove('a', speed);
     }
     if (ZavexInputIsWheelUp())
-        CameraMove('t', speed * 0.13f);
+        ManualCameraMove('t', speed * 0.13f);
     if (ZavexInputIsWheelDown())
-        CameraMove('g', speed * 0.13f);
+        ManualCameraMove('g', speed * 0.13f);
+}
+
+void VoiceCameraStep()
+{
+    const float speed = g_controls.CameraSpeed;
+    if (g_controls.VoicePan && CameraMove(g_controls.VoicePanDirection, speed) != 0)
+        g_controls.VoicePan = false;
+    if (g_controls.VoiceRotate && CameraMove('f', g_controls.VoiceRotateAmount) != 0)
+        g_controls.VoiceRotate = false;
+    if (g_controls.VoiceZoom && CameraMove(g_controls.VoiceZoomDirection, speed * 0.01f) != 0)
+        g_controls.VoiceZoom = false;
+}
+
+void ResetVoiceCameraMoves()
+{
+    g_controls.VoicePan = false;
+    g_controls.VoiceZoom = false;
+    g_controls.VoiceRotate = false;
 }
 
 void GameWindowProc(const ZWindowEvent& event)

@@ -33,6 +33,13 @@ struct ControlState
     bool RightPress = false;
     int PanelHidden = 1;
     float CameraSpeed = 17.0f;
+    // The voice camera moves, repeated every frame of a mission while set (VoiceCameraStep).
+    bool VoicePan = false;
+    unsigned char VoicePanDirection = 'w';
+    bool VoiceZoom = false;
+    unsigned char VoiceZoomDirection = 'g';
+    bool VoiceRotate = false;
+    float VoiceRotateAmount = 0.0f;
 };
 
 SoftwareCursor& Cursor();
@@ -48,8 +55,15 @@ void PostGUIMessage(uint32_t type, uint32_t param1, uint32_t param2 = 0);
 void CursorAndKeyboardStep();
 // Step 11: the Pause key.
 void PauseKeyStep();
-// Step 12, in a mission only: panel slide, screenshot and camera keys.
+// Step 12, in a mission only: panel slide, screenshot, group keys, the voice camera moves and the camera
+// keys, edges, middle-button drag and wheel (any of the last four ends the voice camera moves).
 void InGameControlStep();
+// The voice camera moves of one frame through the engine's camera: pan (its direction, camera speed),
+// rotate ('f', its amount) and zoom (its direction, camera speed x 0.01); a move the engine refuses
+// (nonzero) ends.
+void VoiceCameraStep();
+// Ends the voice camera moves.
+void ResetVoiceCameraMoves();
 // The window procedure: buttons and characters become GUI messages; close ends the loop.
 void GameWindowProc(const ZWindowEvent& event);
 

@@ -48,6 +48,7 @@ constexpr ZTFILESYSPATH MenuLevelKind = static_cast<ZTFILESYSPATH>(28);
 
 GameProgram g_game;
 InputTickHook g_inputTick = nullptr;
+VoiceStepHook g_voiceStep = nullptr;
 std::chrono::steady_clock::time_point g_frameReference = std::chrono::steady_clock::now();
 
 const char* StateName(GameState state)
@@ -234,6 +235,8 @@ void UpdateFrame(float dt)
     ZMessageServer::GetInstance().Update(s);
     CursorAndKeyboardStep();
     Controls().CameraSpeed = 17.0f;
+    if (g_voiceStep)
+        g_voiceStep();
     PauseKeyStep();
     if (g_game.State == InGame)
         InGameControlStep();
@@ -253,7 +256,9 @@ void RenderFrame()
     if (g_game.State == Movie)
         return;
     ZRect rect(0, 0, static_cast<int32_t>(g_game.ScreenWidth), static_cast<int32_t>(SceneBottom()));
-    ZavexEngineRender(true, &rect);
+    // A frame the engine could not draw ends the voice camera moves.
+    if (ZavexEngineRender(true, &rect) != 0)
+        ResetVoiceCameraMoves();
 }
 
 bool LoadGameLevel(const char* path)
@@ -336,4 +341,9 @@ void GameInputUpdate()
 void SetInputTickHook(InputTickHook hook)
 {
     g_inputTick = hook;
+}
+
+void SetVoiceStepHook(VoiceStepHook hook)
+{
+    g_voiceStep = hook;
 }

@@ -96,3 +96,7 @@ void FrameTimerReset();
 void GameInputUpdate();
 using InputTickHook = void (*)();
 void SetInputTickHook(InputTickHook hook);
+// The frame's voice step, run by UpdateFrame after the keyboard and mouse in every state but Movie (none
+// by default).
+using VoiceStepHook = void (*)();
+void SetVoiceStepHook(VoiceStepHook hook);

@@ -16,6 +16,7 @@
 #include "MovieInTexture.h"
 #include "VoiceFrontEnd.h"
 
+#include "ZRand.h"
 #include "ZSDLInput.h"
 #include "ZWindowMessageQueue.h"
 #include "api/ZPlayerProfileManager.h"
@@ -24,6 +25,7 @@
 #include "core/ZLog.h"
 #include "gui/ZGUI.h"
 #include "render/ZTexture.h"
+#include "world/ZPathManager.h"
 
 #include <SDL2/SDL.h>
 
@@ -62,10 +64,27 @@ void TakeScreenshot(const std::string& file, void*)
         std::printf("screenshot %s: %s\n", file.c_str(), status == 0 ? "written" : "not written (headless)");
 }
 
+// A script's speech goes to the voice commands when they listen to sound files.
+void Say(const std::string& file, void*)
+{
+    std::string error;
+    if (!SayToGameVoice(g_voice, file, error))
+        std::fprintf(stderr, "Game: the input script's speech %s: %s\n", file.c_str(), error.c_str());
+    else if (Game().Trace)
+        std::printf("said %s\n", file.c_str());
+}
+
+void VoiceStep()
+{
+    g_voice.Update(g_voiceControl);
+}
+
 void InputTick()
 {
-    if (g_replaying)
-        g_script.Tick(Game().State, &FeedEvent, &TakeScreenshot, nullptr);
+    if (g_replaying) {
+        g_script.SetHeard(g_voiceControl.PhrasesShown());
+        g_script.Tick(Game().State, &FeedEvent, &TakeScreenshot, nullptr, &Say);
+    }
     if (g_recording)
         g_recorder.Tick();
 }
@@ -158,8 +177,6 @@ void MessageLoop(long frameLimit)
         if (frameLimit >= 0 && frames >= frameLimit)
             break;
         UpdateFrame(FrameTimerElapsed());
-        if (game.State == InGame || game.State == Paused)
-            g_voice.Update(g_voiceControl);
         RenderFrame();
         ++frames;
     }
@@ -202,6 +219,10 @@ int main(int argc, char** argv)
         return 1;
     }
     SetScreenScale(ZavexGetScreenWidth(), ZavexGetScreenHeight());
+    if (options.Seed >= 0) {
+        ZSRand(static_cast<unsigned int>(options.Seed));
+        ZPathManager::GetInstance().SetThreadless(true);
+    }
     char viewportName[] = "ELN";
     unsigned long viewport = 0;
     ZavexEngineCreateViewportWindow(viewportName, static_cast<ZVIEWPORTTYPE>(2), 0, &viewport);
@@ -211,6 +232,7 @@ int main(int argc, char** argv)
         ZWindowMessageQueue::Get().SetEventListener(&RecordEvent, nullptr);
     }
     SetInputTickHook(&InputTick);
+    SetVoiceStepHook(&VoiceStep);
     SetMovieInputUpdate(&GameInputUpdate);
 
     Cursor().SetPosition(10.0f, 10.0f);
@@ -249,6 +271,7 @@ int main(int argc, char** argv)
     }
     SetMovieInputUpdate(nullptr);
     SetInputTickHook(nullptr);
+    SetVoiceStepHook(nullptr);
     ZSDLInput::Get().SetWindowHandler(nullptr, nullptr);
     // The recognition thread is stopped before anything it could reach goes.
     g_voice.ShutDown();

@@ -12,7 +12,10 @@ const char GameUsage[] = "usage: Game [options] [/skipintro] [/frate]\n"
                          "  --skipintro     skip the rating picture and the intro movies (also /skipintro)\n"
                          "  --voice FILE    take the voice commands from the sound file FILE (16 kHz) instead of\n"
                          "                  the microphone\n"
-                         "  --trace         print game states, levels, movies and mission ends\n"
+                         "  --seed N        start the random generator at N (0 to 2147483647) and find paths\n"
+                         "                  within the frame, so that a run repeats exactly\n"
+                         "  --trace         print game states, levels, movies, mission ends, selections and\n"
+                         "                  voice commands\n"
                          "  --help          this text\n"
                          "  /frate          show the frames per second in a mission\n";
 
@@ -53,7 +56,7 @@ bool ParseGameOptions(int argc, const char* const* argv, GameOptions& options, s
         const std::string option = argv[i];
         const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
         const bool takesValue = option == "--frames" || option == "--replay" || option == "--record" ||
-                                option == "--mission" || option == "--voice";
+                                option == "--mission" || option == "--voice" || option == "--seed";
         if (takesValue && !value) {
             error = "missing value for " + option;
             return false;
@@ -78,6 +81,13 @@ bool ParseGameOptions(int argc, const char* const* argv, GameOptions& options, s
                 return false;
             }
             options.Mission = static_cast<int>(number);
+            ++i;
+        } else if (option == "--seed") {
+            if (!Whole(value, 0, 2147483647L, number)) {
+                error = std::string("--seed wants a whole number from 0 to 2147483647, not \"") + value + "\"";
+                return false;
+            }
+            options.Seed = number;
             ++i;
         } else if (option == "--replay") {
             options.Replay = value;

@@ -6,7 +6,10 @@
 //   --record FILE     write the player's input as an input script to FILE when the game ends
 //   --mission N       start the campaign's mission N (1 to 16) at once, after the main menu is up
 //   --skipintro       the same as "/skipintro"
-//   --trace           print game states, levels, movies and mission ends on standard output
+//   --seed N          start the random generator at N (0 to 2147483647) and find paths on the main
+//                     thread within the frame, so that a run with the same input repeats exactly
+//   --trace           print game states, levels, movies, mission ends, selections and voice commands on
+//                     standard output
 //   --help            the list of options
 #include <string>
 
@@ -21,6 +24,7 @@ struct GameOptions
     bool Trace = false;
     bool Help = false;
     std::string VoiceFile; // speech from this sound file instead of the microphone
+    long Seed = -1;        // -1: the random generator as it starts, paths on their own thread
 };
 
 extern const char GameUsage[];

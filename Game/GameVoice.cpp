@@ -1,5 +1,6 @@
 #include "GameVoice.h"
 
+#include "GameControl.h"
 #include "GameFlow.h"
 #include "GameLoop.h"
 #include "PocketSphinxRecogniser.h"
@@ -7,12 +8,16 @@
 #include "VoiceFrontEnd.h"
 #include "api/Zavex.h"
 #include "api/ZavexAPI.h"
+#include "gui/ZGUI.h"
 
+#include <chrono>
 #include <cstdio>
+#include <thread>
 
 namespace {
 // The keyboard's scan code of Space.
 constexpr unsigned char KeySpace = 0x39;
+constexpr float PanelSlideSeconds = 0.25f;
 
 void Report(const std::string& title, const std::string& text)
 {
@@ -34,19 +39,71 @@ VoiceGameState GameVoiceControl::State() const
     }
 }
 
+void GameVoiceControl::ResetVoiceCameraMoves()
+{
+    ::ResetVoiceCameraMoves();
+}
+
+void GameVoiceControl::StartVoicePan(char direction)
+{
+    Controls().VoicePan = true;
+    Controls().VoicePanDirection = static_cast<unsigned char>(direction);
+}
+
+void GameVoiceControl::StartVoiceZoom(char direction)
+{
+    Controls().VoiceZoom = true;
+    Controls().VoiceZoomDirection = static_cast<unsigned char>(direction);
+}
+
+void GameVoiceControl::StartVoiceRotate(float amount)
+{
+    Controls().VoiceRotate = true;
+    Controls().VoiceRotateAmount = amount;
+}
+
+void GameVoiceControl::CameraShowSelected()
+{
+    if (Zavex* facade = Zavex::FindInstance())
+        facade->CameraShowSelected();
+}
+
+float GameVoiceControl::CameraSpeed() const
+{
+    return Controls().CameraSpeed;
+}
+
 void GameVoiceControl::SelectMapOrCompass(bool map)
 {
     ::SelectMapOrCompass(map);
 }
 
+bool GameVoiceControl::IsPanelHidden() const
+{
+    return Controls().PanelHidden != 0;
+}
+
+void GameVoiceControl::SlidePanel(bool hidden)
+{
+    // The same flag and slide as F6; without the in-game sheet nothing changes.
+    GameProgram& game = Game();
+    if (!game.Ingame)
+        return;
+    Controls().PanelHidden = hidden ? 1 : 0;
+    game.Ingame->Move(0, hidden ? game.PanelSlideDistance : 0, PanelSlideSeconds);
+}
+
 void GameVoiceControl::PauseGame()
 {
     SwitchGameState(Paused);
+    ZavexEngineShowPause(true);
 }
 
 void GameVoiceControl::ResumeGame()
 {
     SwitchGameState(InGame);
+    FrameTimerReset();
+    ZavexEngineShowPause(false);
 }
 
 void GameVoiceControl::ExitAtOnce()
@@ -61,11 +118,18 @@ bool GameVoiceControl::IsVoiceEnabled() const
 
 bool GameVoiceControl::IsSpaceReleased() const
 {
-    return ZavexInputIsKeyUp(KeySpace);
+    const bool released = ZavexInputIsKeyUp(KeySpace);
+    if (released && Game().Trace) {
+        std::printf("voice order \"%s\"\n", m_Shown.c_str());
+        TraceSelection("ordered");
+    }
+    return released;
 }
 
 void GameVoiceControl::SetOutputString(const std::string& text)
 {
+    ++m_PhrasesShown;
+    m_Shown = text;
     if (Zavex* facade = Zavex::FindInstance())
         facade->SetOutputString(text.c_str());
     if (Game().Trace)
@@ -100,4 +164,26 @@ bool StartGameVoice(VoiceFrontEnd& voice, const std::string& wavFile)
             facade->SetOutputString("Voice off");
     }
     return started;
+}
+
+bool SayToGameVoice(VoiceFrontEnd& voice, const std::string& wavFile, std::string& error)
+{
+    auto* source = dynamic_cast<VoiceFileSource*>(voice.Source());
+    if (!source) {
+        error = "voice does not listen to sound files";
+        return false;
+    }
+    if (!source->AppendFile(wavFile, error))
+        return false;
+    // The recogniser has taken it all once the source waits for more: what it heard is in the phrase
+    // buffer for the next frame, however fast the frames run.
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!source->IsDrained()) {
+        if (std::chrono::steady_clock::now() > giveUp) {
+            error = "the recogniser did not finish the speech within 20 s";
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return true;
 }

@@ -1,8 +1,11 @@
 #pragma once
 // GameVoice: the game program's side of the voice commands. GameVoiceControl answers the voice front end
-// from the game's own state (the game state, pausing, ending, the voice line of the HUD through the facade,
-// Space released as the confirming key) and leaves the units to the engine (VoiceEngineGame). The voice
-// camera moves are not carried out yet: the engine has no camera functions for them. Main thread only.
+// from the game's own state (the game state, pausing with the pause picture, ending, the voice line of the
+// HUD through the facade, Space released as the confirming key, the panel with F6's flag and slide) and
+// leaves the units to the engine (VoiceEngineGame). The voice camera moves are handed to the in-game
+// control, which repeats them every frame (GameControl.h). With
+// tracing on, every phrase shown and every Space that runs a command is printed with the selection's
+// positions. Main thread only.
 #include "VoiceEngineGame.h"
 
 #include <string>
@@ -13,16 +16,16 @@ class GameVoiceControl : public VoiceEngineGame
 {
 public:
     VoiceGameState State() const override;
-    bool IsPanelHidden() const override { return m_PanelHidden; }
-    float CameraSpeed() const override { return 1.0f; }
+    bool IsPanelHidden() const override;
+    float CameraSpeed() const override;
 
-    void ResetVoiceCameraMoves() override {}
-    void StartVoicePan(char) override {}
-    void StartVoiceZoom(char) override {}
-    void StartVoiceRotate(float) override {}
-    void CameraShowSelected() override {}
+    void ResetVoiceCameraMoves() override;
+    void StartVoicePan(char direction) override;
+    void StartVoiceZoom(char direction) override;
+    void StartVoiceRotate(float amount) override;
+    void CameraShowSelected() override;
     void SelectMapOrCompass(bool map) override;
-    void SlidePanel(bool hidden) override { m_PanelHidden = hidden; }
+    void SlidePanel(bool hidden) override;
     void PauseGame() override;
     void ResumeGame() override;
     void ExitAtOnce() override;
@@ -34,9 +37,12 @@ public:
     void DisplayVoice(bool show) override;
 
     uint32_t VoiceTextColour() const { return m_Colour; }
+    // How many newly heard phrases have been shown in a mission.
+    uint32_t PhrasesShown() const { return m_PhrasesShown; }
 
 private:
-    bool m_PanelHidden = false;
+    uint32_t m_PhrasesShown = 0;
+    std::string m_Shown;
     uint32_t m_Colour = 0xFFFFFFFF;
 };
 
@@ -44,3 +50,8 @@ private:
 // the default capture device. False, with the reason printed and the engine's voice switch off, when the
 // recogniser or the source cannot be set up; the game then runs without voice.
 bool StartGameVoice(VoiceFrontEnd& voice, const std::string& wavFile);
+
+// Speaks a sound file (16 kHz) to voice that listens to sound files (StartGameVoice with a file) and
+// returns once the recogniser has taken all of it, so that what it heard is shown by the next frame; false
+// with the reason in error otherwise.
+bool SayToGameVoice(VoiceFrontEnd& voice, const std::string& wavFile, std::string& error);

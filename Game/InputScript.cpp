@@ -127,6 +127,14 @@ bool ParseEvent(std::istringstream& words, InputScriptStep& step, std::string& r
         }
         step.Kind = InputScriptStep::Action::Screenshot;
         step.Text = a;
+    } else if (kind == "say") {
+        words >> a;
+        if (a.empty()) {
+            reason = "a say wants a sound file";
+            return false;
+        }
+        step.Kind = InputScriptStep::Action::Say;
+        step.Text = a;
     } else {
         reason = "unknown event \"" + kind + "\"";
         return false;
@@ -149,6 +157,7 @@ bool InputScript::Parse(const std::string& text, std::string& error)
     std::istringstream lines(text);
     std::string line;
     int number = 0;
+    uint32_t heardWaits = 0;
     while (std::getline(lines, line)) {
         ++number;
         const auto fail = [&](const std::string& reason) {
@@ -167,10 +176,13 @@ bool InputScript::Parse(const std::string& text, std::string& error)
             continue;
         InputScriptStep step;
         step.Line = number;
-        if (wait[0] == '@') {
+        if (wait == "@heard") {
+            step.Wait = InputScriptStep::WaitKind::Heard;
+            step.Heard = ++heardWaits;
+        } else if (wait[0] == '@') {
             step.Wait = InputScriptStep::WaitKind::State;
             if (!StateByName(wait.substr(1), step.State))
-                return fail("unknown game state \"" + wait.substr(1) + "\" (menu, mission, paused, movie)");
+                return fail("unknown game state \"" + wait.substr(1) + "\" (menu, mission, paused, movie, or heard)");
         } else {
             long ticks = 0;
             if (!Number(wait, 0, MaxNumber, ticks))
@@ -197,11 +209,22 @@ bool InputScript::LoadFile(const std::string& path, std::string& error)
     return Parse(text.str(), error);
 }
 
-void InputScript::Tick(int32_t state, Sink sink, ScreenshotSink screenshots, void* context)
+void InputScript::Tick(int32_t state, Sink sink, ScreenshotSink screenshots, void* context, SpeechSink speech)
 {
     while (m_Next < m_Steps.size()) {
         const InputScriptStep& step = m_Steps[m_Next];
-        const bool due = step.Wait == InputScriptStep::WaitKind::Ticks ? m_Waited >= step.Ticks : state == step.State;
+        bool due = false;
+        switch (step.Wait) {
+        case InputScriptStep::WaitKind::Ticks:
+            due = m_Waited >= step.Ticks;
+            break;
+        case InputScriptStep::WaitKind::State:
+            due = state == step.State;
+            break;
+        case InputScriptStep::WaitKind::Heard:
+            due = m_Heard >= step.Heard;
+            break;
+        }
         if (!due)
             break;
         ++m_Next;
@@ -209,6 +232,9 @@ void InputScript::Tick(int32_t state, Sink sink, ScreenshotSink screenshots, voi
         if (step.Kind == InputScriptStep::Action::Screenshot) {
             if (screenshots)
                 screenshots(step.Text, context);
+        } else if (step.Kind == InputScriptStep::Action::Say) {
+            if (speech)
+                speech(step.Text, context);
         } else if (sink) {
             SDL_Event event;
             std::memcpy(&event, step.Event.data(), sizeof event);

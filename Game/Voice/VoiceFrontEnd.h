@@ -36,6 +36,8 @@ public:
     int Update(VoiceGame& game);
 
     VoicePhraseBuffer& Phrases() { return m_Phrases; }
+    // The source the front end listens to (borrowed; null while voice is off).
+    VoiceSampleSource* Source() { return m_Source.get(); }
 
 private:
     VoicePhraseBuffer m_Phrases;

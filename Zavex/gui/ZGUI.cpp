@@ -395,6 +395,11 @@ bool ZGUI::HandleKeyPressedMessage(ZMessagePacket* packet)
     auto it = m_Shortcuts.find(packet->Message.Param2);
     if (it == m_Shortcuts.end())
         return false;
+    // A control the player cannot see, itself or in a hidden panel, takes no key: the entries of a closed
+    // panel must not run (Space, the voice commands' confirming key, would restart the mission).
+    for (const ZGUIControl* control = it->second.first; control; control = control->GetParentControl())
+        if (!control->IsVisible())
+            return false;
     packet->Message = ZMessage{static_cast<uint32_t>(it->second.second), 0, 0};
     it->second.first->HandleMessage(packet);
     return true;

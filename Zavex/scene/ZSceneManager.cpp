@@ -548,7 +548,7 @@ void ZSceneManager::DeSelect(ZObject* object)
             selected->FlagDisable(FlagSelected);
         m_Selection.clear();
     }
-    m_SelectionChangePending = true;
+    SelectionChange();
     ZGetSceneGUI().RefreshSelectionBox();
 }
 

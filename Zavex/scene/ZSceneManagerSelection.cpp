@@ -79,7 +79,7 @@ bool SameObject(const ZObject* a, const ZObject* b)
 void ZSceneManager::Select(ZObject* object, bool voice)
 {
     if (!object) {
-        m_SelectionChangePending = true;
+        SelectionChange();
         // Every previous entry loses flag 2, so that no unit outside the selection stays marked selected.
         for (ZObject* selected : m_Selection)
             selected->FlagDisable(FlagSelected);
@@ -120,7 +120,7 @@ void ZSceneManager::Select(ZObject* object, bool voice)
 
     if (unit->IsFlagSet(FlagSelected) || ZObjectID::PlayerOf(unit->GetObjID()) != m_ActivePlayerID)
         return;
-    m_SelectionChangePending = true;
+    SelectionChange();
     unit->FlagEnable(FlagSelected);
     m_Selection.push_back(unit);
     // Passengers ride along without flag 2; one already in the selection is not listed twice.
@@ -155,7 +155,7 @@ void ZSceneManager::SelectByEntID(ENTID kind)
                 Select(unit, true);
         }
     }
-    m_SelectionChangePending = true;
+    SelectionChange();
 }
 
 int ZSceneManager::CountSelectByEntID(ENTID kind) const
@@ -199,7 +199,7 @@ void ZSceneManager::SelectBySubType(const char* name, bool exclusive)
                 DeSelect(unit);
         }
     }
-    m_SelectionChangePending = true;
+    SelectionChange();
 }
 
 bool ZSceneManager::IsSelectableBySubType(const char* name) const

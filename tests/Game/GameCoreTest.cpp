@@ -106,6 +106,27 @@ TEST(GameLoopTest, ThePointerShowsTenOfItsEightPicturesASecond)
         EXPECT_EQ(PointerFrame(c.Clock), c.Frame) << c.Clock;
 }
 
+int g_voiceSteps = 0;
+
+TEST(GameLoopTest, TheVoiceStepRunsInEveryFrameButAMovies)
+{
+    ResetGameProgram();
+    SetVoiceStepHook([] { ++g_voiceSteps; });
+    const struct
+    {
+        GameState State;
+        int Steps;
+    } cases[] = {{MainMenu, 1}, {Paused, 1}, {Movie, 0}};
+    for (const auto& c : cases) {
+        g_voiceSteps = 0;
+        Game().State = c.State;
+        UpdateFrame(0.01f);
+        EXPECT_EQ(g_voiceSteps, c.Steps) << c.State;
+    }
+    SetVoiceStepHook(nullptr);
+    ResetGameProgram();
+}
+
 // The window procedure's messages reach the active sheet at the cursor's position.
 class ProbeSheet : public ZGUI
 {
@@ -207,6 +228,7 @@ TEST(GameOptionsTest, SwitchesCountAnywhereAndOptionsAreChecked)
         {{"Game", "--frames", "12", "--mission", "3", "--replay", "a.txt", "--record", "b.txt"}, true, ""},
         {{"Game", "--frames", "12x"}, false, "--frames wants a whole number"},
         {{"Game", "--mission", "0"}, false, "--mission wants a mission from 1 to 16"},
+        {{"Game", "--seed", "-1"}, false, "--seed wants a whole number from 0 to 2147483647"},
         {{"Game", "--voice"}, false, "missing value for --voice"},
         {{"Game", "--record"}, false, "missing value for --record"},
         {{"Game", "-x"}, false, "unknown option \"-x\""},
@@ -219,8 +241,10 @@ TEST(GameOptionsTest, SwitchesCountAnywhereAndOptionsAreChecked)
     }
     GameOptions options;
     std::string error;
-    const char* args[] = {"Game", "x/skipintroy", "/frate", "--mission", "3", "--frames", "0", "--voice", "v.wav"};
-    ASSERT_TRUE(ParseGameOptions(9, args, options, error));
+    const char* args[] = {"Game", "x/skipintroy", "/frate", "--mission", "3", "--frames",
+                          "0",    "--voice",      "v.wav",  "--seed",    "7"};
+    ASSERT_TRUE(ParseGameOptions(11, args, options, error));
+    EXPECT_EQ(options.Seed, 7);
     EXPECT_EQ(options.VoiceFile, "v.wav");
     EXPECT_TRUE(options.SkipIntro);
     EXPECT_TRUE(options.FrameRate);
@@ -244,6 +268,7 @@ TEST(InputScriptTest, MalformedLinesAreRefusedWithTheirNumber)
         {"0 wheel x\n", "a wheel wants a whole number"},
         {"0 text abcdefghijklmnopqrstuvwxyz0123456\n", "1 to 31 bytes"},
         {"@lobby quit\n", "unknown game state \"lobby\""},
+        {"0 say\n", "a say wants a sound file"},
         {"0 quit now\n", "more words than the event takes"},
         {"0 dance\n", "unknown event \"dance\""},
         {"100001 quit\n", "a line starts with a wait"},
@@ -300,6 +325,39 @@ TEST(InputScriptTest, EventsComeByInputReadsAndByGameState)
     const std::vector<std::string> wanted = {
         std::to_string(SDL_KEYDOWN) + " Return", std::to_string(SDL_KEYUP) + " Return",
         std::to_string(SDL_MOUSEMOTION) + " 3,-4", "shot a.png", std::to_string(SDL_QUIT)};
+    EXPECT_EQ(fed.Events, wanted);
+    EXPECT_TRUE(script.Finished());
+}
+
+void Said(const std::string& file, void* context)
+{
+    static_cast<Fed*>(context)->Events.push_back("say " + file);
+}
+
+TEST(InputScriptTest, SpeechIsSaidAndTheNthHeardWaitWaitsForTheNthPhrase)
+{
+    InputScript script;
+    std::string error;
+    ASSERT_TRUE(script.Parse("0 say move.wav\n"
+                             "@heard key down Space\n"
+                             "0 say stop.wav\n"
+                             "@heard key up Space\n"
+                             "@heard quit\n",
+                             error))
+        << error;
+    Fed fed;
+    // Phrases shown by the game before each input read: the first comes late, the second and third
+    // together (a wait reached after its phrase was heard is due at once).
+    const uint32_t heard[] = {0, 0, 1, 1, 3, 3};
+    std::vector<size_t> seen;
+    for (uint32_t phrases : heard) {
+        script.SetHeard(phrases);
+        script.Tick(4, &Record, &Shot, &fed, &Said);
+        seen.push_back(fed.Events.size());
+    }
+    EXPECT_EQ(seen, (std::vector<size_t>{1, 1, 3, 3, 5, 5}));
+    const std::vector<std::string> wanted = {"say move.wav", std::to_string(SDL_KEYDOWN) + " Space", "say stop.wav",
+                                             std::to_string(SDL_KEYUP) + " Space", std::to_string(SDL_QUIT)};
     EXPECT_EQ(fed.Events, wanted);
     EXPECT_TRUE(script.Finished());
 }

@@ -49,6 +49,18 @@ expect mission-then-close 0 "level" --skipintro --trace --mission 1 --frames 600
 # Groups on the main row's keys: a group made with Ctrl+1 is selected again by 1 after the selection was
 # emptied (both units are selected at the end).
 expect groups 0 "finally unit 1 at" --skipintro --trace --mission 3 --frames 400 --replay "$here/scripts/groups.txt"
+# Moves: the squad selected (Ctrl+A) in the mission's first frames, the Move command's button, then a
+# right click on the ground: every unit of the squad walks (seeded, so the run repeats exactly).
+moved() { # moved <output>: how many units stand elsewhere at the end than when they were selected
+  awk '/^selected unit/ { at[$3] = $5 " " $7 } /^finally unit/ { if (($3 in at) && at[$3] != $5 " " $7) n++ } END { print n + 0 }' <<<"$1"
+}
+printf '@mission key down Left_Ctrl\n1 key down A\n1 key up A\n1 key up Left_Ctrl\n1 move 37 587\n2 button down left\n1 button up left\n2 move 380 -280\n2 button down right\n1 button up right\n' >"$work/move.txt"
+out=$("$game" --skipintro --trace --mission 2 --frames 300 --seed 1 --replay "$work/move.txt" 2>&1)
+if grep -q "^selected 4 units" <<<"$out" && [ "$(moved "$out")" -eq 4 ]; then
+  echo "ok move-click"
+else
+  echo "FAILED move-click: $(moved "$out") of 4 moved"; grep "unit" <<<"$out"; failed=$((failed + 1))
+fi
 # Voice: with no capture device the game says voice is off and plays on; a spoken order from a sound
 # file goes through the real recogniser into the mission's voice line.
 expect voice-off 0 "voice commands are off" --skipintro --trace --mission 1 --frames 30
@@ -61,6 +73,42 @@ if [ -n "${2:-}" ]; then
     echo "ok voice-move"
   else
     echo "FAILED voice-move:"; echo "$out" | tail -8; failed=$((failed + 1))
+  fi
+  # Spoken orders obeyed, through the real recogniser (seeded, and each phrase fully heard before the next
+  # frame, so the run repeats exactly): the squad selected, "move" then a right click on the ground sets it
+  # walking, "stop" halts it on the way, "line formation" lines it up. The voices are tried in turn until
+  # one is heard right in all three phrases (a player repeats what was misheard).
+  "$2" "$work/speech" 1 move stop "line formation" >/dev/null || { echo "FAILED voice-orders: no speech made"; failed=$((failed + 1)); }
+  heard=""
+  for voice in $(ls "$work/speech" | sed -n 's/^move\.\(.*\)\.wav$/\1/p'); do
+    cat >"$work/orders.txt" <<EOF
+@mission key down Left_Ctrl
+1 key down A
+2 key up A
+1 key up Left_Ctrl
+@heard key down Space
+2 key up Space
+2 move 380 300
+2 button down right
+1 button up right
+40 say $work/speech/stop.$voice.wav
+@heard key down Space
+2 key up Space
+200 say $work/speech/line_formation.$voice.wav
+@heard key down Space
+2 key up Space
+200 quit
+EOF
+    out=$("$game" --skipintro --trace --mission 2 --frames 5000 --seed 1 --replay "$work/orders.txt" --voice "$work/speech/move.$voice.wav" 2>&1)
+    heard=$(sed -n 's/^voice order "\(.*\)"$/\1/p' <<<"$out" | tr '\n' '|')
+    [ "$heard" = "move|stop|line formation|" ] && break
+  done
+  if [ "$heard" != "move|stop|line formation|" ]; then
+    echo "FAILED voice-orders: no voice was heard right (last: $heard)"; failed=$((failed + 1))
+  elif ! verdict=$(python3 "$here/VoiceOrdersCheck.py" <<<"$out" 2>&1); then
+    echo "FAILED voice-orders ($voice): $verdict"; grep -E "^(voice|ordered|finally)" <<<"$out"; failed=$((failed + 1))
+  else
+    echo "ok voice-orders ($voice)"
   fi
 fi
 

@@ -1,6 +1,6 @@
 // Fuzzes the game's input-script reader: any text is read; a script that reads is played through a few
-// game states, and every event it hands out is one the reader could have made. A recording of the events
-// must read back with the same number of steps.
+// game states while phrases are heard now and then, and every event it hands out is one the reader could
+// have made. A recording of the events must read back with the same number of steps.
 #include "InputScript.h"
 
 #include <SDL2/SDL.h>
@@ -28,6 +28,12 @@ void Replay(const SDL_Event& event, void* context)
     }
     recorder->Observe(event);
 }
+
+void Say(const std::string& file, void*)
+{
+    if (file.empty())
+        std::abort(); // the reader wants a file
+}
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -43,7 +49,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     InputRecorder recorder;
     const int32_t states[] = {7, 3, 4, 5};
     for (int tick = 0; tick < 400 && !script.Finished(); ++tick) {
-        script.Tick(states[(tick / 50) % 4], &Replay, nullptr, &recorder);
+        script.SetHeard(static_cast<uint32_t>(tick / 25)); // a phrase heard now and then
+        script.Tick(states[(tick / 50) % 4], &Replay, nullptr, &recorder, &Say);
         recorder.Tick();
     }
     InputScript again;

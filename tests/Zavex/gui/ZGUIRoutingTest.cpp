@@ -226,6 +226,33 @@ TEST_F(GUIRouting, FocusTakesCharactersShortcutsWinAndClickOutsideDropsFocus)
     EXPECT_TRUE(Trace().empty());
 }
 
+TEST_F(GUIRouting, AShortcutOfAHiddenPanelsEntryGoesToTheFocusControl)
+{
+    const uint32_t edit = Add(Desc(ZGUI_PICTUREBOX, "Edit", ZRect(0, 0, 100, 20)));
+    const uint32_t panel = Add(Desc(ZGUI_FRAME, "Panel", ZRect(0, 100, 200, 300)));
+    const uint32_t entry = Add(Desc(ZGUI_PICTUREBOX, "Entry", ZRect(10, 10, 60, 30)), panel);
+    RecordAll(*m_GUI, edit);
+    const uint32_t space = 57u << 16;
+    m_GUI->RegisterFunction(entry, ZGUIM_LEFTCLICK, &Record<2>, space);
+    m_GUI->TakeFocus(m_GUI->FindControl(edit));
+    struct Case
+    {
+        bool PanelShown, EntryShown;
+        Strings Wanted;
+    } cases[] = {
+        {true, true, {"Entry:2"}},
+        {false, true, {"Edit:18"}},
+        {true, false, {"Edit:18"}},
+    };
+    for (const Case& c : cases) {
+        m_GUI->FindControl(panel)->Show(c.PanelShown);
+        m_GUI->FindControl(entry)->Show(c.EntryShown);
+        Trace().clear();
+        Send(ZGUIM_KEYPRESSED, 0, 0, space);
+        EXPECT_EQ(Trace(), c.Wanted) << c.PanelShown << c.EntryShown;
+    }
+}
+
 TEST_F(GUIRouting, RubberBandOverTheScene)
 {
     Add(Desc(ZGUI_PICTUREBOX, "Panel", ZRect(0, 600, 1024, 768)));

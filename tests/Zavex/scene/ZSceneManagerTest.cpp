@@ -410,6 +410,21 @@ TEST_F(SceneManagerTest, SelectionChangeIsReportedUntilTheSecondUpdate)
     EXPECT_EQ(scene->SelectionCount(), 0);
 }
 
+TEST_F(SceneManagerTest, SelectionChangeRightAfterAnotherIsStillReported)
+{
+    // The level's change is seen by one update; the player's selection in the next frame must reach the
+    // update after it too, or the selection panel never learns of it and the orders go to nobody.
+    scene->Update(0.0f);
+    scene->Update(0.0f);
+    scene->SelectionChange();
+    scene->Update(0.0f);
+    scene->DeSelect(nullptr);
+    scene->Update(0.0f);
+    EXPECT_TRUE(scene->IsSelectionChanged());
+    scene->Update(0.0f);
+    EXPECT_FALSE(scene->IsSelectionChanged());
+}
+
 TEST_F(SceneManagerTest, RenderPassesDrawOpaqueThenTransparentOnTheRecordingDriver)
 {
     RecordingRenderDriver driver;
