@@ -48,11 +48,12 @@ std::unique_ptr<PocketSphinxRecogniser> PocketSphinxRecogniser::Create(const Voi
                                                                        std::string& error)
 {
     SilenceDecoderLog();
-    // Speech ends after 0.25 s of silence. The grammar's sentences are all equally likely, so the language
-    // weight and word insertion are neutral, which hears synthetic and noisy speech best.
+    // Speech ends after 0.2 s of silence. The grammar's sentences are all equally likely, so the language
+    // weight and word insertion are neutral, which hears synthetic and noisy speech best. The front end's
+    // noise removal is off: on generated speech it lost more phrases than it saved (mostly the numbers).
     cmd_ln_t* config = cmd_ln_init(nullptr, ps_args(), TRUE, "-hmm", language.ModelFolder.c_str(), "-dict",
-                                   language.Dictionary.c_str(), "-samprate", "16000", "-vad_postspeech", "25", "-lw",
-                                   "1.0", "-wip", "1.0", nullptr);
+                                   language.Dictionary.c_str(), "-samprate", "16000", "-vad_postspeech", "20", "-lw",
+                                   "1.0", "-wip", "1.0", "-remove_noise", "no", nullptr);
     if (!config) {
         error = "the recogniser's settings were refused";
         return nullptr;
@@ -118,7 +119,9 @@ bool PocketSphinxRecogniser::Supply(std::span<const int16_t> samples)
         if (!m_InUtterance && !Start())
             return false;
         const size_t count = std::min(samples.size(), FrameSize());
-        if (ps_process_raw(m_Decoder, samples.data(), count, FALSE, FALSE) < 0) {
+        m_Frame.assign(samples.begin(), samples.begin() + static_cast<std::ptrdiff_t>(count));
+        AddNoiseFloor(m_Frame);
+        if (ps_process_raw(m_Decoder, m_Frame.data(), count, FALSE, FALSE) < 0) {
             m_Error = "the decoder refused the samples";
             return false;
         }
@@ -130,6 +133,18 @@ bool PocketSphinxRecogniser::Supply(std::span<const int16_t> samples)
             return false;
     }
     return true;
+}
+
+void PocketSphinxRecogniser::AddNoiseFloor(std::span<int16_t> samples)
+{
+    // Uniform in [-NoiseFloor, NoiseFloor] from a small linear congruential generator of this object's own:
+    // repeatable, and nothing shared between recognisers.
+    constexpr uint32_t Span = 2 * NoiseFloor + 1;
+    for (int16_t& sample : samples) {
+        m_NoiseState = m_NoiseState * 1103515245u + 12345u;
+        const int noise = static_cast<int>((m_NoiseState >> 16) % Span) - NoiseFloor;
+        sample = static_cast<int16_t>(std::clamp(sample + noise, -32768, 32767));
+    }
 }
 
 bool PocketSphinxRecogniser::NoMoreData()

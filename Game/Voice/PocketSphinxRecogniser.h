@@ -4,6 +4,11 @@
 // table. The stream is cut into utterances by the decoder's own speech detection: when speech is followed
 // by enough silence, or NoMoreData comes, the utterance ends and its best phrase becomes a result.
 //
+// The decoder hears the samples with a faint noise floor added (NoiseFloor, about -55 dB of full scale), as
+// a microphone always has one: on perfectly silent input between words (digital zeros, as generated speech
+// and some capture devices give) the model's features are far from anything it was trained on, and
+// phrases are misheard.
+//
 // One decoder per object, used by one thread at a time. Create fails (null, with the reason) when the model
 // cannot be loaded or the grammar names a word without a pronunciation.
 #include "VoiceRecogniser.h"
@@ -11,6 +16,7 @@
 #include <deque>
 #include <memory>
 #include <string>
+#include <vector>
 
 struct ps_decoder_s;
 struct cmd_ln_s;
@@ -26,6 +32,8 @@ class PocketSphinxRecogniser : public VoiceRecogniser
 {
 public:
     static constexpr int Rate = 16000;
+    // The largest sample value of the noise floor added to the input.
+    static constexpr int NoiseFloor = 60;
 
     // The languages the game can listen in: one row, American English, from the installed model.
     static VoiceLanguage DefaultLanguage();
@@ -45,11 +53,14 @@ public:
 private:
     PocketSphinxRecogniser(cmd_ln_s* config, ps_decoder_s* decoder);
     bool EndUtterance();
+    void AddNoiseFloor(std::span<int16_t> samples);
 
     cmd_ln_s* m_Config;
     ps_decoder_s* m_Decoder;
     bool m_InUtterance = false;
     bool m_HeardSpeech = false;
     std::deque<VoiceResult> m_Results;
+    std::vector<int16_t> m_Frame;
+    uint32_t m_NoiseState = 1;
     std::string m_Error;
 };
