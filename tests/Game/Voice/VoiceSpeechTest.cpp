@@ -120,3 +120,31 @@ TEST(VoiceSpeech, SquadOrdersAreHeardInEveryVoice)
     for (const std::string& order : orders)
         EXPECT_GE(right[order], 4) << order;
 }
+
+TEST(VoiceSpeech, SpeechOutsideTheVocabularyIsMostlyRejected)
+{
+    // Sentences in none of the phrases, each spoken in all six renderings. Their pieces between pauses can
+    // sound like a short phrase ("about dragons" and "delta force"); the check of the recogniser must turn
+    // most of them away. Measured: 7 of the 24 give a command, 5 of them "tell me a story about dragons".
+    const std::vector<std::string> sentences = {"the weather is lovely this morning", "please pass me the salt",
+                                                "I would like a cup of coffee", "tell me a story about dragons"};
+    std::vector<SpokenPhrase> phrases;
+    std::string error;
+    ASSERT_TRUE(LoadSpokenText(ZAVEX_TEST_VOICE_SPEECH_GEN, ZAVEX_TEST_BUILD_DIR "/voice-speech-outside", sentences,
+                               phrases, error))
+        << error;
+    ASSERT_EQ(phrases.size(), 6 * sentences.size());
+    for (const SpokenPhrase& phrase : phrases)
+        EXPECT_EQ(phrase.Code, 0) << phrase.Text;
+    const std::vector<int> codes = HeardCodes(phrases);
+    ASSERT_EQ(codes.size(), phrases.size());
+    std::map<std::string, int> commands;
+    size_t total = 0;
+    for (size_t i = 0; i < phrases.size(); ++i) {
+        commands[phrases[i].Text] += codes[i] != 0;
+        total += codes[i] != 0;
+    }
+    EXPECT_LE(total, phrases.size() / 3);
+    for (const std::string& sentence : {sentences[0], sentences[1], sentences[2]})
+        EXPECT_LE(commands[sentence], 1) << sentence;
+}
