@@ -42,6 +42,18 @@ constexpr int Rate = 16000;
 constexpr double LeadIn = 0.3;
 constexpr double Tail = 0.8;
 
+// The text espeak-ng is given for a phrase: the words as a player says them. The table spells "satellite"
+// with one "l", which espeak-ng reads as "sate light".
+std::string Spoken(const std::string& text)
+{
+    const std::string misspelt = "satelite";
+    std::string spoken = text;
+    const size_t at = spoken.find(misspelt);
+    if (at != std::string::npos)
+        spoken.replace(at, misspelt.size(), "satellite");
+    return spoken;
+}
+
 bool Run(const std::string& command)
 {
     if (std::system(command.c_str()) == 0)
@@ -101,7 +113,7 @@ int main(int argc, char** argv)
             const std::filesystem::path file = out / (name + "." + rendering.Name + ".wav");
             if (!Run("espeak-ng -v " + std::string(rendering.Voice) + " -s " +
                      std::to_string(rendering.WordsPerMinute) + " -w " + Quoted(raw.string()) + " " +
-                     Quoted(phrase.Text)))
+                     Quoted(Spoken(phrase.Text))))
                 return 1;
             // The speech without espeak's own silences, at the recogniser's rate, then padded.
             if (!Run("sox -R -V1 " + Quoted(raw.string()) + " -r " + std::to_string(Rate) + " -c 1 -b 16 " +
