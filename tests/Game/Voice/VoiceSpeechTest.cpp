@@ -8,6 +8,8 @@
 #include "VoicePhrases.h"
 #include "VoiceRecognition.h"
 
+#include "ZSoundFile.h"
+
 #include "support/VoiceSpeechCorpus.h"
 
 #include <gtest/gtest.h>
@@ -147,4 +149,37 @@ TEST(VoiceSpeech, SpeechOutsideTheVocabularyIsMostlyRejected)
     EXPECT_LE(total, phrases.size() / 3);
     for (const std::string& sentence : {sentences[0], sentences[1], sentences[2]})
         EXPECT_LE(commands[sentence], 1) << sentence;
+}
+
+TEST(VoiceSpeech, TheCheckDecidesWhatIsAccepted)
+{
+    // Heard through the grammar, this sentence comes out as a phrase, but it fits free phones far better.
+    std::vector<SpokenPhrase> phrases;
+    std::string error;
+    ASSERT_TRUE(LoadSpokenText(ZAVEX_TEST_VOICE_SPEECH_GEN, ZAVEX_TEST_BUILD_DIR "/voice-speech-salt",
+                               {"please pass me the salt"}, phrases, error))
+        << error;
+    std::unique_ptr<PocketSphinxRecogniser> recogniser =
+        PocketSphinxRecogniser::Create(PocketSphinxRecogniser::DefaultLanguage(), error);
+    ASSERT_TRUE(recogniser) << error;
+    const struct
+    {
+        double MinConfidence;
+        bool Accepted;
+    } cases[] = {{PocketSphinxRecogniser::MinConfidence, false}, {-1e9, true}};
+    for (const auto& test : cases) {
+        recogniser->SetMinConfidence(test.MinConfidence);
+        ZSoundFile file;
+        std::vector<int16_t> samples;
+        ASSERT_TRUE(file.Open(phrases[0].File.c_str()) && file.ReadAllMono(samples)) << file.GetError();
+        ASSERT_TRUE(recogniser->Start());
+        ASSERT_TRUE(recogniser->Supply(samples));
+        ASSERT_TRUE(recogniser->NoMoreData());
+        std::optional<VoiceResult> first = recogniser->TakeResult();
+        ASSERT_TRUE(first);
+        EXPECT_EQ(first->Accepted, test.Accepted) << first->Text << " " << recogniser->Confidence();
+        EXPECT_NE(PhraseToCommand(first->Text), 0) << first->Text;
+        while (recogniser->TakeResult()) {
+        }
+    }
 }
