@@ -1,9 +1,9 @@
 // The real recogniser on generated speech: every phrase of the vocabulary spoken by espeak-ng in six
 // renderings (three voices, two speeds, two with noise), each file fed in 10 ms pieces as the microphone
 // would. Reports the share of phrases heard as their own command (Right), the share heard as another
-// command (Wrong; the rest were heard as nothing) and the time from the end of the speech to the command
-// (LatencyMs, mean; LatencyMaxMs): the audio the recogniser still needed after the speech, as it comes at
-// the microphone's pace, plus the decoding after the last piece.
+// command (Wrong; the rest were heard as nothing or rejected by the recogniser's check) and the time from
+// the end of the speech to the command (LatencyMs, mean; LatencyMaxMs): the audio the recogniser still
+// needed after the speech, as it comes at the microphone's pace, plus the decoding after the last piece.
 #include "PocketSphinxRecogniser.h"
 #include "VoicePhrases.h"
 

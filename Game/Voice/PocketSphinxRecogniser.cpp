@@ -41,29 +41,42 @@ bool ResolvePhones(ps_decoder_t* decoder, const std::string& phones, std::string
 VoiceLanguage PocketSphinxRecogniser::DefaultLanguage()
 {
     return {"American English Full", "/usr/share/pocketsphinx/model/en-us/en-us",
-            "/usr/share/pocketsphinx/model/en-us/cmudict-en-us.dict"};
+            "/usr/share/pocketsphinx/model/en-us/cmudict-en-us.dict",
+            "/usr/share/pocketsphinx/model/en-us/en-us-phone.lm.bin"};
 }
 
 std::unique_ptr<PocketSphinxRecogniser> PocketSphinxRecogniser::Create(const VoiceLanguage& language,
                                                                        std::string& error)
 {
     SilenceDecoderLog();
-    // Speech ends after 0.25 s of silence. The grammar's sentences are all equally likely, so the language
-    // weight and word insertion are neutral, which hears synthetic and noisy speech best.
+    // Speech ends after 0.2 s of silence. The grammar's sentences are all equally likely, so the language
+    // weight and word insertion are neutral, which hears synthetic and noisy speech best. The front end's
+    // noise removal is off: on generated speech it lost more phrases than it saved (mostly the numbers).
     cmd_ln_t* config = cmd_ln_init(nullptr, ps_args(), TRUE, "-hmm", language.ModelFolder.c_str(), "-dict",
-                                   language.Dictionary.c_str(), "-samprate", "16000", "-vad_postspeech", "25", "-lw",
-                                   "1.0", "-wip", "1.0", nullptr);
+                                   language.Dictionary.c_str(), "-samprate", "16000", "-vad_postspeech", "20", "-lw",
+                                   "1.0", "-wip", "1.0", "-remove_noise", "no", nullptr);
     if (!config) {
         error = "the recogniser's settings were refused";
         return nullptr;
     }
+    // Each decoder holds its settings while it lives; the object keeps them as well and frees them last. The
+    // check hears context-independent phones: as good a reference and much faster than phones in context.
+    cmd_ln_t* checkConfig =
+        cmd_ln_init(nullptr, ps_args(), TRUE, "-hmm", language.ModelFolder.c_str(), "-dict",
+                    language.Dictionary.c_str(), "-samprate", "16000", "-vad_postspeech", "20", "-lw", "1.0", "-wip",
+                    "1.0", "-remove_noise", "no", "-allphone_ci", "yes", nullptr);
     ps_decoder_t* decoder = ps_init(config);
-    if (!decoder) {
+    ps_decoder_t* check = decoder && checkConfig ? ps_init(checkConfig) : nullptr;
+    if (checkConfig)
+        cmd_ln_free_r(checkConfig);
+    if (!check) {
+        if (decoder)
+            ps_free(decoder);
         cmd_ln_free_r(config);
         error = "no acoustic model or dictionary at " + language.ModelFolder + " and " + language.Dictionary;
         return nullptr;
     }
-    std::unique_ptr<PocketSphinxRecogniser> recogniser(new PocketSphinxRecogniser(config, decoder));
+    std::unique_ptr<PocketSphinxRecogniser> recogniser(new PocketSphinxRecogniser(config, decoder, check));
     for (const VoicePronunciation& extra : VoiceExtraPronunciations()) {
         char* known = ps_lookup_word(decoder, extra.Word.c_str());
         if (known) {
@@ -82,18 +95,26 @@ std::unique_ptr<PocketSphinxRecogniser> PocketSphinxRecogniser::Create(const Voi
         error = "the grammar of the phrases does not load (a word without a pronunciation?)";
         return nullptr;
     }
+    if (ps_set_allphone_file(check, SearchName, language.Phones.c_str()) < 0 || ps_set_search(check, SearchName) < 0) {
+        error = "no phone language model at " + language.Phones;
+        return nullptr;
+    }
     return recogniser;
 }
 
-PocketSphinxRecogniser::PocketSphinxRecogniser(cmd_ln_s* config, ps_decoder_s* decoder)
+PocketSphinxRecogniser::PocketSphinxRecogniser(cmd_ln_s* config, ps_decoder_s* decoder, ps_decoder_s* check)
     : m_Config(config)
     , m_Decoder(decoder)
+    , m_Check(check)
 {}
 
 PocketSphinxRecogniser::~PocketSphinxRecogniser()
 {
-    if (m_InUtterance)
+    if (m_InUtterance) {
         ps_end_utt(m_Decoder);
+        ps_end_utt(m_Check);
+    }
+    ps_free(m_Check);
     ps_free(m_Decoder);
     cmd_ln_free_r(m_Config);
 }
@@ -102,7 +123,7 @@ bool PocketSphinxRecogniser::Start()
 {
     if (m_InUtterance)
         return true;
-    if (ps_start_utt(m_Decoder) < 0) {
+    if (ps_start_utt(m_Decoder) < 0 || ps_start_utt(m_Check) < 0) {
         m_Error = "the decoder cannot start an utterance";
         return false;
     }
@@ -118,7 +139,10 @@ bool PocketSphinxRecogniser::Supply(std::span<const int16_t> samples)
         if (!m_InUtterance && !Start())
             return false;
         const size_t count = std::min(samples.size(), FrameSize());
-        if (ps_process_raw(m_Decoder, samples.data(), count, FALSE, FALSE) < 0) {
+        m_Frame.assign(samples.begin(), samples.begin() + static_cast<std::ptrdiff_t>(count));
+        AddNoiseFloor(m_Frame);
+        if (ps_process_raw(m_Decoder, m_Frame.data(), count, FALSE, FALSE) < 0 ||
+            ps_process_raw(m_Check, m_Frame.data(), count, FALSE, FALSE) < 0) {
             m_Error = "the decoder refused the samples";
             return false;
         }
@@ -132,6 +156,18 @@ bool PocketSphinxRecogniser::Supply(std::span<const int16_t> samples)
     return true;
 }
 
+void PocketSphinxRecogniser::AddNoiseFloor(std::span<int16_t> samples)
+{
+    // Uniform in [-NoiseFloor, NoiseFloor] from a small linear congruential generator of this object's own:
+    // repeatable, and nothing shared between recognisers.
+    constexpr uint32_t Span = 2 * NoiseFloor + 1;
+    for (int16_t& sample : samples) {
+        m_NoiseState = m_NoiseState * 1103515245u + 12345u;
+        const int noise = static_cast<int>((m_NoiseState >> 16) % Span) - NoiseFloor;
+        sample = static_cast<int16_t>(std::clamp(sample + noise, -32768, 32767));
+    }
+}
+
 bool PocketSphinxRecogniser::NoMoreData()
 {
     return !m_InUtterance || EndUtterance();
@@ -140,15 +176,21 @@ bool PocketSphinxRecogniser::NoMoreData()
 bool PocketSphinxRecogniser::EndUtterance()
 {
     m_InUtterance = false;
-    if (ps_end_utt(m_Decoder) < 0) {
+    const bool ended = ps_end_utt(m_Decoder) >= 0;
+    if (ps_end_utt(m_Check) < 0 || !ended) {
         m_Error = "the decoder cannot end the utterance";
         return false;
     }
     if (m_HeardSpeech) {
-        const char* hypothesis = ps_get_hyp(m_Decoder, nullptr);
+        int32 score = 0, loopScore = 0;
+        const char* hypothesis = ps_get_hyp(m_Decoder, &score);
+        const char* loop = ps_get_hyp(m_Check, &loopScore);
+        const int frames = std::max(1, ps_get_n_frames(m_Decoder));
         const std::string text = hypothesis ? hypothesis : "";
-        // Only a whole phrase of the table is a result to act on.
-        m_Results.push_back({text, PhraseToCommand(text) != 0});
+        // Without a path through the phones (it cannot happen with speech) the phrase stands unchecked.
+        m_Confidence = loop && *loop ? double(score - loopScore) / frames : 0.0;
+        // Only a whole phrase of the table, heard clearly enough, is a result to act on.
+        m_Results.push_back({text, PhraseToCommand(text) != 0 && m_Confidence >= m_MinConfidence});
     }
     m_HeardSpeech = false;
     return true;

@@ -4,13 +4,25 @@
 // table. The stream is cut into utterances by the decoder's own speech detection: when speech is followed
 // by enough silence, or NoMoreData comes, the utterance ends and its best phrase becomes a result.
 //
-// One decoder per object, used by one thread at a time. Create fails (null, with the reason) when the model
+// The decoder hears the samples with a faint noise floor added (NoiseFloor, about -55 dB of full scale), as
+// a microphone always has one: on perfectly silent input between words (digital zeros, as generated speech
+// and some capture devices give) the model's features are far from anything it was trained on, and
+// phrases are misheard.
+//
+// What the grammar heard is checked before it is accepted: a second decoder hears the same samples as free
+// phones (the model's phone language model), about the best any speech can fit the model. A phrase is accepted only
+// when its score per frame of speech is no worse than MinConfidence below the loop's (Confidence); speech outside the
+// vocabulary and unclear speech fit the loop far better than any phrase and are rejected (a result with
+// Accepted false), which is safer than acting on a command the player did not give.
+//
+// Two decoders per object, used by one thread at a time. Create fails (null, with the reason) when the model
 // cannot be loaded or the grammar names a word without a pronunciation.
 #include "VoiceRecogniser.h"
 
 #include <deque>
 #include <memory>
 #include <string>
+#include <vector>
 
 struct ps_decoder_s;
 struct cmd_ln_s;
@@ -20,12 +32,17 @@ struct VoiceLanguage
     const char* Name;
     std::string ModelFolder; // the acoustic model
     std::string Dictionary;  // the pronunciation dictionary
+    std::string Phones;      // the phone language model of the check
 };
 
 class PocketSphinxRecogniser : public VoiceRecogniser
 {
 public:
     static constexpr int Rate = 16000;
+    // The largest sample value of the noise floor added to the input.
+    static constexpr int NoiseFloor = 60;
+    // The least Confidence of an accepted phrase.
+    static constexpr double MinConfidence = -14.0;
 
     // The languages the game can listen in: one row, American English, from the installed model.
     static VoiceLanguage DefaultLanguage();
@@ -42,14 +59,26 @@ public:
     std::optional<VoiceResult> TakeResult() override;
     const std::string& LastError() const override { return m_Error; }
 
+    // The check of the last utterance ended: the phrase's score per frame minus the free phones', in the
+    // decoder's scaled log units (0 or above: the phrase fits as well as free phones do). 0 before any.
+    double Confidence() const { return m_Confidence; }
+    // Sets the least Confidence of an accepted phrase (MinConfidence unless set).
+    void SetMinConfidence(double value) { m_MinConfidence = value; }
+
 private:
-    PocketSphinxRecogniser(cmd_ln_s* config, ps_decoder_s* decoder);
+    PocketSphinxRecogniser(cmd_ln_s* config, ps_decoder_s* decoder, ps_decoder_s* check);
     bool EndUtterance();
+    void AddNoiseFloor(std::span<int16_t> samples);
 
     cmd_ln_s* m_Config;
     ps_decoder_s* m_Decoder;
+    ps_decoder_s* m_Check; // the free phones
+    double m_MinConfidence = MinConfidence;
+    double m_Confidence = 0.0;
     bool m_InUtterance = false;
     bool m_HeardSpeech = false;
     std::deque<VoiceResult> m_Results;
+    std::vector<int16_t> m_Frame;
+    uint32_t m_NoiseState = 1;
     std::string m_Error;
 };

@@ -45,6 +45,9 @@ const std::vector<VoicePronunciation>& VoiceExtraPronunciations()
         {"minimap", "M IH N IY M AE P"},
         {"rocketeer", "R AA K AH T IH R"},
         {"satelite", "S AE T AH L AY T"},
+        // Second pronunciations, "word(2)", of dictionary words said otherwise as well.
+        {"deuce(2)", "D Y UW S"},
+        {"piranha(2)", "P ER AA N AH"},
         {"1", "{one}"},
         {"2", "{two}"},
         {"3", "{three}"},

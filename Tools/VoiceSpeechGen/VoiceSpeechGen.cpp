@@ -2,8 +2,10 @@
 // index of them.
 //
 //   VoiceSpeechGen <output folder> [every [phrase...]]
+//   VoiceSpeechGen <output folder> --text <sentence>...
 //
-// Takes every phrase (or every n-th, or only the phrases named) of the table and speaks each in each of six renderings:
+// Takes every phrase (or every n-th, or only the phrases named) of the table, or with --text the sentences given
+// whether the table has them or not (code 0 for those it lacks), and speaks each in each of six renderings:
 // three espeak-ng voices at two speeds, two of them with white noise mixed in by sox. Every file starts with 0.3 s and
 // ends with 0.8 s of silence (noise where noise is mixed), so that a recogniser can tell where the speech ends. The
 // index, index.txt, has one line per file: "<file>\t<code>\t<speech samples end>\t<phrase>", where the speech end
@@ -11,6 +13,7 @@
 // espeak-ng or sox fails.
 #include "VoicePhrases.h"
 
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -18,6 +21,7 @@
 #include <iostream>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -37,6 +41,18 @@ const Rendering Renderings[] = {
 constexpr int Rate = 16000;
 constexpr double LeadIn = 0.3;
 constexpr double Tail = 0.8;
+
+// The text espeak-ng is given for a phrase: the words as a player says them. The table spells "satellite"
+// with one "l", which espeak-ng reads as "sate light".
+std::string Spoken(const std::string& text)
+{
+    const std::string misspelt = "satelite";
+    std::string spoken = text;
+    const size_t at = spoken.find(misspelt);
+    if (at != std::string::npos)
+        spoken.replace(at, misspelt.size(), "satellite");
+    return spoken;
+}
 
 bool Run(const std::string& command)
 {
@@ -65,29 +81,39 @@ long SamplesOf(const std::filesystem::path& file)
 int main(int argc, char** argv)
 {
     if (argc < 2) {
-        std::cerr << "usage: VoiceSpeechGen <output folder> [every [phrase...]]\n";
+        std::cerr << "usage: VoiceSpeechGen <output folder> [every [phrase...]]\n"
+                     "       VoiceSpeechGen <output folder> --text <sentence>...\n";
         return 2;
     }
     const std::filesystem::path out = argv[1];
-    const int every = argc > 2 ? std::max(1, std::atoi(argv[2])) : 1;
+    const bool freeText = argc > 2 && std::string(argv[2]) == "--text";
+    const int every = argc > 2 && !freeText ? std::max(1, std::atoi(argv[2])) : 1;
     const std::set<std::string> only(argv + std::min(argc, 3), argv + argc);
+    std::vector<VoicePhrase> phrases;
+    if (freeText) {
+        for (const std::string& text : only)
+            phrases.push_back({text, PhraseToCommand(text)});
+    } else {
+        int n = 0;
+        for (const VoicePhrase& phrase : VoicePhrases())
+            if (n++ % every == 0 && (only.empty() || only.count(phrase.Text) != 0))
+                phrases.push_back(phrase);
+    }
     std::filesystem::create_directories(out);
     const std::filesystem::path raw = out / "raw.wav";
     const std::filesystem::path speech = out / "speech.wav";
     // The index is written under another name and renamed at the end, so that a run cut short leaves none.
     std::ofstream index(out / "index.part");
-    int n = 0;
-    for (const VoicePhrase& phrase : VoicePhrases()) {
-        if (n++ % every != 0 || (!only.empty() && only.count(phrase.Text) == 0))
-            continue;
+    for (const VoicePhrase& phrase : phrases) {
         for (const Rendering& rendering : Renderings) {
+            // Only letters, digits and '_' from the text in the file's name.
             std::string name = phrase.Text;
             for (char& c : name)
-                c = c == ' ' ? '_' : c;
+                c = std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
             const std::filesystem::path file = out / (name + "." + rendering.Name + ".wav");
             if (!Run("espeak-ng -v " + std::string(rendering.Voice) + " -s " +
                      std::to_string(rendering.WordsPerMinute) + " -w " + Quoted(raw.string()) + " " +
-                     Quoted(phrase.Text)))
+                     Quoted(Spoken(phrase.Text))))
                 return 1;
             // The speech without espeak's own silences, at the recogniser's rate, then padded.
             if (!Run("sox -R -V1 " + Quoted(raw.string()) + " -r " + std::to_string(Rate) + " -c 1 -b 16 " +

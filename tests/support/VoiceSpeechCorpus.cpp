@@ -5,13 +5,16 @@
 #include <fstream>
 #include <sstream>
 
-bool LoadVoiceSpeech(const std::string& generator, const std::string& folder, int every,
-                     std::vector<SpokenPhrase>& phrases, std::string& error, const std::vector<std::string>& only)
+namespace {
+
+// Runs the generator with the arguments after the folder unless the folder holds an index, then reads it.
+bool Load(const std::string& generator, const std::string& folder, const std::string& mode,
+          const std::vector<std::string>& texts, std::vector<SpokenPhrase>& phrases, std::string& error)
 {
     const std::filesystem::path index = std::filesystem::path(folder) / "index.txt";
     if (!std::filesystem::exists(index)) {
-        std::string command = "'" + generator + "' '" + folder + "' " + std::to_string(every);
-        for (const std::string& text : only)
+        std::string command = "'" + generator + "' '" + folder + "' " + mode;
+        for (const std::string& text : texts)
             command += " '" + text + "'";
         if (std::system(command.c_str()) != 0) {
             std::filesystem::remove(index);
@@ -38,4 +41,18 @@ bool LoadVoiceSpeech(const std::string& generator, const std::string& folder, in
     if (phrases.empty())
         error = "no spoken phrases in " + index.string();
     return !phrases.empty();
+}
+
+} // namespace
+
+bool LoadVoiceSpeech(const std::string& generator, const std::string& folder, int every,
+                     std::vector<SpokenPhrase>& phrases, std::string& error, const std::vector<std::string>& only)
+{
+    return Load(generator, folder, std::to_string(every), only, phrases, error);
+}
+
+bool LoadSpokenText(const std::string& generator, const std::string& folder, const std::vector<std::string>& sentences,
+                    std::vector<SpokenPhrase>& phrases, std::string& error)
+{
+    return Load(generator, folder, "--text", sentences, phrases, error);
 }

@@ -16,3 +16,6 @@ struct SpokenPhrase
 // Every n-th phrase of the table is spoken, or only the phrases listed. False with the reason in error.
 bool LoadVoiceSpeech(const std::string& generator, const std::string& folder, int every,
                      std::vector<SpokenPhrase>& phrases, std::string& error, const std::vector<std::string>& only = {});
+// The same for any sentences, in the table or not (code 0 when not).
+bool LoadSpokenText(const std::string& generator, const std::string& folder, const std::vector<std::string>& sentences,
+                    std::vector<SpokenPhrase>& phrases, std::string& error);

@@ -8,6 +8,8 @@
 #include "VoicePhrases.h"
 #include "VoiceRecognition.h"
 
+#include "ZSoundFile.h"
+
 #include "support/VoiceSpeechCorpus.h"
 
 #include <gtest/gtest.h>
@@ -119,4 +121,65 @@ TEST(VoiceSpeech, SquadOrdersAreHeardInEveryVoice)
         right[phrases[i].Text] += codes[i] == phrases[i].Code;
     for (const std::string& order : orders)
         EXPECT_GE(right[order], 4) << order;
+}
+
+TEST(VoiceSpeech, SpeechOutsideTheVocabularyIsMostlyRejected)
+{
+    // Sentences in none of the phrases, each spoken in all six renderings. Their pieces between pauses can
+    // sound like a short phrase ("about dragons" and "delta force"); the check of the recogniser must turn
+    // most of them away. Measured: 7 of the 24 give a command, 5 of them "tell me a story about dragons".
+    const std::vector<std::string> sentences = {"the weather is lovely this morning", "please pass me the salt",
+                                                "I would like a cup of coffee", "tell me a story about dragons"};
+    std::vector<SpokenPhrase> phrases;
+    std::string error;
+    ASSERT_TRUE(LoadSpokenText(ZAVEX_TEST_VOICE_SPEECH_GEN, ZAVEX_TEST_BUILD_DIR "/voice-speech-outside", sentences,
+                               phrases, error))
+        << error;
+    ASSERT_EQ(phrases.size(), 6 * sentences.size());
+    for (const SpokenPhrase& phrase : phrases)
+        EXPECT_EQ(phrase.Code, 0) << phrase.Text;
+    const std::vector<int> codes = HeardCodes(phrases);
+    ASSERT_EQ(codes.size(), phrases.size());
+    std::map<std::string, int> commands;
+    size_t total = 0;
+    for (size_t i = 0; i < phrases.size(); ++i) {
+        commands[phrases[i].Text] += codes[i] != 0;
+        total += codes[i] != 0;
+    }
+    EXPECT_LE(total, phrases.size() / 3);
+    for (const std::string& sentence : {sentences[0], sentences[1], sentences[2]})
+        EXPECT_LE(commands[sentence], 1) << sentence;
+}
+
+TEST(VoiceSpeech, TheCheckDecidesWhatIsAccepted)
+{
+    // Heard through the grammar, this sentence comes out as a phrase, but it fits free phones far better.
+    std::vector<SpokenPhrase> phrases;
+    std::string error;
+    ASSERT_TRUE(LoadSpokenText(ZAVEX_TEST_VOICE_SPEECH_GEN, ZAVEX_TEST_BUILD_DIR "/voice-speech-salt",
+                               {"please pass me the salt"}, phrases, error))
+        << error;
+    std::unique_ptr<PocketSphinxRecogniser> recogniser =
+        PocketSphinxRecogniser::Create(PocketSphinxRecogniser::DefaultLanguage(), error);
+    ASSERT_TRUE(recogniser) << error;
+    const struct
+    {
+        double MinConfidence;
+        bool Accepted;
+    } cases[] = {{PocketSphinxRecogniser::MinConfidence, false}, {-1e9, true}};
+    for (const auto& test : cases) {
+        recogniser->SetMinConfidence(test.MinConfidence);
+        ZSoundFile file;
+        std::vector<int16_t> samples;
+        ASSERT_TRUE(file.Open(phrases[0].File.c_str()) && file.ReadAllMono(samples)) << file.GetError();
+        ASSERT_TRUE(recogniser->Start());
+        ASSERT_TRUE(recogniser->Supply(samples));
+        ASSERT_TRUE(recogniser->NoMoreData());
+        std::optional<VoiceResult> first = recogniser->TakeResult();
+        ASSERT_TRUE(first);
+        EXPECT_EQ(first->Accepted, test.Accepted) << first->Text << " " << recogniser->Confidence();
+        EXPECT_NE(PhraseToCommand(first->Text), 0) << first->Text;
+        while (recogniser->TakeResult()) {
+        }
+    }
 }
