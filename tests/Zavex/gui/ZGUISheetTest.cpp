@@ -75,6 +75,9 @@ protected:
         EngineObjectsTest::TearDown();
         ZGUICallbackManager::DeleteInstance();
         ZGUISheetScript::SetGUIUnderConstruction(nullptr);
+        // The text boxes' fonts live in the engine's font table until the engine shuts down; no engine
+        // runs here.
+        ZavexFontReleaseAll();
     }
     void WriteSheet(const std::string& name, const std::string& text)
     {
