@@ -60,6 +60,12 @@ bool White(int r, int g, int b)
     return r > 170 && g > 170 && b > 170;
 }
 
+// A unit's health bar at full health.
+bool HealthGreen(int r, int g, int b)
+{
+    return g > 150 && r < 100 && b < 100;
+}
+
 bool Amber(int r, int g, int b)
 {
     return r > 170 && g > 120 && b < 150;
@@ -87,7 +93,8 @@ protected:
                                                  "10 screenshot briefing.png\n"
                                                  "1 key down Return\n"
                                                  "@mission key up Return\n"
-                                                 "30 screenshot mission.png\n"
+                                                 "1 screenshot first-2.png\n"
+                                                 "29 screenshot mission.png\n"
                                                  "1 quit\n";
         const std::string command = "cd '" + s_Folder.string() +
                                     "' && ELN_REGISTRY_FILE=registry.txt ELN_SOUND_DRIVER=recording "
@@ -95,6 +102,19 @@ protected:
                                     std::string(ZAVEX_TEST_BIN_DIR) +
                                     "/Game' --skipintro --trace --frames 3000 --replay shots.txt > out.txt 2>&1";
         s_Status = std::system(command.c_str());
+        // Mission 3 straight from the command line, its first frame saved.
+        std::ofstream(s_Folder / "first.txt") << "@mission key up Return\n"
+                                                 "1 screenshot first-3.png\n"
+                                                 "1 quit\n";
+        if (s_Status == 0)
+            s_Status =
+                std::system(("cd '" + s_Folder.string() +
+                             "' && ELN_REGISTRY_FILE=registry.txt ELN_SOUND_DRIVER=recording "
+                             "SDL_VIDEODRIVER=offscreen ZAVEX_RENDER_DEVICE=opengl '" +
+                             std::string(ZAVEX_TEST_BIN_DIR) +
+                             "/Game' --skipintro --trace --mission 3 --frames 3000 --replay first.txt >> out.txt "
+                             "2>&1")
+                                .c_str());
         std::ifstream in(s_Folder / "out.txt");
         std::ostringstream text;
         text << in.rdbuf();
@@ -213,5 +233,25 @@ TEST_F(GameScreenshots, TheMissionShowsTheSceneBetweenThePanelStrips)
     EXPECT_GT(Distance(MeanOf(mission, 100, 5, 700, 25), scene), 20.0);
     EXPECT_GT(scene.R + scene.G + scene.B, 30.0);
     EXPECT_NE(s_Output.find("game state: InGame"), std::string::npos);
+}
+
+TEST_F(GameScreenshots, AMissionsFirstFrameShowsThePlayersSquad)
+{
+    // The squad's full health bars stand above its units, which the camera looks at from the start: in the
+    // middle of the scene (the whole frame is the scene then, but for the strips and the minimap).
+    const struct
+    {
+        const char* Shot;
+        long Units;
+    } missions[] = {{"first-2.png", 4}, {"first-3.png", 2}};
+    for (const auto& mission : missions) {
+        const ZImage first = Shot(mission.Shot);
+        ASSERT_EQ(first.Width, 800u) << mission.Shot;
+        const long middle = CountOf(first, 160, 120, 640, 420, HealthGreen);
+        EXPECT_GT(middle, 25 * mission.Units) << mission.Shot;
+        EXPECT_LT(middle, 100 * mission.Units) << mission.Shot;
+        // Nothing so green anywhere else in the scene.
+        EXPECT_EQ(CountOf(first, 0, 35, 800, 510, HealthGreen), middle) << mission.Shot;
+    }
 }
 } // namespace
