@@ -1,6 +1,7 @@
 // The game over OpenGL, as a player sees it: the Game program plays a short input script in a window of
 // SDL's offscreen driver and saves the main menu, the mission choice, a briefing and a mission with its
-// panel; regions of the saved frames are compared. Skipped when no OpenGL window can be made (the program
+// panel, the first frames of missions 2 and 3, and mission 3 with the camera centred on its selected squad;
+// regions of the saved frames are compared. Skipped when no OpenGL window can be made (the program
 // then says the screenshots were not written).
 #include "ZImageFile.h"
 
@@ -102,9 +103,17 @@ protected:
                                     std::string(ZAVEX_TEST_BIN_DIR) +
                                     "/Game' --skipintro --trace --frames 3000 --replay shots.txt > out.txt 2>&1";
         s_Status = std::system(command.c_str());
-        // Mission 3 straight from the command line, its first frame saved.
+        // Mission 3 straight from the command line: its first frame, then its squad selected (Ctrl+A) and
+        // the camera centred on the selection (C).
         std::ofstream(s_Folder / "first.txt") << "@mission key up Return\n"
                                                  "1 screenshot first-3.png\n"
+                                                 "1 key down Left_Ctrl\n"
+                                                 "1 key down A\n"
+                                                 "2 key up A\n"
+                                                 "1 key up Left_Ctrl\n"
+                                                 "2 key down C\n"
+                                                 "2 key up C\n"
+                                                 "20 screenshot centred-3.png\n"
                                                  "1 quit\n";
         if (s_Status == 0)
             s_Status =
@@ -253,5 +262,18 @@ TEST_F(GameScreenshots, AMissionsFirstFrameShowsThePlayersSquad)
         // Nothing so green anywhere else in the scene.
         EXPECT_EQ(CountOf(first, 0, 35, 800, 510, HealthGreen), middle) << mission.Shot;
     }
+}
+
+TEST_F(GameScreenshots, CentringOnTheSelectionBringsItsFirstUnitToTheMiddleOfTheView)
+{
+    // Mission 3's first unit stands left of the middle at the start; after C its health bar is in the
+    // middle, a white ring marks it selected below the bar, and the panel lists the squad with full health.
+    const ZImage first = Shot("first-3.png");
+    const ZImage centred = Shot("centred-3.png");
+    ASSERT_EQ(centred.Width, 800u);
+    EXPECT_EQ(CountOf(first, 360, 200, 440, 300, HealthGreen), 0);
+    EXPECT_GT(CountOf(centred, 360, 200, 440, 300, HealthGreen), 25);
+    EXPECT_GT(CountOf(centred, 360, 260, 440, 320, White), 25);
+    EXPECT_GT(CountOf(centred, 5, 440, 130, 460, HealthGreen), 2 * 25);
 }
 } // namespace
