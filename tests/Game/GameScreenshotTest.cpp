@@ -1,6 +1,7 @@
 // The game over OpenGL, as a player sees it: the Game program plays a short input script in a window of
 // SDL's offscreen driver and saves the main menu, the mission choice, a briefing and a mission with its
-// panel; regions of the saved frames are compared. Skipped when no OpenGL window can be made (the program
+// panel, the first frames of missions 2 and 3, and mission 3 with the camera centred on its selected squad;
+// regions of the saved frames are compared. Skipped when no OpenGL window can be made (the program
 // then says the screenshots were not written).
 #include "ZImageFile.h"
 
@@ -60,6 +61,12 @@ bool White(int r, int g, int b)
     return r > 170 && g > 170 && b > 170;
 }
 
+// A unit's health bar at full health.
+bool HealthGreen(int r, int g, int b)
+{
+    return g > 150 && r < 100 && b < 100;
+}
+
 bool Amber(int r, int g, int b)
 {
     return r > 170 && g > 120 && b < 150;
@@ -87,7 +94,8 @@ protected:
                                                  "10 screenshot briefing.png\n"
                                                  "1 key down Return\n"
                                                  "@mission key up Return\n"
-                                                 "30 screenshot mission.png\n"
+                                                 "1 screenshot first-2.png\n"
+                                                 "29 screenshot mission.png\n"
                                                  "1 quit\n";
         const std::string command = "cd '" + s_Folder.string() +
                                     "' && ELN_REGISTRY_FILE=registry.txt ELN_SOUND_DRIVER=recording "
@@ -95,6 +103,27 @@ protected:
                                     std::string(ZAVEX_TEST_BIN_DIR) +
                                     "/Game' --skipintro --trace --frames 3000 --replay shots.txt > out.txt 2>&1";
         s_Status = std::system(command.c_str());
+        // Mission 3 straight from the command line: its first frame, then its squad selected (Ctrl+A) and
+        // the camera centred on the selection (C).
+        std::ofstream(s_Folder / "first.txt") << "@mission key up Return\n"
+                                                 "1 screenshot first-3.png\n"
+                                                 "1 key down Left_Ctrl\n"
+                                                 "1 key down A\n"
+                                                 "2 key up A\n"
+                                                 "1 key up Left_Ctrl\n"
+                                                 "2 key down C\n"
+                                                 "2 key up C\n"
+                                                 "20 screenshot centred-3.png\n"
+                                                 "1 quit\n";
+        if (s_Status == 0)
+            s_Status =
+                std::system(("cd '" + s_Folder.string() +
+                             "' && ELN_REGISTRY_FILE=registry.txt ELN_SOUND_DRIVER=recording "
+                             "SDL_VIDEODRIVER=offscreen ZAVEX_RENDER_DEVICE=opengl '" +
+                             std::string(ZAVEX_TEST_BIN_DIR) +
+                             "/Game' --skipintro --trace --mission 3 --frames 3000 --replay first.txt >> out.txt "
+                             "2>&1")
+                                .c_str());
         std::ifstream in(s_Folder / "out.txt");
         std::ostringstream text;
         text << in.rdbuf();
@@ -213,5 +242,38 @@ TEST_F(GameScreenshots, TheMissionShowsTheSceneBetweenThePanelStrips)
     EXPECT_GT(Distance(MeanOf(mission, 100, 5, 700, 25), scene), 20.0);
     EXPECT_GT(scene.R + scene.G + scene.B, 30.0);
     EXPECT_NE(s_Output.find("game state: InGame"), std::string::npos);
+}
+
+TEST_F(GameScreenshots, AMissionsFirstFrameShowsThePlayersSquad)
+{
+    // The squad's full health bars stand above its units, which the camera looks at from the start: in the
+    // middle of the scene (the whole frame is the scene then, but for the strips and the minimap).
+    const struct
+    {
+        const char* Shot;
+        long Units;
+    } missions[] = {{"first-2.png", 4}, {"first-3.png", 2}};
+    for (const auto& mission : missions) {
+        const ZImage first = Shot(mission.Shot);
+        ASSERT_EQ(first.Width, 800u) << mission.Shot;
+        const long middle = CountOf(first, 160, 120, 640, 420, HealthGreen);
+        EXPECT_GT(middle, 25 * mission.Units) << mission.Shot;
+        EXPECT_LT(middle, 100 * mission.Units) << mission.Shot;
+        // Nothing so green anywhere else in the scene.
+        EXPECT_EQ(CountOf(first, 0, 35, 800, 510, HealthGreen), middle) << mission.Shot;
+    }
+}
+
+TEST_F(GameScreenshots, CentringOnTheSelectionBringsItsFirstUnitToTheMiddleOfTheView)
+{
+    // Mission 3's first unit stands left of the middle at the start; after C its health bar is in the
+    // middle, a white ring marks it selected below the bar, and the panel lists the squad with full health.
+    const ZImage first = Shot("first-3.png");
+    const ZImage centred = Shot("centred-3.png");
+    ASSERT_EQ(centred.Width, 800u);
+    EXPECT_EQ(CountOf(first, 360, 200, 440, 300, HealthGreen), 0);
+    EXPECT_GT(CountOf(centred, 360, 200, 440, 300, HealthGreen), 25);
+    EXPECT_GT(CountOf(centred, 360, 260, 440, 320, White), 25);
+    EXPECT_GT(CountOf(centred, 5, 440, 130, 460, HealthGreen), 2 * 25);
 }
 } // namespace

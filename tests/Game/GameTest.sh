@@ -88,7 +88,7 @@ if [ -n "${2:-}" ]; then
 1 key up Left_Ctrl
 @heard key down Space
 2 key up Space
-2 move 380 300
+2 move 610 180
 2 button down right
 1 button up right
 40 say $work/speech/stop.$voice.wav
