@@ -67,8 +67,12 @@ expect voice-off 0 "voice commands are off" --skipintro --trace --mission 1 --fr
 expect voice-bad-file 0 "voice commands are off" --skipintro --trace --mission 1 --frames 30 --voice "$work/none.wav"
 if [ -n "${2:-}" ]; then
   "$2" "$work/speech" 1 move >/dev/null || { echo "FAILED voice-move: no speech made"; failed=$((failed + 1)); }
-  printf '@mission key down Left_Ctrl\n1 key down A\n2 key up A\n1 key up Left_Ctrl\n60 key down Space\n2 key up Space\n' >"$work/voice.txt"
-  out=$("$game" --skipintro --trace --mission 3 --frames 200 --replay "$work/voice.txt" --voice "$work/speech/move.f2130.wav" 2>&1)
+  # The voice listens to a moment of silence, then the phrase is said (the game goes on once the recogniser
+  # has taken it all, however loaded the machine is) and Space waits for it to be shown.
+  sox -n -r 16000 -b 16 -c 1 "$work/silence.wav" trim 0 0.1
+  printf '@mission key down Left_Ctrl\n1 key down A\n2 key up A\n1 key up Left_Ctrl\n1 say %s\n@heard key down Space\n2 key up Space\n5 quit\n' \
+    "$work/speech/move.f2130.wav" >"$work/voice.txt"
+  out=$("$game" --skipintro --trace --mission 3 --frames 5000 --replay "$work/voice.txt" --voice "$work/silence.wav" 2>&1)
   if grep -q '^voice: "move"$' <<<"$out" && grep -q "^selected 2 units" <<<"$out" && grep -q "^game over" <<<"$out"; then
     echo "ok voice-move"
   else
@@ -86,6 +90,7 @@ if [ -n "${2:-}" ]; then
 1 key down A
 2 key up A
 1 key up Left_Ctrl
+1 say $work/speech/move.$voice.wav
 @heard key down Space
 2 key up Space
 2 move 610 180
@@ -99,7 +104,7 @@ if [ -n "${2:-}" ]; then
 2 key up Space
 200 quit
 EOF
-    out=$("$game" --skipintro --trace --mission 2 --frames 5000 --seed 1 --replay "$work/orders.txt" --voice "$work/speech/move.$voice.wav" 2>&1)
+    out=$("$game" --skipintro --trace --mission 2 --frames 5000 --seed 1 --replay "$work/orders.txt" --voice "$work/silence.wav" 2>&1)
     heard=$(sed -n 's/^voice order "\(.*\)"$/\1/p' <<<"$out" | tr '\n' '|')
     [ "$heard" = "move|stop|line formation|" ] && break
   done
@@ -112,7 +117,9 @@ EOF
   fi
 fi
 
-out=$(cd "$work" && "$game" --trace --frames 6000 --replay "$here/scripts/campaign.txt" --record "$work/recorded.txt" 2>&1)
+# The campaign, seeded: paths are found within the frame, so whether a mission is won in time does not
+# depend on how busy the machine is.
+out=$(cd "$work" && "$game" --trace --frames 6000 --seed 1 --replay "$here/scripts/campaign.txt" --record "$work/recorded.txt" 2>&1)
 code=$?
 flow=$(grep -E "^(game state: (MainMenu|InGame)|mission (won|lost)|movie .*: over|game over)" <<<"$out" | tr '\n' '|')
 wanted="movie QRT.mpg: over|movie Palisade.mpg: over|movie Brinmoor.mpg: over|movie Nvidia.mpg: over|movie Trailer.mpg: over|game state: MainMenu|game state: InGame|mission won|game state: MainMenu|game state: InGame|mission lost|game state: MainMenu|game over|"
