@@ -766,24 +766,27 @@ bool ZGUISelectionBox::ProcessMessage(ZMessage message)
     }
 }
 
+namespace {
+// The slot that picture is, or -1.
+int SlotOf(ZGUIPictureBox* const (&slots)[ZGUISelectionBox::SlotCount], const ZGUIControl* control)
+{
+    const auto it = std::find(std::begin(slots), std::end(slots), control);
+    return it == std::end(slots) ? -1 : static_cast<int>(std::distance(std::begin(slots), it));
+}
+} // namespace
+
 bool ZGUISelectionBox::GroupSlotClicked(ZGUIControl* control)
 {
     ZGUISelectionBox* box = BoxOf(control);
-    if (!box)
-        return false;
-    const auto it = std::find(std::begin(box->m_GroupSlots), std::end(box->m_GroupSlots), control);
-    return it != std::end(box->m_GroupSlots) &&
-           box->GroupSlotClicked(static_cast<int>(std::distance(std::begin(box->m_GroupSlots), it)));
+    const int slot = box ? SlotOf(box->m_GroupSlots, control) : -1;
+    return slot >= 0 && box->GroupSlotClicked(slot);
 }
 
 bool ZGUISelectionBox::ListSlotClicked(ZGUIControl* control)
 {
     ZGUISelectionBox* box = BoxOf(control);
-    if (!box)
-        return false;
-    const auto it = std::find(std::begin(box->m_ListSlots), std::end(box->m_ListSlots), control);
-    return it != std::end(box->m_ListSlots) &&
-           box->ListSlotClicked(static_cast<int>(std::distance(std::begin(box->m_ListSlots), it)));
+    const int slot = box ? SlotOf(box->m_ListSlots, control) : -1;
+    return slot >= 0 && box->ListSlotClicked(slot);
 }
 
 bool ZGUISelectionBox::DetailBarChanged(ZGUIControl* control)
