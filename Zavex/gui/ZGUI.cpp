@@ -9,6 +9,7 @@
 #include "gui/ZGUIControl.h"
 #include "gui/ZGUIEditBox.h"
 #include "gui/ZGUIFrame.h"
+#include "gui/ZGUIGeometry.h"
 #include "gui/ZGUIGlobals.h"
 #include "gui/ZGUIGridFrame.h"
 #include "gui/ZGUIPictureBox.h"
@@ -36,6 +37,9 @@
 #include <cstring>
 #include <new>
 
+using ZGUIGeometry::PositionX;
+using ZGUIGeometry::PositionY;
+
 ZGUI* ZGUI::activeGUI = nullptr;
 ZGUIDIALOGRESULT ZGUI::DialogResult = ZGUIDR_OPEN;
 ZUNITCOMMANDS ZGUI::DefaultAction = static_cast<ZUNITCOMMANDS>(ZGUI::NoAction);
@@ -56,16 +60,6 @@ float ZGUI::s_ScaleY = 0.0f;
 uint32_t ZGUI::s_ClearCount = 0;
 
 namespace {
-int32_t PositionX(uint32_t position)
-{
-    return static_cast<int16_t>(position & 0xFFFF);
-}
-
-int32_t PositionY(uint32_t position)
-{
-    return static_cast<int16_t>(position >> 16);
-}
-
 std::vector<const ZGUI*>& LiveSheets()
 {
     static std::vector<const ZGUI*> sheets;

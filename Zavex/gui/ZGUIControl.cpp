@@ -6,12 +6,17 @@
 #include "core/ZMessagePacket.h"
 #include "gui/ZGUI.h"
 #include "gui/ZGUIFont.h"
+#include "gui/ZGUIGeometry.h"
 #include "gui/ZGUIScene.h"
 #include "render/ZRenderDevice.h"
 #include "render/ZTexture.h"
 
 #include <algorithm>
 #include <cstring>
+
+using ZGUIGeometry::PositionX;
+using ZGUIGeometry::PositionY;
+using ZGUIGeometry::Relative;
 
 namespace {
 void CopyText(char* to, size_t size, const char* from)
@@ -29,24 +34,6 @@ void DropReference(ZObject*& object)
         object = nullptr;
         released->Release();
     }
-}
-
-int32_t PositionX(uint32_t position)
-{
-    return static_cast<int16_t>(position & 0xFFFF);
-}
-
-int32_t PositionY(uint32_t position)
-{
-    return static_cast<int16_t>(position >> 16);
-}
-
-// The position moved by (-dx, -dy), each 16-bit half on its own.
-uint32_t Relative(uint32_t position, int32_t dx, int32_t dy)
-{
-    const uint32_t x = static_cast<uint16_t>(PositionX(position) - dx);
-    const uint32_t y = static_cast<uint16_t>(PositionY(position) - dy);
-    return y << 16 | x;
 }
 
 bool IsDragMessage(uint32_t type)

@@ -5,6 +5,7 @@
 #include "gui/ZGUI.h"
 #include "gui/ZGUIButton.h"
 #include "gui/ZGUIFrame.h"
+#include "gui/ZGUIGeometry.h"
 #include "gui/ZGUIGlobals.h"
 #include "gui/ZGUIGridFrame.h"
 #include "gui/ZGUIPictureBox.h"
@@ -22,47 +23,12 @@
 #include <algorithm>
 #include <cmath>
 
-namespace {
-int32_t PositionX(uint32_t position)
-{
-    return static_cast<int16_t>(position & 0xFFFF);
-}
-
-int32_t PositionY(uint32_t position)
-{
-    return static_cast<int16_t>(position >> 16);
-}
-
-uint32_t Relative(uint32_t position, int32_t dx, int32_t dy)
-{
-    const uint32_t x = static_cast<uint16_t>(PositionX(position) - dx);
-    const uint32_t y = static_cast<uint16_t>(PositionY(position) - dy);
-    return y << 16 | x;
-}
-
-ZRect Moved(const ZRect& r, long x, long y)
-{
-    return ZRect(static_cast<int32_t>(r.MinX + x), static_cast<int32_t>(r.MinY + y), static_cast<int32_t>(r.MaxX + x),
-                 static_cast<int32_t>(r.MaxY + y));
-}
-
-ZRect Scaled(const ZRect& r)
-{
-    return ZRect(RoundToInt(static_cast<float>(r.MinX) * ZGUI::GetScaleX()),
-                 RoundToInt(static_cast<float>(r.MinY) * ZGUI::GetScaleY()),
-                 RoundToInt(static_cast<float>(r.MaxX) * ZGUI::GetScaleX()),
-                 RoundToInt(static_cast<float>(r.MaxY) * ZGUI::GetScaleY()));
-}
-
-void DrawPart(ZTexture* texture, const ZRect& where, const ZRect& part)
-{
-    ZRenderDevice* device = ZGUI::GetDrawDevice();
-    if (!device || !texture)
-        return;
-    ZRect source = part;
-    device->DrawSprite(texture, where.MinX, where.MinY, where.MaxX, where.MaxY, &source, true, 1.0f);
-}
-} // namespace
+using ZGUIGeometry::DrawPart;
+using ZGUIGeometry::Moved;
+using ZGUIGeometry::PositionX;
+using ZGUIGeometry::PositionY;
+using ZGUIGeometry::Relative;
+using ZGUIGeometry::Scaled;
 
 // ---- ZGUIFrame
 

@@ -2,6 +2,7 @@
 #include "core/ZFloatToInt.h"
 #include "gui/ZGUI.h"
 #include "gui/ZGUICheckBox.h"
+#include "gui/ZGUIGeometry.h"
 #include "gui/ZGUIGridFrame.h"
 #include "gui/ZGUIPictureBox.h"
 #include "gui/ZGUIPlainFrame.h"
@@ -15,15 +16,9 @@
 
 #include <cstdio>
 
-namespace {
-ZRect Scaled(const ZRect& r)
-{
-    return ZRect(RoundToInt(static_cast<float>(r.MinX) * ZGUI::GetScaleX()),
-                 RoundToInt(static_cast<float>(r.MinY) * ZGUI::GetScaleY()),
-                 RoundToInt(static_cast<float>(r.MaxX) * ZGUI::GetScaleX()),
-                 RoundToInt(static_cast<float>(r.MaxY) * ZGUI::GetScaleY()));
-}
+using ZGUIGeometry::Scaled;
 
+namespace {
 // A part of a card: the card's description at the place with its own title, type and picture.
 ZGUI_CONTROL_DESC Part(const ZGUI_CONTROL_DESC& card, ZGUI_CONTROL_TYPE type, const char* title, const ZRect& place,
                        const ZRect& picture, ZGUIControl* parent)

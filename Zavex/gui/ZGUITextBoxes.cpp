@@ -5,6 +5,7 @@
 #include "gui/ZGUIEditBoxBase.h"
 #include "gui/ZGUIFont.h"
 #include "gui/ZGUIFrame.h"
+#include "gui/ZGUIGeometry.h"
 #include "gui/ZGUIRadioButton.h"
 #include "gui/ZGUITextBox.h"
 #include "gui/ZGUITextBoxBase.h"
@@ -15,36 +16,17 @@
 #include <cstdio>
 #include <iterator>
 
+using ZGUIGeometry::DrawPart;
+using ZGUIGeometry::Moved;
+using ZGUIGeometry::PositionX;
+using ZGUIGeometry::PositionY;
+
 namespace {
-int32_t PositionX(uint32_t position)
-{
-    return static_cast<int16_t>(position & 0xFFFF);
-}
-
-int32_t PositionY(uint32_t position)
-{
-    return static_cast<int16_t>(position >> 16);
-}
-
 bool Contains(const ZRect& outer, const ZRect& inner)
 {
     return inner.MinX >= outer.MinX && inner.MaxX <= outer.MaxX && inner.MinY >= outer.MinY && inner.MaxY <= outer.MaxY;
 }
 
-void DrawPart(ZTexture* texture, const ZRect& where, const ZRect& part)
-{
-    ZRenderDevice* device = ZGUI::GetDrawDevice();
-    if (!device || !texture)
-        return;
-    ZRect source = part;
-    device->DrawSprite(texture, where.MinX, where.MinY, where.MaxX, where.MaxY, &source, true, 1.0f);
-}
-
-ZRect Moved(const ZRect& r, long x, long y)
-{
-    return ZRect(static_cast<int32_t>(r.MinX + x), static_cast<int32_t>(r.MinY + y), static_cast<int32_t>(r.MaxX + x),
-                 static_cast<int32_t>(r.MaxY + y));
-}
 } // namespace
 
 // ---- ZGUITextBoxBase
