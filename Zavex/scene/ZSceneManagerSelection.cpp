@@ -30,6 +30,20 @@
 #include <cstring>
 
 namespace {
+// Calls f with every living unit of the player with that id.
+template <class F> void ForEachLivingUnit(const std::vector<ZPlayer*>& players, uint32_t playerID, F&& f)
+{
+    for (ZPlayer* player : players) {
+        if (player->GetUniqueID() != playerID)
+            continue;
+        for (long i = 0; i < player->GetObjectCount(); ++i) {
+            ZEntity* unit = player->GetObjectAt(i);
+            if (unit && !unit->IsDead())
+                f(unit);
+        }
+    }
+}
+
 // The voice kind a unit speaks when it is selected.
 constexpr int SelectionVoiceKind = 0;
 constexpr float NoHitDistance = 3.4e38f;
@@ -84,18 +98,12 @@ void ZSceneManager::Select(ZObject* object, bool voice)
         for (ZObject* selected : m_Selection)
             selected->FlagDisable(FlagSelected);
         m_Selection.clear();
-        for (ZPlayer* player : m_Players) {
-            if (player->GetUniqueID() != m_ActivePlayerID)
-                continue;
-            for (long i = 0; i < player->GetObjectCount(); ++i) {
-                ZEntity* unit = player->GetObjectAt(i);
-                if (!unit || unit->IsDead() || unit->IsDisabled())
-                    continue;
-                unit->FlagEnable(FlagSelected);
-                m_Selection.push_back(unit);
-            }
-            break;
-        }
+        ForEachLivingUnit(m_Players, m_ActivePlayerID, [&](ZEntity* unit) {
+            if (unit->IsDisabled())
+                return;
+            unit->FlagEnable(FlagSelected);
+            m_Selection.push_back(unit);
+        });
         ZGetSceneGUI().RefreshSelectionBox();
         return;
     }
@@ -145,31 +153,17 @@ ZObject* ZSceneManager::GetSelectedObject(long index) const
 
 void ZSceneManager::SelectByEntID(ENTID kind)
 {
-    for (size_t p = 0; p < m_Players.size(); ++p) {
-        ZPlayer* player = m_Players[p];
-        if (player->GetUniqueID() != m_ActivePlayerID)
-            continue;
-        for (long i = 0; i < player->GetObjectCount(); ++i) {
-            ZEntity* unit = player->GetObjectAt(i);
-            if (unit && !unit->IsDead() && unit->GetEntityID() == kind)
-                Select(unit, true);
-        }
-    }
+    ForEachLivingUnit(m_Players, m_ActivePlayerID, [&](ZEntity* unit) {
+        if (unit->GetEntityID() == kind)
+            Select(unit, true);
+    });
     SelectionChange();
 }
 
 int ZSceneManager::CountSelectByEntID(ENTID kind) const
 {
     int count = 0;
-    for (ZPlayer* player : m_Players) {
-        if (player->GetUniqueID() != m_ActivePlayerID)
-            continue;
-        for (long i = 0; i < player->GetObjectCount(); ++i) {
-            ZEntity* unit = player->GetObjectAt(i);
-            if (unit && !unit->IsDead() && unit->GetEntityID() == kind)
-                ++count;
-        }
-    }
+    ForEachLivingUnit(m_Players, m_ActivePlayerID, [&](ZEntity* unit) { count += unit->GetEntityID() == kind; });
     return count;
 }
 
@@ -185,20 +179,12 @@ void ZSceneManager::SelectBySubType(const char* name, bool exclusive)
 {
     if (!name)
         return;
-    for (size_t p = 0; p < m_Players.size(); ++p) {
-        ZPlayer* player = m_Players[p];
-        if (player->GetUniqueID() != m_ActivePlayerID)
-            continue;
-        for (long i = 0; i < player->GetObjectCount(); ++i) {
-            ZEntity* unit = player->GetObjectAt(i);
-            if (!unit || unit->IsDead())
-                continue;
-            if (HasSubType(unit, name))
-                Select(unit, true);
-            else if (exclusive)
-                DeSelect(unit);
-        }
-    }
+    ForEachLivingUnit(m_Players, m_ActivePlayerID, [&](ZEntity* unit) {
+        if (HasSubType(unit, name))
+            Select(unit, true);
+        else if (exclusive)
+            DeSelect(unit);
+    });
     SelectionChange();
 }
 
@@ -206,16 +192,9 @@ bool ZSceneManager::IsSelectableBySubType(const char* name) const
 {
     if (!name)
         return false;
-    for (ZPlayer* player : m_Players) {
-        if (player->GetUniqueID() != m_ActivePlayerID)
-            continue;
-        for (long i = 0; i < player->GetObjectCount(); ++i) {
-            ZEntity* unit = player->GetObjectAt(i);
-            if (unit && !unit->IsDead() && HasSubType(unit, name))
-                return true;
-        }
-    }
-    return false;
+    bool found = false;
+    ForEachLivingUnit(m_Players, m_ActivePlayerID, [&](ZEntity* unit) { found = found || HasSubType(unit, name); });
+    return found;
 }
 
 // ---- Groups ------------------------------------------------------------------------------------------------
