@@ -1,9 +1,15 @@
 // The real recogniser on generated speech: every phrase of the vocabulary spoken by espeak-ng in six
 // renderings (three voices, two speeds, two with noise), each file fed in 10 ms pieces as the microphone
 // would. Reports the share of phrases heard as their own command (Right), the share heard as another
-// command (Wrong; the rest were heard as nothing or rejected by the recogniser's check) and the time from
+// command (Wrong; the rest were heard as nothing or rejected by the recogniser's checks) and the time from
 // the end of the speech to the command (LatencyMs, mean; LatencyMaxMs): the audio the recogniser still
 // needed after the speech, as it comes at the microphone's pace, plus the decoding after the last piece.
+//
+// BM_VoiceRecognition hears each rendering as one player's session: a recogniser of its own hears that
+// rendering's phrases in turn, as the game's recogniser hears one player (its cepstral mean follows the voice
+// and the room). Right_<rendering> gives each session's share. BM_VoiceRecognitionMixed hears all of them with
+// one recogniser, the renderings taking turns phrase by phrase, as if six players spoke in turn into one
+// microphone.
 #include "PocketSphinxRecogniser.h"
 #include "VoicePhrases.h"
 
@@ -14,81 +20,156 @@
 
 #include <algorithm>
 #include <chrono>
+#include <map>
 
 namespace {
+
+struct Tally
+{
+    int Right = 0;
+    int Wrong = 0;
+    int Count = 0;
+    int Timed = 0;
+    double LatencySum = 0.0;
+    double LatencyMax = 0.0;
+};
+
+// The rendering a file was spoken in: the part of its name between the phrase and ".wav".
+std::string RenderingOf(const SpokenPhrase& phrase)
+{
+    const size_t end = phrase.File.rfind('.');
+    const size_t begin = phrase.File.rfind('.', end - 1);
+    return phrase.File.substr(begin + 1, end - begin - 1);
+}
+
+// One phrase through the recogniser, counted into tally. False with the reason in error.
+bool Hear(PocketSphinxRecogniser& recogniser, const SpokenPhrase& phrase, Tally& tally, std::string& error)
+{
+    using Clock = std::chrono::steady_clock;
+    ZSoundFile file;
+    std::vector<int16_t> samples;
+    if (!file.Open(phrase.File.c_str()) || !file.ReadAllMono(samples)) {
+        error = file.GetError();
+        return false;
+    }
+    recogniser.Start();
+    std::optional<VoiceResult> result;
+    double latency = 0.0;
+    const size_t piece = recogniser.FrameSize();
+    for (size_t at = 0; at < samples.size() && !result; at += piece) {
+        const size_t count = std::min(piece, samples.size() - at);
+        const Clock::time_point begin = Clock::now();
+        recogniser.Supply(std::span<const int16_t>(samples.data() + at, count));
+        result = recogniser.TakeResult();
+        if (result) {
+            const double audioAfterSpeech =
+                std::max(0.0, double(long(at + count) - phrase.SpeechEnd)) / PocketSphinxRecogniser::Rate;
+            latency = audioAfterSpeech + std::chrono::duration<double>(Clock::now() - begin).count();
+        }
+    }
+    if (!result) {
+        const Clock::time_point begin = Clock::now();
+        recogniser.NoMoreData();
+        result = recogniser.TakeResult();
+        const double audioAfterSpeech = double(long(samples.size()) - phrase.SpeechEnd) / PocketSphinxRecogniser::Rate;
+        latency = audioAfterSpeech + std::chrono::duration<double>(Clock::now() - begin).count();
+    } else {
+        recogniser.NoMoreData();
+        while (recogniser.TakeResult()) {
+        }
+    }
+    const int code = result && result->Accepted ? PhraseToCommand(result->Text) : 0;
+    tally.Right += code == phrase.Code;
+    tally.Wrong += code != 0 && code != phrase.Code;
+    ++tally.Count;
+    if (result) {
+        tally.LatencySum += latency;
+        tally.LatencyMax = std::max(tally.LatencyMax, latency);
+        ++tally.Timed;
+    }
+    return true;
+}
+
+// Hears each group of phrases with a recogniser of its own; the groups' tallies by name and the whole.
+bool HearSessions(const std::map<std::string, std::vector<SpokenPhrase>>& sessions, Tally& whole,
+                  std::map<std::string, Tally>& each, std::string& error)
+{
+    for (const auto& [name, phrases] : sessions) {
+        std::unique_ptr<PocketSphinxRecogniser> recogniser =
+            PocketSphinxRecogniser::Create(PocketSphinxRecogniser::DefaultLanguage(), error);
+        if (!recogniser)
+            return false;
+        Tally& tally = each[name];
+        for (const SpokenPhrase& phrase : phrases)
+            if (!Hear(*recogniser, phrase, tally, error))
+                return false;
+        whole.Right += tally.Right;
+        whole.Wrong += tally.Wrong;
+        whole.Count += tally.Count;
+        whole.Timed += tally.Timed;
+        whole.LatencySum += tally.LatencySum;
+        whole.LatencyMax = std::max(whole.LatencyMax, tally.LatencyMax);
+    }
+    return true;
+}
+
+void Report(benchmark::State& state, const Tally& whole)
+{
+    state.counters["Phrases"] = whole.Count;
+    state.counters["Right"] = double(whole.Right) / whole.Count;
+    state.counters["Wrong"] = double(whole.Wrong) / whole.Count;
+    state.counters["LatencyMs"] = whole.Timed ? 1000.0 * whole.LatencySum / whole.Timed : 0.0;
+    state.counters["LatencyMaxMs"] = 1000.0 * whole.LatencyMax;
+}
+
+bool LoadAll(benchmark::State& state, std::vector<SpokenPhrase>& phrases)
+{
+    std::string error;
+    if (LoadVoiceSpeech(ZAVEX_BENCH_SPEECH_GEN, ZAVEX_BENCH_BUILD_DIR "/voice-speech-all", 1, phrases, error))
+        return true;
+    state.SkipWithError(error.c_str());
+    return false;
+}
 
 void BM_VoiceRecognition(benchmark::State& state)
 {
     std::vector<SpokenPhrase> phrases;
-    std::string error;
-    if (!LoadVoiceSpeech(ZAVEX_BENCH_SPEECH_GEN, ZAVEX_BENCH_BUILD_DIR "/voice-speech-all", 1, phrases, error)) {
-        state.SkipWithError(error.c_str());
+    if (!LoadAll(state, phrases))
         return;
-    }
-    std::unique_ptr<PocketSphinxRecogniser> recogniser =
-        PocketSphinxRecogniser::Create(PocketSphinxRecogniser::DefaultLanguage(), error);
-    if (!recogniser) {
-        state.SkipWithError(error.c_str());
-        return;
-    }
-    using Clock = std::chrono::steady_clock;
+    std::map<std::string, std::vector<SpokenPhrase>> sessions;
+    for (const SpokenPhrase& phrase : phrases)
+        sessions[RenderingOf(phrase)].push_back(phrase);
     for (auto _ : state) {
-        int right = 0, wrong = 0;
-        double latencySum = 0.0, latencyMax = 0.0;
-        int timed = 0;
-        for (const SpokenPhrase& phrase : phrases) {
-            ZSoundFile file;
-            std::vector<int16_t> samples;
-            if (!file.Open(phrase.File.c_str()) || !file.ReadAllMono(samples)) {
-                state.SkipWithError(file.GetError().c_str());
-                return;
-            }
-            recogniser->Start();
-            std::optional<VoiceResult> result;
-            double latency = 0.0;
-            const size_t piece = recogniser->FrameSize();
-            for (size_t at = 0; at < samples.size() && !result; at += piece) {
-                const size_t count = std::min(piece, samples.size() - at);
-                const Clock::time_point begin = Clock::now();
-                recogniser->Supply(std::span<const int16_t>(samples.data() + at, count));
-                result = recogniser->TakeResult();
-                if (result) {
-                    const double audioAfterSpeech =
-                        std::max(0.0, double(long(at + count) - phrase.SpeechEnd)) / PocketSphinxRecogniser::Rate;
-                    latency = audioAfterSpeech + std::chrono::duration<double>(Clock::now() - begin).count();
-                }
-            }
-            if (!result) {
-                const Clock::time_point begin = Clock::now();
-                recogniser->NoMoreData();
-                result = recogniser->TakeResult();
-                const double audioAfterSpeech =
-                    double(long(samples.size()) - phrase.SpeechEnd) / PocketSphinxRecogniser::Rate;
-                latency = audioAfterSpeech + std::chrono::duration<double>(Clock::now() - begin).count();
-            } else {
-                recogniser->NoMoreData();
-                while (recogniser->TakeResult()) {
-                }
-            }
-            const int code = result && result->Accepted ? PhraseToCommand(result->Text) : 0;
-            if (code == phrase.Code)
-                ++right;
-            else if (code != 0)
-                ++wrong;
-            if (result) {
-                latencySum += latency;
-                latencyMax = std::max(latencyMax, latency);
-                ++timed;
-            }
+        Tally whole;
+        std::map<std::string, Tally> each;
+        std::string error;
+        if (!HearSessions(sessions, whole, each, error)) {
+            state.SkipWithError(error.c_str());
+            return;
         }
-        const double count = double(phrases.size());
-        state.counters["Phrases"] = count;
-        state.counters["Right"] = right / count;
-        state.counters["Wrong"] = wrong / count;
-        state.counters["LatencyMs"] = timed ? 1000.0 * latencySum / timed : 0.0;
-        state.counters["LatencyMaxMs"] = 1000.0 * latencyMax;
+        Report(state, whole);
+        for (const auto& [name, tally] : each)
+            state.counters["Right_" + name] = double(tally.Right) / tally.Count;
     }
 }
 BENCHMARK(BM_VoiceRecognition)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_VoiceRecognitionMixed(benchmark::State& state)
+{
+    std::vector<SpokenPhrase> phrases;
+    if (!LoadAll(state, phrases))
+        return;
+    for (auto _ : state) {
+        Tally whole;
+        std::map<std::string, Tally> each;
+        std::string error;
+        if (!HearSessions({{"mixed", phrases}}, whole, each, error)) {
+            state.SkipWithError(error.c_str());
+            return;
+        }
+        Report(state, whole);
+    }
+}
+BENCHMARK(BM_VoiceRecognitionMixed)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -7,6 +7,7 @@
 #include <sphinxbase/err.h>
 
 #include <algorithm>
+#include <limits>
 #include <mutex>
 
 namespace {
@@ -51,10 +52,12 @@ std::unique_ptr<PocketSphinxRecogniser> PocketSphinxRecogniser::Create(const Voi
     SilenceDecoderLog();
     // Speech ends after 0.2 s of silence. The grammar's sentences are all equally likely, so the language
     // weight and word insertion are neutral, which hears synthetic and noisy speech best. The front end's
-    // noise removal is off: on generated speech it lost more phrases than it saved (mostly the numbers).
+    // noise removal is off: on generated speech it lost more phrases than it saved (mostly the numbers). The
+    // word-exit beam is narrower than the default: the lattice the n-best list is drawn from stays small, so that
+    // the list takes a few milliseconds at the end of speech instead of up to 80.
     cmd_ln_t* config = cmd_ln_init(nullptr, ps_args(), TRUE, "-hmm", language.ModelFolder.c_str(), "-dict",
                                    language.Dictionary.c_str(), "-samprate", "16000", "-vad_postspeech", "20", "-lw",
-                                   "1.0", "-wip", "1.0", "-remove_noise", "no", nullptr);
+                                   "1.0", "-wip", "1.0", "-remove_noise", "no", "-wbeam", "1e-20", nullptr);
     if (!config) {
         error = "the recogniser's settings were refused";
         return nullptr;
@@ -189,11 +192,36 @@ bool PocketSphinxRecogniser::EndUtterance()
         const std::string text = hypothesis ? hypothesis : "";
         // Without a path through the phones (it cannot happen with speech) the phrase stands unchecked.
         m_Confidence = loop && *loop ? double(score - loopScore) / frames : 0.0;
-        // Only a whole phrase of the table, heard clearly enough, is a result to act on.
-        m_Results.push_back({text, PhraseToCommand(text) != 0 && m_Confidence >= m_MinConfidence});
+        // Only a whole phrase of the table, heard clearly enough and clearly above the others, is a result to act on.
+        // The n-best list is the slow part of the end of an utterance: it is walked only when the rest passed.
+        const int command = PhraseToCommand(text);
+        const bool clear = command != 0 && m_Confidence >= m_MinConfidence;
+        m_Margin = clear ? MarginOver(command, frames) : 0.0;
+        m_Results.push_back({text, clear && m_Margin >= m_MinMargin});
     }
     m_HeardSpeech = false;
     return true;
+}
+
+double PocketSphinxRecogniser::MarginOver(int command, int frames)
+{
+    // The list comes best first; its first sentence is the phrase heard (the same words, maybe other fillers).
+    double margin = std::numeric_limits<double>::infinity();
+    std::optional<int32> best;
+    ps_nbest_t* nbest = ps_nbest(m_Decoder);
+    for (int n = 0; nbest && n < NBestDepth; nbest = ps_nbest_next(nbest), ++n) {
+        int32 score = 0;
+        const char* text = ps_nbest_hyp(nbest, &score);
+        if (!best)
+            best = score;
+        if (text && PhraseToCommand(text) != command) {
+            margin = double(*best - score) / frames;
+            break;
+        }
+    }
+    if (nbest)
+        ps_nbest_free(nbest);
+    return margin;
 }
 
 std::optional<VoiceResult> PocketSphinxRecogniser::TakeResult()

@@ -13,7 +13,10 @@
 // phones (the model's phone language model), about the best any speech can fit the model. A phrase is accepted only
 // when its score per frame of speech is no worse than MinConfidence below the loop's (Confidence); speech outside the
 // vocabulary and unclear speech fit the loop far better than any phrase and are rejected (a result with
-// Accepted false), which is safer than acting on a command the player did not give.
+// Accepted false), which is safer than acting on a command the player did not give. A phrase must also win clearly
+// over the grammar's other commands: the decoder's n-best list is walked (NBestDepth entries at most) to the first
+// sentence of another command, and the phrase is accepted only when it scores at least MinMargin per frame better
+// (Margin; none within the depth counts as clear). Speech between two commands is rejected rather than guessed.
 //
 // Two decoders per object, used by one thread at a time. Create fails (null, with the reason) when the model
 // cannot be loaded or the grammar names a word without a pronunciation.
@@ -43,6 +46,9 @@ public:
     static constexpr int NoiseFloor = 60;
     // The least Confidence of an accepted phrase.
     static constexpr double MinConfidence = -14.0;
+    // The least Margin of an accepted phrase, and how far down the n-best list another command is looked for.
+    static constexpr double MinMargin = 5.0;
+    static constexpr int NBestDepth = 10;
 
     // The languages the game can listen in: one row, American English, from the installed model.
     static VoiceLanguage DefaultLanguage();
@@ -64,10 +70,16 @@ public:
     double Confidence() const { return m_Confidence; }
     // Sets the least Confidence of an accepted phrase (MinConfidence unless set).
     void SetMinConfidence(double value) { m_MinConfidence = value; }
+    // The last utterance's lead over the best sentence of another command, per frame of speech, in the same units
+    // (infinity when no other command is within NBestDepth; 0 before any and when the phrase was already rejected).
+    double Margin() const { return m_Margin; }
+    // Sets the least Margin of an accepted phrase (MinMargin unless set).
+    void SetMinMargin(double value) { m_MinMargin = value; }
 
 private:
     PocketSphinxRecogniser(cmd_ln_s* config, ps_decoder_s* decoder, ps_decoder_s* check);
     bool EndUtterance();
+    double MarginOver(int command, int frames);
     void AddNoiseFloor(std::span<int16_t> samples);
 
     cmd_ln_s* m_Config;
@@ -75,6 +87,8 @@ private:
     ps_decoder_s* m_Check; // the free phones
     double m_MinConfidence = MinConfidence;
     double m_Confidence = 0.0;
+    double m_MinMargin = MinMargin;
+    double m_Margin = 0.0;
     bool m_InUtterance = false;
     bool m_HeardSpeech = false;
     std::deque<VoiceResult> m_Results;

@@ -68,13 +68,17 @@ expect voice-bad-file 0 "voice commands are off" --skipintro --trace --mission 1
 if [ -n "${2:-}" ]; then
   "$2" "$work/speech" 1 move >/dev/null || { echo "FAILED voice-move: no speech made"; failed=$((failed + 1)); }
   # The voice listens to a moment of silence, then the phrase is said (the game goes on once the recogniser
-  # has taken it all, however loaded the machine is) and Space waits for it to be shown.
+  # has taken it all, however loaded the machine is) and Space waits for it to be shown. The voices are tried
+  # in turn until one is heard (the recogniser rejects what it is unsure of; the player says it again).
   sox -n -r 16000 -b 16 -c 1 "$work/silence.wav" trim 0 0.1
-  printf '@mission key down Left_Ctrl\n1 key down A\n2 key up A\n1 key up Left_Ctrl\n1 say %s\n@heard key down Space\n2 key up Space\n5 quit\n' \
-    "$work/speech/move.f2130.wav" >"$work/voice.txt"
-  out=$("$game" --skipintro --trace --mission 3 --frames 5000 --replay "$work/voice.txt" --voice "$work/silence.wav" 2>&1)
+  for voice in $(ls "$work/speech" | sed -n 's/^move\.\(.*\)\.wav$/\1/p'); do
+    printf '@mission key down Left_Ctrl\n1 key down A\n2 key up A\n1 key up Left_Ctrl\n1 say %s\n@heard key down Space\n2 key up Space\n5 quit\n' \
+      "$work/speech/move.$voice.wav" >"$work/voice.txt"
+    out=$("$game" --skipintro --trace --mission 3 --frames 600 --replay "$work/voice.txt" --voice "$work/silence.wav" 2>&1)
+    ! grep -q '^voice: "move"$' <<<"$out" || break
+  done
   if grep -q '^voice: "move"$' <<<"$out" && grep -q "^selected 2 units" <<<"$out" && grep -q "^game over" <<<"$out"; then
-    echo "ok voice-move"
+    echo "ok voice-move ($voice)"
   else
     echo "FAILED voice-move:"; echo "$out" | tail -8; failed=$((failed + 1))
   fi
@@ -119,6 +123,8 @@ fi
 
 # The campaign, seeded: paths are found within the frame, so whether a mission is won in time does not
 # depend on how busy the machine is.
+# It starts from no saved progress, whatever the runs above left.
+rm -f "$work/registry.txt"
 out=$(cd "$work" && "$game" --trace --frames 6000 --seed 1 --replay "$here/scripts/campaign.txt" --record "$work/recorded.txt" 2>&1)
 code=$?
 flow=$(grep -E "^(game state: (MainMenu|InGame)|mission (won|lost)|movie .*: over|game over)" <<<"$out" | tr '\n' '|')

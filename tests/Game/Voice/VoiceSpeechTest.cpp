@@ -103,7 +103,9 @@ TEST(VoiceSpeech, GeneratedSpeechIsHeardThroughTheThread)
     const double count = double(phrases.size());
     RecordProperty("Right", std::to_string(right / count));
     RecordProperty("Wrong", std::to_string(wrong / count));
-    EXPECT_GE(right / count, 0.75) << "wrong " << wrong / count << " of " << count;
+    // Every rendering in turn through one recogniser, the hardest order (see the benchmark): about 72 % right.
+    EXPECT_GE(right / count, 0.65) << "wrong " << wrong / count << " of " << count;
+    EXPECT_LE(wrong / count, 0.05) << "right " << right / count << " of " << count;
 }
 
 TEST(VoiceSpeech, SquadOrdersAreHeardInEveryVoice)
@@ -151,9 +153,10 @@ TEST(VoiceSpeech, SpeechOutsideTheVocabularyIsMostlyRejected)
         EXPECT_LE(commands[sentence], 1) << sentence;
 }
 
-TEST(VoiceSpeech, TheCheckDecidesWhatIsAccepted)
+TEST(VoiceSpeech, TheChecksDecideWhatIsAccepted)
 {
-    // Heard through the grammar, this sentence comes out as a phrase, but it fits free phones far better.
+    // Heard through the grammar, this sentence comes out as a phrase, but it fits free phones far better, and
+    // other commands' sentences come close to it in the n-best list.
     std::vector<SpokenPhrase> phrases;
     std::string error;
     ASSERT_TRUE(LoadSpokenText(ZAVEX_TEST_VOICE_SPEECH_GEN, ZAVEX_TEST_BUILD_DIR "/voice-speech-salt",
@@ -165,10 +168,17 @@ TEST(VoiceSpeech, TheCheckDecidesWhatIsAccepted)
     const struct
     {
         double MinConfidence;
+        double MinMargin;
         bool Accepted;
-    } cases[] = {{PocketSphinxRecogniser::MinConfidence, false}, {-1e9, true}};
+        bool MarginMeasured; // the n-best list is walked only for a phrase the free phones let through
+    } cases[] = {
+        {PocketSphinxRecogniser::MinConfidence, -1e9, false, false},
+        {-1e9, -1e9, true, true},
+        {-1e9, PocketSphinxRecogniser::MinMargin, false, true},
+    };
     for (const auto& test : cases) {
         recogniser->SetMinConfidence(test.MinConfidence);
+        recogniser->SetMinMargin(test.MinMargin);
         ZSoundFile file;
         std::vector<int16_t> samples;
         ASSERT_TRUE(file.Open(phrases[0].File.c_str()) && file.ReadAllMono(samples)) << file.GetError();
@@ -177,8 +187,15 @@ TEST(VoiceSpeech, TheCheckDecidesWhatIsAccepted)
         ASSERT_TRUE(recogniser->NoMoreData());
         std::optional<VoiceResult> first = recogniser->TakeResult();
         ASSERT_TRUE(first);
-        EXPECT_EQ(first->Accepted, test.Accepted) << first->Text << " " << recogniser->Confidence();
+        EXPECT_EQ(first->Accepted, test.Accepted)
+            << first->Text << " " << recogniser->Confidence() << " " << recogniser->Margin();
         EXPECT_NE(PhraseToCommand(first->Text), 0) << first->Text;
+        if (test.MarginMeasured) {
+            EXPECT_GE(recogniser->Margin(), 0.0);
+            EXPECT_LT(recogniser->Margin(), PocketSphinxRecogniser::MinMargin) << first->Text;
+        } else {
+            EXPECT_EQ(recogniser->Margin(), 0.0);
+        }
         while (recogniser->TakeResult()) {
         }
     }
