@@ -205,7 +205,8 @@ bool PocketSphinxRecogniser::EndUtterance()
 
 double PocketSphinxRecogniser::MarginOver(int command, int frames)
 {
-    // The list comes best first; its first sentence is the phrase heard (the same words, maybe other fillers).
+    // The list comes best first, normally with the phrase heard (the same words, maybe other fillers); when even
+    // its first sentence is another command's, the phrase leads by nothing.
     double margin = std::numeric_limits<double>::infinity();
     std::optional<int32> best;
     ps_nbest_t* nbest = ps_nbest(m_Decoder);
