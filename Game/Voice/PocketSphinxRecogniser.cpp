@@ -54,10 +54,13 @@ std::unique_ptr<PocketSphinxRecogniser> PocketSphinxRecogniser::Create(const Voi
     // weight and word insertion are neutral, which hears synthetic and noisy speech best. The front end's
     // noise removal is off: on generated speech it lost more phrases than it saved (mostly the numbers). The
     // word-exit beam is narrower than the default: the lattice the n-best list is drawn from stays small, so that
-    // the list takes a few milliseconds at the end of speech instead of up to 80.
-    cmd_ln_t* config = cmd_ln_init(nullptr, ps_args(), TRUE, "-hmm", language.ModelFolder.c_str(), "-dict",
-                                   language.Dictionary.c_str(), "-samprate", "16000", "-vad_postspeech", "20", "-lw",
-                                   "1.0", "-wip", "1.0", "-remove_noise", "no", "-wbeam", "1e-20", nullptr);
+    // the list takes a few milliseconds at the end of speech instead of up to 80. The grammar's decoder scores each
+    // frame with the 8 best densities of the model's codebooks instead of 4: more phrases heard right for about a
+    // quarter more CPU.
+    cmd_ln_t* config =
+        cmd_ln_init(nullptr, ps_args(), TRUE, "-hmm", language.ModelFolder.c_str(), "-dict",
+                    language.Dictionary.c_str(), "-samprate", "16000", "-vad_postspeech", "20", "-lw", "1.0", "-wip",
+                    "1.0", "-remove_noise", "no", "-wbeam", "1e-20", "-topn", "8", nullptr);
     if (!config) {
         error = "the recogniser's settings were refused";
         return nullptr;
