@@ -103,7 +103,7 @@ TEST(VoiceSpeech, GeneratedSpeechIsHeardThroughTheThread)
     const double count = double(phrases.size());
     RecordProperty("Right", std::to_string(right / count));
     RecordProperty("Wrong", std::to_string(wrong / count));
-    // Every rendering in turn through one recogniser, the hardest order (see the benchmark): about 72 % right.
+    // Every rendering in turn through one recogniser, the hardest order (see the benchmark): about 76 % right.
     EXPECT_GE(right / count, 0.65) << "wrong " << wrong / count << " of " << count;
     EXPECT_LE(wrong / count, 0.05) << "right " << right / count << " of " << count;
 }
