@@ -3,7 +3,8 @@
 # demo ends as if the window were closed, exit status 0, nothing on standard error. The frame limit bounds
 # a run that does not notice.
 # Usage: EngineDemoWindowGoneTest.sh <EngineDemo program> <XDestroyWindow program>
-# Exit status 77 (skipped) without xvfb-run or when no OpenGL window can be made there.
+# Exit status 77 (skipped) without xvfb-run, when no X client can reach the Xvfb server (seen on
+# sandboxed machines) or when no OpenGL window can be made there.
 set -u
 demo=$1
 destroy=$2
@@ -12,6 +13,11 @@ scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 cat >"$scratch/run.sh" <<'SCRIPT'
 unset SDL_VIDEODRIVER WAYLAND_DISPLAY
+# Whether any X client reaches this server: when none does, the demo's drawing off screen says nothing.
+if ! "$2" --probe 2>"$3/probe"; then
+  echo unreachable >"$3/status"
+  exit 0
+fi
 export ZAVEX_RENDER_DEVICE=opengl ELN_SOUND_DRIVER=loopback
 stdbuf -oL "$1" --level main --frames 3000 >"$3/out" 2>"$3/err" &
 demo=$!
@@ -25,20 +31,28 @@ if grep -q "SDL video driver x11" "$3/out"; then "$2" "Ember Line"; else kill "$
 wait "$demo"
 echo $? >"$3/status"
 SCRIPT
-# Two X servers started at once can take the same display number (the demo then finds no X server and
-# draws off screen): the run is tried again on another one.
+# Two X servers started at once can take the same display number (no client then reaches this one): the
+# run is tried again on another one.
 for _ in 1 2 3; do
-  rm -f "$scratch/status"
-  xvfb-run -a -n $((100 + RANDOM % 900)) -s "-screen 0 1024x768x24" bash "$scratch/run.sh" "$demo" "$destroy" \
-    "$scratch"
+  rm -f "$scratch/status" "$scratch/out" "$scratch/err"
+  touch "$scratch/out" "$scratch/err"
+  xvfb-run -a -n $((100 + RANDOM % 900)) -e "$scratch/xvfb" -s "-screen 0 1024x768x24" bash "$scratch/run.sh" \
+    "$demo" "$destroy" "$scratch"
   grep -q "SDL video driver x11" "$scratch/out" && break
 done
 status=$(cat "$scratch/status" 2>/dev/null || echo none)
+if [ "$status" = unreachable ]; then
+  echo "skipped: no X client reaches Xvfb here ($(cat "$scratch/probe")); the X server's log:"
+  tail -5 "$scratch/xvfb"
+  exit 77
+fi
 if grep -q "no OpenGL window" "$scratch/err"; then
   echo "skipped: $(cat "$scratch/err")"
   exit 77
 fi
-if [ "$status" != 0 ] || [ -s "$scratch/err" ] || ! grep -qE "^frames: [0-9]+ drawn of 3000 \(the window closed\)" "$scratch/out"; then
+# The X server was reached: the demo must have drawn in a window of it.
+if ! grep -q "SDL video driver x11" "$scratch/out" || [ "$status" != 0 ] || [ -s "$scratch/err" ] ||
+  ! grep -qE "^frames: [0-9]+ drawn of 3000 \(the window closed\)" "$scratch/out"; then
   echo "FAILED: status $status, standard error:"; cat "$scratch/err"
   echo "standard output:"; tail -5 "$scratch/out"
   exit 1

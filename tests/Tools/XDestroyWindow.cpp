@@ -1,6 +1,7 @@
 // XDestroyWindow NAME: another X client's way to end a window. Waits (up to 30 seconds) for a top-level
 // window of the display whose name holds NAME, destroys it as a script or a crashed window manager would,
 // and exits 0; exits 1 when no such window came, 2 without a display.
+// XDestroyWindow --probe: exits 0 when the display can be opened, 2 when not.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
@@ -46,6 +47,10 @@ int main(int argc, char** argv)
     if (!display) {
         std::fputs("XDestroyWindow: no X display\n", stderr);
         return 2;
+    }
+    if (std::strcmp(argv[1], "--probe") == 0) {
+        XCloseDisplay(display);
+        return 0;
     }
     int destroyed = 0;
     for (int tries = 0; tries < 600 && destroyed == 0; ++tries) {
