@@ -36,8 +36,10 @@ SCRIPT
 for _ in 1 2 3; do
   rm -f "$scratch/status" "$scratch/out" "$scratch/err"
   touch "$scratch/out" "$scratch/err"
-  xvfb-run -a -n $((100 + RANDOM % 900)) -e "$scratch/xvfb" -s "-screen 0 1024x768x24" bash "$scratch/run.sh" \
-    "$demo" "$destroy" "$scratch"
+  # -noreset: an X server with no clients left resets itself and refuses connections meanwhile; the probe
+  # and the demo's display-mode query each leave it clientless for a moment.
+  xvfb-run -a -n $((100 + RANDOM % 900)) -e "$scratch/xvfb" -s "-screen 0 1024x768x24 -noreset" \
+    bash "$scratch/run.sh" "$demo" "$destroy" "$scratch"
   grep -q "SDL video driver x11" "$scratch/out" && break
 done
 status=$(cat "$scratch/status" 2>/dev/null || echo none)
