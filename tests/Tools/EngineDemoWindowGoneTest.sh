@@ -3,8 +3,8 @@
 # demo ends as if the window were closed, exit status 0, nothing on standard error. The frame limit bounds
 # a run that does not notice.
 # Usage: EngineDemoWindowGoneTest.sh <EngineDemo program> <XDestroyWindow program>
-# Exit status 77 (skipped) without xvfb-run, when no X client can reach the Xvfb server (seen on
-# sandboxed machines) or when no OpenGL window can be made there.
+# Exit status 77 (skipped) without xvfb-run, when no X client can reach the Xvfb server or when no OpenGL
+# window can be made there.
 set -u
 demo=$1
 destroy=$2
