@@ -5,6 +5,9 @@
 #include <cstdlib>
 
 namespace {
+// Whether the last query started SDL's video and still holds it.
+bool s_HeldVideo = false;
+
 // Whether a display can be asked at all: an X or Wayland display, or a video driver chosen by the caller.
 bool DisplayNamed()
 {
@@ -40,10 +43,18 @@ bool ZPlatformDisplayModes(std::vector<ZDisplayMode>& modes)
             modes.push_back(ZDisplayMode{mode.w, mode.h, mode.refresh_rate});
     }
     if (started)
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        s_HeldVideo = true;
     if (modes.empty()) {
         modes = ZPlatformCommonDisplayModes();
         return false;
     }
     return true;
+}
+
+void ZPlatformReleaseDisplay()
+{
+    if (!s_HeldVideo)
+        return;
+    s_HeldVideo = false;
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }

@@ -14,7 +14,13 @@ struct ZDisplayMode
     int32_t RefreshRate; // Hz, 0 when unknown
 };
 
-// True when the modes came from a display; false when the fixed list was given.
+// True when the modes came from a display; false when the fixed list was given. A query that had to start
+// SDL's video to ask keeps it started until ZPlatformReleaseDisplay: an X server whose last client leaves
+// resets itself and refuses connections meanwhile, so a window made just after a query that closed its
+// connection could find no display (a server with no window manager, as under xvfb-run). Main thread only.
 ZAVEX_API bool ZPlatformDisplayModes(std::vector<ZDisplayMode>& modes);
+// Lets go of the video start a query kept, if any. The window calls it once its own start of SDL's video has
+// taken over the connection; the engine's shut-down calls it for a run that made no window.
+ZAVEX_API void ZPlatformReleaseDisplay();
 // The fixed list alone.
 ZAVEX_API std::vector<ZDisplayMode> ZPlatformCommonDisplayModes();

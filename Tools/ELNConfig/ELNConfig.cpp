@@ -47,6 +47,7 @@ int main(int argc, char** argv)
 
     std::vector<ZDisplayMode> modes;
     const bool fromDisplay = ZPlatformDisplayModes(modes);
+    ZPlatformReleaseDisplay();
     std::cout << (fromDisplay ? "Display modes:\n" : "No display found; common modes:\n");
     for (size_t i = 0; i < modes.size(); ++i)
         std::cout << "  " << i + 1 << ") " << modes[i].Width << " x " << modes[i].Height << " @ "

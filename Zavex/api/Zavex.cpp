@@ -1,5 +1,6 @@
 #include "api/Zavex.h"
 
+#include "ZDisplayModes.h"
 #include "ZModulePath.h"
 #include "api/ZInputDevice.h"
 #include "api/ZavexAPI.h"
@@ -157,7 +158,11 @@ long Zavex::Init(uint64_t window, bool fullScreen, bool editorMode)
     // is no window to place.
     ZGlobal::EditorMode = editorMode;
     ZGlobal::FullScreenMode = fullScreen;
-    if (InitializeDriver(window, ZGlobal::FullScreenMode) == E_FAIL) {
+    const long driverMade = InitializeDriver(window, ZGlobal::FullScreenMode);
+    // The window (if any) has its own start of the window system now: the connection the configuration's
+    // mode check kept open for it goes.
+    ZPlatformReleaseDisplay();
+    if (driverMade == E_FAIL) {
         delete m_ViewportManager;
         m_ViewportManager = nullptr;
         m_ActiveViewport = nullptr;
