@@ -19,8 +19,9 @@ struct ZDisplayMode
 // resets itself and refuses connections meanwhile, so a window made just after a query that closed its
 // connection could find no display (a server with no window manager, as under xvfb-run). Main thread only.
 ZAVEX_API bool ZPlatformDisplayModes(std::vector<ZDisplayMode>& modes);
-// Lets go of the video start a query kept, if any. The window calls it once its own start of SDL's video has
-// taken over the connection; the engine's shut-down calls it for a run that made no window.
+// Lets go of the video start a query kept, if any. The engine's start-up calls it once its render driver has
+// made the window (whose own start of SDL's video then holds the connection) or drawn headless instead; a
+// program that only asks the modes calls it after asking.
 ZAVEX_API void ZPlatformReleaseDisplay();
 // The fixed list alone.
 ZAVEX_API std::vector<ZDisplayMode> ZPlatformCommonDisplayModes();
