@@ -37,6 +37,44 @@ bool ResolvePhones(ps_decoder_t* decoder, const std::string& phones, std::string
     return true;
 }
 
+// The settings of a decoder of the grammar. Speech ends after 0.2 s of silence. The grammar's sentences are all
+// equally likely, so the language weight and word insertion are neutral, which hears synthetic and noisy speech
+// best. The word-exit beam is narrower than the default: the lattice the n-best list is drawn from stays small, so
+// that the list takes a few milliseconds at the end of speech instead of up to 80. Each frame is scored with the 8
+// best densities of the model's codebooks instead of 4: more phrases heard right for about a quarter more CPU.
+// removeNoise: the front end's noise removal, which hears noisy speech better but follows the noise it has
+// heard, so that speech after a change of room or voice comes out worse.
+cmd_ln_t* GrammarSettings(const VoiceLanguage& language, bool removeNoise)
+{
+    return cmd_ln_init(nullptr, ps_args(), TRUE, "-hmm", language.ModelFolder.c_str(), "-dict",
+                       language.Dictionary.c_str(), "-samprate", "16000", "-vad_postspeech", "20", "-lw", "1.0", "-wip",
+                       "1.0", "-remove_noise", removeNoise ? "yes" : "no", "-wbeam", "1e-20", "-topn", "8", nullptr);
+}
+
+// The words of the table the dictionary lacks, and the grammar of the phrases as the decoder's search.
+bool LoadVocabulary(ps_decoder_t* decoder, std::string& error)
+{
+    for (const VoicePronunciation& extra : VoiceExtraPronunciations()) {
+        char* known = ps_lookup_word(decoder, extra.Word.c_str());
+        if (known) {
+            ckd_free(known);
+            continue;
+        }
+        std::string phones;
+        if (!ResolvePhones(decoder, extra.Phones, phones) ||
+            ps_add_word(decoder, extra.Word.c_str(), phones.c_str(), FALSE) < 0) {
+            error = "no pronunciation for \"" + extra.Word + "\"";
+            return false;
+        }
+    }
+    const std::string grammar = VoiceGrammarJsgf();
+    if (ps_set_jsgf_string(decoder, SearchName, grammar.c_str()) < 0 || ps_set_search(decoder, SearchName) < 0) {
+        error = "the grammar of the phrases does not load (a word without a pronunciation?)";
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 VoiceLanguage PocketSphinxRecogniser::DefaultLanguage()
@@ -50,57 +88,35 @@ std::unique_ptr<PocketSphinxRecogniser> PocketSphinxRecogniser::Create(const Voi
                                                                        std::string& error)
 {
     SilenceDecoderLog();
-    // Speech ends after 0.2 s of silence. The grammar's sentences are all equally likely, so the language
-    // weight and word insertion are neutral, which hears synthetic and noisy speech best. The front end's
-    // noise removal is off: on generated speech it lost more phrases than it saved (mostly the numbers). The
-    // word-exit beam is narrower than the default: the lattice the n-best list is drawn from stays small, so that
-    // the list takes a few milliseconds at the end of speech instead of up to 80. The grammar's decoder scores each
-    // frame with the 8 best densities of the model's codebooks instead of 4: more phrases heard right for about a
-    // quarter more CPU.
-    cmd_ln_t* config =
-        cmd_ln_init(nullptr, ps_args(), TRUE, "-hmm", language.ModelFolder.c_str(), "-dict",
-                    language.Dictionary.c_str(), "-samprate", "16000", "-vad_postspeech", "20", "-lw", "1.0", "-wip",
-                    "1.0", "-remove_noise", "no", "-wbeam", "1e-20", "-topn", "8", nullptr);
-    if (!config) {
-        error = "the recogniser's settings were refused";
-        return nullptr;
-    }
-    // Each decoder holds its settings while it lives; the object keeps them as well and frees them last. The
-    // check hears context-independent phones: as good a reference and much faster than phones in context.
+    cmd_ln_t* config = GrammarSettings(language, false);
+    cmd_ln_t* denoisedConfig = GrammarSettings(language, true);
+    // The check hears context-independent phones: as good a reference and much faster than phones in context.
     cmd_ln_t* checkConfig =
         cmd_ln_init(nullptr, ps_args(), TRUE, "-hmm", language.ModelFolder.c_str(), "-dict",
                     language.Dictionary.c_str(), "-samprate", "16000", "-vad_postspeech", "20", "-lw", "1.0", "-wip",
                     "1.0", "-remove_noise", "no", "-allphone_ci", "yes", nullptr);
-    ps_decoder_t* decoder = ps_init(config);
-    ps_decoder_t* check = decoder && checkConfig ? ps_init(checkConfig) : nullptr;
-    if (checkConfig)
-        cmd_ln_free_r(checkConfig);
+    // Each decoder holds its settings while it lives; the object keeps the first decoder's as well and frees
+    // them last.
+    ps_decoder_t* decoder = config ? ps_init(config) : nullptr;
+    ps_decoder_t* denoised = decoder && denoisedConfig ? ps_init(denoisedConfig) : nullptr;
+    ps_decoder_t* check = denoised && checkConfig ? ps_init(checkConfig) : nullptr;
+    for (cmd_ln_t* settings : {denoisedConfig, checkConfig})
+        if (settings)
+            cmd_ln_free_r(settings);
     if (!check) {
-        if (decoder)
-            ps_free(decoder);
-        cmd_ln_free_r(config);
-        error = "no acoustic model or dictionary at " + language.ModelFolder + " and " + language.Dictionary;
+        for (ps_decoder_t* made : {decoder, denoised})
+            if (made)
+                ps_free(made);
+        if (config)
+            cmd_ln_free_r(config);
+        error = config && denoisedConfig && checkConfig
+                    ? "no acoustic model or dictionary at " + language.ModelFolder + " and " + language.Dictionary
+                    : "the recogniser's settings were refused";
         return nullptr;
     }
-    std::unique_ptr<PocketSphinxRecogniser> recogniser(new PocketSphinxRecogniser(config, decoder, check));
-    for (const VoicePronunciation& extra : VoiceExtraPronunciations()) {
-        char* known = ps_lookup_word(decoder, extra.Word.c_str());
-        if (known) {
-            ckd_free(known);
-            continue;
-        }
-        std::string phones;
-        if (!ResolvePhones(decoder, extra.Phones, phones) ||
-            ps_add_word(decoder, extra.Word.c_str(), phones.c_str(), FALSE) < 0) {
-            error = "no pronunciation for \"" + extra.Word + "\"";
-            return nullptr;
-        }
-    }
-    const std::string grammar = VoiceGrammarJsgf();
-    if (ps_set_jsgf_string(decoder, SearchName, grammar.c_str()) < 0 || ps_set_search(decoder, SearchName) < 0) {
-        error = "the grammar of the phrases does not load (a word without a pronunciation?)";
+    std::unique_ptr<PocketSphinxRecogniser> recogniser(new PocketSphinxRecogniser(config, decoder, denoised, check));
+    if (!LoadVocabulary(decoder, error) || !LoadVocabulary(denoised, error))
         return nullptr;
-    }
     if (ps_set_allphone_file(check, SearchName, language.Phones.c_str()) < 0 || ps_set_search(check, SearchName) < 0) {
         error = "no phone language model at " + language.Phones;
         return nullptr;
@@ -108,20 +124,21 @@ std::unique_ptr<PocketSphinxRecogniser> PocketSphinxRecogniser::Create(const Voi
     return recogniser;
 }
 
-PocketSphinxRecogniser::PocketSphinxRecogniser(cmd_ln_s* config, ps_decoder_s* decoder, ps_decoder_s* check)
+PocketSphinxRecogniser::PocketSphinxRecogniser(cmd_ln_s* config, ps_decoder_s* decoder, ps_decoder_s* denoised,
+                                               ps_decoder_s* check)
     : m_Config(config)
     , m_Decoder(decoder)
+    , m_Denoised(denoised)
     , m_Check(check)
 {}
 
 PocketSphinxRecogniser::~PocketSphinxRecogniser()
 {
-    if (m_InUtterance) {
-        ps_end_utt(m_Decoder);
-        ps_end_utt(m_Check);
-    }
-    ps_free(m_Check);
-    ps_free(m_Decoder);
+    if (m_InUtterance)
+        for (ps_decoder_t* decoder : Decoders())
+            ps_end_utt(decoder);
+    for (ps_decoder_t* decoder : Decoders())
+        ps_free(decoder);
     cmd_ln_free_r(m_Config);
 }
 
@@ -129,10 +146,11 @@ bool PocketSphinxRecogniser::Start()
 {
     if (m_InUtterance)
         return true;
-    if (ps_start_utt(m_Decoder) < 0 || ps_start_utt(m_Check) < 0) {
-        m_Error = "the decoder cannot start an utterance";
-        return false;
-    }
+    for (ps_decoder_t* decoder : Decoders())
+        if (ps_start_utt(decoder) < 0) {
+            m_Error = "the decoder cannot start an utterance";
+            return false;
+        }
     m_InUtterance = true;
     m_HeardSpeech = false;
     return true;
@@ -147,11 +165,11 @@ bool PocketSphinxRecogniser::Supply(std::span<const int16_t> samples)
         const size_t count = std::min(samples.size(), FrameSize());
         m_Frame.assign(samples.begin(), samples.begin() + static_cast<std::ptrdiff_t>(count));
         AddNoiseFloor(m_Frame);
-        if (ps_process_raw(m_Decoder, m_Frame.data(), count, FALSE, FALSE) < 0 ||
-            ps_process_raw(m_Check, m_Frame.data(), count, FALSE, FALSE) < 0) {
-            m_Error = "the decoder refused the samples";
-            return false;
-        }
+        for (ps_decoder_t* decoder : Decoders())
+            if (ps_process_raw(decoder, m_Frame.data(), count, FALSE, FALSE) < 0) {
+                m_Error = "the decoder refused the samples";
+                return false;
+            }
         samples = samples.subspan(count);
         const bool inSpeech = ps_get_in_speech(m_Decoder) != 0;
         if (inSpeech)
@@ -182,37 +200,43 @@ bool PocketSphinxRecogniser::NoMoreData()
 bool PocketSphinxRecogniser::EndUtterance()
 {
     m_InUtterance = false;
-    const bool ended = ps_end_utt(m_Decoder) >= 0;
-    if (ps_end_utt(m_Check) < 0 || !ended) {
+    bool ended = true;
+    for (ps_decoder_t* decoder : Decoders())
+        ended = ps_end_utt(decoder) >= 0 && ended;
+    if (!ended) {
         m_Error = "the decoder cannot end the utterance";
         return false;
     }
     if (m_HeardSpeech) {
-        int32 score = 0, loopScore = 0;
+        int32 score = 0, loopScore = 0, denoisedScore = 0;
         const char* hypothesis = ps_get_hyp(m_Decoder, &score);
         const char* loop = ps_get_hyp(m_Check, &loopScore);
+        const char* denoised = ps_get_hyp(m_Denoised, &denoisedScore);
         const int frames = std::max(1, ps_get_n_frames(m_Decoder));
         const std::string text = hypothesis ? hypothesis : "";
         // Without a path through the phones (it cannot happen with speech) the phrase stands unchecked.
         m_Confidence = loop && *loop ? double(score - loopScore) / frames : 0.0;
-        // Only a whole phrase of the table, heard clearly enough and clearly above the others, is a result to act on.
-        // The n-best list is the slow part of the end of an utterance: it is walked only when the rest passed.
+        // Only a whole phrase of the table, heard alike with and without noise removal, clearly enough and clearly
+        // above the others, is a result to act on. The n-best list is the slow part of the end of an utterance: it
+        // is walked only when the rest passed.
         const int command = PhraseToCommand(text);
-        const bool clear = command != 0 && m_Confidence >= m_MinConfidence;
-        m_Margin = clear ? MarginOver(command, frames) : 0.0;
+        const bool clear =
+            command != 0 && denoised && PhraseToCommand(denoised) == command && m_Confidence >= m_MinConfidence;
+        m_Margin = clear ? MarginOver(command) : 0.0;
         m_Results.push_back({text, clear && m_Margin >= m_MinMargin});
     }
     m_HeardSpeech = false;
     return true;
 }
 
-double PocketSphinxRecogniser::MarginOver(int command, int frames)
+double PocketSphinxRecogniser::MarginOver(int command)
 {
     // The list comes best first, normally with the phrase heard (the same words, maybe other fillers); when even
     // its first sentence is another command's, the phrase leads by nothing.
     double margin = std::numeric_limits<double>::infinity();
     std::optional<int32> best;
-    ps_nbest_t* nbest = ps_nbest(m_Decoder);
+    const int frames = std::max(1, ps_get_n_frames(m_Denoised));
+    ps_nbest_t* nbest = ps_nbest(m_Denoised);
     for (int n = 0; nbest && n < NBestDepth; nbest = ps_nbest_next(nbest), ++n) {
         int32 score = 0;
         const char* text = ps_nbest_hyp(nbest, &score);

@@ -9,19 +9,24 @@
 // and some capture devices give) the model's features are far from anything it was trained on, and
 // phrases are misheard.
 //
-// What the grammar heard is checked before it is accepted: a second decoder hears the same samples as free
-// phones (the model's phone language model), about the best any speech can fit the model. A phrase is accepted only
-// when its score per frame of speech is no worse than MinConfidence below the loop's (Confidence); speech outside the
-// vocabulary and unclear speech fit the loop far better than any phrase and are rejected (a result with
-// Accepted false), which is safer than acting on a command the player did not give. A phrase must also win clearly
-// over the grammar's other commands: the decoder's n-best list is walked (NBestDepth entries at most) to the first
-// sentence of another command, and the phrase is accepted only when it scores at least MinMargin per frame better
-// (Margin; none within the depth counts as clear). Speech between two commands is rejected rather than guessed.
+// What the grammar heard is checked before it is accepted; a phrase that fails is a result with Accepted false,
+// which is safer than acting on a command the player did not give:
+// - A second decoder of the grammar hears the same samples with the front end's noise removal on; it must hear
+//   the same command. Noise removal hears noisy speech better but misjudges speech after the noise or the voice
+//   changes; where the two disagree, one of them is wrong.
+// - A third decoder hears them as free phones (the model's phone language model), about the best any speech can
+//   fit the model. The phrase's score per frame of speech must be no worse than MinConfidence below the loop's
+//   (Confidence); speech outside the vocabulary and unclear speech fit the loop far better than any phrase.
+// - The phrase must win clearly over the grammar's other commands: the n-best list of the decoder with noise
+//   removal is walked (NBestDepth entries at most) to the first sentence of another command, and the phrase must
+//   score at least MinMargin per frame better (Margin; none within the depth counts as clear). Speech between two
+//   commands is rejected rather than guessed.
 //
-// Two decoders per object, used by one thread at a time. Create fails (null, with the reason) when the model
+// Three decoders per object, used by one thread at a time. Create fails (null, with the reason) when the model
 // cannot be loaded or the grammar names a word without a pronunciation.
 #include "VoiceRecogniser.h"
 
+#include <array>
 #include <deque>
 #include <memory>
 #include <string>
@@ -47,7 +52,7 @@ public:
     // The least Confidence of an accepted phrase.
     static constexpr double MinConfidence = -14.0;
     // The least Margin of an accepted phrase, and how far down the n-best list another command is looked for.
-    static constexpr double MinMargin = 5.0;
+    static constexpr double MinMargin = 3.0;
     static constexpr int NBestDepth = 10;
 
     // The languages the game can listen in: one row, American English, from the installed model.
@@ -70,21 +75,24 @@ public:
     double Confidence() const { return m_Confidence; }
     // Sets the least Confidence of an accepted phrase (MinConfidence unless set).
     void SetMinConfidence(double value) { m_MinConfidence = value; }
-    // The last utterance's lead over the best sentence of another command, per frame of speech, in the same units
-    // (infinity when no other command is within NBestDepth; 0 before any and when the phrase was already rejected).
+    // The last utterance's lead over the best sentence of another command in the decoder with noise removal, per
+    // frame of speech, in the same units (infinity when no other command is within NBestDepth; 0 before any and
+    // when the phrase was already rejected).
     double Margin() const { return m_Margin; }
     // Sets the least Margin of an accepted phrase (MinMargin unless set).
     void SetMinMargin(double value) { m_MinMargin = value; }
 
 private:
-    PocketSphinxRecogniser(cmd_ln_s* config, ps_decoder_s* decoder, ps_decoder_s* check);
+    PocketSphinxRecogniser(cmd_ln_s* config, ps_decoder_s* decoder, ps_decoder_s* denoised, ps_decoder_s* check);
+    std::array<ps_decoder_s*, 3> Decoders() const { return {m_Decoder, m_Denoised, m_Check}; }
     bool EndUtterance();
-    double MarginOver(int command, int frames);
+    double MarginOver(int command);
     void AddNoiseFloor(std::span<int16_t> samples);
 
     cmd_ln_s* m_Config;
     ps_decoder_s* m_Decoder;
-    ps_decoder_s* m_Check; // the free phones
+    ps_decoder_s* m_Denoised; // the grammar with noise removal
+    ps_decoder_s* m_Check;    // the free phones
     double m_MinConfidence = MinConfidence;
     double m_Confidence = 0.0;
     double m_MinMargin = MinMargin;

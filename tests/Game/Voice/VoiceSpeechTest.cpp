@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <map>
@@ -201,4 +202,36 @@ TEST(VoiceSpeech, TheChecksDecideWhatIsAccepted)
         while (recogniser->TakeResult()) {
         }
     }
+}
+
+TEST(VoiceSpeech, ThePhraseMustBeHeardAlikeWithAndWithoutNoiseRemoval)
+{
+    // The first phrase a recogniser hears comes before its cepstral mean has followed the voice: this rendering
+    // of "disband alpha" is heard as "disband delta" without noise removal, confidently enough for the other
+    // checks, and rightly with it. Disagreeing decoders give no command.
+    std::vector<SpokenPhrase> phrases;
+    std::string error;
+    ASSERT_TRUE(LoadVoiceSpeech(ZAVEX_TEST_VOICE_SPEECH_GEN, ZAVEX_TEST_BUILD_DIR "/voice-speech-alpha", 1, phrases,
+                                error, {"disband alpha"}))
+        << error;
+    const auto spoken = std::find_if(phrases.begin(), phrases.end(), [](const SpokenPhrase& phrase) {
+        return phrase.File.find(".us160.") != std::string::npos;
+    });
+    ASSERT_NE(spoken, phrases.end());
+    std::unique_ptr<PocketSphinxRecogniser> recogniser =
+        PocketSphinxRecogniser::Create(PocketSphinxRecogniser::DefaultLanguage(), error);
+    ASSERT_TRUE(recogniser) << error;
+    recogniser->SetMinConfidence(-1e9);
+    recogniser->SetMinMargin(-1e9);
+    ZSoundFile file;
+    std::vector<int16_t> samples;
+    ASSERT_TRUE(file.Open(spoken->File.c_str()) && file.ReadAllMono(samples)) << file.GetError();
+    ASSERT_TRUE(recogniser->Start());
+    ASSERT_TRUE(recogniser->Supply(samples));
+    ASSERT_TRUE(recogniser->NoMoreData());
+    std::optional<VoiceResult> first = recogniser->TakeResult();
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->Text, "disband delta");
+    EXPECT_FALSE(first->Accepted);
+    EXPECT_EQ(recogniser->Margin(), 0.0); // rejected before the n-best list
 }
