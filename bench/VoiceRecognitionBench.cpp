@@ -3,7 +3,9 @@
 // would. Reports the share of phrases heard as their own command (Right), the share heard as another
 // command (Wrong; the rest were heard as nothing or rejected by the recogniser's checks) and the time from
 // the end of the speech to the command (LatencyMs, mean; LatencyMaxMs): the audio the recogniser still
-// needed after the speech, as it comes at the microphone's pace, plus the decoding after the last piece.
+// needed after the speech, as it comes at the microphone's pace, plus the decoding after the last piece. A
+// recogniser hears its first phrase twice (the second time with the cepstral mean of its speech), so the worst
+// time is also given without each recogniser's first phrase (LatencyMaxLaterMs).
 //
 // BM_VoiceRecognition hears each rendering as one player's session: a recogniser of its own hears that
 // rendering's phrases in turn, as the game's recogniser hears one player (its cepstral mean follows the voice
@@ -32,6 +34,7 @@ struct Tally
     int Timed = 0;
     double LatencySum = 0.0;
     double LatencyMax = 0.0;
+    double LatencyMaxLater = 0.0; // without the recogniser's first phrase
 };
 
 // The rendering a file was spoken in: the part of its name between the phrase and ".wav".
@@ -43,7 +46,7 @@ std::string RenderingOf(const SpokenPhrase& phrase)
 }
 
 // One phrase through the recogniser, counted into tally. False with the reason in error.
-bool Hear(PocketSphinxRecogniser& recogniser, const SpokenPhrase& phrase, Tally& tally, std::string& error)
+bool Hear(PocketSphinxRecogniser& recogniser, const SpokenPhrase& phrase, bool first, Tally& tally, std::string& error)
 {
     using Clock = std::chrono::steady_clock;
     ZSoundFile file;
@@ -85,6 +88,8 @@ bool Hear(PocketSphinxRecogniser& recogniser, const SpokenPhrase& phrase, Tally&
     if (result) {
         tally.LatencySum += latency;
         tally.LatencyMax = std::max(tally.LatencyMax, latency);
+        if (!first)
+            tally.LatencyMaxLater = std::max(tally.LatencyMaxLater, latency);
         ++tally.Timed;
     }
     return true;
@@ -101,7 +106,7 @@ bool HearSessions(const std::map<std::string, std::vector<SpokenPhrase>>& sessio
             return false;
         Tally& tally = each[name];
         for (const SpokenPhrase& phrase : phrases)
-            if (!Hear(*recogniser, phrase, tally, error))
+            if (!Hear(*recogniser, phrase, &phrase == &phrases.front(), tally, error))
                 return false;
         whole.Right += tally.Right;
         whole.Wrong += tally.Wrong;
@@ -109,6 +114,7 @@ bool HearSessions(const std::map<std::string, std::vector<SpokenPhrase>>& sessio
         whole.Timed += tally.Timed;
         whole.LatencySum += tally.LatencySum;
         whole.LatencyMax = std::max(whole.LatencyMax, tally.LatencyMax);
+        whole.LatencyMaxLater = std::max(whole.LatencyMaxLater, tally.LatencyMaxLater);
     }
     return true;
 }
@@ -120,6 +126,7 @@ void Report(benchmark::State& state, const Tally& whole)
     state.counters["Wrong"] = double(whole.Wrong) / whole.Count;
     state.counters["LatencyMs"] = whole.Timed ? 1000.0 * whole.LatencySum / whole.Timed : 0.0;
     state.counters["LatencyMaxMs"] = 1000.0 * whole.LatencyMax;
+    state.counters["LatencyMaxLaterMs"] = 1000.0 * whole.LatencyMaxLater;
 }
 
 bool LoadAll(benchmark::State& state, std::vector<SpokenPhrase>& phrases)

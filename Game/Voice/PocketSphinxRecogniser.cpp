@@ -165,6 +165,8 @@ bool PocketSphinxRecogniser::Supply(std::span<const int16_t> samples)
         const size_t count = std::min(samples.size(), FrameSize());
         m_Frame.assign(samples.begin(), samples.begin() + static_cast<std::ptrdiff_t>(count));
         AddNoiseFloor(m_Frame);
+        if (!m_MeanFollowsVoice)
+            KeepFirst(m_Frame);
         for (ps_decoder_t* decoder : Decoders())
             if (ps_process_raw(decoder, m_Frame.data(), count, FALSE, FALSE) < 0) {
                 m_Error = "the decoder refused the samples";
@@ -207,6 +209,8 @@ bool PocketSphinxRecogniser::EndUtterance()
         m_Error = "the decoder cannot end the utterance";
         return false;
     }
+    if (m_HeardSpeech && !m_MeanFollowsVoice && !HearFirstAgain())
+        return false;
     if (m_HeardSpeech) {
         int32 score = 0, loopScore = 0, denoisedScore = 0;
         const char* hypothesis = ps_get_hyp(m_Decoder, &score);
@@ -226,6 +230,32 @@ bool PocketSphinxRecogniser::EndUtterance()
         m_Results.push_back({text, clear && m_Margin >= m_MinMargin});
     }
     m_HeardSpeech = false;
+    return true;
+}
+
+void PocketSphinxRecogniser::KeepFirst(std::span<const int16_t> frame)
+{
+    m_First.insert(m_First.end(), frame.begin(), frame.end());
+    if (!m_HeardSpeech && m_First.size() > LeadIn)
+        m_First.erase(m_First.begin(), m_First.end() - static_cast<std::ptrdiff_t>(LeadIn));
+    if (m_First.size() > LongestFirst) {
+        m_MeanFollowsVoice = true;
+        std::vector<int16_t>().swap(m_First);
+    }
+}
+
+bool PocketSphinxRecogniser::HearFirstAgain()
+{
+    // Ending the first hearing has set each decoder's mean to that of the utterance's speech.
+    m_MeanFollowsVoice = true;
+    std::vector<int16_t> first;
+    first.swap(m_First);
+    for (ps_decoder_t* decoder : Decoders())
+        if (ps_start_utt(decoder) < 0 || ps_process_raw(decoder, first.data(), first.size(), FALSE, FALSE) < 0 ||
+            ps_end_utt(decoder) < 0) {
+            m_Error = "the decoder cannot hear the first utterance again";
+            return false;
+        }
     return true;
 }
 

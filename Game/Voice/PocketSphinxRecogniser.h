@@ -9,6 +9,13 @@
 // and some capture devices give) the model's features are far from anything it was trained on, and
 // phrases are misheard.
 //
+// The model's cepstral mean normalisation starts from the mean of the speech it was trained on and then follows
+// the speech it hears, one utterance behind. The first phrase is thus heard with a mean that can be far from the
+// player's voice and microphone, and is often misheard (a third of generated first phrases gave another command):
+// it is heard a second time, with the mean of its own speech, and only that hearing gives its result. Its
+// samples are kept from at most LeadIn before the speech began; a first utterance longer than LongestFirst is not
+// heard again (it has set the mean by itself). This costs the first phrase one more decoding in its latency.
+//
 // What the grammar heard is checked before it is accepted; a phrase that fails is a result with Accepted false,
 // which is safer than acting on a command the player did not give:
 // - A second decoder of the grammar hears the same samples with the front end's noise removal on; it must hear
@@ -54,6 +61,9 @@ public:
     // The least Margin of an accepted phrase, and how far down the n-best list another command is looked for.
     static constexpr double MinMargin = 3.0;
     static constexpr int NBestDepth = 10;
+    // How much of the first utterance is kept to hear it again: the samples before its speech, and in all.
+    static constexpr size_t LeadIn = Rate / 2;
+    static constexpr size_t LongestFirst = 10 * Rate;
 
     // The languages the game can listen in: one row, American English, from the installed model.
     static VoiceLanguage DefaultLanguage();
@@ -86,6 +96,8 @@ private:
     PocketSphinxRecogniser(cmd_ln_s* config, ps_decoder_s* decoder, ps_decoder_s* denoised, ps_decoder_s* check);
     std::array<ps_decoder_s*, 3> Decoders() const { return {m_Decoder, m_Denoised, m_Check}; }
     bool EndUtterance();
+    void KeepFirst(std::span<const int16_t> frame);
+    bool HearFirstAgain();
     double MarginOver(int command);
     void AddNoiseFloor(std::span<int16_t> samples);
 
@@ -99,6 +111,8 @@ private:
     double m_Margin = 0.0;
     bool m_InUtterance = false;
     bool m_HeardSpeech = false;
+    bool m_MeanFollowsVoice = false; // an utterance with speech has set the cepstral mean
+    std::vector<int16_t> m_First;    // the first utterance's samples, as the decoders heard them
     std::deque<VoiceResult> m_Results;
     std::vector<int16_t> m_Frame;
     uint32_t m_NoiseState = 1;

@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <set>
@@ -204,34 +205,69 @@ TEST(VoiceSpeech, TheChecksDecideWhatIsAccepted)
     }
 }
 
-TEST(VoiceSpeech, ThePhraseMustBeHeardAlikeWithAndWithoutNoiseRemoval)
+// The renderings of the phrases given, by file name ("disband_alpha.us160.wav"), spoken into a folder of the build.
+std::map<std::string, std::string> SpokenFiles(const char* folder, const std::vector<std::string>& texts)
 {
-    // The first phrase a recogniser hears comes before its cepstral mean has followed the voice: this rendering
-    // of "disband alpha" is heard as "disband delta" without noise removal, confidently enough for the other
-    // checks, and rightly with it. Disagreeing decoders give no command.
     std::vector<SpokenPhrase> phrases;
     std::string error;
-    ASSERT_TRUE(LoadVoiceSpeech(ZAVEX_TEST_VOICE_SPEECH_GEN, ZAVEX_TEST_BUILD_DIR "/voice-speech-alpha", 1, phrases,
-                                error, {"disband alpha"}))
-        << error;
-    const auto spoken = std::find_if(phrases.begin(), phrases.end(), [](const SpokenPhrase& phrase) {
-        return phrase.File.find(".us160.") != std::string::npos;
-    });
-    ASSERT_NE(spoken, phrases.end());
+    EXPECT_TRUE(LoadVoiceSpeech(ZAVEX_TEST_VOICE_SPEECH_GEN, folder, 1, phrases, error, texts)) << error;
+    std::map<std::string, std::string> files;
+    for (const SpokenPhrase& phrase : phrases)
+        files[std::filesystem::path(phrase.File).filename().string()] = phrase.File;
+    return files;
+}
+
+// Each file in turn through one recogniser: the first result of each (empty text for none).
+std::vector<VoiceResult> HearInTurn(PocketSphinxRecogniser& recogniser, const std::vector<std::string>& files)
+{
+    std::vector<VoiceResult> results;
+    for (const std::string& path : files) {
+        ZSoundFile file;
+        std::vector<int16_t> samples;
+        EXPECT_TRUE(file.Open(path.c_str()) && file.ReadAllMono(samples)) << file.GetError();
+        EXPECT_TRUE(recogniser.Supply(samples) && recogniser.NoMoreData()) << recogniser.LastError();
+        std::optional<VoiceResult> first = recogniser.TakeResult();
+        results.push_back(first.value_or(VoiceResult{}));
+        while (recogniser.TakeResult()) {
+        }
+    }
+    return results;
+}
+
+TEST(VoiceSpeech, TheFirstPhraseIsHeardAgainWithTheMeanOfItsOwnSpeech)
+{
+    // Heard once with the model's initial cepstral mean, this rendering comes out as "disband delta", confidently
+    // enough for every check of the decoder without noise removal.
+    std::map<std::string, std::string> files =
+        SpokenFiles(ZAVEX_TEST_BUILD_DIR "/voice-speech-alpha", {"disband alpha"});
+    std::string error;
+    std::unique_ptr<PocketSphinxRecogniser> recogniser =
+        PocketSphinxRecogniser::Create(PocketSphinxRecogniser::DefaultLanguage(), error);
+    ASSERT_TRUE(recogniser) << error;
+    const std::vector<VoiceResult> heard = HearInTurn(*recogniser, {files["disband_alpha.us160.wav"]});
+    ASSERT_EQ(heard.size(), 1u);
+    EXPECT_EQ(heard[0].Text, "disband alpha");
+    EXPECT_TRUE(heard[0].Accepted);
+}
+
+TEST(VoiceSpeech, ThePhraseMustBeHeardAlikeWithAndWithoutNoiseRemoval)
+{
+    // After a clean voice, the noisy "pan down" is heard right without noise removal and as "stand up" with it:
+    // with the other checks out of the way, the disagreement alone rejects it.
+    std::map<std::string, std::string> files =
+        SpokenFiles(ZAVEX_TEST_BUILD_DIR "/voice-speech-pan", {"pan left", "pan down"});
+    std::string error;
     std::unique_ptr<PocketSphinxRecogniser> recogniser =
         PocketSphinxRecogniser::Create(PocketSphinxRecogniser::DefaultLanguage(), error);
     ASSERT_TRUE(recogniser) << error;
     recogniser->SetMinConfidence(-1e9);
     recogniser->SetMinMargin(-1e9);
-    ZSoundFile file;
-    std::vector<int16_t> samples;
-    ASSERT_TRUE(file.Open(spoken->File.c_str()) && file.ReadAllMono(samples)) << file.GetError();
-    ASSERT_TRUE(recogniser->Start());
-    ASSERT_TRUE(recogniser->Supply(samples));
-    ASSERT_TRUE(recogniser->NoMoreData());
-    std::optional<VoiceResult> first = recogniser->TakeResult();
-    ASSERT_TRUE(first);
-    EXPECT_EQ(first->Text, "disband delta");
-    EXPECT_FALSE(first->Accepted);
+    const std::vector<VoiceResult> heard =
+        HearInTurn(*recogniser, {files["pan_left.us160.wav"], files["pan_down.us130n.wav"]});
+    ASSERT_EQ(heard.size(), 2u);
+    EXPECT_EQ(heard[0].Text, "pan left");
+    EXPECT_TRUE(heard[0].Accepted);
+    EXPECT_EQ(heard[1].Text, "pan down");
+    EXPECT_FALSE(heard[1].Accepted);
     EXPECT_EQ(recogniser->Margin(), 0.0); // rejected before the n-best list
 }
