@@ -14,7 +14,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -105,7 +104,7 @@ TEST(VoiceSpeech, GeneratedSpeechIsHeardThroughTheThread)
     const double count = double(phrases.size());
     RecordProperty("Right", std::to_string(right / count));
     RecordProperty("Wrong", std::to_string(wrong / count));
-    // Every rendering in turn through one recogniser, the hardest order (see the benchmark): about 76 % right.
+    // Every rendering in turn through one recogniser, the hardest order (see the benchmark): about 81 % right.
     EXPECT_GE(right / count, 0.65) << "wrong " << wrong / count << " of " << count;
     EXPECT_LE(wrong / count, 0.05) << "right " << right / count << " of " << count;
 }
@@ -131,8 +130,7 @@ TEST(VoiceSpeech, SpeechOutsideTheVocabularyIsMostlyRejected)
 {
     // Sentences in none of the phrases, each spoken in all six renderings. Their pieces between pauses can
     // sound like a short phrase ("about dragons" and "delta force"); the checks of the recogniser must turn
-    // most of them away. Measured: 8 of the 24 give a command, 5 of them "tell me a story about dragons" and 2
-    // "the weather is lovely this morning".
+    // most of them away. Measured: 7 of the 24 give a command, 5 of them "tell me a story about dragons".
     const std::vector<std::string> sentences = {"the weather is lovely this morning", "please pass me the salt",
                                                 "I would like a cup of coffee", "tell me a story about dragons"};
     std::vector<SpokenPhrase> phrases;
