@@ -1,9 +1,10 @@
 // The real recogniser on generated speech: every phrase of the vocabulary spoken by espeak-ng in six
 // renderings (three voices, two speeds, two with noise), each file fed in 10 ms pieces as the microphone
-// would. Reports the share of phrases heard as their own command (Right), the share heard as another
-// command (Wrong; the rest were heard as nothing or rejected by the recogniser's checks) and the time from
-// the end of the speech to the command (LatencyMs, mean; LatencyMaxMs): the audio the recogniser still
-// needed after the speech, as it comes at the microphone's pace, plus the decoding after the last piece. A
+// would. Reports the share of phrases heard as their own command (Right), the share that gave another
+// command, in place of their own or after it (Wrong; the rest were heard as nothing or rejected by the
+// recogniser's checks) and the time from the end of the speech to the command (LatencyMs, mean; LatencyMaxMs;
+// a phrase rejected does nothing and is not timed): the audio the recogniser still needed after the speech, as
+// it comes at the microphone's pace, plus the decoding after the last piece. A
 // recogniser hears its first phrase twice (the second time with the cepstral mean of its speech), so the worst
 // time is also given without each recogniser's first phrase (LatencyMaxLaterMs).
 //
@@ -56,36 +57,37 @@ bool Hear(PocketSphinxRecogniser& recogniser, const SpokenPhrase& phrase, bool f
         return false;
     }
     recogniser.Start();
+    // The first result is the phrase as heard; what the rest of the file gives is acted on as well.
     std::optional<VoiceResult> result;
+    bool laterWrong = false;
     double latency = 0.0;
+    const auto take = [&](size_t heardUpTo, Clock::time_point begin) {
+        while (std::optional<VoiceResult> heard = recogniser.TakeResult()) {
+            if (result) {
+                laterWrong |= heard->Accepted && PhraseToCommand(heard->Text) != phrase.Code;
+                continue;
+            }
+            result = std::move(heard);
+            const double audioAfterSpeech =
+                std::max(0.0, double(long(heardUpTo) - phrase.SpeechEnd)) / PocketSphinxRecogniser::Rate;
+            latency = audioAfterSpeech + std::chrono::duration<double>(Clock::now() - begin).count();
+        }
+    };
     const size_t piece = recogniser.FrameSize();
-    for (size_t at = 0; at < samples.size() && !result; at += piece) {
+    for (size_t at = 0; at < samples.size(); at += piece) {
         const size_t count = std::min(piece, samples.size() - at);
         const Clock::time_point begin = Clock::now();
         recogniser.Supply(std::span<const int16_t>(samples.data() + at, count));
-        result = recogniser.TakeResult();
-        if (result) {
-            const double audioAfterSpeech =
-                std::max(0.0, double(long(at + count) - phrase.SpeechEnd)) / PocketSphinxRecogniser::Rate;
-            latency = audioAfterSpeech + std::chrono::duration<double>(Clock::now() - begin).count();
-        }
+        take(at + count, begin);
     }
-    if (!result) {
-        const Clock::time_point begin = Clock::now();
-        recogniser.NoMoreData();
-        result = recogniser.TakeResult();
-        const double audioAfterSpeech = double(long(samples.size()) - phrase.SpeechEnd) / PocketSphinxRecogniser::Rate;
-        latency = audioAfterSpeech + std::chrono::duration<double>(Clock::now() - begin).count();
-    } else {
-        recogniser.NoMoreData();
-        while (recogniser.TakeResult()) {
-        }
-    }
+    const Clock::time_point begin = Clock::now();
+    recogniser.NoMoreData();
+    take(samples.size(), begin);
     const int code = result && result->Accepted ? PhraseToCommand(result->Text) : 0;
-    tally.Right += code == phrase.Code;
-    tally.Wrong += code != 0 && code != phrase.Code;
+    tally.Right += code == phrase.Code && !laterWrong;
+    tally.Wrong += (code != 0 && code != phrase.Code) || laterWrong;
     ++tally.Count;
-    if (result) {
+    if (result && result->Accepted) {
         tally.LatencySum += latency;
         tally.LatencyMax = std::max(tally.LatencyMax, latency);
         if (!first)

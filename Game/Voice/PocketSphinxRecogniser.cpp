@@ -173,11 +173,12 @@ bool PocketSphinxRecogniser::Supply(std::span<const int16_t> samples)
                 return false;
             }
         samples = samples.subspan(count);
-        const bool inSpeech = ps_get_in_speech(m_Decoder) != 0;
-        if (inSpeech)
+        if (ps_get_in_speech(m_Decoder)) {
             m_HeardSpeech = true;
-        else if (m_HeardSpeech && !EndUtterance())
+            m_PauseLeft = -1;
+        } else if (m_HeardSpeech && PauseEnded() && !EndUtterance()) {
             return false;
+        }
     }
     return true;
 }
@@ -192,6 +193,17 @@ void PocketSphinxRecogniser::AddNoiseFloor(std::span<int16_t> samples)
         const int noise = static_cast<int>((m_NoiseState >> 16) % Span) - NoiseFloor;
         sample = static_cast<int16_t>(std::clamp(sample + noise, -32768, 32767));
     }
+}
+
+bool PocketSphinxRecogniser::PauseEnded()
+{
+    if (m_PauseLeft < 0) {
+        // The best path so far, which need not reach the grammar's end.
+        int32 score = 0;
+        const char* partial = ps_get_hyp(m_Decoder, &score);
+        m_PauseLeft = partial && PhraseToCommand(partial) != 0 ? 0 : PauseInPhrase;
+    }
+    return m_PauseLeft-- == 0;
 }
 
 bool PocketSphinxRecogniser::NoMoreData()
@@ -230,6 +242,7 @@ bool PocketSphinxRecogniser::EndUtterance()
         m_Results.push_back({text, clear && m_Margin >= m_MinMargin});
     }
     m_HeardSpeech = false;
+    m_PauseLeft = -1;
     return true;
 }
 

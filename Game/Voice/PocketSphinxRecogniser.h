@@ -2,7 +2,10 @@
 // PocketSphinxRecogniser: the real recogniser, pocketsphinx with an acoustic model and dictionary (Debian's
 // US English model by default) and the grammar of the vocabulary, so that it can only hear phrases of the
 // table. The stream is cut into utterances by the decoder's own speech detection: when speech is followed
-// by enough silence, or NoMoreData comes, the utterance ends and its best phrase becomes a result.
+// by enough silence (0.2 s), or NoMoreData comes, the utterance ends and its best phrase becomes a result. A
+// pause inside a phrase can be as long ("create group ... two", spoken slowly): when speech stops where the best
+// path so far is not a whole phrase, the utterance is held open PauseInPhrase frames longer, and speech that
+// comes back within them goes on with the same phrase instead of starting another.
 //
 // The decoder hears the samples with a faint noise floor added (NoiseFloor, about -55 dB of full scale), as
 // a microphone always has one: on perfectly silent input between words (digital zeros, as generated speech
@@ -64,6 +67,8 @@ public:
     // How much of the first utterance is kept to hear it again: the samples before its speech, and in all.
     static constexpr size_t LeadIn = Rate / 2;
     static constexpr size_t LongestFirst = 10 * Rate;
+    // How many more 10 ms frames of silence an utterance waits for the rest of an incomplete phrase.
+    static constexpr int PauseInPhrase = 40;
 
     // The languages the game can listen in: one row, American English, from the installed model.
     static VoiceLanguage DefaultLanguage();
@@ -95,6 +100,7 @@ public:
 private:
     PocketSphinxRecogniser(cmd_ln_s* config, ps_decoder_s* decoder, ps_decoder_s* denoised, ps_decoder_s* check);
     std::array<ps_decoder_s*, 3> Decoders() const { return {m_Decoder, m_Denoised, m_Check}; }
+    bool PauseEnded();
     bool EndUtterance();
     void KeepFirst(std::span<const int16_t> frame);
     bool HearFirstAgain();
@@ -111,6 +117,7 @@ private:
     double m_Margin = 0.0;
     bool m_InUtterance = false;
     bool m_HeardSpeech = false;
+    int m_PauseLeft = -1;            // frames of the pause after speech still to wait; -1 outside a pause
     bool m_MeanFollowsVoice = false; // an utterance with speech has set the cepstral mean
     std::vector<int16_t> m_First;    // the first utterance's samples, as the decoders heard them
     std::deque<VoiceResult> m_Results;

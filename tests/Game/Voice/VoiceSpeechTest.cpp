@@ -269,3 +269,54 @@ TEST(VoiceSpeech, ThePhraseMustBeHeardAlikeWithAndWithoutNoiseRemoval)
     EXPECT_FALSE(heard[1].Accepted);
     EXPECT_EQ(recogniser->Margin(), 0.0); // rejected before the n-best list
 }
+
+TEST(VoiceSpeech, APauseInsideAPhraseDoesNotCutIt)
+{
+    // "disband group", then a pause of 0.45 s (0.2 s of silence ends speech), then "four": one phrase in every
+    // voice, and nothing heard after it. Cut at the pause, the words before it were no phrase and "four" alone a
+    // command of its own. A whole phrase still ends after the usual silence: "four" is a result before the input ends.
+    std::vector<SpokenPhrase> phrases;
+    std::string error;
+    ASSERT_TRUE(LoadSpokenText(ZAVEX_TEST_VOICE_SPEECH_GEN, ZAVEX_TEST_BUILD_DIR "/voice-speech-pause",
+                               {"disband group", "four"}, phrases, error))
+        << error;
+    std::map<std::string, std::vector<int16_t>> samples;
+    std::map<std::string, long> speechEnd;
+    for (const SpokenPhrase& phrase : phrases) {
+        const std::string name = std::filesystem::path(phrase.File).filename().string();
+        ZSoundFile file;
+        ASSERT_TRUE(file.Open(phrase.File.c_str()) && file.ReadAllMono(samples[name])) << file.GetError();
+        speechEnd[name] = phrase.SpeechEnd;
+    }
+    // The first file's speech, pause seconds of silence, and the second file from 0.05 s before its speech (every
+    // file has 0.3 s of silence before its speech).
+    const auto joined = [&](const std::string& before, double pause, const std::string& after) {
+        std::vector<int16_t> out(samples[before].begin(), samples[before].begin() + speechEnd[before]);
+        out.resize(out.size() + size_t(pause * PocketSphinxRecogniser::Rate));
+        out.insert(out.end(), samples[after].begin() + PocketSphinxRecogniser::Rate / 4, samples[after].end());
+        return out;
+    };
+    const struct
+    {
+        std::vector<int16_t> Input;
+        const char* Phrase;
+    } cases[] = {
+        {joined("disband_group.us160.wav", 0.4, "four.us160.wav"), "disband group 4"},
+        {joined("disband_group.f2160.wav", 0.4, "four.f2160.wav"), "disband group 4"},
+        {joined("disband_group.m3175.wav", 0.4, "four.m3175.wav"), "disband group 4"},
+        {samples["four.us160.wav"], "four"},
+    };
+    std::unique_ptr<PocketSphinxRecogniser> recogniser =
+        PocketSphinxRecogniser::Create(PocketSphinxRecogniser::DefaultLanguage(), error);
+    ASSERT_TRUE(recogniser) << error;
+    for (const auto& test : cases) {
+        ASSERT_TRUE(recogniser->Supply(test.Input)) << recogniser->LastError();
+        std::optional<VoiceResult> heard = recogniser->TakeResult();
+        ASSERT_TRUE(heard) << test.Phrase;
+        EXPECT_EQ(PhraseToCommand(heard->Text), PhraseToCommand(test.Phrase)) << heard->Text;
+        EXPECT_TRUE(heard->Accepted) << heard->Text;
+        ASSERT_TRUE(recogniser->NoMoreData());
+        std::optional<VoiceResult> after = recogniser->TakeResult();
+        EXPECT_FALSE(after) << test.Phrase << ", then " << after->Text;
+    }
+}
