@@ -7,6 +7,7 @@
 #include <sphinxbase/err.h>
 
 #include <algorithm>
+#include <future>
 #include <limits>
 #include <mutex>
 
@@ -263,13 +264,23 @@ bool PocketSphinxRecogniser::HearFirstAgain()
     m_MeanFollowsVoice = true;
     std::vector<int16_t> first;
     first.swap(m_First);
-    for (ps_decoder_t* decoder : Decoders())
-        if (ps_start_utt(decoder) < 0 || ps_process_raw(decoder, first.data(), first.size(), FALSE, FALSE) < 0 ||
-            ps_end_utt(decoder) < 0) {
-            m_Error = "the decoder cannot hear the first utterance again";
-            return false;
-        }
-    return true;
+    // The decoders share nothing: the others hear the samples on threads of their own while the first hears them
+    // here, so that the phrase waits for the slowest decoder rather than for all of them in turn (when no thread
+    // can be started, a decoder hears them here when its result is asked for).
+    const auto hear = [&first](ps_decoder_t* decoder) {
+        return ps_start_utt(decoder) >= 0 && ps_process_raw(decoder, first.data(), first.size(), FALSE, FALSE) >= 0 &&
+               ps_end_utt(decoder) >= 0;
+    };
+    const std::array<ps_decoder_t*, 3> decoders = Decoders();
+    std::array<std::future<bool>, 2> others;
+    for (size_t i = 0; i < others.size(); ++i)
+        others[i] = std::async(std::launch::async | std::launch::deferred, hear, decoders[i + 1]);
+    bool heard = hear(decoders[0]);
+    for (std::future<bool>& other : others)
+        heard = other.get() && heard;
+    if (!heard)
+        m_Error = "the decoder cannot hear the first utterance again";
+    return heard;
 }
 
 double PocketSphinxRecogniser::MarginOver(int command)

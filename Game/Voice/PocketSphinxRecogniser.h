@@ -17,7 +17,8 @@
 // player's voice and microphone, and is often misheard (a third of generated first phrases gave another command):
 // it is heard a second time, with the mean of its own speech, and only that hearing gives its result. Its
 // samples are kept from at most LeadIn before the speech began; a first utterance longer than LongestFirst is not
-// heard again (it has set the mean by itself). This costs the first phrase one more decoding in its latency.
+// heard again (it has set the mean by itself). The decoders hear it again side by side, each on a thread of its own:
+// the first phrase waits for one more decoding by the slowest of them.
 //
 // What the grammar heard is checked before it is accepted; a phrase that fails is a result with Accepted false,
 // which is safer than acting on a command the player did not give:
@@ -32,8 +33,8 @@
 //   score at least MinMargin per frame better (Margin; none within the depth counts as clear). Speech between two
 //   commands is rejected rather than guessed.
 //
-// Three decoders per object, used by one thread at a time. Create fails (null, with the reason) when the model
-// cannot be loaded or the grammar names a word without a pronunciation.
+// Three decoders per object, used by one thread at a time (but for hearing the first utterance again). Create fails
+// (null, with the reason) when the model cannot be loaded or the grammar names a word without a pronunciation.
 #include "VoiceRecogniser.h"
 
 #include <array>
