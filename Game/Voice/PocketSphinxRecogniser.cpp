@@ -233,12 +233,13 @@ bool PocketSphinxRecogniser::EndUtterance()
         const std::string text = hypothesis ? hypothesis : "";
         // Without a path through the phones (it cannot happen with speech) the phrase stands unchecked.
         m_Confidence = loop && *loop ? double(score - loopScore) / frames : 0.0;
-        // Only a whole phrase of the table, heard alike with and without noise removal, clearly enough and clearly
-        // above the others, is a result to act on. The n-best list is the slow part of the end of an utterance: it
-        // is walked only when the rest passed.
+        m_OutsideWords = FramesOutsideWords(frames);
+        // Only a whole phrase of the table, heard alike with and without noise removal, clearly enough, taking up
+        // the utterance and clearly above the others, is a result to act on. The n-best list is the slow part of the
+        // end of an utterance: it is walked only when the rest passed.
         const int command = PhraseToCommand(text);
-        const bool clear =
-            command != 0 && denoised && PhraseToCommand(denoised) == command && m_Confidence >= m_MinConfidence;
+        const bool clear = command != 0 && denoised && PhraseToCommand(denoised) == command &&
+                           m_Confidence >= m_MinConfidence && m_OutsideWords <= m_MaxOutsideWords;
         m_Margin = clear ? MarginOver(command) : 0.0;
         m_Results.push_back({text, clear && m_Margin >= m_MinMargin});
     }
@@ -281,6 +282,20 @@ bool PocketSphinxRecogniser::HearFirstAgain()
     if (!heard)
         m_Error = "the decoder cannot hear the first utterance again";
     return heard;
+}
+
+int PocketSphinxRecogniser::FramesOutsideWords(int frames)
+{
+    // The decoder's fillers (silence, noise, the utterance's start and end) are spelled "<...>" or "[...]".
+    int inWords = 0;
+    for (ps_seg_t* segment = ps_seg_iter(m_Decoder); segment; segment = ps_seg_next(segment)) {
+        const char* word = ps_seg_word(segment);
+        int first = 0, last = 0;
+        ps_seg_frames(segment, &first, &last);
+        if (word && word[0] != '<' && word[0] != '[')
+            inWords += last - first + 1;
+    }
+    return std::max(0, frames - inWords);
 }
 
 double PocketSphinxRecogniser::MarginOver(int command)

@@ -28,6 +28,9 @@
 // - A third decoder hears them as free phones (the model's phone language model), about the best any speech can
 //   fit the model. The phrase's score per frame of speech must be no worse than MinConfidence below the loop's
 //   (Confidence); speech outside the vocabulary and unclear speech fit the loop far better than any phrase.
+// - The phrase's words must take up the utterance: at most MaxOutsideWords of its frames may go to silence and
+//   noise (OutsideWords; the speech detector keeps about 40 frames of silence around the speech). A sentence
+//   heard as a short phrase with the rest of it taken for noise is not what the player said.
 // - The phrase must win clearly over the grammar's other commands: the n-best list of the decoder with noise
 //   removal is walked (NBestDepth entries at most) to the first sentence of another command, and the phrase must
 //   score at least MinMargin per frame better (Margin; none within the depth counts as clear). Speech between two
@@ -61,7 +64,9 @@ public:
     // The largest sample value of the noise floor added to the input.
     static constexpr int NoiseFloor = 60;
     // The least Confidence of an accepted phrase.
-    static constexpr double MinConfidence = -14.0;
+    static constexpr double MinConfidence = -16.0;
+    // The most frames of an accepted phrase's utterance outside its words.
+    static constexpr int MaxOutsideWords = 60;
     // The least Margin of an accepted phrase, and how far down the n-best list another command is looked for.
     static constexpr double MinMargin = 3.0;
     static constexpr int NBestDepth = 10;
@@ -97,6 +102,11 @@ public:
     double Margin() const { return m_Margin; }
     // Sets the least Margin of an accepted phrase (MinMargin unless set).
     void SetMinMargin(double value) { m_MinMargin = value; }
+    // The last utterance's frames in silence and noise on the decoder's best path, outside the phrase's words (0
+    // before any).
+    int OutsideWords() const { return m_OutsideWords; }
+    // Sets the most OutsideWords of an accepted phrase (MaxOutsideWords unless set).
+    void SetMaxOutsideWords(int value) { m_MaxOutsideWords = value; }
 
 private:
     PocketSphinxRecogniser(cmd_ln_s* config, ps_decoder_s* decoder, ps_decoder_s* denoised, ps_decoder_s* check);
@@ -105,6 +115,7 @@ private:
     bool EndUtterance();
     void KeepFirst(std::span<const int16_t> frame);
     bool HearFirstAgain();
+    int FramesOutsideWords(int frames);
     double MarginOver(int command);
     void AddNoiseFloor(std::span<int16_t> samples);
 
@@ -116,6 +127,8 @@ private:
     double m_Confidence = 0.0;
     double m_MinMargin = MinMargin;
     double m_Margin = 0.0;
+    int m_MaxOutsideWords = MaxOutsideWords;
+    int m_OutsideWords = 0;
     bool m_InUtterance = false;
     bool m_HeardSpeech = false;
     int m_PauseLeft = -1;            // frames of the pause after speech still to wait; -1 outside a pause

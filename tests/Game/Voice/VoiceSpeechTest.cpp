@@ -128,9 +128,9 @@ TEST(VoiceSpeech, SquadOrdersAreHeardInEveryVoice)
 
 TEST(VoiceSpeech, SpeechOutsideTheVocabularyIsMostlyRejected)
 {
-    // Sentences in none of the phrases, each spoken in all six renderings. Their pieces between pauses can
-    // sound like a short phrase ("about dragons" and "delta force"); the checks of the recogniser must turn
-    // most of them away. Measured: 7 of the 24 give a command, 5 of them "tell me a story about dragons".
+    // Sentences in none of the phrases, each spoken in all six renderings. Parts of them can sound like a short
+    // phrase ("about dragons" and "delta force"), the rest heard as noise; the checks of the recogniser must turn
+    // them away. Measured: none of the 24 gives a command.
     const std::vector<std::string> sentences = {"the weather is lovely this morning", "please pass me the salt",
                                                 "I would like a cup of coffee", "tell me a story about dragons"};
     std::vector<SpokenPhrase> phrases;
@@ -149,16 +149,16 @@ TEST(VoiceSpeech, SpeechOutsideTheVocabularyIsMostlyRejected)
         commands[phrases[i].Text] += codes[i] != 0;
         total += codes[i] != 0;
     }
-    EXPECT_LE(total, phrases.size() / 3);
-    EXPECT_LE(commands[sentences[0]], 2);
+    EXPECT_LE(total, 2u);
     for (const std::string& sentence : {sentences[1], sentences[2]})
         EXPECT_LE(commands[sentence], 1) << sentence;
 }
 
 TEST(VoiceSpeech, TheChecksDecideWhatIsAccepted)
 {
-    // Heard through the grammar, this sentence comes out as a phrase, but it fits free phones far better, and
-    // other commands' sentences come close to it in the n-best list.
+    // Heard through the grammar, this sentence comes out as a phrase, but it fits free phones far better, other
+    // commands' sentences come close to it in the n-best list, and most of it is left to silence and noise: each
+    // check alone rejects it.
     std::vector<SpokenPhrase> phrases;
     std::string error;
     ASSERT_TRUE(LoadSpokenText(ZAVEX_TEST_VOICE_SPEECH_GEN, ZAVEX_TEST_BUILD_DIR "/voice-speech-salt",
@@ -167,20 +167,24 @@ TEST(VoiceSpeech, TheChecksDecideWhatIsAccepted)
     std::unique_ptr<PocketSphinxRecogniser> recogniser =
         PocketSphinxRecogniser::Create(PocketSphinxRecogniser::DefaultLanguage(), error);
     ASSERT_TRUE(recogniser) << error;
+    constexpr double Off = 1e9;
     const struct
     {
         double MinConfidence;
         double MinMargin;
+        int MaxOutsideWords;
         bool Accepted;
-        bool MarginMeasured; // the n-best list is walked only for a phrase the free phones let through
+        bool MarginMeasured; // the n-best list is walked only for a phrase the other checks let through
     } cases[] = {
-        {PocketSphinxRecogniser::MinConfidence, -1e9, false, false},
-        {-1e9, -1e9, true, true},
-        {-1e9, PocketSphinxRecogniser::MinMargin, false, true},
+        {PocketSphinxRecogniser::MinConfidence, -Off, int(Off), false, false},
+        {-Off, -Off, int(Off), true, true},
+        {-Off, PocketSphinxRecogniser::MinMargin, int(Off), false, true},
+        {-Off, -Off, PocketSphinxRecogniser::MaxOutsideWords, false, false},
     };
     for (const auto& test : cases) {
         recogniser->SetMinConfidence(test.MinConfidence);
         recogniser->SetMinMargin(test.MinMargin);
+        recogniser->SetMaxOutsideWords(test.MaxOutsideWords);
         ZSoundFile file;
         std::vector<int16_t> samples;
         ASSERT_TRUE(file.Open(phrases[0].File.c_str()) && file.ReadAllMono(samples)) << file.GetError();
@@ -189,9 +193,10 @@ TEST(VoiceSpeech, TheChecksDecideWhatIsAccepted)
         ASSERT_TRUE(recogniser->NoMoreData());
         std::optional<VoiceResult> first = recogniser->TakeResult();
         ASSERT_TRUE(first);
-        EXPECT_EQ(first->Accepted, test.Accepted)
-            << first->Text << " " << recogniser->Confidence() << " " << recogniser->Margin();
+        EXPECT_EQ(first->Accepted, test.Accepted) << first->Text << " " << recogniser->Confidence() << " "
+                                                  << recogniser->Margin() << " " << recogniser->OutsideWords();
         EXPECT_NE(PhraseToCommand(first->Text), 0) << first->Text;
+        EXPECT_GT(recogniser->OutsideWords(), PocketSphinxRecogniser::MaxOutsideWords) << first->Text;
         if (test.MarginMeasured) {
             EXPECT_GE(recogniser->Margin(), 0.0);
             EXPECT_LT(recogniser->Margin(), PocketSphinxRecogniser::MinMargin) << first->Text;
