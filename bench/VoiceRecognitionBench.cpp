@@ -1,12 +1,11 @@
-// The real recogniser on generated speech: every phrase of the vocabulary spoken by espeak-ng in six
-// renderings (three voices, two speeds, two with noise), each file fed in 10 ms pieces as the microphone
-// would. Reports the share of phrases heard as their own command (Right), the share that gave another
-// command, in place of their own or after it (Wrong; the rest were heard as nothing or rejected by the
-// recogniser's checks) and the time from the end of the speech to the command (LatencyMs, mean; LatencyMaxMs;
-// a phrase rejected does nothing and is not timed): the audio the recogniser still needed after the speech, as
-// it comes at the microphone's pace, plus the decoding after the last piece. A
-// recogniser hears its first phrase twice (the second time with the cepstral mean of its speech), so the worst
-// time is also given without each recogniser's first phrase (LatencyMaxLaterMs).
+// The real recogniser on generated speech: every phrase of the vocabulary spoken by espeak-ng in six renderings
+// (three voices, two speeds, two with noise), each file fed in 10 ms pieces as the microphone would. Reports the
+// share of phrases heard as their own command (Right), the share that gave another command, in place of their own
+// or after it (Wrong; the rest were heard as nothing or rejected by the recogniser's checks) and the time from the
+// end of the speech to the command (LatencyMs, mean; LatencyMaxMs; a phrase rejected does nothing and is not
+// timed): the audio the recogniser still needed after the speech, as it comes at the microphone's pace, plus the
+// decoding after the last piece. A recogniser hears its first phrase twice (the second time with the cepstral mean
+// of its speech), so the worst time is also given without each recogniser's first phrase (LatencyMaxLaterMs).
 //
 // BM_VoiceRecognition hears each rendering as one player's session: a recogniser of its own hears that
 // rendering's phrases in turn, as the game's recogniser hears one player (its cepstral mean follows the voice
