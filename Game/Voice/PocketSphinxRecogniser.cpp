@@ -174,12 +174,16 @@ bool PocketSphinxRecogniser::Supply(std::span<const int16_t> samples)
                 return false;
             }
         samples = samples.subspan(count);
-        if (ps_get_in_speech(m_Decoder)) {
+        const bool inSpeech = ps_get_in_speech(m_Decoder) != 0;
+        if (inSpeech) {
             m_HeardSpeech = true;
             m_PauseLeft = -1;
-        } else if (m_HeardSpeech && PauseEnded() && !EndUtterance()) {
-            return false;
         }
+        if (!m_HeardSpeech)
+            continue;
+        const bool tooLong = ++m_FramesSinceSpeech > LongestUtterance;
+        if ((tooLong || (!inSpeech && PauseEnded())) && !EndUtterance())
+            return false;
     }
     return true;
 }
@@ -245,6 +249,7 @@ bool PocketSphinxRecogniser::EndUtterance()
     }
     m_HeardSpeech = false;
     m_PauseLeft = -1;
+    m_FramesSinceSpeech = 0;
     return true;
 }
 

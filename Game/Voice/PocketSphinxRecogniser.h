@@ -5,7 +5,9 @@
 // by enough silence (0.2 s), or NoMoreData comes, the utterance ends and its best phrase becomes a result. A
 // pause inside a phrase can be as long ("create group ... two", spoken slowly): when speech stops where the best
 // path so far is not a whole phrase, the utterance is held open PauseInPhrase frames longer, and speech that
-// comes back within them goes on with the same phrase instead of starting another.
+// comes back within them goes on with the same phrase instead of starting another. Sound that never pauses (music,
+// a television) would keep one utterance open, growing and hearing nothing: an utterance ends LongestUtterance
+// frames after its speech began, longer than any phrase.
 //
 // The decoder hears the samples with a faint noise floor added (NoiseFloor, about -55 dB of full scale), as
 // a microphone always has one: on perfectly silent input between words (digital zeros, as generated speech
@@ -75,6 +77,8 @@ public:
     static constexpr size_t LongestFirst = 10 * Rate;
     // How many more 10 ms frames of silence an utterance waits for the rest of an incomplete phrase.
     static constexpr int PauseInPhrase = 40;
+    // The most 10 ms frames of an utterance from the start of its speech.
+    static constexpr int LongestUtterance = 1000;
 
     // The languages the game can listen in: one row, American English, from the installed model.
     static VoiceLanguage DefaultLanguage();
@@ -132,6 +136,7 @@ private:
     bool m_InUtterance = false;
     bool m_HeardSpeech = false;
     int m_PauseLeft = -1;            // frames of the pause after speech still to wait; -1 outside a pause
+    int m_FramesSinceSpeech = 0;     // frames of the utterance since its speech began
     bool m_MeanFollowsVoice = false; // an utterance with speech has set the cepstral mean
     std::vector<int16_t> m_First;    // the first utterance's samples, as the decoders heard them
     std::deque<VoiceResult> m_Results;

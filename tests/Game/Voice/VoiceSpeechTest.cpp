@@ -15,6 +15,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
+#include <numbers>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -324,4 +326,32 @@ TEST(VoiceSpeech, APauseInsideAPhraseDoesNotCutIt)
         std::optional<VoiceResult> after = recogniser->TakeResult();
         EXPECT_FALSE(after) << test.Phrase << ", then " << after->Text;
     }
+}
+
+TEST(VoiceSpeech, SoundThatNeverPausesStillEndsItsUtterances)
+{
+    // 25 s of white noise swelling and fading four times a second, like speech that never stops: the speech
+    // detector never hears the silence that ends an utterance. Each still ends after LongestUtterance, and no
+    // command comes of it.
+    constexpr double Seconds = 25.0;
+    std::vector<int16_t> samples(size_t(Seconds * PocketSphinxRecogniser::Rate));
+    uint32_t random = 7;
+    for (size_t i = 0; i < samples.size(); ++i) {
+        random = random * 1664525u + 1013904223u;
+        const double noise = double(random >> 16) / 32768.0 - 1.0;
+        const double swell =
+            0.6 + 0.4 * std::sin(2.0 * std::numbers::pi * 4.0 * double(i) / PocketSphinxRecogniser::Rate);
+        samples[i] = int16_t(10000.0 * swell * noise);
+    }
+    std::string error;
+    std::unique_ptr<PocketSphinxRecogniser> recogniser =
+        PocketSphinxRecogniser::Create(PocketSphinxRecogniser::DefaultLanguage(), error);
+    ASSERT_TRUE(recogniser) << error;
+    ASSERT_TRUE(recogniser->Supply(samples)) << recogniser->LastError();
+    int ended = 0;
+    while (std::optional<VoiceResult> heard = recogniser->TakeResult()) {
+        ++ended;
+        EXPECT_FALSE(heard->Accepted) << heard->Text;
+    }
+    EXPECT_GE(ended, 2); // 25 s, ended at least every 10 s
 }
