@@ -152,8 +152,11 @@ bool PocketSphinxRecogniser::Start()
             m_Error = "the decoder cannot start an utterance";
             return false;
         }
+    // The utterance's own state, whichever way the last one ended.
     m_InUtterance = true;
     m_HeardSpeech = false;
+    m_PauseLeft = -1;
+    m_FramesSinceSpeech = 0;
     return true;
 }
 
@@ -247,9 +250,6 @@ bool PocketSphinxRecogniser::EndUtterance()
         m_Margin = clear ? MarginOver(command) : 0.0;
         m_Results.push_back({text, clear && m_Margin >= m_MinMargin});
     }
-    m_HeardSpeech = false;
-    m_PauseLeft = -1;
-    m_FramesSinceSpeech = 0;
     return true;
 }
 
