@@ -49,7 +49,8 @@ cmd_ln_t* GrammarSettings(const VoiceLanguage& language, bool removeNoise)
 {
     return cmd_ln_init(nullptr, ps_args(), TRUE, "-hmm", language.ModelFolder.c_str(), "-dict",
                        language.Dictionary.c_str(), "-samprate", "16000", "-vad_postspeech", "20", "-lw", "1.0", "-wip",
-                       "1.0", "-remove_noise", removeNoise ? "yes" : "no", "-wbeam", "1e-20", "-topn", "8", nullptr);
+                       "1.0", "-remove_noise", removeNoise ? "yes" : "no", "-wbeam", "1e-20", "-topn", "8",
+                       "-warp_params", SphinxFrontEnd::WarpText(1.0).c_str(), nullptr);
 }
 
 // The words of the table the dictionary lacks, and the grammar of the phrases as the decoder's search.
@@ -76,6 +77,22 @@ bool LoadVocabulary(ps_decoder_t* decoder, std::string& error)
     return true;
 }
 
+// Starts an utterance of a decoder that hears frames from a front end of its own. From samples, the decoder's
+// own front end holds the frames before speech back, and the decoder is past the utterance's start before
+// the first frame comes, so that it is heard without the padding the start would give it; a single sample,
+// short of a frame, does the same here, and frames are heard as they would be from samples.
+bool StartUtterance(ps_decoder_t* decoder)
+{
+    const int16 sample = 0;
+    return ps_start_utt(decoder) >= 0 && ps_process_raw(decoder, &sample, 1, FALSE, FALSE) >= 0;
+}
+
+// The model's feature parameters, which the front ends are made with.
+std::string FeatureSettings(const VoiceLanguage& language)
+{
+    return language.ModelFolder + "/feat.params";
+}
+
 } // namespace
 
 VoiceLanguage PocketSphinxRecogniser::DefaultLanguage()
@@ -92,19 +109,26 @@ std::unique_ptr<PocketSphinxRecogniser> PocketSphinxRecogniser::Create(const Voi
     cmd_ln_t* config = GrammarSettings(language, false);
     cmd_ln_t* denoisedConfig = GrammarSettings(language, true);
     // The check hears context-independent phones: as good a reference and much faster than phones in context.
-    cmd_ln_t* checkConfig =
-        cmd_ln_init(nullptr, ps_args(), TRUE, "-hmm", language.ModelFolder.c_str(), "-dict",
-                    language.Dictionary.c_str(), "-samprate", "16000", "-vad_postspeech", "20", "-lw", "1.0", "-wip",
-                    "1.0", "-remove_noise", "no", "-allphone_ci", "yes", nullptr);
+    cmd_ln_t* checkConfig = cmd_ln_init(nullptr, ps_args(), TRUE, "-hmm", language.ModelFolder.c_str(), "-dict",
+                                        language.Dictionary.c_str(), "-samprate", "16000", "-vad_postspeech", "20",
+                                        "-lw", "1.0", "-wip", "1.0", "-remove_noise", "no", "-allphone_ci", "yes",
+                                        "-warp_params", SphinxFrontEnd::WarpText(1.0).c_str(), nullptr);
     // Each decoder holds its settings while it lives; the object keeps the first decoder's as well and frees
     // them last.
+    std::unique_lock<std::mutex> building(SphinxFrontEnd::BuildLock());
     ps_decoder_t* decoder = config ? ps_init(config) : nullptr;
     ps_decoder_t* denoised = decoder && denoisedConfig ? ps_init(denoisedConfig) : nullptr;
     ps_decoder_t* check = denoised && checkConfig ? ps_init(checkConfig) : nullptr;
+    const std::string featureSettings = FeatureSettings(language);
+    std::unique_ptr<SphinxFrontEnd> plain = check ? SphinxFrontEnd::Create(featureSettings, false, 1.0) : nullptr;
+    std::unique_ptr<SphinxFrontEnd> quiet = plain ? SphinxFrontEnd::Create(featureSettings, true, 1.0) : nullptr;
+    building.unlock();
     for (cmd_ln_t* settings : {denoisedConfig, checkConfig})
         if (settings)
             cmd_ln_free_r(settings);
-    if (!check) {
+    if (!quiet) {
+        if (check)
+            ps_free(check);
         for (ps_decoder_t* made : {decoder, denoised})
             if (made)
                 ps_free(made);
@@ -115,7 +139,8 @@ std::unique_ptr<PocketSphinxRecogniser> PocketSphinxRecogniser::Create(const Voi
                     : "the recogniser's settings were refused";
         return nullptr;
     }
-    std::unique_ptr<PocketSphinxRecogniser> recogniser(new PocketSphinxRecogniser(config, decoder, denoised, check));
+    std::unique_ptr<PocketSphinxRecogniser> recogniser(
+        new PocketSphinxRecogniser(config, decoder, denoised, check, std::move(plain), std::move(quiet), language));
     if (!LoadVocabulary(decoder, error) || !LoadVocabulary(denoised, error))
         return nullptr;
     if (ps_set_allphone_file(check, SearchName, language.Phones.c_str()) < 0 || ps_set_search(check, SearchName) < 0) {
@@ -126,12 +151,33 @@ std::unique_ptr<PocketSphinxRecogniser> PocketSphinxRecogniser::Create(const Voi
 }
 
 PocketSphinxRecogniser::PocketSphinxRecogniser(cmd_ln_s* config, ps_decoder_s* decoder, ps_decoder_s* denoised,
-                                               ps_decoder_s* check)
+                                               ps_decoder_s* check, std::unique_ptr<SphinxFrontEnd> plain,
+                                               std::unique_ptr<SphinxFrontEnd> quiet, const VoiceLanguage& language)
     : m_Config(config)
     , m_Decoder(decoder)
     , m_Denoised(denoised)
     , m_Check(check)
-{}
+    , m_Plain(std::move(plain))
+    , m_Quiet(std::move(quiet))
+    , m_FeatureSettings(FeatureSettings(language))
+{
+    // The finder's decoder is the plain one's twin, made on the finder's thread when it first needs it.
+    m_WarpFinder = std::make_unique<VoiceWarpFinder>(
+        [language]() -> ps_decoder_t* {
+            std::lock_guard<std::mutex> building(SphinxFrontEnd::BuildLock());
+            cmd_ln_t* settings = GrammarSettings(language, false);
+            ps_decoder_t* twin = settings ? ps_init(settings) : nullptr;
+            if (settings)
+                cmd_ln_free_r(settings);
+            std::string error;
+            if (twin && !LoadVocabulary(twin, error)) {
+                ps_free(twin);
+                return nullptr;
+            }
+            return twin;
+        },
+        m_FeatureSettings);
+}
 
 PocketSphinxRecogniser::~PocketSphinxRecogniser()
 {
@@ -148,13 +194,18 @@ bool PocketSphinxRecogniser::Start()
     if (m_InUtterance)
         return true;
     for (ps_decoder_t* decoder : Decoders())
-        if (ps_start_utt(decoder) < 0) {
+        if (!StartUtterance(decoder)) {
             m_Error = "the decoder cannot start an utterance";
             return false;
         }
+    if (!FitVoice() || !m_Plain->Start() || !m_Quiet->Start()) {
+        m_Error = "the front end cannot start an utterance";
+        return false;
+    }
     // The utterance's own state, whichever way the last one ended.
     m_InUtterance = true;
     m_HeardSpeech = false;
+    m_KeptAll = true;
     m_PauseLeft = -1;
     m_FramesSinceSpeech = 0;
     return true;
@@ -169,15 +220,22 @@ bool PocketSphinxRecogniser::Supply(std::span<const int16_t> samples)
         const size_t count = std::min(samples.size(), FrameSize());
         m_Frame.assign(samples.begin(), samples.begin() + static_cast<std::ptrdiff_t>(count));
         AddNoiseFloor(m_Frame);
-        if (!m_MeanFollowsVoice)
-            KeepFirst(m_Frame);
-        for (ps_decoder_t* decoder : Decoders())
-            if (ps_process_raw(decoder, m_Frame.data(), count, FALSE, FALSE) < 0) {
-                m_Error = "the decoder refused the samples";
+        if (Keeping())
+            Keep(m_Frame);
+        if (!m_Plain->Process(m_Frame) || !m_Quiet->Process(m_Frame) || !HearFrames()) {
+            m_Error = "the decoder refused the samples";
+            return false;
+        }
+        if (m_NextPlain) {
+            // Their frames go nowhere yet: they learn the input's background.
+            if (!m_NextPlain->Process(m_Frame) || !m_NextQuiet->Process(m_Frame)) {
+                m_Error = "the front end refused the samples";
                 return false;
             }
+            ++m_NextHeard;
+        }
         samples = samples.subspan(count);
-        const bool inSpeech = ps_get_in_speech(m_Decoder) != 0;
+        const bool inSpeech = m_Plain->InSpeech();
         if (inSpeech) {
             m_HeardSpeech = true;
             m_PauseLeft = -1;
@@ -203,6 +261,18 @@ void PocketSphinxRecogniser::AddNoiseFloor(std::span<int16_t> samples)
     }
 }
 
+bool PocketSphinxRecogniser::HearFrames()
+{
+    // The decoders hear the frames the front ends made last, the check a copy of the plain decoder's.
+    const auto hear = [](ps_decoder_t* decoder, std::span<float*> frames) {
+        return frames.empty() ||
+               ps_process_cep(decoder, frames.data(), static_cast<int>(frames.size()), FALSE, FALSE) >= 0;
+    };
+    m_CheckFrames.Assign(m_Plain->Frames());
+    return hear(m_Check, m_CheckFrames.View()) && hear(m_Decoder, m_Plain->Frames()) &&
+           hear(m_Denoised, m_Quiet->Frames());
+}
+
 bool PocketSphinxRecogniser::PauseEnded()
 {
     if (m_PauseLeft < 0) {
@@ -222,6 +292,10 @@ bool PocketSphinxRecogniser::NoMoreData()
 bool PocketSphinxRecogniser::EndUtterance()
 {
     m_InUtterance = false;
+    if (!m_Plain->End() || !m_Quiet->End() || !HearFrames()) {
+        m_Error = "the decoder cannot end the utterance";
+        return false;
+    }
     bool ended = true;
     for (ps_decoder_t* decoder : Decoders())
         ended = ps_end_utt(decoder) >= 0 && ended;
@@ -248,40 +322,84 @@ bool PocketSphinxRecogniser::EndUtterance()
         const bool clear = command != 0 && denoised && PhraseToCommand(denoised) == command &&
                            m_Confidence >= m_MinConfidence && m_OutsideWords <= m_MaxOutsideWords;
         m_Margin = clear ? MarginOver(command) : 0.0;
-        m_Results.push_back({text, clear && m_Margin >= m_MinMargin});
+        const bool accepted = clear && m_Margin >= m_MinMargin;
+        m_Results.push_back({text, accepted});
+        // An accepted phrase is heard again at every warp, to fit the player's voice.
+        if (accepted && m_KeptAll && m_WarpFinder && m_WarpFinder->Wants())
+            m_WarpFinder->Offer(std::move(m_Kept));
+        m_Kept.clear();
     }
     return true;
 }
 
-void PocketSphinxRecogniser::KeepFirst(std::span<const int16_t> frame)
+void PocketSphinxRecogniser::Keep(std::span<const int16_t> frame)
 {
-    m_First.insert(m_First.end(), frame.begin(), frame.end());
-    if (!m_HeardSpeech && m_First.size() > LeadIn)
-        m_First.erase(m_First.begin(), m_First.end() - static_cast<std::ptrdiff_t>(LeadIn));
-    if (m_First.size() > LongestFirst) {
+    if (!m_KeptAll)
+        return;
+    m_Kept.insert(m_Kept.end(), frame.begin(), frame.end());
+    if (!m_HeardSpeech && m_Kept.size() > LeadIn)
+        m_Kept.erase(m_Kept.begin(), m_Kept.end() - static_cast<std::ptrdiff_t>(LeadIn));
+    if (m_Kept.size() > LongestFirst) {
+        // A first utterance this long has set the mean by itself.
         m_MeanFollowsVoice = true;
-        std::vector<int16_t>().swap(m_First);
+        m_KeptAll = false;
+        std::vector<int16_t>().swap(m_Kept);
     }
+}
+
+bool PocketSphinxRecogniser::FitVoice()
+{
+    // Between utterances: front ends of a new warp that have heard enough of the input take over; once the finder
+    // has had each of FitAfter phrases, front ends of the warp it found start hearing the input.
+    if (m_NextPlain && m_NextHeard >= WarmUp && !m_NextPlain->InSpeech()) {
+        m_Plain = std::move(m_NextPlain);
+        m_Quiet = std::move(m_NextQuiet);
+    }
+    if (!m_WarpFinder || m_WarpFinder->Offered() == m_WarpChecked)
+        return true;
+    m_WarpChecked = m_WarpFinder->Offered();
+    if (std::find(FitAfter.begin(), FitAfter.end(), m_WarpChecked) == FitAfter.end())
+        return true;
+    const double warp = m_WarpFinder->Found();
+    if (!m_WarpFinder->Wants())
+        m_WarpFinder.reset();
+    if (warp == (m_NextPlain ? m_NextPlain : m_Plain)->Warp())
+        return true;
+    std::lock_guard<std::mutex> building(SphinxFrontEnd::BuildLock());
+    m_NextPlain = SphinxFrontEnd::Create(m_FeatureSettings, false, warp);
+    m_NextQuiet = SphinxFrontEnd::Create(m_FeatureSettings, true, warp);
+    m_NextHeard = 0;
+    if (warp == m_Plain->Warp())
+        m_NextPlain.reset(); // back to the warp in use
+    return !m_NextPlain || (m_NextQuiet && m_NextPlain->Start() && m_NextQuiet->Start());
 }
 
 bool PocketSphinxRecogniser::HearFirstAgain()
 {
     // Ending the first hearing has set each decoder's mean to that of the utterance's speech.
     m_MeanFollowsVoice = true;
-    std::vector<int16_t> first;
-    first.swap(m_First);
+    const std::vector<int16_t>& first = m_Kept;
     // The decoders share nothing: the others hear the samples on threads of their own while the first hears them
     // here, so that the phrase waits for the slowest decoder rather than for all of them in turn (when no thread
     // can be started, a decoder hears them here when its result is asked for).
-    const auto hear = [&first](ps_decoder_t* decoder) {
-        return ps_start_utt(decoder) >= 0 && ps_process_raw(decoder, first.data(), first.size(), FALSE, FALSE) >= 0 &&
+    std::array<SphinxFrames, 3> frames; // the plain decoder's, the denoised one's, the check's
+    if (!m_Plain->Hear(first, frames[0]) || !m_Quiet->Hear(first, frames[1])) {
+        m_Error = "the front end cannot hear the first utterance again";
+        return false;
+    }
+    frames[2] = frames[0];
+    const auto hear = [](ps_decoder_t* decoder, SphinxFrames* heard) {
+        const std::span<float*> rows = heard->View();
+        return StartUtterance(decoder) &&
+               (rows.empty() ||
+                ps_process_cep(decoder, rows.data(), static_cast<int>(rows.size()), FALSE, FALSE) >= 0) &&
                ps_end_utt(decoder) >= 0;
     };
     const std::array<ps_decoder_t*, 3> decoders = Decoders();
     std::array<std::future<bool>, 2> others;
     for (size_t i = 0; i < others.size(); ++i)
-        others[i] = std::async(std::launch::async | std::launch::deferred, hear, decoders[i + 1]);
-    bool heard = hear(decoders[0]);
+        others[i] = std::async(std::launch::async | std::launch::deferred, hear, decoders[i + 1], &frames[i + 1]);
+    bool heard = hear(decoders[0], &frames[0]);
     for (std::future<bool>& other : others)
         heard = other.get() && heard;
     if (!heard)

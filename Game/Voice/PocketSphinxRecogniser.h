@@ -22,6 +22,13 @@
 // heard again (it has set the mean by itself). The decoders hear it again side by side, each on a thread of its own:
 // the first phrase waits for one more decoding by the slowest of them.
 //
+// Voices differ in the length of the vocal tract, which moves every formant: a voice far from the model's average
+// speaker is misheard more. The decoders hear frames from front ends of the recogniser's own (SphinxFrontEnd),
+// whose frequency axis is warped to fit the voice. The warp starts at 1.0 (the voice as it is); a VoiceWarpFinder
+// hears the first accepted phrases again at every warp on a thread of its own. After each of FitAfter phrases the
+// recogniser asks it for the best warp (waiting, between two utterances, if it has not heard every phrase yet);
+// front ends of a new warp hear the input alongside for WarmUp frames, then take over between two utterances.
+//
 // What the grammar heard is checked before it is accepted; a phrase that fails is a result with Accepted false,
 // which is safer than acting on a command the player did not give:
 // - A second decoder of the grammar hears the same samples with the front end's noise removal on; it must hear
@@ -38,9 +45,12 @@
 //   score at least MinMargin per frame better (Margin; none within the depth counts as clear). Speech between two
 //   commands is rejected rather than guessed.
 //
-// Three decoders per object, used by one thread at a time (but for hearing the first utterance again). Create fails
+// Three decoders per object, used by one thread at a time (but for hearing the first utterance again, and the
+// finder's own). Create fails
 // (null, with the reason) when the model cannot be loaded or the grammar names a word without a pronunciation.
+#include "SphinxFrontEnd.h"
 #include "VoiceRecogniser.h"
+#include "VoiceWarpFinder.h"
 
 #include <array>
 #include <deque>
@@ -79,6 +89,11 @@ public:
     static constexpr int PauseInPhrase = 40;
     // The most 10 ms frames of an utterance from the start of its speech.
     static constexpr int LongestUtterance = 1000;
+    // After how many accepted phrases the front ends take the warp the finder found for the voice.
+    static constexpr std::array<int, 2> FitAfter = {3, VoiceWarpFinder::Enough};
+    // How many 10 ms frames front ends of a new warp hear before they take over: a front end's speech detection
+    // takes the first half second or so for speech while it learns the level of the background.
+    static constexpr int WarmUp = 100;
 
     // The languages the game can listen in: one row, American English, from the installed model.
     static VoiceLanguage DefaultLanguage();
@@ -109,15 +124,22 @@ public:
     // The last utterance's frames in silence and noise on the decoder's best path, outside the phrase's words (0
     // before any).
     int OutsideWords() const { return m_OutsideWords; }
+    // The warp of the frequency axis the decoders hear the voice with (1.0 until it is fitted).
+    double Warp() const { return m_Plain->Warp(); }
     // Sets the most OutsideWords of an accepted phrase (MaxOutsideWords unless set).
     void SetMaxOutsideWords(int value) { m_MaxOutsideWords = value; }
 
 private:
-    PocketSphinxRecogniser(cmd_ln_s* config, ps_decoder_s* decoder, ps_decoder_s* denoised, ps_decoder_s* check);
+    PocketSphinxRecogniser(cmd_ln_s* config, ps_decoder_s* decoder, ps_decoder_s* denoised, ps_decoder_s* check,
+                           std::unique_ptr<SphinxFrontEnd> plain, std::unique_ptr<SphinxFrontEnd> quiet,
+                           const VoiceLanguage& language);
     std::array<ps_decoder_s*, 3> Decoders() const { return {m_Decoder, m_Denoised, m_Check}; }
+    bool HearFrames();
     bool PauseEnded();
     bool EndUtterance();
-    void KeepFirst(std::span<const int16_t> frame);
+    bool Keeping() const { return !m_MeanFollowsVoice || (m_WarpFinder && m_WarpFinder->Wants()); }
+    void Keep(std::span<const int16_t> frame);
+    bool FitVoice();
     bool HearFirstAgain();
     int FramesOutsideWords(int frames);
     double MarginOver(int command);
@@ -125,8 +147,14 @@ private:
 
     cmd_ln_s* m_Config;
     ps_decoder_s* m_Decoder;
-    ps_decoder_s* m_Denoised; // the grammar with noise removal
-    ps_decoder_s* m_Check;    // the free phones
+    ps_decoder_s* m_Denoised;                    // the grammar with noise removal
+    ps_decoder_s* m_Check;                       // the free phones
+    std::unique_ptr<SphinxFrontEnd> m_Plain;     // the frames m_Decoder and m_Check hear
+    std::unique_ptr<SphinxFrontEnd> m_Quiet;     // the frames m_Denoised hears, with noise removal
+    SphinxFrames m_CheckFrames;                  // m_Check's copy of m_Plain's
+    std::unique_ptr<SphinxFrontEnd> m_NextPlain; // front ends of a new warp, learning the background
+    std::unique_ptr<SphinxFrontEnd> m_NextQuiet;
+    int m_NextHeard = 0; // the frames they heard
     double m_MinConfidence = MinConfidence;
     double m_Confidence = 0.0;
     double m_MinMargin = MinMargin;
@@ -138,7 +166,11 @@ private:
     int m_PauseLeft = -1;            // frames of the pause after speech still to wait; -1 outside a pause
     int m_FramesSinceSpeech = 0;     // frames of the utterance since its speech began
     bool m_MeanFollowsVoice = false; // an utterance with speech has set the cepstral mean
-    std::vector<int16_t> m_First;    // the first utterance's samples, as the decoders heard them
+    std::vector<int16_t> m_Kept;     // the utterance's samples, as the decoders heard them, while Keeping
+    bool m_KeptAll = true;           // m_Kept holds the whole utterance
+    std::string m_FeatureSettings;
+    std::unique_ptr<VoiceWarpFinder> m_WarpFinder; // until the warp is found
+    int m_WarpChecked = 0;                         // the phrases offered to the finder when the warp was last set
     std::deque<VoiceResult> m_Results;
     std::vector<int16_t> m_Frame;
     uint32_t m_NoiseState = 1;

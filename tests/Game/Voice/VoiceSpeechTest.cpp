@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <numbers>
@@ -253,6 +254,53 @@ TEST(VoiceSpeech, TheFirstPhraseIsHeardAgainWithTheMeanOfItsOwnSpeech)
     ASSERT_EQ(heard.size(), 1u);
     EXPECT_EQ(heard[0].Text, "disband alpha");
     EXPECT_TRUE(heard[0].Accepted);
+}
+
+TEST(VoiceSpeech, TheFrequencyAxisIsWarpedToFitTheVoice)
+{
+    // Phrases in the voices given, in turn, through one recogniser; then a pause lets front ends of the warp found
+    // take over. One voice: after three accepted phrases, lower (frequency stretched) for the lower voices, higher
+    // for the higher (measured: 0.80 and 0.85 for the two male voices, 1.15 for both female ones). Two voices in
+    // turn: after ten, the phrases do not agree on a side and the axis is left as it is (measured: a lower warp
+    // after three, when two of them were the male voice's).
+    const std::vector<std::string> texts = {
+        "camera pan left", "pan left",        "camera pan right", "pan right",         "camera pan up",
+        "pan up",          "camera pan down", "pan down",         "camera zoom in",    "zoom in",
+        "camera zoom out", "zoom out",        "camera stop",      "camera center unit"};
+    std::map<std::string, std::string> files = SpokenFiles(ZAVEX_TEST_BUILD_DIR "/voice-speech-warp", texts);
+    const struct
+    {
+        std::vector<const char*> Voices;
+        size_t Phrases;
+        int Side; // of 1.0
+    } cases[] = {
+        {{"m3175"}, 4, -1}, {{"m3140n"}, 4, -1}, {{"f2160"}, 4, 1}, {{"f2130"}, 4, 1}, {{"m3175", "f2160"}, 14, 0},
+    };
+    for (const auto& test : cases) {
+        std::string error;
+        std::unique_ptr<PocketSphinxRecogniser> recogniser =
+            PocketSphinxRecogniser::Create(PocketSphinxRecogniser::DefaultLanguage(), error);
+        ASSERT_TRUE(recogniser) << error;
+        EXPECT_EQ(recogniser->Warp(), 1.0);
+        std::vector<std::string> paths;
+        for (size_t i = 0; i < test.Phrases; ++i) {
+            std::string name = texts[i];
+            std::replace(name.begin(), name.end(), ' ', '_');
+            paths.push_back(files[name + "." + test.Voices[i % test.Voices.size()] + ".wav"]);
+        }
+        const std::vector<VoiceResult> heard = HearInTurn(*recogniser, paths);
+        const size_t accepted = size_t(
+            std::count_if(heard.begin(), heard.end(), [](const VoiceResult& result) { return result.Accepted; }));
+        // Enough phrases for the last check that matters: three, or all ten.
+        ASSERT_GE(accepted, test.Side == 0 ? size_t(VoiceWarpFinder::Enough) : size_t(3)) << test.Voices[0];
+        ASSERT_TRUE(recogniser->Start());
+        if (test.Side < 0)
+            EXPECT_LT(recogniser->Warp(), 1.0) << test.Voices[0];
+        else if (test.Side > 0)
+            EXPECT_GT(recogniser->Warp(), 1.0) << test.Voices[0];
+        else
+            EXPECT_EQ(recogniser->Warp(), 1.0) << test.Voices[0];
+    }
 }
 
 TEST(VoiceSpeech, ThePhraseMustBeHeardAlikeWithAndWithoutNoiseRemoval)
