@@ -45,7 +45,8 @@ const std::vector<VoicePronunciation>& VoiceExtraPronunciations()
         {"minimap", "M IH N IY M AE P"},
         {"rocketeer", "R AA K AH T IH R"},
         {"satelite", "S AE T AH L AY T"},
-        // Second pronunciations, "word(2)", of dictionary words said otherwise as well.
+        // Second pronunciations, "word(2)", of words said otherwise as well.
+        {"demine(2)", "D EH M AY N"},
         {"deuce(2)", "D Y UW S"},
         {"piranha(2)", "P ER AA N AH"},
         {"1", "{one}"},

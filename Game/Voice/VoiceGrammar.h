@@ -15,7 +15,7 @@ struct VoicePronunciation
 std::string VoiceGrammarJsgf();
 // Every distinct word of the vocabulary, in the order of first use.
 std::vector<std::string> VoiceWords();
-// The pronunciations the game brings itself, some of them second pronunciations of dictionary words
+// The pronunciations the game brings itself, some of them second pronunciations of words said two ways
 // ("piranha(2)"). A digit is said as its number word, whose phones the
 // dictionary gives; those are marked with the word in braces ("{one}") and looked up by the recogniser.
 const std::vector<VoicePronunciation>& VoiceExtraPronunciations();
