@@ -31,7 +31,7 @@
 //
 // What the grammar heard is checked before it is accepted; a phrase that fails is a result with Accepted false,
 // which is safer than acting on a command the player did not give:
-// - A second decoder of the grammar hears the same samples with the front end's noise removal on; it must hear
+// - A second decoder of the grammar hears the same speech with the front end's noise removal on; it must hear
 //   the same command. Noise removal hears noisy speech better but misjudges speech after the noise or the voice
 //   changes; where the two disagree, one of them is wrong.
 // - A third decoder hears them as free phones (the model's phone language model), about the best any speech can
@@ -45,9 +45,9 @@
 //   score at least MinMargin per frame better (Margin; none within the depth counts as clear). Speech between two
 //   commands is rejected rather than guessed.
 //
-// Three decoders per object, used by one thread at a time (but for hearing the first utterance again, and the
-// finder's own). Create fails
-// (null, with the reason) when the model cannot be loaded or the grammar names a word without a pronunciation.
+// Three decoders per object, used by one thread at a time (but for hearing the first utterance again; the finder
+// has its own). Create fails (null, with the reason) when the model cannot be loaded or the grammar names a word
+// without a pronunciation.
 #include "SphinxFrontEnd.h"
 #include "VoiceRecogniser.h"
 #include "VoiceWarpFinder.h"
