@@ -363,15 +363,17 @@ bool PocketSphinxRecogniser::FitVoice()
     const double warp = m_WarpFinder->Found();
     if (!m_WarpFinder->Wants())
         m_WarpFinder.reset();
-    if (warp == (m_NextPlain ? m_NextPlain : m_Plain)->Warp())
+    if (m_NextPlain && warp == m_NextPlain->Warp())
+        return true;
+    m_NextPlain.reset();
+    m_NextQuiet.reset();
+    if (warp == m_Plain->Warp())
         return true;
     std::lock_guard<std::mutex> building(SphinxFrontEnd::BuildLock());
     m_NextPlain = SphinxFrontEnd::Create(m_FeatureSettings, false, warp);
     m_NextQuiet = SphinxFrontEnd::Create(m_FeatureSettings, true, warp);
     m_NextHeard = 0;
-    if (warp == m_Plain->Warp())
-        m_NextPlain.reset(); // back to the warp in use
-    return !m_NextPlain || (m_NextQuiet && m_NextPlain->Start() && m_NextQuiet->Start());
+    return m_NextPlain && m_NextQuiet && m_NextPlain->Start() && m_NextQuiet->Start();
 }
 
 bool PocketSphinxRecogniser::HearFirstAgain()
@@ -379,7 +381,7 @@ bool PocketSphinxRecogniser::HearFirstAgain()
     // Ending the first hearing has set each decoder's mean to that of the utterance's speech.
     m_MeanFollowsVoice = true;
     const std::vector<int16_t>& first = m_Kept;
-    // The decoders share nothing: the others hear the samples on threads of their own while the first hears them
+    // The decoders share nothing: the others hear the frames on threads of their own while the first hears them
     // here, so that the phrase waits for the slowest decoder rather than for all of them in turn (when no thread
     // can be started, a decoder hears them here when its result is asked for).
     std::array<SphinxFrames, 3> frames; // the plain decoder's, the denoised one's, the check's
