@@ -167,6 +167,11 @@ bool ZHumanEntity::IgnoreObstacle(int staticTiles, int blockingTiles, int)
 
 void ZHumanEntity::Obstacle(const ZVector3& next, const ZVector3& direction, ZEntity*)
 {
+    // A way round asked for earlier is still being searched: asking again would restart that search and,
+    // blocked step after blocked step, never let it finish. The soldier waits for the answer (or for the
+    // search to be given up).
+    if (IsSearchingPath())
+        return;
     const ZVector3& forward = GetOrientation();
     float side = forward.z * direction.x - forward.x * direction.z;
     if (side == 0.0f)

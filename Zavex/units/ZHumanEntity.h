@@ -88,6 +88,8 @@ public:
 protected:
     // Walks to the vehicle and boards it once within its length plus 2 (true when it stands close enough).
     bool EnterVehicle(ZMovableEntity* vehicle);
+    // Steps aside: a side point to either side or back, else a new path; while a way round is still being
+    // searched it waits for the answer rather than asking again.
     /* 53 */ void Obstacle(const ZVector3& next, const ZVector3& direction, ZEntity* blocker) override;
     // Spots mines (a deminer of the local side) and goes to clear the nearest one; otherwise the unit's
     // enemy search. Nothing while it works, throws or sits in a vehicle.

@@ -26,6 +26,7 @@ constexpr float HeightSmoothing = 0.15f;
 constexpr float LeaveObstacle2 = 3.0f; // squared distance from where a blocked-way reaction began
 constexpr int ObstacleStages = 7;
 constexpr float WayOutCosine = 0.8f;
+constexpr float MakeWaySeconds = 2.0f; // how long a vehicle waits for a friend it asked to make way
 
 uint32_t PlayerOf(const ZObject* object)
 {
@@ -238,18 +239,27 @@ void ZVehicleEntity::Obstacle(const ZVector3& next, const ZVector3& direction, Z
         side = 1.0f;
     switch (m_ObstacleStage) {
     case 0:
-        // A friendly unit of a lower sub-type that stands still is asked to make way.
+        // A friendly unit of a lower sub-type that stands still is asked to make way, and the vehicle waits
+        // for it to step aside before it tries anything else.
         if (blocker && !blocker->IsDead() && PlayerOf(blocker) == PlayerOf(this) &&
             blocker->GetEntityID() < m_EntityID && blocker != m_HelpTarget &&
             !(blocker->GetInfo().GetWord() & (ZTILE_WAITING | ZTILE_MOVING))) {
             ZVector3 way = blocker->GetPosition() - GetPosition();
             way.Normalize();
-            if (way.Dot(forward.Normalized()) > WayOutCosine)
-                way = way.Cross(ZVector3(0.0f, -1.0f, 0.0f));
+            const ZVector3 ahead = forward.Normalized();
+            if (way.Dot(ahead) > WayOutCosine) {
+                // In the course: out square to it on the side where the unit stands (to the right when dead
+                // ahead), so that it walks along the nose, neither back into it nor across the course.
+                ZVector3 aside = ahead.Cross(ZVector3(0.0f, -1.0f, 0.0f));
+                aside.Normalize();
+                if (aside.LengthSquared() > 0.0f)
+                    way = aside.Dot(way) < 0.0f ? aside * -1.0f : aside;
+            }
             ZMessage message{ZUM_MOVE, GetObjID(), ZFSMP_AUTOMATIC};
             _ZEUnitCommandData record(nullptr, blocker->GetPosition() + way * (2.0f * Width));
             ZUnitServices::Get().PostUnitMessage(this, blocker, message, &record);
             m_Info.EnableBits(ZTILE_WAITING);
+            m_WaitTimer = MakeWaySeconds;
         }
         break;
     case 1:

@@ -43,8 +43,8 @@ public:
     ZObject* GetEngineSmoke() const { return EngineSmoke; } // borrowed
 
 protected:
-    // The reaction to a blocked way, one stage per call: ask a friendly blocker to make way, three side
-    // points, a point back, a new path, then more tolerance of blocking.
+    // The reaction to a blocked way, one stage per call: ask a friendly blocker to step out square to the
+    // course and wait for it, three side points, a point back, a new path, then more tolerance of blocking.
     /* 53 */ void Obstacle(const ZVector3& next, const ZVector3& direction, ZEntity* blocker) override;
     // Tilts the body to the terrain under three corners of its bounding box (heights smoothed over time);
     // the height of the origin is not changed.

@@ -6,6 +6,7 @@
 #include "units/ZFStateMachine.h"
 #include "units/ZGunEntity.h"
 #include "units/ZTankEntity.h"
+#include "world/ZPath.h"
 
 #include <gtest/gtest.h>
 
@@ -141,6 +142,37 @@ TEST(ZVehicleEntity, ATankRunsOverAnEnemySoldierButAsksAFriendToMakeWay)
     const auto kinds = other.KindsSentTo(friendly);
     EXPECT_NE(std::find(kinds.begin(), kinds.end(), ZUM_MOVE), kinds.end()); // asked to make way
     EXPECT_GT(tank2->GetPosition().z, 29.0f);
+}
+
+TEST(ZVehicleEntity, AFriendAskedToMakeWayStepsOutSquareToTheCourseOnItsOwnSideWhileTheTankWaits)
+{
+    // A friend standing in the course a little to the right or left of the tank's axis, or on it.
+    struct Case
+    {
+        float x;
+        int side; // where it is sent: +1 to larger x, -1 to smaller x
+    };
+    for (const Case c : {Case{11.6f, 1}, Case{11.1f, 1}, Case{10.5f, 1}, Case{9.9f, -1}, Case{9.4f, -1}}) {
+        VehicleWorld world;
+        auto* tank = world.AddVehicle<ZTankEntity>(ENTID_TANK, 2, 10.5f, 10.5f);
+        ZMovableEntity* friendly = world.AddSoldier(2, c.x, 13.5f);
+        world.OrderMove(tank, 10.5f, 30.5f);
+        world.Run(5.0f, [&] { return friendly->GetPath() != nullptr; });
+        ASSERT_NE(friendly->GetPath(), nullptr) << c.x; // asked to make way
+        const ZPath& way = *friendly->GetPath();
+        ASSERT_EQ(way.GetCount(), 3u) << c.x; // out, wait there, back
+        // Out to its own side, twice the tank's width, and not back towards the tank's nose.
+        EXPECT_GE(c.side * (way[1].x - way[0].x), 3) << c.x;
+        EXPECT_GE(way[1].y, way[0].y) << c.x;
+        // The tank gives it time rather than trying its next way round at once.
+        world.Run(1.0f);
+        EXPECT_EQ(tank->GetObstacleStage(), 1) << c.x;
+        EXPECT_TRUE(tank->IsWaiting()) << c.x;
+
+        world.Run(40.0f, [&] { return tank->IsArrived() && tank->GetPosition().z > 29.0f; });
+        EXPECT_GT(tank->GetPosition().z, 29.0f) << c.x;
+        EXPECT_FALSE(friendly->IsDead()) << c.x;
+    }
 }
 
 TEST(ZVehicleEntity, ATankBacksUpToAPointCloseBehindAndTurnsForOneFarBehind)
