@@ -4,8 +4,8 @@
 // or after it (Wrong; the rest were heard as nothing or rejected by the recogniser's checks) and the time from the
 // end of the speech to the command (LatencyMs, mean; LatencyMaxMs; a phrase rejected does nothing and is not
 // timed): the audio the recogniser still needed after the speech, as it comes at the microphone's pace, plus the
-// decoding after the last piece. A recogniser hears its first phrase twice (the second time with the cepstral mean
-// of its speech), so the worst time is also given without each recogniser's first phrase (LatencyMaxLaterMs).
+// decoding after the last piece. A recogniser holds its first speech back until it has a second of it (to take
+// its cepstral mean), so the worst time is also given without each recogniser's first phrase (LatencyMaxLaterMs).
 //
 // BM_VoiceRecognition hears each rendering as one player's session: a recogniser of its own hears that
 // rendering's phrases in turn, as the game's recogniser hears one player (its cepstral mean follows the voice

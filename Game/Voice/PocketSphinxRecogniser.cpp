@@ -4,7 +4,9 @@
 #include "VoicePhrases.h"
 
 #include <pocketsphinx.h>
+#include <sphinxbase/cmn.h>
 #include <sphinxbase/err.h>
+#include <sphinxbase/feat.h>
 
 #include <algorithm>
 #include <future>
@@ -85,6 +87,12 @@ bool StartUtterance(ps_decoder_t* decoder)
 {
     const int16 sample = 0;
     return ps_start_utt(decoder) >= 0 && ps_process_raw(decoder, &sample, 1, FALSE, FALSE) >= 0;
+}
+
+// The decoder hears frames of an utterance.
+bool Hear(ps_decoder_t* decoder, std::span<float*> frames)
+{
+    return frames.empty() || ps_process_cep(decoder, frames.data(), static_cast<int>(frames.size()), FALSE, FALSE) >= 0;
 }
 
 // The model's feature parameters, which the front ends are made with.
@@ -207,6 +215,7 @@ bool PocketSphinxRecogniser::Start()
     m_HeardSpeech = false;
     m_KeptAll = true;
     m_PauseLeft = -1;
+    m_Resumed = 0;
     m_FramesSinceSpeech = 0;
     return true;
 }
@@ -238,10 +247,16 @@ bool PocketSphinxRecogniser::Supply(std::span<const int16_t> samples)
         const bool inSpeech = m_Plain->InSpeech();
         if (inSpeech) {
             m_HeardSpeech = true;
+            m_Resumed += m_PauseLeft >= 0;
             m_PauseLeft = -1;
         }
         if (!m_HeardSpeech)
             continue;
+        // The first speech is heard once MeanFrom of its frames have come, or when it ends before.
+        if (!m_MeanFollowsVoice && (m_Held[0].Count() >= MeanFrom || !inSpeech) && !HearHeld()) {
+            m_Error = "the decoder refused the samples";
+            return false;
+        }
         const bool tooLong = ++m_FramesSinceSpeech > LongestUtterance;
         if ((tooLong || (!inSpeech && PauseEnded())) && !EndUtterance())
             return false;
@@ -263,14 +278,52 @@ void PocketSphinxRecogniser::AddNoiseFloor(std::span<int16_t> samples)
 
 bool PocketSphinxRecogniser::HearFrames()
 {
+    if (!m_MeanFollowsVoice) {
+        // The first speech is held until its mean is known.
+        m_Held[0].Append(m_Plain->Frames());
+        m_Held[1].Append(m_Quiet->Frames());
+        return true;
+    }
     // The decoders hear the frames the front ends made last, the check a copy of the plain decoder's.
-    const auto hear = [](ps_decoder_t* decoder, std::span<float*> frames) {
-        return frames.empty() ||
-               ps_process_cep(decoder, frames.data(), static_cast<int>(frames.size()), FALSE, FALSE) >= 0;
-    };
     m_CheckFrames.Assign(m_Plain->Frames());
-    return hear(m_Check, m_CheckFrames.View()) && hear(m_Decoder, m_Plain->Frames()) &&
-           hear(m_Denoised, m_Quiet->Frames());
+    return Hear(m_Check, m_CheckFrames.View()) && Hear(m_Decoder, m_Plain->Frames()) &&
+           Hear(m_Denoised, m_Quiet->Frames());
+}
+
+bool PocketSphinxRecogniser::HearHeld()
+{
+    // Each decoder takes the mean it will have once it has heard the held frames (of those and whatever it heard
+    // before), and hears them. The decoders share nothing: the others hear them on threads of their own while the
+    // first hears them here, so that the speech waits for the slowest decoder rather than for all of them in turn
+    // (when no thread can be started, a decoder hears them here when its result is asked for).
+    if (m_Held[0].Count() == 0 && m_Held[1].Count() == 0)
+        return true;
+    m_MeanFollowsVoice = true;
+    m_Held[2] = m_Held[0];
+    const auto hear = [](ps_decoder_t* decoder, SphinxFrames* held) {
+        const std::span<float*> frames = held->View();
+        if (frames.empty())
+            return true;
+        cmn_t* mean = ps_get_feat(decoder)->cmn_struct;
+        const double count = mean->nframe + static_cast<double>(frames.size());
+        for (int i = 0; i < mean->veclen; ++i) {
+            double sum = mean->sum[i];
+            for (const float* frame : frames)
+                sum += frame[i];
+            mean->cmn_mean[i] = static_cast<mfcc_t>(sum / count);
+        }
+        return Hear(decoder, frames);
+    };
+    const std::array<ps_decoder_t*, 3> decoders = {m_Decoder, m_Denoised, m_Check};
+    std::array<std::future<bool>, 2> others;
+    for (size_t i = 0; i < others.size(); ++i)
+        others[i] = std::async(std::launch::async | std::launch::deferred, hear, decoders[i + 1], &m_Held[i + 1]);
+    bool heard = hear(decoders[0], &m_Held[0]);
+    for (std::future<bool>& other : others)
+        heard = other.get() && heard;
+    for (SphinxFrames& held : m_Held)
+        held = SphinxFrames();
+    return heard;
 }
 
 bool PocketSphinxRecogniser::PauseEnded()
@@ -292,7 +345,7 @@ bool PocketSphinxRecogniser::NoMoreData()
 bool PocketSphinxRecogniser::EndUtterance()
 {
     m_InUtterance = false;
-    if (!m_Plain->End() || !m_Quiet->End() || !HearFrames()) {
+    if (!m_Plain->End() || !m_Quiet->End() || !HearFrames() || (!m_MeanFollowsVoice && !HearHeld())) {
         m_Error = "the decoder cannot end the utterance";
         return false;
     }
@@ -303,8 +356,6 @@ bool PocketSphinxRecogniser::EndUtterance()
         m_Error = "the decoder cannot end the utterance";
         return false;
     }
-    if (m_HeardSpeech && !m_MeanFollowsVoice && !HearFirstAgain())
-        return false;
     if (m_HeardSpeech) {
         int32 score = 0, loopScore = 0, denoisedScore = 0;
         const char* hypothesis = ps_get_hyp(m_Decoder, &score);
@@ -320,7 +371,8 @@ bool PocketSphinxRecogniser::EndUtterance()
         // end of an utterance: it is walked only when the rest passed.
         const int command = PhraseToCommand(text);
         const bool clear = command != 0 && denoised && PhraseToCommand(denoised) == command &&
-                           m_Confidence >= m_MinConfidence && m_OutsideWords <= m_MaxOutsideWords;
+                           m_Confidence >= m_MinConfidence &&
+                           m_OutsideWords <= m_MaxOutsideWords + PaddingAroundSpeech * m_Resumed;
         m_Margin = clear ? MarginOver(command) : 0.0;
         const bool accepted = clear && m_Margin >= m_MinMargin;
         m_Results.push_back({text, accepted});
@@ -339,9 +391,7 @@ void PocketSphinxRecogniser::Keep(std::span<const int16_t> frame)
     m_Kept.insert(m_Kept.end(), frame.begin(), frame.end());
     if (!m_HeardSpeech && m_Kept.size() > LeadIn)
         m_Kept.erase(m_Kept.begin(), m_Kept.end() - static_cast<std::ptrdiff_t>(LeadIn));
-    if (m_Kept.size() > LongestFirst) {
-        // A first utterance this long has set the mean by itself.
-        m_MeanFollowsVoice = true;
+    if (m_Kept.size() > LongestKept) {
         m_KeptAll = false;
         std::vector<int16_t>().swap(m_Kept);
     }
@@ -374,39 +424,6 @@ bool PocketSphinxRecogniser::FitVoice()
     m_NextQuiet = SphinxFrontEnd::Create(m_FeatureSettings, true, warp);
     m_NextHeard = 0;
     return m_NextPlain && m_NextQuiet && m_NextPlain->Start() && m_NextQuiet->Start();
-}
-
-bool PocketSphinxRecogniser::HearFirstAgain()
-{
-    // Ending the first hearing has set each decoder's mean to that of the utterance's speech.
-    m_MeanFollowsVoice = true;
-    const std::vector<int16_t>& first = m_Kept;
-    // The decoders share nothing: the others hear the frames on threads of their own while the first hears them
-    // here, so that the phrase waits for the slowest decoder rather than for all of them in turn (when no thread
-    // can be started, a decoder hears them here when its result is asked for).
-    std::array<SphinxFrames, 3> frames; // the plain decoder's, the denoised one's, the check's
-    if (!m_Plain->Hear(first, frames[0]) || !m_Quiet->Hear(first, frames[1])) {
-        m_Error = "the front end cannot hear the first utterance again";
-        return false;
-    }
-    frames[2] = frames[0];
-    const auto hear = [](ps_decoder_t* decoder, SphinxFrames* heard) {
-        const std::span<float*> rows = heard->View();
-        return StartUtterance(decoder) &&
-               (rows.empty() ||
-                ps_process_cep(decoder, rows.data(), static_cast<int>(rows.size()), FALSE, FALSE) >= 0) &&
-               ps_end_utt(decoder) >= 0;
-    };
-    const std::array<ps_decoder_t*, 3> decoders = Decoders();
-    std::array<std::future<bool>, 2> others;
-    for (size_t i = 0; i < others.size(); ++i)
-        others[i] = std::async(std::launch::async | std::launch::deferred, hear, decoders[i + 1], &frames[i + 1]);
-    bool heard = hear(decoders[0], &frames[0]);
-    for (std::future<bool>& other : others)
-        heard = other.get() && heard;
-    if (!heard)
-        m_Error = "the decoder cannot hear the first utterance again";
-    return heard;
 }
 
 int PocketSphinxRecogniser::FramesOutsideWords(int frames)

@@ -14,13 +14,14 @@
 // and some capture devices give) the model's features are far from anything it was trained on, and
 // phrases are misheard.
 //
-// The model's cepstral mean normalisation starts from the mean of the speech it was trained on and then follows
-// the speech it hears, one utterance behind. The first phrase is thus heard with a mean that can be far from the
-// player's voice and microphone, and is often misheard (a third of generated first phrases gave another command):
-// it is heard a second time, with the mean of its own speech, and only that hearing gives its result. Its
-// samples are kept from at most LeadIn before the speech began; a first utterance longer than LongestFirst is not
-// heard again (it has set the mean by itself). The decoders hear it again side by side, each on a thread of its own:
-// the first phrase waits for one more decoding by the slowest of them.
+// The model's cepstral mean normalisation starts from the mean of the speech it was trained on and then follows the
+// speech it hears, one utterance behind. The first phrase would thus be heard with a mean that can be far from the
+// player's voice and microphone, and is often misheard (heard so, only half of the generated first phrases were heard
+// right and a tenth gave another command). The decoders hold the first speech back until MeanFrom of its frames have
+// come (or it has ended), take the mean of those frames, and hear them with it; later frames are heard as they come. A
+// second of it gives as good a mean as the whole phrase: first phrases are heard as well as when each was heard a
+// second time with the mean of all of it, without waiting for a second hearing after the speech. The three decoders
+// hear the held frames side by side, each on a thread of its own.
 //
 // Voices differ in the length of the vocal tract, which moves every formant: a voice far from the model's average
 // speaker is misheard more. The decoders hear frames from front ends of the recogniser's own (SphinxFrontEnd),
@@ -38,7 +39,8 @@
 //   fit the model. The phrase's score per frame of speech must be no worse than MinConfidence below the loop's
 //   (Confidence); speech outside the vocabulary and unclear speech fit the loop far better than any phrase.
 // - The phrase's words must take up the utterance: at most MaxOutsideWords of its frames may go to silence and
-//   noise (OutsideWords; the speech detector keeps about 40 frames of silence around the speech). A sentence
+//   noise (OutsideWords; the speech detector keeps about 40 frames of silence around the speech, and as many
+//   around speech that comes back after a pause in the phrase, which is allowed for). A sentence
 //   heard as a short phrase with the rest of it taken for noise is not what the player said.
 // - The phrase must win clearly over the grammar's other commands: the n-best list of the decoder with noise
 //   removal is walked (NBestDepth entries at most) to the first sentence of another command, and the phrase must
@@ -77,14 +79,19 @@ public:
     static constexpr int NoiseFloor = 60;
     // The least Confidence of an accepted phrase.
     static constexpr double MinConfidence = -16.0;
-    // The most frames of an accepted phrase's utterance outside its words.
+    // The most frames of an accepted phrase's utterance outside its words; PaddingAroundSpeech more for each time
+    // its speech came back after a pause, around which the speech detector keeps silence as well.
     static constexpr int MaxOutsideWords = 60;
+    static constexpr int PaddingAroundSpeech = 40;
     // The least Margin of an accepted phrase, and how far down the n-best list another command is looked for.
     static constexpr double MinMargin = 3.0;
     static constexpr int NBestDepth = 10;
-    // How much of the first utterance is kept to hear it again: the samples before its speech, and in all.
+    // How much of an utterance is kept for the warp finder: the samples before its speech, and in all.
     static constexpr size_t LeadIn = Rate / 2;
-    static constexpr size_t LongestFirst = 10 * Rate;
+    static constexpr size_t LongestKept = 10 * Rate;
+    // How many 10 ms frames of the first speech (with the silence the speech detector keeps before it) the
+    // decoders hold back to take its mean.
+    static constexpr size_t MeanFrom = 100;
     // How many more 10 ms frames of silence an utterance waits for the rest of an incomplete phrase.
     static constexpr int PauseInPhrase = 40;
     // The most 10 ms frames of an utterance from the start of its speech.
@@ -137,10 +144,10 @@ private:
     bool HearFrames();
     bool PauseEnded();
     bool EndUtterance();
-    bool Keeping() const { return !m_MeanFollowsVoice || (m_WarpFinder && m_WarpFinder->Wants()); }
+    bool Keeping() const { return m_WarpFinder && m_WarpFinder->Wants(); }
     void Keep(std::span<const int16_t> frame);
     bool FitVoice();
-    bool HearFirstAgain();
+    bool HearHeld();
     int FramesOutsideWords(int frames);
     double MarginOver(int command);
     void AddNoiseFloor(std::span<int16_t> samples);
@@ -163,11 +170,13 @@ private:
     int m_OutsideWords = 0;
     bool m_InUtterance = false;
     bool m_HeardSpeech = false;
-    int m_PauseLeft = -1;            // frames of the pause after speech still to wait; -1 outside a pause
-    int m_FramesSinceSpeech = 0;     // frames of the utterance since its speech began
-    bool m_MeanFollowsVoice = false; // an utterance with speech has set the cepstral mean
-    std::vector<int16_t> m_Kept;     // the utterance's samples, as the decoders heard them, while Keeping
-    bool m_KeptAll = true;           // m_Kept holds the whole utterance
+    int m_PauseLeft = -1;               // frames of the pause after speech still to wait; -1 outside a pause
+    int m_Resumed = 0;                  // times the utterance's speech came back after a pause
+    int m_FramesSinceSpeech = 0;        // frames of the utterance since its speech began
+    bool m_MeanFollowsVoice = false;    // the first speech has set the cepstral mean
+    std::array<SphinxFrames, 3> m_Held; // the first speech's frames for the plain, denoised and check decoders
+    std::vector<int16_t> m_Kept;        // the utterance's samples, as the decoders heard them, while Keeping
+    bool m_KeptAll = true;              // m_Kept holds the whole utterance
     std::string m_FeatureSettings;
     std::unique_ptr<VoiceWarpFinder> m_WarpFinder; // until the warp is found
     int m_WarpChecked = 0;                         // the phrases offered to the finder when the warp was last set

@@ -129,6 +129,11 @@ void SphinxFrames::Append(std::span<float* const> frames)
         Data.insert(Data.end(), frame, frame + SphinxFrontEnd::Width);
 }
 
+size_t SphinxFrames::Count() const
+{
+    return Data.size() / SphinxFrontEnd::Width;
+}
+
 std::span<float*> SphinxFrames::View()
 {
     Rows.clear();

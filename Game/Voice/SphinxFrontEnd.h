@@ -29,6 +29,7 @@ struct SphinxFrames
         Append(frames);
     }
     void Append(std::span<float* const> frames);
+    size_t Count() const;
     // The frames as the decoder takes them; valid until the frames change.
     std::span<float*> View();
 };

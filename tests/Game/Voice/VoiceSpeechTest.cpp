@@ -240,9 +240,9 @@ std::vector<VoiceResult> HearInTurn(PocketSphinxRecogniser& recogniser, const st
     return results;
 }
 
-TEST(VoiceSpeech, TheFirstPhraseIsHeardAgainWithTheMeanOfItsOwnSpeech)
+TEST(VoiceSpeech, TheFirstPhraseIsHeardWithTheMeanOfItsOwnSpeech)
 {
-    // Heard once with the model's initial cepstral mean, this rendering comes out as "disband delta", confidently
+    // Heard with the model's initial cepstral mean, this rendering comes out as "disband delta", confidently
     // enough for every check of the decoder without noise removal.
     std::map<std::string, std::string> files =
         SpokenFiles(ZAVEX_TEST_BUILD_DIR "/voice-speech-alpha", {"disband alpha"});
