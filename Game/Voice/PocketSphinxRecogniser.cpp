@@ -314,7 +314,7 @@ bool PocketSphinxRecogniser::HearHeld()
         }
         return Hear(decoder, frames);
     };
-    const std::array<ps_decoder_t*, 3> decoders = {m_Decoder, m_Denoised, m_Check};
+    const std::array<ps_decoder_t*, 3> decoders = Decoders();
     std::array<std::future<bool>, 2> others;
     for (size_t i = 0; i < others.size(); ++i)
         others[i] = std::async(std::launch::async | std::launch::deferred, hear, decoders[i + 1], &m_Held[i + 1]);

@@ -47,7 +47,7 @@
 //   score at least MinMargin per frame better (Margin; none within the depth counts as clear). Speech between two
 //   commands is rejected rather than guessed.
 //
-// Three decoders per object, used by one thread at a time (but for hearing the first utterance again; the finder
+// Three decoders per object, used by one thread at a time (but for hearing the first speech's held frames; the finder
 // has its own). Create fails (null, with the reason) when the model cannot be loaded or the grammar names a word
 // without a pronunciation.
 #include "SphinxFrontEnd.h"
