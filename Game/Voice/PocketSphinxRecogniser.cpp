@@ -296,8 +296,11 @@ bool PocketSphinxRecogniser::HearHeld()
     // before), and hears them. The decoders share nothing: the others hear them on threads of their own while the
     // first hears them here, so that the speech waits for the slowest decoder rather than for all of them in turn
     // (when no thread can be started, a decoder hears them here when its result is asked for).
-    if (m_Held[0].Count() == 0 && m_Held[1].Count() == 0)
+    if (m_Held[0].Count() == 0) {
+        // No speech for the plain front end (the one that decides where speech is): nothing to take a mean from.
+        m_Held[1] = SphinxFrames();
         return true;
+    }
     m_MeanFollowsVoice = true;
     m_Held[2] = m_Held[0];
     const auto hear = [](ps_decoder_t* decoder, SphinxFrames* held) {
