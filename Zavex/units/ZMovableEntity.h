@@ -35,6 +35,9 @@ public:
     using ZNode::Move;
     static constexpr int VoiceKinds = 7;
     static constexpr int MaxObstacles = 16;
+    // How long a unit with its waiting bit set stands before it goes on (at a stop of its path, or after asking
+    // a friend to make way).
+    static constexpr float WaitSeconds = 2.0f;
 
     // The blockers the obstacle test found last (shared by all units, main thread only).
     static ZEntity* Obstacles[MaxObstacles];

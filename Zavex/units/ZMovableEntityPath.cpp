@@ -19,7 +19,6 @@ constexpr uint32_t SeenFlag = 0x100;
 constexpr uint32_t InSightFlag = 0x200;
 constexpr int RetryLimit = 14;
 constexpr int SearchUpdates = 37;
-constexpr float WaitSeconds = 2.0f;
 constexpr float AlignedCosine = 0.998f;
 
 ZVector3 FlatNormal(const ZVector3& v)

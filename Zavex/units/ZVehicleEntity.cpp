@@ -26,7 +26,6 @@ constexpr float HeightSmoothing = 0.15f;
 constexpr float LeaveObstacle2 = 3.0f; // squared distance from where a blocked-way reaction began
 constexpr int ObstacleStages = 7;
 constexpr float WayOutCosine = 0.8f;
-constexpr float MakeWaySeconds = 2.0f; // how long a vehicle waits for a friend it asked to make way
 
 uint32_t PlayerOf(const ZObject* object)
 {
@@ -259,7 +258,7 @@ void ZVehicleEntity::Obstacle(const ZVector3& next, const ZVector3& direction, Z
             _ZEUnitCommandData record(nullptr, blocker->GetPosition() + way * (2.0f * Width));
             ZUnitServices::Get().PostUnitMessage(this, blocker, message, &record);
             m_Info.EnableBits(ZTILE_WAITING);
-            m_WaitTimer = MakeWaySeconds;
+            m_WaitTimer = WaitSeconds;
         }
         break;
     case 1:
