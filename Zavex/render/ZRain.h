@@ -7,9 +7,9 @@
 // hits: x and z halfway between the extreme hits, y halfway between the camera and the lowest hit. When no
 // ray hits (the camera looks past the terrain, or the view is not set up yet on a level's first update) the
 // box stays where the last update put it, or, before any, is centred on the camera: the drops stay where
-// the terrain will be seen. Drops fall along (1, -3, 1) at 40 units per second; a drop
-// below the box is placed again near its top, and every drop's x and z are wrapped into the box, so the rain
-// follows the camera.
+// the terrain will be seen. Drops fall along (1, -3, 1) at 40 units per second; a drop below the box is
+// placed again near its top, and every drop's x and z are wrapped into the box, so the rain follows the
+// camera.
 //
 // Without a terrain map the update reports "mapa == NULL" (once, until a map is there again) and skips the
 // frame; without an active viewport it skips the frame too.
