@@ -35,6 +35,7 @@
 #include "render/ZRenderWindow.h"
 #include "scene/ZSceneManager.h"
 #include "render/ZShaderManager.h"
+#include "render/ZSky.h"
 #include "render/ZSun.h"
 #include "render/ZTexture.h"
 #include "render/ZViewport.h"
@@ -309,6 +310,13 @@ long Zavex::RenderScene()
     if (Global->RenderDevice)
         Global->RenderDevice->SetCamera(&drawingCamera, false);
     Global->RenderDriver->Clear(true);
+    if (scene.GetMap() && Global->RenderDevice) {
+        // The sky first, behind everything: the view past the map's edge shows it, not the clear colour.
+        long x = 0, y = 0, width = 0, height = 0;
+        Global->RenderDevice->GetViewport(x, y, width, height);
+        ZSky::Render(drawingCamera, static_cast<float>(x), static_cast<float>(y), static_cast<float>(width),
+                     static_cast<float>(height));
+    }
     scene.CullGeometry(&drawingCamera);
     RenderNodes();
     if (m_Weather & ZWEATHER_RAIN)

@@ -45,6 +45,7 @@ ZRain::ZRain()
     , m_Drops(new ZVector3[DropCount])
     , m_Strip(VertexBytes, IndexBytes, TextureName)
     , m_NoMapReported(false)
+    , m_BoxPlaced(false)
 {
     ZSRand(static_cast<unsigned int>(std::time(nullptr)));
     for (int32_t i = 0; i < m_DropCount; ++i) {
@@ -106,29 +107,37 @@ bool ZRain::Update(float dt, const ZViewport* viewport, const GroundHit& ground)
             hits[count++] = point;
     }
     ZCamera* camera = viewport->GetCamera();
-    const float cameraHeight = camera ? camera->GetPosition().y : 0.0f;
-    PlaceBox(hits, count, cameraHeight);
+    PlaceBox(hits, count, camera ? camera->GetPosition() : ZVector3());
     MoveDrops(dt);
     return true;
 }
 
-void ZRain::PlaceBox(const ZVector3* hits, int count, float cameraHeight)
+void ZRain::PlaceBox(const ZVector3* hits, int count, const ZVector3& camera)
 {
-    float maxX = -RayBoundsStart;
-    float minX = RayBoundsStart;
-    float maxZ = -RayBoundsStart;
-    float minZ = RayBoundsStart;
-    float minY = RayBoundsStart;
-    for (int i = 0; i < count; ++i) {
+    const ZVector3 half(BoxHalfX, BoxHalfY, BoxHalfZ);
+    if (count <= 0) {
+        // Nothing to centre on: a box from no hits would lie far above the world, where the drops placed
+        // again at its top never fall back into view.
+        if (!m_BoxPlaced)
+            m_Box = ZLine3(camera - half, camera + half);
+        m_BoxPlaced = true;
+        return;
+    }
+    float maxX = hits[0].x;
+    float minX = hits[0].x;
+    float maxZ = hits[0].z;
+    float minZ = hits[0].z;
+    float minY = hits[0].y;
+    for (int i = 1; i < count; ++i) {
         maxX = std::max(maxX, hits[i].x);
         minX = std::min(minX, hits[i].x);
         maxZ = std::max(maxZ, hits[i].z);
         minZ = std::min(minZ, hits[i].z);
         minY = std::min(minY, hits[i].y);
     }
-    const ZVector3 centre((maxX + minX) / 2.0f, (cameraHeight + minY) / 2.0f, (maxZ + minZ) / 2.0f);
-    const ZVector3 half(BoxHalfX, BoxHalfY, BoxHalfZ);
+    const ZVector3 centre((maxX + minX) / 2.0f, (camera.y + minY) / 2.0f, (maxZ + minZ) / 2.0f);
     m_Box = ZLine3(centre - half, centre + half);
+    m_BoxPlaced = true;
 }
 
 void ZRain::MoveDrops(float dt)

@@ -5,10 +5,11 @@
 //
 // Each update casts eight rays through the edges of the view onto the terrain and centres the box on the
 // hits: x and z halfway between the extreme hits, y halfway between the camera and the lowest hit. When no
-// ray hits (the camera looks at the sky) the box is computed from the untouched extremes and lands far above
-// the world, so no drop is seen; nothing fails. Drops fall along (1, -3, 1) at 40 units per second; a drop
-// below the box is placed again near its top, and every drop's x and z are wrapped into the box, so the rain
-// follows the camera.
+// ray hits (the camera looks past the terrain, or the view is not set up yet on a level's first update) the
+// box stays where the last update put it, or, before any, is centred on the camera: the drops stay where
+// the terrain will be seen. Drops fall along (1, -3, 1) at 40 units per second; a drop below the box is
+// placed again near its top, and every drop's x and z are wrapped into the box, so the rain follows the
+// camera.
 //
 // Without a terrain map the update reports "mapa == NULL" (once, until a map is there again) and skips the
 // frame; without an active viewport it skips the frame too.
@@ -39,7 +40,6 @@ public:
     static constexpr float BoxHalfY = 30.0f;
     static constexpr float BoxHalfZ = 50.0f;
     static constexpr float BoxSide = 100.0f;
-    static constexpr float RayBoundsStart = 3.4e38f;
     static constexpr uint32_t TailColour = 0x3C96A0B4u;
     static constexpr uint32_t HeadColour = 0xFF96A0B4u;
     static constexpr const char* TextureName = "tracerbullet.DDS";
@@ -67,9 +67,10 @@ public:
     // An empty ground is "no map": reported, and the frame is skipped (false).
     bool Update(float dt, const ZViewport* viewport, const GroundHit& ground);
 
-    // The box around the hits: centre ((max x + min x) / 2, (cameraHeight + min y) / 2, (max z + min z) / 2)
-    // plus and minus (50, 30, 50), whatever the spread of the hits.
-    void PlaceBox(const ZVector3* hits, int count, float cameraHeight);
+    // The box around the hits: centre ((max x + min x) / 2, (camera.y + min y) / 2, (max z + min z) / 2)
+    // plus and minus (50, 30, 50), whatever the spread of the hits. With no hit the box placed last stays;
+    // before any was placed the box is centred on the camera.
+    void PlaceBox(const ZVector3* hits, int count, const ZVector3& camera);
     // Moves every drop by the fall of dt seconds, places again each one that fell below the box and wraps
     // every drop's x and z into the box.
     void MoveDrops(float dt);
@@ -99,4 +100,5 @@ private:
     std::unique_ptr<ZVector3[]> m_Drops;
     ZEffectStrip m_Strip;
     bool m_NoMapReported;
+    bool m_BoxPlaced; // PlaceBox has run: a view without hits keeps the box
 };

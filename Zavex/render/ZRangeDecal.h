@@ -2,8 +2,9 @@
 // ZRangeDecal: the red ring on the ground around the one selected unit at the reach of its weapons. A closed
 // band of 200 camera-facing strips (ZEffectStrip, ring style: solid fill, no culling; texture
 // "rangedecal.DDS", half-width 2 * texture height / width) through 200 points on the circle, each 0.2 above
-// the terrain, opaque red throughout. The points are computed anew every frame the ring is drawn, so it
-// follows the unit and the ground; between points the band is straight.
+// the terrain (a point off the map above the nearest point on it), opaque red throughout. The points are
+// computed anew every frame the ring is drawn, so it follows the unit and the ground; between points the band
+// is straight.
 //
 // The ring points live in one table of 500 entries shared by every ring for the program's life (the drawing
 // uses the first 200); it is main-thread scratch.

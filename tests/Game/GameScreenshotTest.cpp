@@ -61,10 +61,10 @@ bool White(int r, int g, int b)
     return r > 170 && g > 170 && b > 170;
 }
 
-// A unit's health bar at full health.
+// A unit's health bar at full health: brighter and purer than the sunlit grass.
 bool HealthGreen(int r, int g, int b)
 {
-    return g > 150 && r < 100 && b < 100;
+    return g >= 200 && r <= 60 && b <= 80;
 }
 
 bool Amber(int r, int g, int b)

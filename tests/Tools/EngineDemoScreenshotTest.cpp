@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <random>
 #include <regex>
 #include <sstream>
@@ -20,6 +21,7 @@ namespace {
 namespace fs = std::filesystem;
 
 const std::string Demo = std::string(ZAVEX_TEST_BIN_DIR) + "/EngineDemo";
+const fs::path Levels = fs::path(ZAVEX_TEST_BUILD_DIR) / "Data" / "Levels";
 
 class EngineDemoScreenshotTest : public ::testing::Test
 {
@@ -60,6 +62,19 @@ protected:
         return output;
     }
 
+    // The bundled level NAME (under Data/Levels, without ".map") copied into the test's folder as
+    // COPY.map with its companion, its map script with extra lines appended; the copy's path.
+    std::string CopyLevel(const std::string& name, const std::string& copy, const std::string& extraLines)
+    {
+        fs::copy_file(Levels / (name + ".map"), m_Folder / (copy + ".map"));
+        fs::copy_file(Levels / (name + ".mapb"), m_Folder / (copy + ".mapb"));
+        std::ifstream in(Levels / (name + ".mapent"), std::ios::binary);
+        std::ostringstream script;
+        script << in.rdbuf() << "\n" << extraLines;
+        std::ofstream(m_Folder / (copy + ".mapent"), std::ios::binary) << script.str();
+        return (m_Folder / (copy + ".map")).string();
+    }
+
     fs::path m_Folder;
     std::string m_Skip;
 };
@@ -76,6 +91,16 @@ double MeanBrightness(const ZImage& image)
         for (uint32_t x = 0; x < image.Width; ++x)
             sum += Brightness(image.At(x, y));
     return image.Width && image.Height ? sum / (static_cast<double>(image.Width) * image.Height) : 0.0;
+}
+
+// The mean brightness of a rectangle of a picture.
+double MeanBrightness(const ZImage& image, uint32_t left, uint32_t top, uint32_t right, uint32_t bottom)
+{
+    double sum = 0.0;
+    for (uint32_t y = top; y < bottom; ++y)
+        for (uint32_t x = left; x < right; ++x)
+            sum += Brightness(image.At(x, y));
+    return sum / (static_cast<double>(right - left) * (bottom - top));
 }
 
 // The mean difference of two pictures of one size, per channel, 0 to 1.
@@ -157,5 +182,53 @@ TEST_F(EngineDemoScreenshotTest, TheBattleShowsBothSquadsWithTheirHealthBars)
     }
     EXPECT_EQ(soldiers[0], 4) << output;
     EXPECT_GE(soldiers[1], 2) << "the enemy squad is not seen: " << output;
+}
+TEST_F(EngineDemoScreenshotTest, RainFallsInViewFromTheFirstFrames)
+{
+    // The default level with rain and the same level without it, the same seed and frames, seen from above
+    // its middle: the rain's streaks are the difference, spread over the view.
+    const std::string camera = "Z_AddCameraPosition(32, 48, 64, 32, 8, 28)\n";
+    ZImage dry;
+    ZImage wet;
+    Run("--level '" + CopyLevel("main", "dry", camera) + "' --seed 3 --frames 20", dry);
+    if (!m_Skip.empty())
+        GTEST_SKIP() << m_Skip;
+    Run("--level '" + CopyLevel("main", "wet", camera + "Z_AddWeather(\"Rain\")\n") + "' --seed 3 --frames 20", wet);
+    ASSERT_EQ(dry.Width, wet.Width);
+    ASSERT_EQ(dry.Height, wet.Height);
+    int quarters[4] = {0, 0, 0, 0};
+    for (uint32_t y = 0; y < wet.Height; ++y)
+        for (uint32_t x = 0; x < wet.Width; ++x)
+            if (std::abs(Brightness(wet.At(x, y)) - Brightness(dry.At(x, y))) > 0.08)
+                ++quarters[(x * 2 / wet.Width) + 2 * (y * 2 / wet.Height)];
+    for (int q = 0; q < 4; ++q)
+        EXPECT_GT(quarters[q], 300) << "no rain in quarter " << q << " of the view";
+}
+
+TEST_F(EngineDemoScreenshotTest, MissionsAreLitLikeTheBattleAndShowTheSkyPastTheMapsEdge)
+{
+    ZImage battle;
+    Run("--level battle --frames 2", battle);
+    if (!m_Skip.empty())
+        GTEST_SKIP() << m_Skip;
+    // The ground around the player's squad in the middle of the view (seen, so out of the fog of war): the
+    // missions' sun stands above their ground as the battle's does.
+    const double battleGround = MeanBrightness(battle, 300, 250, 500, 450);
+    for (const char* mission : {"afghan/afgan0203", "afghan/afgan0304"}) {
+        SCOPED_TRACE(mission);
+        ZImage picture;
+        Run("--level '" + (Levels / (std::string(mission) + ".map")).string() + "' --frames 2", picture);
+        ASSERT_GT(picture.Width, 0u);
+        EXPECT_GT(MeanBrightness(picture, 300, 250, 500, 450), 0.8 * battleGround);
+        // Past the map's far edge, along the top of the view: sky blue, not the clear colour's grey (at least a
+        // quarter of the top 40 rows; the map's corner takes the rest).
+        int sky = 0;
+        for (uint32_t y = 0; y < 40; ++y)
+            for (uint32_t x = 0; x < picture.Width; ++x) {
+                const uint8_t* p = picture.At(x, y);
+                sky += p[2] > p[0] + 30 && Brightness(p) > 0.6 ? 1 : 0;
+            }
+        EXPECT_GT(sky, static_cast<int>(picture.Width) * 10) << "no sky along the top of the view";
+    }
 }
 } // namespace

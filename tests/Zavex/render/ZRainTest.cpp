@@ -119,18 +119,27 @@ TEST(ZRainTest, TheBoxIsCentredOnTheHitsBetweenCameraAndGround)
     };
     for (const auto& c : cases) {
         ZRain rain;
-        rain.PlaceBox(c.hits.data(), static_cast<int>(c.hits.size()), c.cameraHeight);
+        rain.PlaceBox(c.hits.data(), static_cast<int>(c.hits.size()), ZVector3(-900, c.cameraHeight, 900));
         ExpectNear(c.centre - ZVector3(50, 30, 50), rain.GetBox().p1);
         ExpectNear(c.centre + ZVector3(50, 30, 50), rain.GetBox().p2);
     }
+}
 
-    // No hit: the untouched extremes put the box at x = z = 0, far above the world.
+TEST(ZRainTest, WithoutHitsTheBoxStaysOrIsCentredOnTheCamera)
+{
+    // Before any box: around the camera.
     ZRain rain;
-    rain.PlaceBox(nullptr, 0, 80.0f);
-    EXPECT_EQ(-50.0f, rain.GetBox().p1.x);
-    EXPECT_EQ(50.0f, rain.GetBox().p2.z);
-    EXPECT_GT(rain.GetBox().p1.y, 1.6e38f);
-    EXPECT_TRUE(std::isfinite(rain.GetBox().p2.y));
+    const ZVector3 camera(120, 80, 340);
+    rain.PlaceBox(nullptr, 0, camera);
+    ExpectNear(camera - ZVector3(50, 30, 50), rain.GetBox().p1);
+    ExpectNear(camera + ZVector3(50, 30, 50), rain.GetBox().p2);
+
+    // After one: the box stays, wherever the camera went.
+    const ZVector3 hit(500, 10, 600);
+    rain.PlaceBox(&hit, 1, ZVector3(0, 70, 0));
+    rain.PlaceBox(nullptr, 0, ZVector3(-3000, 400, 2000));
+    ExpectNear(ZVector3(450, 10, 550), rain.GetBox().p1);
+    ExpectNear(ZVector3(550, 70, 650), rain.GetBox().p2);
 }
 
 TEST(ZRainTest, DropsFallRespawnAboveAndWrapIntoTheBox)
@@ -154,7 +163,7 @@ TEST(ZRainTest, DropsFallRespawnAboveAndWrapIntoTheBox)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         ZRain rain;
-        rain.PlaceBox(&hit, 1, 70.0f);
+        rain.PlaceBox(&hit, 1, ZVector3(0, 70, 0));
         rain.GetDrops()[0] = c.drop;
         rain.MoveDrops(c.dt);
         ExpectNear(c.after, rain.GetDrops()[0]);
@@ -162,7 +171,7 @@ TEST(ZRainTest, DropsFallRespawnAboveAndWrapIntoTheBox)
 
     // Below the floor: placed again from three random numbers near the top of the box, then wrapped.
     ZRain rain;
-    rain.PlaceBox(&hit, 1, 70.0f);
+    rain.PlaceBox(&hit, 1, ZVector3(0, 70, 0));
     for (int i = 0; i < rain.GetDropCount(); ++i)
         rain.GetDrops()[i] = ZVector3(150, 50, 250);
     rain.GetDrops()[0] = ZVector3(150, 9.99f, 250);
@@ -234,17 +243,29 @@ TEST(ZRainTest, WithoutAMapTheFrameIsSkippedAndReportedOnce)
     EXPECT_EQ(2, CountMessages(rig, "mapa == NULL"));
 }
 
-TEST(ZRainTest, LookingAtTheSkyPutsTheRainOutOfSight)
+TEST(ZRainTest, RainFirstUpdatedWithoutHitsFallsIntoViewOnceTheGroundIsSeen)
 {
-    View view(200, 100, 0.0f, 0.0f);
+    // A level's first update: the view is not set up yet and no ray meets the ground. The next updates see
+    // it; within two seconds every drop is in the box over the ground, none left above it.
+    View view(200, 100, 300.0f, 400.0f);
     ZRain rain;
-    ASSERT_TRUE(rain.Update(0.1f, &view.viewport, ZRain::GroundHit(Sky)));
-    EXPECT_GT(rain.GetBox().p1.y, 1.6e38f);
+    ASSERT_TRUE(rain.Update(1.0f / 30.0f, &view.viewport, ZRain::GroundHit(Sky)));
+    const ZVector3 camera = view.viewport.GetCamera()->GetPosition();
+    ExpectNear(camera + ZVector3(50, 30, 50), rain.GetBox().p2);
+    for (int frame = 0; frame < 60; ++frame)
+        ASSERT_TRUE(rain.Update(1.0f / 30.0f, &view.viewport, ZRain::GroundHit(FlatGround)));
+    const ZLine3 box = rain.GetBox();
+    ASSERT_NEAR((view.CameraHeight() + Ground) / 2.0f + 30.0f, box.p2.y, 1e-3f);
     for (int i = 0; i < rain.GetDropCount(); ++i) {
         const ZVector3& drop = rain.GetDrops()[i];
-        ASSERT_TRUE(std::isfinite(drop.x) && std::isfinite(drop.y) && std::isfinite(drop.z)) << i;
-        ASSERT_GT(drop.y, 1.0e38f) << i;
+        ASSERT_TRUE(InsideBox(rain, drop)) << i;
+        ASSERT_TRUE(drop.y >= box.p1.y && drop.y <= box.p2.y + 15.0f) << i << ": " << drop.y;
     }
+
+    // Looking away from the ground later keeps the box where it was.
+    ASSERT_TRUE(rain.Update(1.0f / 30.0f, &view.viewport, ZRain::GroundHit(Sky)));
+    EXPECT_EQ(box.p1, rain.GetBox().p1);
+    EXPECT_EQ(box.p2, rain.GetBox().p2);
 }
 
 TEST(ZRainTest, EveryDropIsDrawnAsAStreakAlongTheFall)

@@ -116,6 +116,37 @@ TEST_F(ZRangeDecalTest, TheRingLiesJustAboveTheTerrain)
     }
 }
 
+TEST_F(ZRangeDecalTest, AtTheMapsEdgeTheRingStaysOnTheGround)
+{
+    // A flat map at height 44 (8.8): points off the map lie at the height of the nearest point on it, not at
+    // the out-of-map height (51.0), and keep their place on the circle.
+    fixtures::WriteFileBytes(m_Folder / "flat.map", terrain::TerrainFileBytes(fixtures::MakeImage(
+                                                        64, 64, [](uint32_t, uint32_t) { return uint8_t(44); })));
+    ZMap flat;
+    ASSERT_EQ(0, fixtures::LoadMap(flat, m_Folder / "flat.map"));
+    m_Rig.WriteTexture("rangedecal.DDS", 16, 16, true);
+    const struct
+    {
+        const char* where;
+        float x, z, radius;
+    } cases[] = {
+        {"west edge", 3.0f, 32.0f, 10.0f},  {"east edge", 62.0f, 32.0f, 10.0f},
+        {"south edge", 32.0f, 1.0f, 10.0f}, {"north edge", 32.0f, 63.5f, 10.0f},
+        {"corner", 0.0f, 0.0f, 20.0f},      {"round the whole map", 32.0f, 32.0f, 60.0f},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.where);
+        ZRangeDecal ring;
+        ring.Set(c.x, c.z, c.radius);
+        ring.Render(Eye, &flat);
+        for (int i = 0; i < ZRangeDecal::Segments; ++i) {
+            const ZVector3& p = ZRangeDecal::GetRingPoint(i);
+            ASSERT_NEAR(c.radius, std::hypot(p.x - c.x, p.z - c.z), 1e-3f) << i;
+            ASSERT_NEAR(44 * ZMap::HeightScale + 0.2f, p.y, 1e-4f) << i << " at (" << p.x << ", " << p.z << ")";
+        }
+    }
+}
+
 TEST_F(ZRangeDecalTest, AHiddenRingOrOneWithoutAMapDrawsNothing)
 {
     m_Rig.WriteTexture("rangedecal.DDS", 16, 16, true);
