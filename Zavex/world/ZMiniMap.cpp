@@ -33,6 +33,9 @@ constexpr float PingDuration = 0.8f;
 constexpr float PingGrowth = 21.25f;
 constexpr float AttackForgetTime = 3.0f;
 constexpr int SatelliteRadius = 100;
+// Sight beyond this radius sees no more of the map: held to it, a unit's range never overflows the small
+// image's scaling nor makes a circle walk far past the images.
+constexpr int MaxSightRadius = 4 * static_cast<int>(ZMiniMap::FogSize);
 
 int Clamp(int value, int low, int high)
 {
@@ -242,7 +245,7 @@ void ZMiniMap::UpdateMiniMap()
             continue;
         if (!unit.disabled) {
             const ZVector3& at = unit.position;
-            const int r = FloatToInt(unit.viewingRange);
+            const int r = Clamp(SaturatingTruncate(unit.viewingRange), 0, MaxSightRadius);
             DrawCircle16(FloatToInt(at.x), FloatToInt(at.z), r, static_cast<short>(Clear),
                          static_cast<short>(FogSeenBefore), true);
             DrawCircle32(CircleColumn(at.x), CircleColumn(at.z), (r * s) >> 9, static_cast<short>(SmallSeenNow),

@@ -186,6 +186,23 @@ TEST_F(MiniMapTest, AUnitAtTheOriginIsCentredOnTheLowerRightCorner)
     EXPECT_TRUE(unit->IsFlagSet(0x300));
 }
 
+TEST_F(MiniMapTest, SightFarBeyondTheMapSeesTheWholeMapAndNegativeSightNothing)
+{
+    const auto seen = [&](float range) {
+        scene->Clear();
+        AddUnit(AddPlayer(scene->GetActivePlayerID()), 256.0f, 256.0f, range);
+        ZMiniMap map(Small, nullptr);
+        map.UpdateMiniMap();
+        return std::vector<uint16_t>(map.GetFogBase(), map.GetFogBase() + 512 * 512);
+    };
+    const std::vector<uint16_t> whole(512 * 512, ZMiniMap::FogSeenBefore);
+    const std::vector<uint16_t> none(512 * 512, ZMiniMap::FogNeverSeen);
+    EXPECT_EQ(seen(1000.0f), whole);
+    EXPECT_EQ(seen(1.0e8f), whole);
+    EXPECT_EQ(seen(3.0e38f), whole);
+    EXPECT_EQ(seen(-1.0e8f), none);
+}
+
 TEST_F(MiniMapTest, UnderAttackPingGrowsWithTheAttackTimeAndIsForgottenAfterThreeSeconds)
 {
     ZPlayer* human = AddPlayer(scene->GetActivePlayerID());
