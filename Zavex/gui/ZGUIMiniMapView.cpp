@@ -1,5 +1,6 @@
 #include "gui/ZGUIMiniMapView.h"
 
+#include "core/ZFloatToInt.h"
 #include "core/ZRect.h"
 #include "gui/ZGUI.h"
 #include "gui/ZGUISelectionBox.h"
@@ -37,7 +38,7 @@ long PositionY(uint32_t packed)
 
 bool Inside(const ZRect& rect, ZGUIMiniMapView::Point p)
 {
-    return rect.IsInside(static_cast<int32_t>(p.X), static_cast<int32_t>(p.Y));
+    return rect.IsInside(SaturatingTruncate(p.X), SaturatingTruncate(p.Y));
 }
 
 // Where segments p-p2 and q-q2 meet; parallel segments on one line meet where they overlap.
@@ -148,6 +149,8 @@ void ZGUIMiniMapView::ComputeOutline()
     const Point corners[4] = {{width, 0.0f}, {0.0f, 0.0f}, {0.0f, height}, {width, height}};
     const float rangeX = ZCamera::RangeXMax - ZCamera::RangeXMin;
     const float rangeZ = ZCamera::RangeZMax - ZCamera::RangeZMin;
+    if (!(rangeX > 0.0f) || !(rangeZ > 0.0f))
+        return; // a camera range without width or depth has no outline to scale to
     for (int i = 0; i < 4; ++i) {
         ZVector3 origin;
         ZVector3 direction;
@@ -199,10 +202,10 @@ void ZGUIMiniMapView::Draw(long x, long y)
                      static_cast<int32_t>(m_Rect.MaxX + x), static_cast<int32_t>(m_Rect.MaxY + y));
     ZRenderDevice* device = ZGUI::GetDrawDevice();
     const auto sourceOf = [](float w, float h) {
-        return ZRect(static_cast<int32_t>(w * ZCamera::RangeXMin / 512.0f - 5.0f),
-                     static_cast<int32_t>(h * ZCamera::RangeZMin / 512.0f - 5.0f),
-                     static_cast<int32_t>(w * ZCamera::RangeXMax / 512.0f + 5.0f),
-                     static_cast<int32_t>(h * ZCamera::RangeZMax / 512.0f + 5.0f));
+        return ZRect(SaturatingTruncate(w * ZCamera::RangeXMin / 512.0f - 5.0f),
+                     SaturatingTruncate(h * ZCamera::RangeZMin / 512.0f - 5.0f),
+                     SaturatingTruncate(w * ZCamera::RangeXMax / 512.0f + 5.0f),
+                     SaturatingTruncate(h * ZCamera::RangeZMax / 512.0f + 5.0f));
     };
     if (device) {
         if (ZTexture* texture = GetTexture()) {

@@ -64,6 +64,18 @@ bool AreNumbers(long first, long last)
     return true;
 }
 
+// A map-script coordinate on the 512 x 512 tile grid: numbers beyond its edges (and NaN) are taken to the
+// nearest edge, so that nothing downstream walks or scales a span beyond the map.
+float GridCoordinate(float value)
+{
+    return value > 0.0f ? std::min(value, static_cast<float>(TileGridSide)) : 0.0f;
+}
+
+long GridCoordinate(long value)
+{
+    return std::clamp(value, 0L, TileGridSide);
+}
+
 bool IsText(long index)
 {
     const ZScript::Object object = Arg(index);
@@ -300,10 +312,10 @@ int ZMapScript::Z_AddCameraRange(lua_State*)
 {
     if (!AreNumbers(1, 4))
         return 0;
-    const float x1 = Arg(1).GetNumber();
-    const float z1 = Arg(2).GetNumber();
-    const float x2 = Arg(3).GetNumber();
-    const float z2 = Arg(4).GetNumber();
+    const float x1 = GridCoordinate(Arg(1).GetNumber());
+    const float z1 = GridCoordinate(Arg(2).GetNumber());
+    const float x2 = GridCoordinate(Arg(3).GetNumber());
+    const float z2 = GridCoordinate(Arg(4).GetNumber());
     ZCamera::RangeXMin = std::min(x1, x2);
     ZCamera::RangeZMin = std::min(z1, z2);
     ZCamera::RangeXMax = std::max(x1, x2);
@@ -652,10 +664,10 @@ int ZMapScript::Z_AddMissionGoal(lua_State*)
 {
     if (!AreNumbers(1, 8))
         return 0;
-    const long x1 = Arg(5).GetInteger();
-    const long z1 = Arg(6).GetInteger();
-    const long x2 = Arg(7).GetInteger();
-    const long z2 = Arg(8).GetInteger();
+    const long x1 = GridCoordinate(Arg(5).GetInteger());
+    const long z1 = GridCoordinate(Arg(6).GetInteger());
+    const long x2 = GridCoordinate(Arg(7).GetInteger());
+    const long z2 = GridCoordinate(Arg(8).GetInteger());
     const ZRect area(static_cast<int32_t>(std::min(x1, x2)), static_cast<int32_t>(std::min(z1, z2)),
                      static_cast<int32_t>(std::max(x1, x2)), static_cast<int32_t>(std::max(z1, z2)));
     // The goal's target is the current entity.

@@ -19,7 +19,8 @@
 // Safe forms: calls that would index past the class-wide terrain tables (more than 16 terrain types, more
 // than 8 textures in a type, a texture before the first type), texture paths of 14 characters or fewer,
 // patrol points outside the 512 x 512 tile grid, a patrol route or weapon for an entity that is no unit and
-// a water surface that cannot be set up are refused with a line in the error log. A region handed to its
+// a water surface that cannot be set up are refused with a line in the error log. Camera ranges and
+// mission-goal corners are held to the tile grid, 0 to 512 (NaN counts as 0). A region handed to its
 // manager is not released a second time. A malformed script is reported by the script engine and the level
 // loads without the rest of it.
 //

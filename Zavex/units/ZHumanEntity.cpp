@@ -43,6 +43,7 @@ ZHumanEntity::ZHumanEntity()
     , m_PlacingRadioBomb(false)
     , m_HeldUp(false)
     , m_TakeCover(false)
+    , m_RocketPace(false)
     , FireOrigin(0.0f, 1.6f, 0.0f)
     , m_FlySpeed(0.0f)
 {

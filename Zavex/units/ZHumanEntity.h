@@ -127,6 +127,7 @@ private:
     bool m_PlacingRadioBomb;
     bool m_HeldUp;
     bool m_TakeCover;
+    bool m_RocketPace; // a neutral soldier carries its launcher at half its MaxSpeed
     ZVector3 m_FlyStart;
     ZVector3 m_FlyDirection;
     ZVector3 FireOrigin;

@@ -285,6 +285,15 @@ bool ZHumanEntity::EnterVehicle(ZMovableEntity* vehicle)
 {
     if (!vehicle)
         return false;
+    // A vehicle destroyed or disabled since the order takes nobody in: the soldier gives it up and stops
+    // walking to the wreck.
+    if (vehicle->IsDead() || vehicle->IsDisabled()) {
+        m_VehicleToEnter = nullptr;
+        if (m_GoingClose && m_StateMachine->IsStateActive(ZUS_MOVING))
+            m_StateMachine->KillState(ZUS_MOVING, ZFSMP_ORDER);
+        m_GoingClose = false;
+        return false;
+    }
     ZUnitServices& services = ZUnitServices::Get();
     const bool aircraft = vehicle->GetEntityID() == ENTID_AIR;
     float reach = std::trunc(vehicle->GetLength()) + 2.0f;
@@ -333,6 +342,10 @@ void ZHumanEntity::SetAttacked()
     if (PlayerOf(this) == ZUnitServices::Get().GetNeutralPlayer() && m_Animation.GetUnitType() == 2) {
         ProcessCommand(ZUC_SWITCHWEAPON);
         m_Animation.SetUnitType(0);
+        if (m_RocketPace) {
+            MaxSpeed *= 2.0f;
+            m_RocketPace = false;
+        }
     }
 }
 

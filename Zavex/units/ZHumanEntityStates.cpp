@@ -143,12 +143,17 @@ bool ZHumanEntity::UpdateCommon(float dt, ZFSMState& state)
         m_Animation.SetUnitType(2);
         if (m_StateMachine->IsStateActive(ZUS_BOMB))
             m_StateMachine->KillState(ZUS_BOMB, ZFSMP_ORDER);
-        MaxSpeed /= 2.0f;
+        // The launcher is carried at half speed, once: the rifle taken back gives the speed back.
+        if (!m_RocketPace) {
+            MaxSpeed /= 2.0f;
+            m_RocketPace = true;
+        }
         m_Alert = false;
         m_AlertTime = 0.0f;
     }
     const bool result = ZMovableEntity::Update(dt, state);
-    if (m_Arrived && m_VehicleToEnter && !m_InVehicle)
+    // Boarding a reached vehicle; one that is destroyed on the way is given up at once.
+    if (m_VehicleToEnter && !m_InVehicle && (m_Arrived || m_VehicleToEnter->IsDead()))
         EnterVehicle(m_VehicleToEnter);
     return result;
 }

@@ -33,6 +33,9 @@ constexpr float PingDuration = 0.8f;
 constexpr float PingGrowth = 21.25f;
 constexpr float AttackForgetTime = 3.0f;
 constexpr int SatelliteRadius = 100;
+// Sight beyond this radius sees no more of the map: held to it, a unit's range never overflows the small
+// image's scaling nor makes a circle walk far past the images.
+constexpr int MaxSightRadius = 4 * static_cast<int>(ZMiniMap::FogSize);
 
 int Clamp(int value, int low, int high)
 {
@@ -197,8 +200,9 @@ void ZMiniMap::Dot(int column, int row, uint16_t colour)
 
 int ZMiniMap::CircleColumn(float x) const
 {
-    const int s = static_cast<int>(m_Size);
-    return s - ((FloatToInt(x) * s) >> 9);
+    // In 64 bits: a position far off the map gives a column far off the image, never an overflow.
+    const int64_t s = m_Size;
+    return static_cast<int>(s - ((static_cast<int64_t>(FloatToInt(x)) * s) >> 9));
 }
 
 int ZMiniMap::DotColumn(float x) const
@@ -208,7 +212,7 @@ int ZMiniMap::DotColumn(float x) const
 
 int ZMiniMap::AreaColumn(float x) const
 {
-    return (FloatToInt(512.0f - x) * static_cast<int>(m_Size)) >> 9;
+    return static_cast<int>((static_cast<int64_t>(FloatToInt(512.0f - x)) * m_Size) >> 9);
 }
 
 void ZMiniMap::UpdateMiniMap()
@@ -241,7 +245,7 @@ void ZMiniMap::UpdateMiniMap()
             continue;
         if (!unit.disabled) {
             const ZVector3& at = unit.position;
-            const int r = FloatToInt(unit.viewingRange);
+            const int r = Clamp(SaturatingTruncate(unit.viewingRange), 0, MaxSightRadius);
             DrawCircle16(FloatToInt(at.x), FloatToInt(at.z), r, static_cast<short>(Clear),
                          static_cast<short>(FogSeenBefore), true);
             DrawCircle32(CircleColumn(at.x), CircleColumn(at.z), (r * s) >> 9, static_cast<short>(SmallSeenNow),
@@ -279,9 +283,15 @@ void ZMiniMap::UpdateMiniMap()
     for (const ZMISSIONGOAL& goal : units.GetMissionGoals()) {
         if (goal.Type != ZMGT_REACHREGION && goal.Type != ZMGT_OCCUPYREGION && goal.Type != ZMGT_HOLDREGION)
             continue;
-        for (int32_t x = goal.Region.MinX + 1; x <= goal.Region.MaxX - 2; ++x) {
+        // Only the tiles of the map (0 to 512) reach the image: the walk is held to them, however far the
+        // area reaches.
+        const auto first = [](int32_t min) { return static_cast<int32_t>(std::max<int64_t>(int64_t{min} + 1, 0)); };
+        const auto last = [](int32_t max) {
+            return static_cast<int32_t>(std::min<int64_t>(int64_t{max} - 2, int64_t{FogSize}));
+        };
+        for (int32_t x = first(goal.Region.MinX); x <= last(goal.Region.MaxX); ++x) {
             const int column = AreaColumn(static_cast<float>(x));
-            for (int32_t z = goal.Region.MinY + 1; z <= goal.Region.MaxY - 2; ++z) {
+            for (int32_t z = first(goal.Region.MinY); z <= last(goal.Region.MaxY); ++z) {
                 const int row = AreaColumn(static_cast<float>(z));
                 if (column < 0 || row < 0 || column >= s || row >= s)
                     continue;

@@ -14,7 +14,7 @@
 // Clipping: the circle bounds are class-wide and follow the camera's movement range (each limit rounded to
 // the nearest integer, and shifted right by 2 for the small image). They are clamped to the images, so a
 // range beyond the map never makes a circle write outside its image. Dots and goal pixels are written only
-// inside the image.
+// inside the image, and a goal area is walked only over the map's tiles, however far it reaches.
 //
 // Layout: the fog texture is the first field; drawers of other modules get it through IMapGround.
 // The units, their flags and alerts, the mines and the strike targets are read through IMiniMapUnits.

@@ -2,6 +2,9 @@
 // map-script functions while the level loads into the scene, with the entity and region managers registered,
 // the players set up, a unit description "Rifleman" and a region "Base" to place by name. The script is
 // stopped after a fixed number of instructions; the engine state it leaves is taken down after each input.
+// Inputs of even length are also drawn: the level loads on the render stand-in's recording device and a few
+// frames are updated and drawn whole through the facade (terrain, minimap, units, decals and the HUD, whose
+// GUI sheet holds a minimap view), so that what the script set reaches the drawing code.
 #include "api/Zavex.h"
 #include "api/ZavexAPI.h"
 #include "core/ZClassFarm.h"
@@ -18,6 +21,11 @@
 #include "scene/ZMapScript.h"
 #include "units/ZPlayerManager.h"
 #include "units/ZUnitTypes.h"
+#include "gui/ZGUI.h"
+#include "gui/ZGUITypes.h"
+#include "render/ZViewport.h"
+#include "core/ZGlobal.h"
+#include "ZRenderPluginDriver.h"
 #include "world/ZMap.h"
 #include "world/ZRegion.h"
 #include "world/ZRegionManager.h"
@@ -67,6 +75,34 @@ std::vector<uint8_t> TerrainBytes()
     AppendChunk(out, "FETE", size);
     AppendChunk(out, "TILE", tiles);
     return out;
+}
+
+constexpr int DrawnFrames = 3;
+
+// The facade's render record on the stand-in's recording driver (which records nothing), with the game
+// viewport and a GUI sheet of one minimap view, made active. The facade deletes the driver when it goes.
+ZGUI* SetUpDrawing()
+{
+    Zavex& facade = Zavex::GetInstance();
+    auto* driver = new ZRenderPluginDriver(640, 480, false);
+    ZRenderDevice* device = nullptr;
+    if (driver->CreateDevice(&device) != 0 || !device)
+        std::abort();
+    Global->RenderDriver = driver;
+    Global->RenderDevice = device;
+    ZViewport* viewport = facade.CreateViewPort(ZVIEWPORTTYPE_GAME, 1);
+    if (!viewport)
+        std::abort();
+    viewport->GetCamera()->SetLookAt(ZVector3(8.0f, 0.0f, 8.0f));
+    viewport->GetCamera()->SetPosition(ZVector3(8.0f, 40.0f, -12.0f));
+    auto* gui = new ZGUI();
+    ZGUI_CONTROL_DESC view{};
+    view.ControlType = ZGUI_MINIMAPVIEW;
+    view.BoundRect = ZRect(500, 340, 628, 468);
+    if (gui->AddControl(view, 0) == 0)
+        std::abort();
+    ZGUI::SetActiveGUI(gui);
+    return gui;
 }
 
 std::string EngineName(std::string path)
@@ -129,17 +165,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (!region || !farm.ForbidenAddObject(region))
             std::abort();
 
+        const bool draw = size % 2 == 0;
+        ZGUI* gui = draw ? SetUpDrawing() : nullptr;
         script.SetInstructionBudget(1000000);
         ZMap* map = new ZMap();
         ZMapScript::RegisterFunctions();
         ZFileSystem& fileSystem = ZFileSystem::GetInstance();
         ZFile* file = fileSystem.Create();
         file->SetName(EngineName(terrain).c_str());
-        if (map->Create(&ZSceneManager::GetInstance(), file, nullptr) != 0)
+        if (map->Create(&ZSceneManager::GetInstance(), file, draw ? Global->RenderDevice : nullptr) != 0)
             std::abort(); // the terrain is sound: only the script varies
         fileSystem.Destroy(file);
         map->Update(0.5f, nullptr);
+        for (int frame = 0; draw && frame < DrawnFrames; ++frame) {
+            ZSceneManager::GetInstance().Update(1.0f / 30.0f);
+            Zavex::GetInstance().Render(false, nullptr);
+        }
         map->Release(); // the scene keeps its own reference
+        if (gui)
+            gui->Release();
         TakeDown();
     }
     return 0;

@@ -9,9 +9,12 @@
 #include "gui/ZGUISelectionBox.h"
 #include "render/ZCamera.h"
 #include "render/ZViewport.h"
+#include "render/ZTexture.h"
 #include "support/RecordingRenderWindow.h"
+#include "world/ZMiniMap.h"
 #include "units/ZUnitTypes.h"
 
+#include "Zavex/gui/GUITestDoubles.h"
 #include "Zavex/scene/SceneUnitFakes.h"
 
 #include <gtest/gtest.h>
@@ -124,6 +127,38 @@ TEST_F(MiniMapViewTest, ARightClickGivesTheArmedOrderThereAndDisarms)
     EXPECT_FLOAT_EQ(unit->Messages[0].Order.Position.z, target.z);
 }
 
+TEST_F(MiniMapViewTest, TheMapsPartUnderACameraRangeFarBeyondTheMapIsHeldToWholeNumbers)
+{
+    ZTexture units("units");
+    units.SetWidth(128);
+    units.SetHeight(128);
+    ZMiniMap::ViewTexture = &units;
+    auto* gui = new ZGUI();
+    gui->AddRootControl(view.release());
+    struct Case
+    {
+        float min, max;
+        ZRect source;
+    };
+    for (const Case& c : {Case{0.0f, 512.0f, ZRect(-5, -5, 133, 133)},
+                          Case{-1.0e30f, 1.0e30f, ZRect(INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX)}}) {
+        ZCamera::RangeXMin = ZCamera::RangeZMin = c.min;
+        ZCamera::RangeXMax = ZCamera::RangeZMax = c.max;
+        guitest::SpriteDevice device;
+        gui->Render(&device, nullptr);
+        ASSERT_EQ(device.Sprites.size(), 1u) << c.max;
+        const ZRect& source = device.Sprites[0].Source;
+        EXPECT_EQ(source.MinX, c.source.MinX) << c.max;
+        EXPECT_EQ(source.MinY, c.source.MinY) << c.max;
+        EXPECT_EQ(source.MaxX, c.source.MaxX) << c.max;
+        EXPECT_EQ(source.MaxY, c.source.MaxY) << c.max;
+    }
+    gui->Release();
+    ZMiniMap::ViewTexture = nullptr;
+    ZCamera::RangeXMin = ZCamera::RangeZMin = 0.0f;
+    ZCamera::RangeXMax = ZCamera::RangeZMax = 511.0f;
+}
+
 TEST(ZGUIMiniMapViewClip, OnlyTheOutlineInsideTheViewIsDrawn)
 {
     const ZRect rect(0, 0, 100, 100);
@@ -140,6 +175,7 @@ TEST(ZGUIMiniMapViewClip, OnlyTheOutlineInsideTheViewIsDrawn)
         {"out through the right", {50, 50}, {150, 50}, true, {50, 50}, {100, 50}},
         {"in from the left", {-50, 20}, {50, 20}, true, {50, 20}, {0, 20}},
         {"crossing, both ends outside", {-50, 50}, {150, 50}, false, {}, {}},
+        {"out to far beyond the view", {50, 50}, {1.0e30f, 50}, true, {50, 50}, {100, 50}},
     };
     for (const Case& c : cases) {
         Point from{};

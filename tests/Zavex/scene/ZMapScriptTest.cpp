@@ -291,6 +291,48 @@ TEST_F(MapScriptTest, BadArgumentsAreRefused)
     }
 }
 
+TEST_F(MapScriptTest, CameraRangesAndGoalAreasAreHeldToTheMap)
+{
+    struct Case
+    {
+        const char* script;
+        float rangeMin[2], rangeMax[2]; // x, z
+        int32_t goal[4];                // min x, min z, max x, max z
+    };
+    const Case cases[] = {
+        {"Z_AddCameraRange(-1e30, 1e30, 1e30, -1e30)\n"
+         "Z_AddMissionGoal(1, 2, 100, 0, -1000000, 1000000, 1000000, -1000000)\n",
+         {0, 0},
+         {512, 512},
+         {0, 0, 512, 512}},
+        {"Z_AddCameraRange(0/0, -0/0, 1/0, -1/0)\n"
+         "Z_AddMissionGoal(1, 2, 100, 0, 1e9, 1e9, 1e9 + 4, 1e9 + 4)\n",
+         {0, 0},
+         {512, 0},
+         {512, 512, 512, 512}},
+        {"Z_AddCameraRange(8, 600, 120, -3)\n"
+         "Z_AddMissionGoal(1, 2, 100, 0, 10, -10, 40, 600)\n",
+         {8, 0},
+         {120, 512},
+         {10, 0, 40, 512}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.script);
+        ZSceneManager::GetInstance().ClearMissionGoals();
+        Run(c.script);
+        EXPECT_EQ(ZCamera::RangeXMin, c.rangeMin[0]);
+        EXPECT_EQ(ZCamera::RangeZMin, c.rangeMin[1]);
+        EXPECT_EQ(ZCamera::RangeXMax, c.rangeMax[0]);
+        EXPECT_EQ(ZCamera::RangeZMax, c.rangeMax[1]);
+        ASSERT_EQ(ZSceneManager::GetInstance().GetMissionGoals().size(), 1u);
+        const ZRect& goal = ZSceneManager::GetInstance().GetMissionGoals().front().Region;
+        EXPECT_EQ(goal.MinX, c.goal[0]);
+        EXPECT_EQ(goal.MinY, c.goal[1]);
+        EXPECT_EQ(goal.MaxX, c.goal[2]);
+        EXPECT_EQ(goal.MaxY, c.goal[3]);
+    }
+}
+
 TEST_F(MapScriptTest, TerrainTablesAreBounded)
 {
     std::string script;

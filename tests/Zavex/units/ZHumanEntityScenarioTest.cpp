@@ -250,6 +250,32 @@ TEST(ZHumanEntityScenario, EnemyOrFullVehiclesCannotBeBoarded)
     EXPECT_EQ(soldier->GetVehicleToEnter(), nullptr);
 }
 
+TEST(ZHumanEntityScenario, AVehicleDestroyedBeforeTheSoldierBoardsTakesNobodyIn)
+{
+    // Destroyed before the order, on the way to it, and just before the soldier would reach it.
+    for (int destroyedAt : {-1, 30, 100}) {
+        InfantryWorld world;
+        ZMovableEntity* car = AddCar(world, 1, 16.5f, 4.5f, 2);
+        ZHumanEntity* soldier = world.AddSoldier(1, 4.5f, 4.5f);
+        _ZEUnitCommandData record(car, car->GetPosition());
+        _ZEUnitCommandData blast(nullptr, car->GetPosition());
+        if (destroyedAt < 0)
+            Handle(car, ZUM_DESTROYED, &blast, 0, ZFSMP_AUTOMATIC);
+        world.Order(soldier, ZUM_ENTER, &record);
+        for (int frame = 0; frame < 30 * 10; ++frame) {
+            if (frame == destroyedAt)
+                Handle(car, ZUM_DESTROYED, &blast, 0, ZFSMP_AUTOMATIC);
+            world.Step();
+        }
+        ASSERT_TRUE(car->IsDead()) << destroyedAt;
+        EXPECT_FALSE(soldier->InVehicle()) << destroyedAt;
+        EXPECT_EQ(soldier->GetVehicleToEnter(), nullptr) << destroyedAt;
+        EXPECT_EQ(car->GetPassengersCount(), 0) << destroyedAt;
+        EXPECT_FALSE(soldier->IsDead()) << destroyedAt;
+        EXPECT_FALSE(Running(soldier, ZUS_MOVING)) << destroyedAt << ": the walk to the wreck is given up";
+    }
+}
+
 TEST(ZHumanEntityScenario, StancesAndWeaponSwitch)
 {
     InfantryWorld world;
@@ -439,6 +465,30 @@ TEST(ZHumanEntityScenario, NeutralRocketSoldierTakesItsRifleWhenAttacked)
     Handle(soldier, ZUM_AREAHIT, &hit, 0, ZFSMP_AUTOMATIC);
     EXPECT_EQ(soldier->GetWeapon(0), rifle);
     EXPECT_EQ(soldier->GetAnimation().GetUnitType(), 0);
+}
+
+TEST(ZHumanEntityScenario, NeutralRiflemanCarriesItsLauncherAtHalfSpeedOnEveryAttack)
+{
+    struct NeutralTwo : InfantryWorld
+    {
+        uint32_t GetNeutralPlayer() override { return 2; }
+    } world;
+    ZHumanEntity* soldier = world.AddSoldier(2, 10.5f, 10.5f, 4.0f);
+    Arm(soldier, "Launcher", 2, 40.0f);
+    ZWeaponEntity* rifle = Arm(soldier, "Rifle", 10, 30.0f);
+    soldier->ProcessCommand(ZUC_SWITCHWEAPON); // rifle first: a rifleman
+    soldier->GetAnimation().SetUnitType(0);
+    ASSERT_EQ(soldier->GetWeapon(0), rifle);
+    _ZEUnitCommandData hit(nullptr, ZVector3(10.5f, 0.0f, 11.0f));
+    for (int cycle = 1; cycle <= 4; ++cycle) {
+        Handle(soldier, ZUM_AREAHIT, &hit, 0, ZFSMP_AUTOMATIC);
+        EXPECT_EQ(soldier->GetAnimation().GetUnitType(), 0) << cycle;
+        EXPECT_FLOAT_EQ(soldier->GetMaxSpeed(), 4.0f) << cycle << ": the rifle at full speed";
+        // More than ten seconds on alert: the launcher.
+        world.RunUntil([&] { return soldier->GetAnimation().GetUnitType() == 2; }, 30 * 12);
+        ASSERT_EQ(soldier->GetAnimation().GetUnitType(), 2) << cycle;
+        EXPECT_FLOAT_EQ(soldier->GetMaxSpeed(), 2.0f) << cycle << ": the launcher at half speed";
+    }
 }
 
 TEST(ZHumanEntityScenario, WoundedMedicTreatsItselfAndAStrictOneLooksForNobody)

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -185,6 +186,23 @@ TEST_F(MiniMapTest, AUnitAtTheOriginIsCentredOnTheLowerRightCorner)
     EXPECT_TRUE(unit->IsFlagSet(0x300));
 }
 
+TEST_F(MiniMapTest, SightFarBeyondTheMapSeesTheWholeMapAndNegativeSightNothing)
+{
+    const auto seen = [&](float range) {
+        scene->Clear();
+        AddUnit(AddPlayer(scene->GetActivePlayerID()), 256.0f, 256.0f, range);
+        ZMiniMap map(Small, nullptr);
+        map.UpdateMiniMap();
+        return std::vector<uint16_t>(map.GetFogBase(), map.GetFogBase() + 512 * 512);
+    };
+    const std::vector<uint16_t> whole(512 * 512, ZMiniMap::FogSeenBefore);
+    const std::vector<uint16_t> none(512 * 512, ZMiniMap::FogNeverSeen);
+    EXPECT_EQ(seen(1000.0f), whole);
+    EXPECT_EQ(seen(1.0e8f), whole);
+    EXPECT_EQ(seen(3.0e38f), whole);
+    EXPECT_EQ(seen(-1.0e8f), none);
+}
+
 TEST_F(MiniMapTest, UnderAttackPingGrowsWithTheAttackTimeAndIsForgottenAfterThreeSeconds)
 {
     ZPlayer* human = AddPlayer(scene->GetActivePlayerID());
@@ -247,6 +265,32 @@ TEST_F(MiniMapTest, SuccessGoalAreasAreTintedOncePerGroundUnit)
         expected = ZMiniMap::BlendARGB4444(expected, ZMiniMap::GoalTint, ZMiniMap::GoalBlend);
     EXPECT_EQ(SmallAt(map, 125, 125), expected);
     EXPECT_EQ(SmallAt(map, 126, 126), ZMiniMap::SmallNeverSeen); // outside the tinted area
+}
+
+TEST_F(MiniMapTest, GoalAreasFarBeyondTheMapTintOnlyTheMap)
+{
+    const auto tinted = [&](const ZRect& region) {
+        scene->ClearMissionGoals();
+        scene->AddMissionGoal(true, ZMGT_REACHREGION, 0, &region, 0.0f);
+        ZMiniMap map(Small, nullptr);
+        map.UpdateMiniMap();
+        return std::vector<uint16_t>(map.GetSmallImage(), map.GetSmallImage() + Small * Small);
+    };
+    const std::vector<uint16_t> wholeMap = tinted(ZRect(-1, -1, 514, 514));
+    const std::vector<uint16_t> untouched(Small * Small, ZMiniMap::SmallNeverSeen);
+    ASSERT_NE(wholeMap, untouched);
+    const struct
+    {
+        ZRect region;
+        const std::vector<uint16_t>& expected;
+    } cases[] = {
+        {ZRect(-1000000, -1000000, 1000000, 1000000), wholeMap},
+        {ZRect(INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX), wholeMap},
+        {ZRect(1000000000, 1000000000, 1000000004, 1000000004), untouched},
+        {ZRect(-1000000004, -1000000004, -1000000000, -1000000000), untouched},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(tinted(c.region), c.expected) << c.region.MinX << " to " << c.region.MaxX;
 }
 
 TEST_F(MiniMapTest, InTheMenuTheFogIsClearAndTheSmallImageKeepsItsState)
