@@ -500,3 +500,28 @@ TEST_F(GUIRouting, TheDraggedControlIsDrawnLastAtHalfOpacity)
     m_GUI->Release();
     m_GUI = nullptr;
 }
+
+// A rubber band over the scene ends, and is no longer shown, however the drag ends: released over a panel
+// that was shown over it meanwhile (the mission's end) or cut by another sheet becoming the active one.
+TEST_F(GUIRouting, TheRubberBandEndsOverAPanelShownMeanwhileAndWithItsSheet)
+{
+    const uint32_t id = Add(Desc(ZGUI_PICTUREBOX, "End", ZRect(100, 100, 300, 300)));
+    ZGUIControl* end = m_GUI->FindControl(id);
+    end->Show(false);
+    Send(ZGUIM_LEFTPRESS, 50, 50);
+    Send(ZGUIM_POINTERMOVED, 150, 150);
+    end->Show(true);
+    Send(ZGUIM_POINTERMOVED, 160, 160);
+    Send(ZGUIM_LEFTRELEASE, 160, 160);
+    EXPECT_FALSE(ZGUI::selecting);
+    EXPECT_EQ(m_Scene.Calls, (Strings{"show 1", "box 50,50,50,50", "box 50,50,150,150", "show 0", "apply"}));
+
+    end->Show(false);
+    m_Scene.Calls.clear();
+    ZGUI* other = new ZGUI();
+    Send(ZGUIM_LEFTPRESS, 50, 50);
+    ZGUI::SetActiveGUI(other);
+    EXPECT_FALSE(ZGUI::selecting);
+    EXPECT_EQ(m_Scene.Calls, (Strings{"show 1", "box 50,50,50,50", "show 0"}));
+    other->Release();
+}
