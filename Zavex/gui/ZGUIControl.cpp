@@ -131,6 +131,8 @@ bool ZGUIControl::HandleMessage(ZMessagePacket* packet)
 
     // The pointer left this control, so it left the child it was over too, wherever it is now.
     if (type == ZGUIM_LEAVE) {
+        m_PointerX = -1;
+        m_PointerY = -1;
         if (ZGUIControl* capture = m_CaptureChild) {
             m_CaptureChild = nullptr;
             capture->HandleMessage(packet);
@@ -229,6 +231,12 @@ bool ZGUIControl::HandleMessage(ZMessagePacket* packet)
             m_Rect.MaxY += dy;
             handled = true;
         } else {
+            // The control under the pointer knows where the pointer is, whatever its type does with the
+            // message: its tool tip shows.
+            if (type == ZGUIM_POINTERMOVED || type == ZGUIM_ENTER) {
+                m_PointerX = x;
+                m_PointerY = y;
+            }
             handled = ProcessMessage(incoming);
             if (cleared())
                 return true;

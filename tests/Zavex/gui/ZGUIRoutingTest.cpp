@@ -525,3 +525,30 @@ TEST_F(GUIRouting, TheRubberBandEndsOverAPanelShownMeanwhileAndWithItsSheet)
     EXPECT_EQ(m_Scene.Calls, (Strings{"show 1", "box 50,50,50,50", "show 0"}));
     other->Release();
 }
+
+// Whatever a control does with the pointer's messages, its tool tip shows while the pointer rests on it: a
+// bar and a text box as well as a button.
+TEST_F(GUIRouting, EveryControlUnderThePointerShowsItsToolTip)
+{
+    const uint32_t frame = Add(Desc(ZGUI_FRAME, "Panel", ZRect(100, 100, 500, 300)));
+    const ZGUI_CONTROL_TYPE types[] = {ZGUI_BUTTON, ZGUI_PROGRESSBAR, ZGUI_TEXTBOX};
+    for (int i = 0; i < 3; ++i) {
+        ZGUI_CONTROL_DESC d = Desc(types[i], "Value", ZRect(10, 10 + 50 * i, 110, 40 + 50 * i));
+        std::snprintf(d.ToolTip, sizeof d.ToolTip, "Tip %d", i);
+        Add(d, frame);
+    }
+    for (int i = 0; i < 3; ++i) {
+        const int y = 100 + 20 + 50 * i;
+        m_Scene.CursorX = 150;
+        m_Scene.CursorY = y;
+        Send(ZGUIM_POINTERMOVED, 150, y);
+        m_Font.Calls.clear();
+        guitest::SpriteDevice device;
+        m_GUI->Render(&device, nullptr);
+        const std::string tip = "tip Tip " + std::to_string(i);
+        bool shown = false;
+        for (const std::string& call : m_Font.Calls)
+            shown = shown || call.rfind(tip, 0) == 0;
+        EXPECT_TRUE(shown) << tip << " (control type " << types[i] << ")";
+    }
+}
