@@ -60,6 +60,14 @@ constexpr float PanelSlideSeconds = 0.25f;
 SoftwareCursor g_cursor;
 ControlState g_controls;
 
+// Where the system pointer was last seen over the game's window, as a share of the window's size; taken by
+// the next cursor step.
+struct
+{
+    bool Pending = false;
+    float X = 0.0f, Y = 0.0f;
+} g_systemPointer;
+
 long RoundHalfUp(float value)
 {
     return static_cast<long>(std::floor(value + 0.5f));
@@ -250,6 +258,16 @@ void ResetControls()
 {
     g_cursor = SoftwareCursor();
     g_controls = ControlState();
+    g_systemPointer.Pending = false;
+}
+
+void SystemPointerAt(long x, long y, long windowWidth, long windowHeight)
+{
+    if (windowWidth <= 0 || windowHeight <= 0)
+        return;
+    g_systemPointer.Pending = true;
+    g_systemPointer.X = static_cast<float>(x) / static_cast<float>(windowWidth);
+    g_systemPointer.Y = static_cast<float>(y) / static_cast<float>(windowHeight);
 }
 
 uint32_t PackPosition(long x, long y)
@@ -291,10 +309,16 @@ void CursorAndKeyboardStep()
             ZGUI::InGameFrame->Show(false);
         g_cursor.SetBounds(0, 0, width, height);
     }
-    if (!g_controls.MiddleButton)
-        g_cursor.Move(dx, dy);
-    else
+    // Over a window the pointer is where the system's pointer is; injected input (and a pointer outside the
+    // window) moves it by the relative motion.
+    if (g_controls.MiddleButton)
         g_cursor.Move(0, 0);
+    else if (g_systemPointer.Pending)
+        g_cursor.SetPosition(g_systemPointer.X * static_cast<float>(width),
+                             g_systemPointer.Y * static_cast<float>(height));
+    else
+        g_cursor.Move(dx, dy);
+    g_systemPointer.Pending = false;
     if (Zavex* facade = Facade())
         facade->SetCursorPos(static_cast<unsigned long>(g_cursor.RoundedX()),
                              static_cast<unsigned long>(g_cursor.RoundedY()));

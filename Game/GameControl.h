@@ -2,10 +2,11 @@
 // The game's own mouse pointer, its keyboard and mouse steps of the frame, and the window procedure.
 //
 // The pointer moves by the mouse's relative movement times its speed and stays inside its bounds (at most
-// max - 1). Positions sent to the engine and the GUI are the cursor's coordinates rounded (halves up), x in
-// the low and y in the high 16 bits. Button and character events of the window become GUI messages at the
-// cursor's position, posted from and to the active sheet. Keys are read from the engine's input devices:
-// the key word fires its shortcut once per change. Main thread only.
+// max - 1); over a window it follows the system pointer instead (SystemPointerAt). Positions sent to the
+// engine and the GUI are the cursor's coordinates rounded (halves up), x in the low and y in the high 16
+// bits. Button and character events of the window become GUI messages at the cursor's position, posted from
+// and to the active sheet. Keys are read from the engine's input devices: the key word fires its shortcut
+// once per change. Main thread only.
 #include "ZWindowEvent.h"
 
 #include <cstdint>
@@ -45,6 +46,10 @@ struct ControlState
 SoftwareCursor& Cursor();
 ControlState& Controls();
 void ResetControls();
+// The system pointer moved to (x, y) in the game's window of that size (pixels): the next cursor step puts
+// the game's pointer at the same place of the screen (within its bounds) instead of moving it by the mouse's
+// relative movement. A window of no size is ignored.
+void SystemPointerAt(long x, long y, long windowWidth, long windowHeight);
 
 // x in the low, y in the high 16 bits.
 uint32_t PackPosition(long x, long y);

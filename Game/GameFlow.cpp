@@ -67,13 +67,22 @@ bool BriefingChain(ZGUIControl* control);
 bool DifficultyChain(ZGUIControl* control);
 bool ProfileChain(ZGUIControl* control);
 
+// A click of the map's or the compass's radio button chooses it, as M and T do.
 bool MapHandler(ZGUIControl* control)
 {
+    if (Is(control, ZGUI_RADIOBUTTON)) {
+        SelectMapOrCompass(true);
+        return true;
+    }
     return PanelToggle(control, g_panels.MapSeen, g_panels.MapPanel, g_panels.MinimapView, ZGUI_MINIMAPVIEW);
 }
 
 bool CompassHandler(ZGUIControl* control)
 {
+    if (Is(control, ZGUI_RADIOBUTTON)) {
+        SelectMapOrCompass(false);
+        return true;
+    }
     return PanelToggle(control, g_panels.CompassSeen, g_panels.CompassPanel, g_panels.CompassFrame, ZGUI_FRAME);
 }
 
@@ -561,6 +570,8 @@ void LoadGameSheets(bool frameRate)
     GameProgram& game = Game();
     game.Ingame = LoadSheet("ingame");
     if (game.Ingame) {
+        // The minimap is shown first, the compass hidden in its place.
+        SelectMapOrCompass(true);
         AddToScene(game.Ingame);
         ZavexSetActiveGUI("ingame");
         if (frameRate)

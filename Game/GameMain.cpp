@@ -89,11 +89,22 @@ void InputTick()
         g_recorder.Tick();
 }
 
-// The window system's events pass the recorder on their way to the input devices.
-void RecordEvent(const void* event, void* context)
+// The window system's events pass the recorder (when one runs) on their way to the input devices; the
+// system pointer's moves over the game's window place the game's pointer. Events that an input script makes
+// belong to no window and move it by their relative motion only.
+void GameEvent(const void* raw, void* context)
 {
-    g_recorder.Observe(*static_cast<const SDL_Event*>(event));
-    ZSDLInput::OnEvent(event, context);
+    const SDL_Event& event = *static_cast<const SDL_Event*>(raw);
+    if (g_recording)
+        g_recorder.Observe(event);
+    if (event.type == SDL_MOUSEMOTION && event.motion.windowID != 0) {
+        int width = 0, height = 0;
+        if (SDL_Window* window = SDL_GetWindowFromID(event.motion.windowID)) {
+            SDL_GetWindowSize(window, &width, &height);
+            SystemPointerAt(event.motion.x, event.motion.y, width, height);
+        }
+    }
+    ZSDLInput::OnEvent(raw, context);
 }
 
 void WindowEvent(const ZWindowEvent& event, void*)
@@ -227,10 +238,8 @@ int main(int argc, char** argv)
     unsigned long viewport = 0;
     ZavexEngineCreateViewportWindow(viewportName, static_cast<ZVIEWPORTTYPE>(2), 0, &viewport);
     ZSDLInput::Get().SetWindowHandler(&WindowEvent, nullptr);
-    if (!options.Record.empty()) {
-        g_recording = true;
-        ZWindowMessageQueue::Get().SetEventListener(&RecordEvent, nullptr);
-    }
+    g_recording = !options.Record.empty();
+    ZWindowMessageQueue::Get().SetEventListener(&GameEvent, nullptr);
     SetInputTickHook(&InputTick);
     SetVoiceStepHook(&VoiceStep);
     SetMovieInputUpdate(&GameInputUpdate);
@@ -264,8 +273,8 @@ int main(int argc, char** argv)
         MessageLoop(options.Frames);
     }
 
+    ZWindowMessageQueue::Get().SetEventListener(&ZSDLInput::OnEvent, nullptr);
     if (g_recording) {
-        ZWindowMessageQueue::Get().SetEventListener(&ZSDLInput::OnEvent, nullptr);
         if (!g_recorder.Save(options.Record))
             std::fprintf(stderr, "Game: the input script %s could not be written\n", options.Record.c_str());
     }

@@ -53,6 +53,18 @@ bool HidePanel(ZGUIControl* control)
         control->Show(false);
     return true;
 }
+
+// The game's minimap and compass choice: the demo keeps the minimap (the compass's panel hidden) and its
+// buttons choose nothing; the game's main menu is not there either.
+bool HideFrame(ZGUIControl* control)
+{
+    return control && control->GetType() == ZGUI_FRAME ? HidePanel(control) : true;
+}
+
+bool Nothing(ZGUIControl*)
+{
+    return true;
+}
 } // namespace
 
 void DemoControl::RegisterCallbacks()
@@ -63,6 +75,9 @@ void DemoControl::RegisterCallbacks()
     ZavexRegisterPGUICallbackFunction("MISSION", &HidePanel);
     for (const char* entry : {"EscapeEscape", "RESTART", "OPTIONS", "MAINMENU", "QUITDEMO", "MAINMENU2", "MAINMENU3"})
         ZavexRegisterPGUICallbackFunction(entry, &HidePanel);
+    ZavexRegisterPGUICallbackFunction("COMPASS", &HideFrame);
+    ZavexRegisterPGUICallbackFunction("MAP", &Nothing);
+    ZavexRegisterPGUICallbackFunction("SHOWMENU", &Nothing);
 }
 
 bool DemoControl::SetScript(const std::string& script)

@@ -17,12 +17,12 @@
 //
 // The render plug-in makes its own window: OpenGL when a display is there or ZAVEX_RENDER_DEVICE=opengl,
 // else the headless recording device. The level is lit by its own sun (its time of day); the demo gives the
-// device a shadow map when the configuration names none. Esc or q in the window ends the demo. Further
-// options:
+// device a shadow map when the configuration names none. Esc or q in the window ends the demo (in play
+// mode Esc only: there Q spins the camera). Further options:
 //   --screenshot FILE  after the last frame, writes it as a PNG (OpenGL only)
 //   --fade F           draws the fade quad at factor F (0 none, 1 black)
 //   --moving-sun       turns the sun around the sky, one turn in 20 seconds of game time
-//   --until-closed     draws until the window is closed or Esc or q is pressed (--frames counts nothing)
+//   --until-closed     draws until the window is closed or a quit key is pressed (--frames counts nothing)
 //   --shadow-map N     the shadow map's size (default 1024; 0 none)
 //   --seed N           starts the engine's random generator at N and finds paths on the main thread, so
 //                      that a run repeats exactly (the same seed, the same fight)
@@ -184,16 +184,16 @@ bool PressKey(SDL_Scancode code)
     return SDL_PushEvent(&event) == 1;
 }
 
-// Esc or q (the engine's key codes) held in the window.
+// Esc or q (the engine's key codes) held in the window; in play mode Esc only, Q being a camera key there.
 // Reads the input first unless the in-game control already read it this frame (a second read would take the
 // mouse's movement away from it).
-bool QuitKeyDown(bool readInput)
+bool QuitKeyDown(bool play)
 {
     constexpr unsigned char KeyEscape = 0x01;
     constexpr unsigned char KeyQ = 0x10;
-    if (readInput)
+    if (!play)
         ZavexInputUpdate();
-    return ZavexInputIsKey(KeyEscape) || ZavexInputIsKey(KeyQ);
+    return ZavexInputIsKey(KeyEscape) || (!play && ZavexInputIsKey(KeyQ));
 }
 } // namespace
 
@@ -405,7 +405,7 @@ int main(int argc, char** argv)
             closed = true;
             break;
         }
-        if (QuitKeyDown(!play)) {
+        if (QuitKeyDown(play)) {
             quitByKey = true;
             break;
         }

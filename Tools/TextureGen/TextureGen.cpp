@@ -456,8 +456,9 @@ Image LoadingPicture(bool menu)
 }
 
 // The controls of the options, profile and pool screens, 256 x 256:
-//   rows 0-31: four 32 x 32 check box pictures (off, off under the pointer, on, on held down);
-//   rows 32-63: the same four for radio buttons (round marks);
+//   rows 0-31: four 32 x 32 check box pictures (off, off under the pointer, on, on held down): off an empty
+//   dark box, on a green box with a white tick, a lighter rim under the pointer;
+//   rows 32-63: the same four for radio buttons (a white dot on green when on);
 //   rows 64-79: a progress bar's background (dark groove); rows 80-95: its fill (green);
 //   rows 96-127, columns 0-15: the knob (light grey, bevelled);
 //   rows 128-159: an edit box's frame; rows 160-163, columns 0-3: the caret and selection (white);
@@ -473,14 +474,24 @@ Image Controls()
             const double cy = (y % 32) + 0.5 - 16.0;
             const bool radio = y >= 32;
             const bool box = radio ? std::sqrt(cx * cx + cy * cy) < 13.0 : std::fabs(cx) < 13.0 && std::fabs(cy) < 13.0;
-            const bool mark = state >= 2 && (radio ? std::sqrt(cx * cx + cy * cy) < 7.0
-                                                   : std::fabs(cx - cy) < 3.0 || std::fabs(cx + cy) < 3.0);
             if (!box)
                 return Pack(0, 0, 0, 0);
-            if (mark)
-                return state == 3 ? Pack(255, 250, 200, 60) : Pack(255, 40, 220, 60);
-            const int base = state % 2 == 1 ? 150 : 110;
-            return Pack(255, base, base + 5, base + 15);
+            // On and off read apart at a glance: on is a green box with a white tick (a white dot for radio
+            // buttons), off an empty dark box; under the pointer or held down only the rim lightens.
+            const bool on = state >= 2;
+            const bool rim =
+                radio ? std::sqrt(cx * cx + cy * cy) >= 10.5 : std::fabs(cx) >= 10.5 || std::fabs(cy) >= 10.5;
+            if (rim) {
+                const int light = state % 2 == 1 ? 235 : 170;
+                return Pack(255, light, light, light);
+            }
+            if (!on)
+                return Pack(255, 28, 30, 36);
+            // The tick: a short stroke down to the right, then a long one up to the right.
+            const bool tick = radio ? std::sqrt(cx * cx + cy * cy) < 5.0
+                                    : (cx >= -7.0 && cx <= -1.0 && std::fabs(cy - (cx + 4.0)) < 2.2) ||
+                                          (cx >= -2.0 && cx <= 7.5 && std::fabs(cy - (3.0 - (cx + 1.0))) < 2.2);
+            return tick ? Pack(255, 250, 250, 250) : Pack(255, 30, 170, 60);
         }
         if (y < 80)
             return Pack(255, 25 + Bevel(x, y - 64, 256, 16, 2) / 4, 28, 35);
@@ -505,6 +516,79 @@ Image Controls()
             return Pack(255, colours[state][0], colours[state][1], colours[state][2]);
         }
         return Pack(0, 0, 0, 0);
+    });
+}
+
+// The compass of the in-game panel, 128 x 64: (0,0)-(64,64) its dial (a dark disc in a light ring, with four
+// ticks), (64,0)-(128,64) its needle (a red point up, a white tail down), clear around both.
+Image Compass()
+{
+    return Draw(128, 64, [](uint32_t x, uint32_t y) {
+        const double cx = (x % 64) + 0.5 - 32.0;
+        const double cy = y + 0.5 - 32.0;
+        const double r = std::sqrt(cx * cx + cy * cy);
+        if (x < 64) {
+            if (r >= 31.0)
+                return Pack(0, 0, 0, 0);
+            if (r >= 27.0)
+                return Pack(255, 200, 200, 190);
+            const bool tick = r >= 20.0 && (std::fabs(cx) < 1.5 || std::fabs(cy) < 1.5);
+            return tick ? Pack(255, 220, 220, 210) : Pack(220, 25, 30, 35);
+        }
+        const double half = 5.0 * (1.0 - std::fabs(cy) / 24.0);
+        if (std::fabs(cy) >= 24.0 || std::fabs(cx) >= half)
+            return Pack(0, 0, 0, 0);
+        return cy < 0.0 ? Pack(255, 230, 40, 30) : Pack(255, 235, 235, 235);
+    });
+}
+
+// The special options' buttons, 256 x 96: eight 32 x 32 icons in a row (air strike, artillery, laser bomb,
+// satellite, special forces, reinforcements, intelligence, long-range missile), one row per state: normal,
+// under the pointer (lighter) and held down (amber).
+Image SpecialOptions()
+{
+    return Draw(256, 96, [](uint32_t x, uint32_t y) {
+        const uint32_t option = x / 32;
+        const uint32_t state = y / 32;
+        const double cx = (x % 32) + 0.5 - 16.0;
+        const double cy = (y % 32) + 0.5 - 16.0;
+        const double r = std::sqrt(cx * cx + cy * cy);
+        bool on = false;
+        switch (option) {
+        case 0: // a plane seen from above
+            on = (std::fabs(cx) < 2.5 && std::fabs(cy) < 11.0) || (std::fabs(cy + 2.0) < 2.5 && std::fabs(cx) < 11.0) ||
+                 (std::fabs(cy - 9.0) < 1.5 && std::fabs(cx) < 5.0);
+            break;
+        case 1: // three shells
+            on = std::fabs(cy) < 9.0 && (std::fabs(cx) < 2.0 || std::fabs(cx - 6.0) < 2.0 || std::fabs(cx + 6.0) < 2.0);
+            break;
+        case 2: // a beam onto a ring
+            on = std::fabs(cx) < 1.5 || (r > 8.0 && r < 10.5);
+            break;
+        case 3: // a satellite: a body between two panels
+            on = (std::fabs(cx) < 3.0 && std::fabs(cy) < 3.0) ||
+                 (std::fabs(cy) < 2.5 && std::fabs(cx) > 5.0 && std::fabs(cx) < 12.0);
+            break;
+        case 4: // a star
+            on = std::fabs(cx) + std::fabs(cy) * 2.5 < 10.0 || std::fabs(cy) + std::fabs(cx) * 2.5 < 10.0;
+            break;
+        case 5: // two chevrons
+            on = std::fabs(cy - std::fabs(cx) * 0.8 + 2.0) < 2.0 || std::fabs(cy - std::fabs(cx) * 0.8 - 6.0) < 2.0;
+            on = on && std::fabs(cx) < 10.0;
+            break;
+        case 6: // an eye
+            on = (r < 4.0) || (std::fabs(std::fabs(cy) - (6.0 - cx * cx / 20.0)) < 1.5 && std::fabs(cx) < 11.0);
+            break;
+        default: // a missile
+            on = (std::fabs(cx) < 2.5 && cy > -8.0 && cy < 10.0) || (cy <= -8.0 && std::fabs(cx) < (cy + 13.0) / 2.0);
+            break;
+        }
+        static const int tiles[3][3] = {{45, 55, 60}, {75, 90, 100}, {150, 110, 40}};
+        const int* t = tiles[state];
+        if (on)
+            return Pack(255, 240, 220, 150);
+        const int shade = Bevel(x % 32, y % 32, 32, 32, 2) / 2;
+        return Pack(255, t[0] + shade, t[1] + shade, t[2] + shade);
     });
 }
 
@@ -691,6 +775,8 @@ int main(int argc, char** argv)
              ok;
     }
     ok = !error && WriteTexture(folder / "GUI", "controls", ".dds", Controls(), true, false) && ok;
+    ok = !error && WriteTexture(folder / "GUI", "compass", ".dds", Compass(), true, false) && ok;
+    ok = !error && WriteTexture(folder / "GUI", "specials", ".dds", SpecialOptions(), true, false) && ok;
     for (int mission = 1; mission <= 3; ++mission) {
         char number[8];
         std::snprintf(number, sizeof number, "%.2d", mission);

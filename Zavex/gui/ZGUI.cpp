@@ -452,6 +452,11 @@ bool ZGUI::HandleMessage(ZMessagePacket* original)
         }
     }
 
+    // The rubber band ends where the button is released, over a panel shown meanwhile (the mission's end)
+    // as well as over the scene: it selects what it covered.
+    if (t == ZGUIM_LEFTRELEASE && selecting && OverControl(x, y))
+        ToScene(t, pos);
+
     if ((t == ZGUIM_POINTERMOVED || t == ZGUIM_LEFTRELEASE || t == ZGUIM_RIGHTRELEASE) && m_Capture) {
         if (t == ZGUIM_POINTERMOVED && (m_LeftDown || m_RightDown)) {
             packet->Message.Type = m_LeftDown ? ZGUIM_LEFTDRAG : ZGUIM_RIGHTDRAG;
@@ -530,6 +535,14 @@ bool ZGUI::HandleMessage(ZMessagePacket* original)
     if ((t == ZGUIM_LEFTDROP || t == ZGUIM_RIGHTDROP) && !handled)
         m_Drag.EndDrag(true);
     return handled;
+}
+
+bool ZGUI::OverControl(int32_t x, int32_t y) const
+{
+    for (const auto& entry : m_RootControls)
+        if (entry.second->IsInside(x, y))
+            return true;
+    return false;
 }
 
 void ZGUI::ToScene(uint32_t type, uint32_t pos)
@@ -621,11 +634,37 @@ void ZGUI::ActionClick(long x, long y)
 
 void ZGUI::SetActiveGUI(ZGUI* gui)
 {
+    // The sheet left behind hears that the pointer left what it was over, and a rubber band over the scene
+    // ends unapplied: neither stays on show into the next screen.
+    ZGUI* previous = IsSheet(activeGUI) ? activeGUI : nullptr;
     activeGUI = gui;
+    CancelRubberBand();
+    if (previous && previous != gui)
+        previous->LeavePointer();
     if (gui) {
         gui->UpdateTexture();
-        gui->m_Capture = nullptr;
+        gui->LeavePointer();
     }
+}
+
+void ZGUI::LeavePointer()
+{
+    ZGUIControl* capture = m_Capture;
+    m_Capture = nullptr;
+    if (!capture)
+        return;
+    ZMessagePacket packet;
+    packet.Message = ZMessage{ZGUIM_LEAVE, 0xFFFFFFFFu, 0};
+    capture->HandleMessage(&packet);
+}
+
+void ZGUI::CancelRubberBand()
+{
+    if (!selecting)
+        return;
+    selecting = false;
+    if (s_Scene)
+        s_Scene->ShowSelectionBox(false);
 }
 
 bool ZGUI::SetDefaultAction(ZUNITCOMMANDS command)

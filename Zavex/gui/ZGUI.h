@@ -308,8 +308,12 @@ public:
     // True when p is a sheet that exists now.
     static bool IsSheet(const void* p);
     static ZGUI* GetActiveGUI() { return activeGUI; }
-    // Makes the sheet active; it fetches its textures and forgets its capture control.
+    // Makes the sheet active; it fetches its textures. The sheet that was active and the new one forget their
+    // capture controls, which first hear that the pointer left them (ZGUIM_LEAVE); a rubber band ends
+    // (CancelRubberBand).
     static void SetActiveGUI(ZGUI* gui);
+    // Hides a rubber band being drawn over the scene and stops selecting, selecting nothing.
+    static void CancelRubberBand();
     static bool SetDefaultAction(ZUNITCOMMANDS command);
     static bool ResetDefaultAction();
     static ZUNITCOMMANDS GetAction();
@@ -355,6 +359,10 @@ private:
     // A message that no control took, by its type.
     void ToScene(uint32_t type, uint32_t pos);
     void ActionClick(long x, long y);
+    // True when a root control lies under the point (screen coordinates).
+    bool OverControl(int32_t x, int32_t y) const;
+    // The capture control (if any) hears ZGUIM_LEAVE from a point outside everything and is forgotten.
+    void LeavePointer();
 
     bool m_Visible;
     bool m_Animating;

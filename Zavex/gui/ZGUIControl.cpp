@@ -109,7 +109,9 @@ ZGUIControl::~ZGUIControl()
 
 bool ZGUIControl::HandleMessage(ZMessagePacket* packet)
 {
-    if (!m_Visible || !packet)
+    // A hidden control still hears that the pointer left it: what it was over must not keep that look for
+    // when it is shown again.
+    if (!packet || (!m_Visible && packet->Message.Type != ZGUIM_LEAVE))
         return false;
     const ZMessage incoming = packet->Message;
     const uint32_t clearCount = ZGUI::GetClearCount();
@@ -126,6 +128,28 @@ bool ZGUIControl::HandleMessage(ZMessagePacket* packet)
     const int32_t x = PositionX(message.Param1);
     const int32_t y = PositionY(message.Param1);
     const uint32_t type = incoming.Type;
+
+    // The pointer left this control, so it left the child it was over too, wherever it is now.
+    if (type == ZGUIM_LEAVE) {
+        m_PointerX = -1;
+        m_PointerY = -1;
+        if (ZGUIControl* capture = m_CaptureChild) {
+            m_CaptureChild = nullptr;
+            capture->HandleMessage(packet);
+            if (cleared())
+                return true;
+        }
+        const bool handled = ProcessMessage(incoming);
+        if (cleared())
+            return true;
+        if (m_MessageParent) {
+            m_MessageParent->ChildNotification(message, this);
+            if (cleared())
+                return true;
+        }
+        restore();
+        return handled;
+    }
 
     if (type == ZGUIM_LEFTCLICK || type == ZGUIM_RIGHTCLICK) {
         ProcessMessage(incoming);
@@ -207,6 +231,12 @@ bool ZGUIControl::HandleMessage(ZMessagePacket* packet)
             m_Rect.MaxY += dy;
             handled = true;
         } else {
+            // The control under the pointer knows where the pointer is, whatever its type does with the
+            // message: its tool tip shows.
+            if (type == ZGUIM_POINTERMOVED || type == ZGUIM_ENTER) {
+                m_PointerX = x;
+                m_PointerY = y;
+            }
             handled = ProcessMessage(incoming);
             if (cleared())
                 return true;

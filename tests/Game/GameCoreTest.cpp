@@ -201,6 +201,34 @@ TEST_F(WindowProcTest, AReleaseAfterADoubleClickPostsNothingAndTheNextReleaseDoe
     EXPECT_EQ(Posted(), (std::vector<uint32_t>{0, 1, 3, 1, 17}));
 }
 
+// Over a window the game's pointer is where the system pointer is (scaled from the window's size to the
+// screen's, kept inside the screen); without a new place from the window it stays put.
+TEST_F(WindowProcTest, OverAWindowThePointerIsWhereTheSystemPointerIs)
+{
+    GameProgram& game = Game();
+    game.State = MainMenu;
+    game.ScreenWidth = 800;
+    game.ScreenHeight = 600;
+    struct Case
+    {
+        long X, Y, Width, Height;
+        long WantedX, WantedY;
+    } cases[] = {{300, 150, 1000, 750, 240, 120}, // a window larger than the screen
+                 {0, 0, 0, 0, 240, 120},          // no size: ignored
+                 {400, 300, 800, 600, 400, 300},
+                 {-20, 900, 800, 600, 0, 599}}; // past the window's edges (a grabbed pointer)
+    for (const Case& c : cases) {
+        SystemPointerAt(c.X, c.Y, c.Width, c.Height);
+        CursorAndKeyboardStep();
+        EXPECT_EQ(Cursor().RoundedX(), c.WantedX) << c.X << "," << c.Y;
+        EXPECT_EQ(Cursor().RoundedY(), c.WantedY) << c.X << "," << c.Y;
+        CursorAndKeyboardStep(); // nothing new: it stays
+        EXPECT_EQ(Cursor().RoundedX(), c.WantedX) << c.X << "," << c.Y;
+    }
+    ResetGameProgram();
+    ZGUI::PointerOverride = ZGUI::NoPointerOverride; // the steps found the pointer off the scene
+}
+
 TEST_F(WindowProcTest, ARightClickWithAnArmedOptionOnlyDisarmsIt)
 {
     ZGUI::SpecialOption = AirStrike;

@@ -1,7 +1,8 @@
 // The game over OpenGL, as a player sees it: the Game program plays a short input script in a window of
 // SDL's offscreen driver and saves the main menu, the mission choice, a briefing and a mission with its
-// panel, the first frames of missions 2 and 3, and mission 3 with the camera centred on its selected squad;
-// regions of the saved frames are compared. Skipped when no OpenGL window can be made (the program
+// panel, the first frames of missions 2 and 3, mission 3 with the camera centred on its selected squad, with
+// the compass, with the pointer on a command icon, and its options with a switch turned off; regions of the
+// saved frames are compared. Skipped when no OpenGL window can be made (the program
 // then says the screenshots were not written).
 #include "ZImageFile.h"
 
@@ -114,6 +115,25 @@ protected:
                                                  "2 key down C\n"
                                                  "2 key up C\n"
                                                  "20 screenshot centred-3.png\n"
+                                                 // T: the compass instead of the minimap.
+                                                 "1 key down T\n"
+                                                 "2 key up T\n"
+                                                 "3 screenshot compass.png\n"
+                                                 // The pointer to the corner, then onto the Attack icon.
+                                                 "1 move -2000 -2000\n"
+                                                 "1 move 107 596\n"
+                                                 "5 screenshot tooltip.png\n"
+                                                 // The options from the escape panel; Music switched off.
+                                                 "1 key down Escape\n"
+                                                 "2 key up Escape\n"
+                                                 "2 key down O\n"
+                                                 "2 key up O\n"
+                                                 "5 move -2000 -2000\n"
+                                                 "1 move 230 243\n"
+                                                 "1 button down left\n"
+                                                 "1 button up left\n"
+                                                 "1 move 100 0\n"
+                                                 "5 screenshot options.png\n"
                                                  "1 quit\n";
         if (s_Status == 0)
             s_Status =
@@ -275,5 +295,58 @@ TEST_F(GameScreenshots, CentringOnTheSelectionBringsItsFirstUnitToTheMiddleOfThe
     EXPECT_GT(CountOf(centred, 360, 200, 440, 300, HealthGreen), 25);
     EXPECT_GT(CountOf(centred, 360, 260, 440, 320, White), 25);
     EXPECT_GT(CountOf(centred, 5, 440, 130, 460, HealthGreen), 2 * 25);
+}
+// The camera's outline on the minimap: pure green.
+bool Outline(int r, int g, int b)
+{
+    return g > 200 && r < 60 && b < 60;
+}
+
+bool NeedleRed(int r, int g, int b)
+{
+    return r > 180 && g < 90 && b < 80;
+}
+
+TEST_F(GameScreenshots, TheCompassTakesTheMinimapsPlace)
+{
+    // The bar's right corner (x 688 to 794, y 522 to 598): the minimap with the camera's outline, then after
+    // T the compass with its red needle and no minimap.
+    const ZImage map = Shot("centred-3.png");
+    const ZImage compass = Shot("compass.png");
+    ASSERT_EQ(compass.Width, 800u);
+    EXPECT_GT(CountOf(map, 688, 522, 794, 598, Outline), 20);
+    EXPECT_EQ(CountOf(map, 688, 522, 794, 598, NeedleRed), 0);
+    EXPECT_EQ(CountOf(compass, 688, 522, 794, 598, Outline), 0);
+    EXPECT_GT(CountOf(compass, 703, 522, 779, 598, NeedleRed), 20);
+}
+
+TEST_F(GameScreenshots, ACommandIconTellsItsNameUnderThePointer)
+{
+    // The pointer on the Attack icon (x 75 to 125, y 535 to 585): the tool tip's light letters on their
+    // translucent amber plate right of the pointer's arrow; with the pointer away neither.
+    const ZImage tip = Shot("tooltip.png");
+    const ZImage away = Shot("centred-3.png");
+    ASSERT_EQ(tip.Width, 800u);
+    const auto light = [](int r, int g, int b) { return r > 215 && g > 215 && b > 215; };
+    const auto plate = [](int r, int g, int b) {
+        return r >= 100 && r <= 215 && g >= 70 && g <= 170 && b < 70 && r - g >= 20 && r - g <= 60;
+    };
+    EXPECT_GT(CountOf(tip, 95, 550, 230, 590, plate), 150);
+    EXPECT_LT(CountOf(away, 95, 550, 230, 590, plate), 60);
+    EXPECT_GT(CountOf(tip, 125, 550, 230, 600, light), 5);
+    EXPECT_EQ(CountOf(away, 125, 550, 230, 600, light), 0);
+}
+
+TEST_F(GameScreenshots, TheOptionsSwitchesShowOnAndOffPlainly)
+{
+    // The Master switch (x 207 to 224, y 173 to 189) is on: a green box with a white tick; the Music switch
+    // below it (y 220 to 236), clicked off, is an empty dark box.
+    const ZImage options = Shot("options.png");
+    ASSERT_EQ(options.Width, 800u);
+    const auto green = [](int r, int g, int b) { return g > 130 && r < 90 && b < 110; };
+    EXPECT_GT(CountOf(options, 209, 175, 222, 187, green), 40);
+    EXPECT_GT(CountOf(options, 209, 175, 222, 187, White), 5);
+    EXPECT_EQ(CountOf(options, 209, 222, 222, 234, green), 0);
+    EXPECT_EQ(CountOf(options, 211, 224, 220, 232, White), 0);
 }
 } // namespace

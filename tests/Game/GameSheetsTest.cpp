@@ -12,6 +12,7 @@
 #include "core/ZLog.h"
 #include "core/ZRect.h"
 #include "gui/ZGUI.h"
+#include "gui/ZGUIButton.h"
 #include "gui/ZGUICheckBox.h"
 #include "gui/ZGUIControl.h"
 #include "gui/ZGUIFont.h"
@@ -20,6 +21,7 @@
 #include "gui/ZGUIPictureBox.h"
 #include "gui/ZGUIPool.h"
 #include "gui/ZGUIRadioButton.h"
+#include "gui/ZGUISlideFrame.h"
 #include "gui/ZGUITextBoxBase.h"
 #include "render/ZGameState.h"
 #include "render/ZTexture.h"
@@ -243,6 +245,132 @@ TEST_F(GameSheets, ThePanelsOfAMissionAreRememberedHiddenWithTheirWords)
     panels.EscapePanel->Show(false);
     for (const char* text : {"Paused", "Resume (Esc)", "Restart (F2)", "Options (O)", "Main menu (F3)", "Quit (Q)"})
         EXPECT_TRUE(Has(drawn, text)) << text;
+}
+
+// The in-game sheet reaches the GUI's rules that the game builds on: the minimap or the compass (a rotating
+// image) in one place, chosen by two radio buttons and by M and T; the voice frame that voice commands show
+// and hide; the special options' buttons, shown for the options a level allows; the drawer of keys.
+TEST_F(GameSheets, TheInGameSheetChoosesMapOrCompassAndHasTheVoiceFrameSpecialOptionsAndADrawer)
+{
+    const RememberedPanels& panels = Panels();
+    ASSERT_NE(panels.MapPanel, nullptr);
+    ASSERT_NE(panels.CompassPanel, nullptr);
+    ASSERT_NE(panels.MinimapView, nullptr);
+    EXPECT_EQ(panels.MinimapView->GetType(), ZGUI_MINIMAPVIEW);
+    ASSERT_NE(ZGUI::pCompassRadio, nullptr);
+    ASSERT_NE(ZGUI::pCompassRadio2, nullptr);
+    // The minimap first; the compass replaces it, then a click of the map's button brings it back.
+    EXPECT_TRUE(panels.MapPanel->IsVisible());
+    EXPECT_FALSE(panels.CompassPanel->IsVisible());
+    EXPECT_TRUE(ZGUI::pCompassRadio->IsPressed());
+    SelectMapOrCompass(false);
+    EXPECT_FALSE(panels.MapPanel->IsVisible());
+    EXPECT_TRUE(panels.CompassPanel->IsVisible());
+    EXPECT_TRUE(ZGUI::pCompassRadio2->IsPressed());
+    ZGUIControl* needle = panels.CompassPanel->GetChild(0ul);
+    ASSERT_NE(needle, nullptr);
+    EXPECT_EQ(needle->GetType(), ZGUI_ROTATINGIMAGE);
+    ZGUICALLBACK mapClick = ZGUI::pCompassRadio->GetCallback(ZGUIM_LEFTCLICK);
+    ASSERT_NE(mapClick, nullptr);
+    mapClick(ZGUI::pCompassRadio);
+    EXPECT_TRUE(panels.MapPanel->IsVisible());
+    EXPECT_FALSE(panels.CompassPanel->IsVisible());
+    EXPECT_TRUE(Has(Drawn(Game().Ingame), "Compass"));
+
+    // The voice frame follows the voice switch.
+    ASSERT_NE(ZGUI::pVOICEFRAME, nullptr);
+    const bool voice = ZavexGameIsVoiceEnabled();
+    ZavexGameVoiceEnable(false);
+    EXPECT_FALSE(ZGUI::pVOICEFRAME->IsVisible());
+    ZavexGameVoiceEnable(true);
+    EXPECT_TRUE(ZGUI::pVOICEFRAME->IsVisible());
+    ZavexGameVoiceEnable(voice);
+
+    // The special options: no frame while the level allows none; with reinforcements allowed, their button
+    // alone, calling them.
+    ZGUIFrame* specials = ZGUI::pSpecOpFrame;
+    ASSERT_NE(specials, nullptr);
+    ASSERT_EQ(specials->GetChildCount(), 8ul);
+    ZavexSpecialOptionsDisableAll();
+    Game().Ingame->Update(0.1f, nullptr);
+    EXPECT_FALSE(specials->IsVisible());
+    ZavexSpecialOptionsEnable(Reinforcement);
+    Game().Ingame->Update(0.1f, nullptr);
+    EXPECT_TRUE(specials->IsVisible());
+    for (unsigned long i = 0; i < 8; ++i)
+        EXPECT_EQ(specials->GetChild(i)->IsVisible(), i == static_cast<unsigned long>(Reinforcement)) << i;
+    EXPECT_EQ(specials->GetChild(static_cast<unsigned long>(Reinforcement))->GetCallback(ZGUIM_LEFTCLICK),
+              &ZGUI::SpecOp_Reinf);
+    EXPECT_EQ(ZGUI::Reinforcement, specials->GetChild(static_cast<unsigned long>(Reinforcement)));
+    EXPECT_EQ(ZGUI::SpecForces, specials->GetChild(static_cast<unsigned long>(Special_forces)));
+    ZavexSpecialOptionsDisableAll();
+    Game().Ingame->Update(0.1f, nullptr);
+
+    // The drawer of keys slides down into view on a click of its tab and back on the next.
+    auto* keys = dynamic_cast<ZGUISlideFrame*>(Game().Ingame->FindControl("Keys"));
+    ASSERT_NE(keys, nullptr);
+    ASSERT_NE(keys->GetButton(), nullptr);
+    const long top = keys->GetBoundRec().MinY;
+    EXPECT_LT(keys->GetBoundRec().MaxY, 1);
+    keys->ChildNotification(ZMessage{ZGUIM_LEFTCLICK, 0, 0}, keys->GetButton());
+    Game().Ingame->Update(1.0f, nullptr);
+    EXPECT_EQ(keys->GetBoundRec().MinY, top + static_cast<long>(236 * 0.78125f + 0.5f));
+    keys->ChildNotification(ZMessage{ZGUIM_LEFTCLICK, 0, 0}, keys->GetButton());
+    Game().Ingame->Update(1.0f, nullptr);
+    EXPECT_EQ(keys->GetBoundRec().MinY, top);
+}
+
+// The selection panel's single unit names its values: the unit's five and the two weapons' four.
+TEST_F(GameSheets, TheSingleUnitsValuesAreNamed)
+{
+    ZGUIControl* selection = Game().Ingame->FindControl("Selection");
+    ASSERT_NE(selection, nullptr);
+    ZGUIControl* single = selection->GetChild(2ul);
+    ASSERT_NE(single, nullptr);
+    TextLog log;
+    ZGUIFont* engineFont = ZGUI::GetFont();
+    ZGUI::SetFont(&log);
+    const bool shown = single->IsVisible();
+    single->Show(true);
+    single->Draw(0, 0);
+    single->Show(shown);
+    ZGUI::SetFont(engineFont);
+    for (const char* name :
+         {"Health", "Armour", "Sight", "Speed", "Rank", "Weapon 1", "Weapon 2", "Damage", "Range", "Accuracy", "Ammo"})
+        EXPECT_TRUE(Has(log.Texts, name)) << name;
+}
+
+// The in-game sheet's Menu button shows the main menu over the paused mission; the menu's "Back to the
+// mission" goes back to it.
+TEST_F(GameSheets, TheMenuOverAMissionAndBackToIt)
+{
+    GameProgram& game = Game();
+    ZGUI* active = ZGUI::GetActiveGUI();
+    const GameState state = game.State;
+    ZGUIControl* menuBox = game.Ingame->FindControl("Menu");
+    ASSERT_NE(menuBox, nullptr);
+    ZGUIControl* menuButton = menuBox->GetChild("Menu");
+    ASSERT_NE(menuButton, nullptr);
+    ZGUICALLBACK showMenu = menuButton->GetCallback(ZGUIM_LEFTCLICK);
+    ASSERT_NE(showMenu, nullptr);
+    ZGUIControl* menu = game.Menu->FindControl("Ember Line");
+    ASSERT_NE(menu, nullptr);
+    ZGUIControl* back = menu->GetChild("Back to the mission");
+    ASSERT_NE(back, nullptr);
+    ZGUICALLBACK playOn = back->GetCallback(ZGUIM_LEFTCLICK);
+    ASSERT_NE(playOn, nullptr);
+
+    SwitchGameState(InGame);
+    ZGUI::SetActiveGUI(game.Ingame);
+    showMenu(menuButton);
+    EXPECT_EQ(game.State, Paused);
+    EXPECT_EQ(ZGUI::GetActiveGUI(), game.Menu);
+    EXPECT_TRUE(Has(Drawn(game.Menu), "Back to the mission"));
+    playOn(back);
+    EXPECT_EQ(game.State, InGame);
+    EXPECT_EQ(ZGUI::GetActiveGUI(), game.Ingame);
+    SwitchGameState(state);
+    ZGUI::SetActiveGUI(active);
 }
 
 TEST_F(GameSheets, TheUnitPoolGetsItsPoolsViewsAndSwitchesFromTheGame)

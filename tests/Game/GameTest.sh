@@ -61,6 +61,16 @@ if grep -q "^selected 4 units" <<<"$out" && [ "$(moved "$out")" -eq 4 ]; then
 else
   echo "FAILED move-click: $(moved "$out") of 4 moved"; grep "unit" <<<"$out"; failed=$((failed + 1))
 fi
+# The in-game panel's Menu button (top left, right of the pointer's first place) shows the main menu over
+# the paused mission; its "Back to the mission" (B) goes back to it.
+printf '@mission move 40 0\n1 button down left\n1 button up left\n5 key down B\n1 key up B\n5 quit\n' >"$work/menu.txt"
+out=$("$game" --skipintro --trace --mission 1 --frames 300 --replay "$work/menu.txt" 2>&1)
+states=$(grep "^game state" <<<"$out" | tr '\n' '|')
+if [ "$states" = "game state: MainMenu|game state: InGame|game state: Paused|game state: InGame|" ]; then
+  echo "ok menu-over-mission"
+else
+  echo "FAILED menu-over-mission: $states"; failed=$((failed + 1))
+fi
 # Voice: with no capture device the game says voice is off and plays on; a spoken order from a sound
 # file goes through the real recogniser into the mission's voice line.
 expect voice-off 0 "voice commands are off" --skipintro --trace --mission 1 --frames 30

@@ -50,5 +50,16 @@ if [ "$device" = opengl ]; then
     fi
     rm -f "$err"
   done
+  # In play mode Q is a camera key (it spins the camera) and only Esc ends the demo.
+  for case in "Escape:[0-9] drawn of 60 \\(a quit key ended the run\\)" "Q:60 drawn of 60$"; do
+    key=${case%%:*}
+    out=$("$demo" --level battle --play --frames 60 --press "3:$key" 2>/dev/null)
+    if ! grep -qE "^frames: ${case#*:}" <<<"$out"; then
+      echo "FAILED $key in play mode: $(grep '^frames' <<<"$out")"
+      failed=$((failed + 1))
+    else
+      echo "ok $key in play mode ($(grep '^frames' <<<"$out"))"
+    fi
+  done
 fi
 exit $failed

@@ -178,3 +178,43 @@ TEST_F(Buttons, AShownTitleIsDrawnOverTheButtonsAndRadioButtonsPicture)
     Draw();
     EXPECT_EQ(Font.Calls, (Strings{"text 0 Start 0,0,100,20 ffffffff", "text 0 Mission 1 0,40,100,60 ffffffff"}));
 }
+
+// The look of the pointer over a button goes once the pointer has left it, however it left: moved off,
+// the button's panel hidden under it (then the pointer moved), or the sheet no longer the active one.
+TEST_F(Buttons, TheHighlightGoesWhenThePointerHasLeftTheButton)
+{
+    enum Leaving
+    {
+        MovedOff,
+        PanelHidden,
+        SheetLeft
+    };
+    for (Leaving leaving : {MovedOff, PanelHidden, SheetLeft}) {
+        ZGUIControl* panel = Add(Desc(ZGUI_FRAME, "Panel", ZRect(100, 100, 300, 300)));
+        auto* button = Add<ZGUIButton>(Desc(ZGUI_BUTTON, "Go", ZRect(10, 10, 50, 30)), panel->GetID());
+        ASSERT_NE(button, nullptr);
+        ZGUI::SetActiveGUI(GUI);
+        Send(ZGUIM_POINTERMOVED, 120, 120);
+        ASSERT_EQ(Text(button->GetCurrentTextureRect()), Text(Pic(2))) << leaving;
+        ZGUI* other = nullptr;
+        switch (leaving) {
+        case MovedOff:
+            Send(ZGUIM_POINTERMOVED, 200, 200);
+            break;
+        case PanelHidden:
+            panel->Show(false);
+            Send(ZGUIM_POINTERMOVED, 121, 120);
+            panel->Show(true);
+            break;
+        case SheetLeft:
+            other = new ZGUI();
+            ZGUI::SetActiveGUI(other);
+            break;
+        }
+        EXPECT_EQ(Text(button->GetCurrentTextureRect()), Text(Pic(1))) << leaving;
+        ZGUI::SetActiveGUI(GUI);
+        if (other)
+            other->Release();
+        panel->Show(false); // out of the way of the next case
+    }
+}

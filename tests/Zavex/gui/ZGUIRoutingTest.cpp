@@ -500,3 +500,55 @@ TEST_F(GUIRouting, TheDraggedControlIsDrawnLastAtHalfOpacity)
     m_GUI->Release();
     m_GUI = nullptr;
 }
+
+// A rubber band over the scene ends, and is no longer shown, however the drag ends: released over a panel
+// that was shown over it meanwhile (the mission's end) or cut by another sheet becoming the active one.
+TEST_F(GUIRouting, TheRubberBandEndsOverAPanelShownMeanwhileAndWithItsSheet)
+{
+    const uint32_t id = Add(Desc(ZGUI_PICTUREBOX, "End", ZRect(100, 100, 300, 300)));
+    ZGUIControl* end = m_GUI->FindControl(id);
+    end->Show(false);
+    Send(ZGUIM_LEFTPRESS, 50, 50);
+    Send(ZGUIM_POINTERMOVED, 150, 150);
+    end->Show(true);
+    Send(ZGUIM_POINTERMOVED, 160, 160);
+    Send(ZGUIM_LEFTRELEASE, 160, 160);
+    EXPECT_FALSE(ZGUI::selecting);
+    EXPECT_EQ(m_Scene.Calls, (Strings{"show 1", "box 50,50,50,50", "box 50,50,150,150", "show 0", "apply"}));
+
+    end->Show(false);
+    m_Scene.Calls.clear();
+    ZGUI* other = new ZGUI();
+    Send(ZGUIM_LEFTPRESS, 50, 50);
+    ZGUI::SetActiveGUI(other);
+    EXPECT_FALSE(ZGUI::selecting);
+    EXPECT_EQ(m_Scene.Calls, (Strings{"show 1", "box 50,50,50,50", "show 0"}));
+    other->Release();
+}
+
+// Whatever a control does with the pointer's messages, its tool tip shows while the pointer rests on it: a
+// bar and a text box as well as a button.
+TEST_F(GUIRouting, EveryControlUnderThePointerShowsItsToolTip)
+{
+    const uint32_t frame = Add(Desc(ZGUI_FRAME, "Panel", ZRect(100, 100, 500, 300)));
+    const ZGUI_CONTROL_TYPE types[] = {ZGUI_BUTTON, ZGUI_PROGRESSBAR, ZGUI_TEXTBOX};
+    for (int i = 0; i < 3; ++i) {
+        ZGUI_CONTROL_DESC d = Desc(types[i], "Value", ZRect(10, 10 + 50 * i, 110, 40 + 50 * i));
+        std::snprintf(d.ToolTip, sizeof d.ToolTip, "Tip %d", i);
+        Add(d, frame);
+    }
+    for (int i = 0; i < 3; ++i) {
+        const int y = 100 + 20 + 50 * i;
+        m_Scene.CursorX = 150;
+        m_Scene.CursorY = y;
+        Send(ZGUIM_POINTERMOVED, 150, y);
+        m_Font.Calls.clear();
+        guitest::SpriteDevice device;
+        m_GUI->Render(&device, nullptr);
+        const std::string tip = "tip Tip " + std::to_string(i);
+        bool shown = false;
+        for (const std::string& call : m_Font.Calls)
+            shown = shown || call.rfind(tip, 0) == 0;
+        EXPECT_TRUE(shown) << tip << " (control type " << types[i] << ")";
+    }
+}

@@ -349,13 +349,13 @@ TEST_F(GUISheets, DemoSheetsLoadAndDrawWhereTheyPlaceTheirControls)
     }
     // The in-game sheet's panels start hidden, as the game's initialisers leave them.
     for (const char* name :
-         {"MISSION", "ESCINIT", "EscapeEscape", "RESTART", "MAINMENU", "QUITDEMO", "MAINMENU2", "MAINMENU3"})
+         {"MISSION", "ESCINIT", "EscapeEscape", "RESTART", "MAINMENU", "QUITDEMO", "MAINMENU2", "MAINMENU3", "COMPASS"})
         ZavexRegisterPGUICallbackFunction(name, [](ZGUIControl* control) {
             if (control && control->GetType() == ZGUI_FRAME)
                 control->Show(false);
             return true;
         });
-    for (const char* name : {"PROFILE", "OPTIONS", "CREDITS", "ESCAPE"})
+    for (const char* name : {"PROFILE", "OPTIONS", "CREDITS", "ESCAPE", "MAP", "SHOWMENU"})
         ZavexRegisterPGUICallbackFunction(name, &Record<2>);
     ZavexPGUIInit();                                                     // the engine's command callbacks
     ZavexRegisterPGUICallbackFunction("INGAMEGUIID", &ZGUI::RememberID); // as the game registers it
@@ -385,9 +385,10 @@ TEST_F(GUISheets, DemoSheetsLoadAndDrawWhereTheyPlaceTheirControls)
     device.Sprites.clear();
     ingame->Update(1.0f, nullptr);
     ingame->Render(&device, nullptr);
-    // The strips, eight command buttons, the back button and the minimap; the selection panel shows nothing
-    // while nothing is selected.
-    ASSERT_EQ(device.Sprites.size(), 12u);
+    // The strips, eight command buttons, the back button, the minimap and the two buttons choosing it or the
+    // compass (hidden), the Menu button and the drawer of keys with its tab; the selection panel shows
+    // nothing while nothing is selected, the special options' frame nothing while none is allowed.
+    ASSERT_EQ(device.Sprites.size(), 17u);
     EXPECT_EQ(SpriteText(device.Sprites[0]), "GUI/ingame.dds 0,0,800,31 0,0,256,64");
     // The panel's frame and the action frame are known to the engine.
     ASSERT_NE(ZGUI::InGameFrame, nullptr);

@@ -543,22 +543,21 @@ long ZRenderPluginDevice::DrawSprite(ZTexture* texture, long left, long top, lon
         u1 = static_cast<float>(source->MaxX) / w;
         v1 = static_cast<float>(source->MaxY) / h;
     }
-    struct SpriteVertex
-    {
-        float X, Y, Z, Rhw;
-        D3DCOLOR Colour;
-        float U, V;
-    };
     const float alpha = opacity < 0.0f ? 0.0f : opacity > 1.0f ? 1.0f : opacity;
     const D3DCOLOR colour = D3DCOLOR_ARGB(static_cast<uint32_t>(alpha * 255.0f + 0.5f), 255, 255, 255);
     const float l = static_cast<float>(left), t = static_cast<float>(top);
     const float r = static_cast<float>(right), b = static_cast<float>(bottom);
-    const SpriteVertex quad[4] = {
+    const ScreenVertex quad[4] = {
         {l, b, 0.0f, 1.0f, colour, u0, v1},
         {l, t, 0.0f, 1.0f, colour, u0, v0},
         {r, b, 0.0f, 1.0f, colour, u1, v1},
         {r, t, 0.0f, 1.0f, colour, u1, v0},
     };
+    return DrawScreenQuad(native, filter, quad);
+}
+
+long ZRenderPluginDevice::DrawScreenQuad(IDirect3DBaseTexture9* native, bool filter, const ScreenVertex* quad)
+{
     const D3DRENDERSTATETYPE saved[] = {D3DRS_ZENABLE,  D3DRS_CULLMODE,  D3DRS_ALPHABLENDENABLE,
                                         D3DRS_SRCBLEND, D3DRS_DESTBLEND, D3DRS_ALPHATESTENABLE};
     DWORD values[std::size(saved)] = {};
@@ -584,17 +583,28 @@ long ZRenderPluginDevice::DrawSprite(ZTexture* texture, long left, long top, lon
     m_Raw->SetVertexShader(nullptr);
     m_Raw->SetPixelShader(nullptr);
     m_Raw->SetFVF(D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_TEX1);
-    const long result = m_Raw->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad, sizeof(SpriteVertex));
+    const long result = m_Raw->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad, sizeof(ScreenVertex));
     m_Raw->SetTexture(0, nullptr);
     for (size_t i = 0; i < std::size(saved); ++i)
         m_Raw->SetRenderState(saved[i], values[i]);
     return result;
 }
 
-long ZRenderPluginDevice::DrawQuad(ZTexture* /*texture*/, const float* vertices)
+long ZRenderPluginDevice::DrawQuad(ZTexture* texture, const float* vertices)
 {
     ZRenderLogCall(m_Log, "DrawQuad");
-    return vertices ? 0 : E_FAIL;
+    if (!vertices)
+        return E_FAIL;
+    if (!m_GL)
+        return 0; // headless: the call list is the record
+    // The four vertices as a strip, in the texture's own colours (the compass's needle).
+    ScreenVertex quad[4];
+    for (int i = 0; i < 4; ++i) {
+        const float* v = vertices + 6 * i;
+        quad[i] = ScreenVertex{v[0], v[1], v[2], v[3], D3DCOLOR_ARGB(255, 255, 255, 255), v[4], v[5]};
+    }
+    auto* native = texture ? static_cast<IDirect3DBaseTexture9*>(texture->GetCustomData()) : nullptr;
+    return DrawScreenQuad(native, true, quad);
 }
 
 long ZRenderPluginDevice::DrawPrimitive(long primitiveType, void* vertexBuffer, long stride, long startVertex,

@@ -21,6 +21,7 @@
 #include <cstdint>
 #include <functional>
 
+class IDirect3DBaseTexture9;
 class IDirect3DDevice9;
 class IDirect3DTexture9;
 class ZD3DRecordingDevice;
@@ -121,6 +122,16 @@ private:
     // Sets the raw device's vertex format for one of the engine's vertex-format codes (0x45: position,
     // normal, one texture coordinate; 0x85: with a second one); other codes are Direct3D formats already.
     void SetEngineVertexFormat(unsigned long vertexFormat);
+    // A screen-space vertex of the sprites and quads: pre-transformed, coloured, one texture coordinate.
+    struct ScreenVertex
+    {
+        float X, Y, Z, Rhw;
+        uint32_t Colour;
+        float U, V;
+    };
+    // Draws the four vertices as a triangle strip over everything (no depth test, no culling, alpha
+    // blended) with the native texture (none: the vertices' colour); the states it changes are put back.
+    long DrawScreenQuad(IDirect3DBaseTexture9* native, bool filter, const ScreenVertex* quad);
 
     IDirect3DDevice9* m_Raw;
     ZD3DRecordingDevice* m_Recording = nullptr;
