@@ -69,7 +69,7 @@ void Say(const std::string& file, void*)
 {
     std::string error;
     if (!SayToGameVoice(g_voice, file, error))
-        std::fprintf(stderr, "Game: the input script's speech %s: %s\n", file.c_str(), error.c_str());
+        std::fprintf(stderr, "Game: the input script's speech: %s\n", error.c_str());
     else if (Game().Trace)
         std::printf("said %s\n", file.c_str());
 }
@@ -244,11 +244,9 @@ int main(int argc, char** argv)
         click->Release();
     LoadGameSheets(options.FrameRate);
     ZavexGameSetCurrentPlayerName(false);
-    // Voice commands: off when there is no microphone or recogniser; the profile's voice switch decides
-    // whether a started front end listens.
+    // Voice commands: off when there is no microphone or recogniser (the profile's voice switch stays as the
+    // player set it); the switch decides whether a started front end listens.
     game.VoiceStarted = StartGameVoice(g_voice, options.VoiceFile) ? 1 : 0;
-    if (!game.VoiceStarted)
-        ZavexGameVoiceEnable(false);
 
     if (!options.SkipIntro) {
         ShowSplash();

@@ -64,7 +64,20 @@ fi
 # Voice: with no capture device the game says voice is off and plays on; a spoken order from a sound
 # file goes through the real recogniser into the mission's voice line.
 expect voice-off 0 "voice commands are off" --skipintro --trace --mission 1 --frames 30
+# Voice off for want of a microphone leaves the profile's voice switch on.
+if grep -q '"voiceenable" 1' "$work/registry.txt" && ! grep -q '"voiceenable" 0' "$work/registry.txt"; then
+  echo "ok voice-switch-kept"
+else
+  echo "FAILED voice-switch-kept:"; grep voiceenable "$work/registry.txt"; failed=$((failed + 1))
+fi
 expect voice-bad-file 0 "voice commands are off" --skipintro --trace --mission 1 --frames 30 --voice "$work/none.wav"
+# A sound file that cannot be read is named once, with paths written with /.
+err=$("$game" --skipintro --mission 1 --frames 5 --voice "$work/none.wav" 2>&1 >/dev/null)
+if [ "$(grep -o "none\.wav" <<<"$err" | wc -l)" -eq 1 ] && ! grep -qF '\' <<<"$err"; then
+  echo "ok voice-file-named-once"
+else
+  echo "FAILED voice-file-named-once:"; echo "$err"; failed=$((failed + 1))
+fi
 if [ -n "${2:-}" ]; then
   "$2" "$work/speech" 1 move >/dev/null || { echo "FAILED voice-move: no speech made"; failed=$((failed + 1)); }
   # The voice listens to a moment of silence, then the phrase is said (the game goes on once the recogniser
