@@ -269,7 +269,7 @@ TEST(GameOptionsTest, SwitchesCountAnywhereAndOptionsAreChecked)
         {{"Game", "x/skipintroy", "/frate"}, true, ""},
         {{"Game", "--frames", "12", "--mission", "3", "--replay", "a.txt", "--record", "b.txt"}, true, ""},
         {{"Game", "--frames", "12x"}, false, "--frames wants a whole number"},
-        {{"Game", "--mission", "0"}, false, "--mission wants a mission from 1 to 16"},
+        {{"Game", "--mission", "0"}, false, "--mission wants a mission number from 1"},
         {{"Game", "--seed", "-1"}, false, "--seed wants a whole number from 0 to 2147483647"},
         {{"Game", "--voice"}, false, "missing value for --voice"},
         {{"Game", "--record"}, false, "missing value for --record"},
