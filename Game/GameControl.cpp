@@ -342,9 +342,13 @@ void CursorAndKeyboardStep()
 void PauseKeyStep()
 {
     GameProgram& game = Game();
+    // A press toggles once, however many frames the key is held.
+    const bool held = ZavexInputIsKey(KeyPause);
+    const bool pressed = held && !g_controls.PauseHeld;
+    g_controls.PauseHeld = held;
     if (game.State != InGame && game.State != Paused)
         return;
-    if (!ZavexInputIsKey(KeyPause))
+    if (!pressed)
         return;
     if (Panels().EscapePanel && Panels().EscapePanel->IsVisible())
         return;

@@ -34,6 +34,8 @@ struct ControlState
     bool RightPress = false;
     int PanelHidden = 1;
     float CameraSpeed = 17.0f;
+    // The Pause key was down at the previous pause step.
+    bool PauseHeld = false;
     // The voice camera moves, repeated every frame of a mission while set (VoiceCameraStep).
     bool VoicePan = false;
     unsigned char VoicePanDirection = 'w';
@@ -58,7 +60,7 @@ void PostGUIMessage(uint32_t type, uint32_t param1, uint32_t param2 = 0);
 
 // Step 9 of the update: mouse, cursor bounds, the mouse-move message, the key word and Escape.
 void CursorAndKeyboardStep();
-// Step 11: the Pause key.
+// Step 11: the Pause key, pausing or resuming once per press.
 void PauseKeyStep();
 // Step 12, in a mission only: panel slide, screenshot, group keys, the voice camera moves and the camera
 // keys, edges, middle-button drag and wheel (any of the last four ends the voice camera moves).

@@ -1,5 +1,6 @@
 #include "GameFlow.h"
 
+#include "GameCampaign.h"
 #include "GameLoop.h"
 
 #include "ZWindowMessageQueue.h"
@@ -256,10 +257,11 @@ bool MainMenu2Handler(ZGUIControl*)
     return true;
 }
 
+// "Next mission": after the campaign's last mission there is none, and the main menu stays.
 bool MainMenu3Handler(ZGUIControl*)
 {
     EnterMainMenu();
-    if (CampaignMode) {
+    if (CampaignMode && ZavexGameGetLevelIndex() + 1 < CampaignLength()) {
         ZavexGameSetLevelIndex(ZavexGameGetLevelIndex() + 1);
         ZavexGameGetLevelFilePath(Game().CurrentLevelPath);
         BriefingChain(nullptr);
@@ -323,9 +325,11 @@ bool DifficultyChain(ZGUIControl*)
     return false;
 }
 
+// The pressed profile button of a profile that exists, or -1.
 int PressedProfile()
 {
-    for (int i = 0; i < 8; ++i)
+    const int count = ZavexGetPlayerProfileManager()->GetPlayersCount();
+    for (int i = 0; i < 8 && i < count; ++i)
         if (ZGUI::ProfileButtons[i] && ZGUI::ProfileButtons[i]->IsPressed())
             return i;
     return -1;
@@ -353,6 +357,7 @@ bool ProfileChain(ZGUIControl*)
                 SoundDriver->SetMusicVolume(static_cast<unsigned long>(profiles->GetPlayerVolumeMusic(i)));
                 SoundDriver->UpdateVolumes();
             }
+            KeepProgressInCampaign();
         }
         ZGUI::ResetToggles();
         g_panels.ProfileChosen = true;

@@ -1,5 +1,6 @@
 #include "GameLoop.h"
 
+#include "GameCampaign.h"
 #include "GameControl.h"
 #include "GameFlow.h"
 #include "MovieInTexture.h"
@@ -36,7 +37,6 @@ constexpr float MissionCheckSeconds = 3.0f;
 constexpr float FadeSeconds = 0.5f;
 constexpr int LastLevel = 15;
 constexpr int MiddleLevel = 7;
-constexpr int MissionCountLimit = 17;
 // How fast the camera may turn: slowly behind the main menu, quickly in a mission.
 constexpr float MenuTurnLimit = 0.13f;
 constexpr float MissionTurnLimit = 2.3f;
@@ -72,7 +72,7 @@ const char* StateName(GameState state)
 std::string FolderPath(ZTFILESYSPATH kind, const char* name)
 {
     const ZTPath* folder = ZFileSystem::GetInstance().GetPath(kind);
-    std::string path = std::string(folder ? folder->GetPath() : "") + name;
+    std::string path = WithSlashes(std::string(folder ? folder->GetPath() : "") + name);
     if (path.size() >= PathBuffer) {
         static std::set<std::string> told;
         if (told.insert(name).second)
@@ -141,9 +141,7 @@ void MissionStatusStep(float s)
                 return;
             }
             // The middle of the campaign never takes a player's progress back.
-            const int count = ZavexGameGetCurrentPlayerMissionCount();
-            if (count < MiddleLevel + 2)
-                ZavexGameSetCurrentPlayerMissionCount(MiddleLevel + 2);
+            RecordMissionWon(level);
             PlayMovie("sredina.mpg");
             ZavexSetFadeFactor(0.0f);
             g_game.MidFade = 0.0f;
@@ -151,17 +149,29 @@ void MissionStatusStep(float s)
             return;
         }
         ShowMissionEndPanel(true);
-        if (CampaignMode) {
-            const int next = ZavexGameGetCurrentPlayerMissionCount() + 1;
-            if (next < MissionCountLimit)
-                ZavexGameSetCurrentPlayerMissionCount(static_cast<unsigned long>(next));
-        }
+        RecordMissionWon(level);
     } else if (status == 2) {
         ShowMissionEndPanel(false);
     }
     g_game.MissionTimer = 0.0f;
 }
 } // namespace
+
+void RecordMissionWon(int level)
+{
+    const int count = ZavexGameGetCurrentPlayerMissionCount();
+    const int next = CountAfterWin(count, level + 1, CampaignMode, CampaignLength());
+    if (next != count)
+        ZavexGameSetCurrentPlayerMissionCount(static_cast<unsigned long>(next));
+}
+
+std::string WithSlashes(std::string path)
+{
+    for (char& c : path)
+        if (c == '\\')
+            c = '/';
+    return path;
+}
 
 GameProgram& Game()
 {
@@ -261,17 +271,18 @@ void RenderFrame()
         ResetVoiceCameraMoves();
 }
 
-bool LoadGameLevel(const char* path)
+bool LoadGameLevel(const char* name)
 {
+    std::string path = WithSlashes(name);
     g_game.PointerClock = 0.0f;
     ZavexEnginePlayingStatus(false);
-    ZavexEngineLoadLevel(const_cast<char*>(path));
+    ZavexEngineLoadLevel(path.data());
     ShowControl(Panels().EscapePanel, false);
     ShowControl(Panels().MissionEndPanel, false);
     ZSceneManager* scene = ZSceneManager::FindInstance();
     const bool loaded = scene && scene->GetMap();
     if (g_game.Trace)
-        std::printf("level %s: %s\n", path, loaded ? "loaded" : "NOT loaded");
+        std::printf("level %s: %s\n", path.c_str(), loaded ? "loaded" : "NOT loaded");
     return loaded;
 }
 

@@ -80,6 +80,11 @@ float SmoothFrameTime(float smoothed, float dt);
 
 void UpdateFrame(float dt);
 void RenderFrame();
+// The current profile's progress after the mission at this level index was won, in the campaign or as a
+// replay as CampaignMode says (GameCampaign.h); saved when it moves.
+void RecordMissionWon(int level);
+// The path with every '\\' written as '/', the way the game writes paths (the engine's folders use both).
+std::string WithSlashes(std::string path);
 // Loads the level (the escape and mission-end panels are hidden); false when it did not load.
 bool LoadGameLevel(const char* path);
 void EnterMainMenu();

@@ -5,8 +5,10 @@
 // written when the engine library unloads.
 //
 // The window is the render plug-in's: OpenGL when a display is there (or ZAVEX_RENDER_DEVICE=opengl),
-// else the headless recording device. Exit status 0 after a clean end; 1 for a bad command line, an input
-// script that cannot be read, or an engine that does not start.
+// else the headless recording device. Exit status 0 after a clean end; 1 for a bad command line (a mission
+// the campaign does not have included), an input script that cannot be read, or an engine that does not
+// start.
+#include "GameCampaign.h"
 #include "GameControl.h"
 #include "GameFlow.h"
 #include "GameLoop.h"
@@ -24,6 +26,7 @@
 #include "core/ZClassFarm.h"
 #include "core/ZLog.h"
 #include "gui/ZGUI.h"
+#include "gui/ZGUIGlobals.h"
 #include "render/ZTexture.h"
 #include "world/ZPathManager.h"
 
@@ -69,7 +72,7 @@ void Say(const std::string& file, void*)
 {
     std::string error;
     if (!SayToGameVoice(g_voice, file, error))
-        std::fprintf(stderr, "Game: the input script's speech %s: %s\n", file.c_str(), error.c_str());
+        std::fprintf(stderr, "Game: the input script's speech: %s\n", error.c_str());
     else if (Game().Trace)
         std::printf("said %s\n", file.c_str());
 }
@@ -152,9 +155,11 @@ void ShowSplash()
     texture->Release();
 }
 
-// A mission asked for on the command line: as if chosen in the mission list and its briefing accepted.
+// A mission asked for on the command line: as if chosen in the mission list and its briefing accepted, in
+// the campaign when it is the mission offered, else as a replay.
 void StartMission(int mission)
 {
+    CampaignMode = PlaysInCampaign(mission, ZavexGameGetCurrentPlayerMissionCount(), CampaignLength());
     ZavexGameSetLevelIndex(mission - 1);
     ZavexGameGetLevelFilePath(Game().CurrentLevelPath);
     SwitchGameState(InGame);
@@ -195,6 +200,21 @@ void MessageLoop(long frameLimit)
         std::printf("frames: %ld\n", frames);
         TraceSelection("finally");
     }
+}
+
+// Undoes the start-up in order.
+void EndProgram()
+{
+    SetMovieInputUpdate(nullptr);
+    SetInputTickHook(nullptr);
+    SetVoiceStepHook(nullptr);
+    ZSDLInput::Get().SetWindowHandler(nullptr, nullptr);
+    // The recognition thread is stopped before anything it could reach goes.
+    g_voice.ShutDown();
+    ReleaseGameSheets();
+    ZavexGetPlayerProfileManager()->Save();
+    ZavexEngineRelease();
+    Game().EngineReady = false;
 }
 } // namespace
 
@@ -253,11 +273,16 @@ int main(int argc, char** argv)
         click->Release();
     LoadGameSheets(options.FrameRate);
     ZavexGameSetCurrentPlayerName(false);
-    // Voice commands: off when there is no microphone or recogniser; the profile's voice switch decides
-    // whether a started front end listens.
+    KeepProgressInCampaign();
+    if (options.Mission > CampaignLength()) {
+        std::fprintf(stderr, "Game: --mission wants a mission of the campaign, from 1 to %d, not %d\n",
+                     CampaignLength(), options.Mission);
+        EndProgram();
+        return 1;
+    }
+    // Voice commands: off when there is no microphone or recogniser (the profile's voice switch stays as the
+    // player set it); the switch decides whether a started front end listens.
     game.VoiceStarted = StartGameVoice(g_voice, options.VoiceFile) ? 1 : 0;
-    if (!game.VoiceStarted)
-        ZavexGameVoiceEnable(false);
 
     if (!options.SkipIntro) {
         ShowSplash();
@@ -278,16 +303,7 @@ int main(int argc, char** argv)
         if (!g_recorder.Save(options.Record))
             std::fprintf(stderr, "Game: the input script %s could not be written\n", options.Record.c_str());
     }
-    SetMovieInputUpdate(nullptr);
-    SetInputTickHook(nullptr);
-    SetVoiceStepHook(nullptr);
-    ZSDLInput::Get().SetWindowHandler(nullptr, nullptr);
-    // The recognition thread is stopped before anything it could reach goes.
-    g_voice.ShutDown();
-    ReleaseGameSheets();
-    ZavexGetPlayerProfileManager()->Save();
-    ZavexEngineRelease();
-    game.EngineReady = false;
+    EndProgram();
     if (game.Trace)
         std::printf("game over\n");
     return 0;

@@ -8,7 +8,7 @@ const char GameUsage[] = "usage: Game [options] [/skipintro] [/frate]\n"
                          "  --frames N      run at most N frames, then end as if the window closed\n"
                          "  --replay FILE   play the input script FILE as the player's input\n"
                          "  --record FILE   write the player's input as an input script to FILE at the end\n"
-                         "  --mission N     start the campaign's mission N (1 to 16) at once\n"
+                         "  --mission N     start the campaign's mission N (1 to its last) at once\n"
                          "  --skipintro     skip the rating picture and the intro movies (also /skipintro)\n"
                          "  --voice FILE    take the voice commands from the sound file FILE (16 kHz) instead of\n"
                          "                  the microphone\n"
@@ -76,8 +76,9 @@ bool ParseGameOptions(int argc, const char* const* argv, GameOptions& options, s
             options.Frames = number;
             ++i;
         } else if (option == "--mission") {
-            if (!Whole(value, 1, 16, number)) {
-                error = std::string("--mission wants a mission from 1 to 16, not \"") + value + "\"";
+            // Whether the campaign has the mission is known once its data is read.
+            if (!Whole(value, 1, 2147483647L, number)) {
+                error = std::string("--mission wants a mission number from 1, not \"") + value + "\"";
                 return false;
             }
             options.Mission = static_cast<int>(number);

@@ -4,7 +4,8 @@
 //   --frames N        run at most N frames (0 to 10000000), then end as if the window closed
 //   --replay FILE     play the input script FILE (InputScript.h) as the player's input
 //   --record FILE     write the player's input as an input script to FILE when the game ends
-//   --mission N       start the campaign's mission N (1 to 16) at once, after the main menu is up
+//   --mission N       start the campaign's mission N (1 to the campaign's last, checked once the data
+//                     is read) at once, after the main menu is up
 //   --skipintro       the same as "/skipintro"
 //   --seed N          start the random generator at N (0 to 2147483647) and find paths on the main
 //                     thread within the frame, so that a run with the same input repeats exactly

@@ -5,10 +5,14 @@
 #include "GameLoop.h"
 #include "PocketSphinxRecogniser.h"
 #include "VoiceFileSource.h"
+#include "VoiceCommand.h"
+#include "VoiceCommands.h"
 #include "VoiceFrontEnd.h"
+#include "VoicePhrases.h"
 #include "api/Zavex.h"
 #include "api/ZavexAPI.h"
 #include "gui/ZGUI.h"
+#include "gui/ZGUIFrame.h"
 
 #include <chrono>
 #include <cstdio>
@@ -119,11 +123,18 @@ bool GameVoiceControl::IsVoiceEnabled() const
 bool GameVoiceControl::IsSpaceReleased() const
 {
     const bool released = ZavexInputIsKeyUp(KeySpace);
-    if (released && Game().Trace) {
+    if (released)
+        TraceOrder();
+    return released;
+}
+
+void GameVoiceControl::TraceOrder() const
+{
+    // Only a phrase of a command is an order.
+    if (Game().Trace && PhraseToCommand(m_Shown) != VoiceCommand::None) {
         std::printf("voice order \"%s\"\n", m_Shown.c_str());
         TraceSelection("ordered");
     }
-    return released;
 }
 
 void GameVoiceControl::SetOutputString(const std::string& text)
@@ -132,8 +143,16 @@ void GameVoiceControl::SetOutputString(const std::string& text)
     m_Shown = text;
     if (Zavex* facade = Zavex::FindInstance())
         facade->SetOutputString(text.c_str());
-    if (Game().Trace)
+    if (Game().Trace && text == VoiceNotUnderstood)
+        std::printf("voice: not understood\n");
+    else if (Game().Trace)
         std::printf("voice: \"%s\"\n", text.c_str());
+}
+
+void GameVoiceControl::SetVoiceTextColor(uint32_t argb)
+{
+    m_Colour = argb;
+    ZavexSetVoiceTextColor(argb);
 }
 
 void GameVoiceControl::DisplayVoice(bool show)
@@ -154,14 +173,19 @@ bool StartGameVoice(VoiceFrontEnd& voice, const std::string& wavFile)
         if (!recogniser)
             Report("speech recogniser", error);
         else if (!source->AppendFile(wavFile, error))
-            Report(wavFile, error);
+            Report("sound file", error);
         else
             started = voice.StartUp(std::move(recogniser), std::move(source), &Report);
     }
     if (!started) {
         std::fprintf(stderr, "Game: voice commands are off (no microphone or no speech recogniser)\n");
-        if (Zavex* facade = Zavex::FindInstance())
+        // Only this run goes without voice: the profile's voice switch stays as the player set it.
+        if (Zavex* facade = Zavex::FindInstance()) {
             facade->SetOutputString("Voice off");
+            facade->DisplayVoice(false);
+        }
+        if (ZGUI::pVOICEFRAME)
+            ZGUI::pVOICEFRAME->Show(false);
     }
     return started;
 }
@@ -170,7 +194,7 @@ bool SayToGameVoice(VoiceFrontEnd& voice, const std::string& wavFile, std::strin
 {
     auto* source = dynamic_cast<VoiceFileSource*>(voice.Source());
     if (!source) {
-        error = "voice does not listen to sound files";
+        error = wavFile + ": voice does not listen to sound files";
         return false;
     }
     if (!source->AppendFile(wavFile, error))
@@ -180,7 +204,7 @@ bool SayToGameVoice(VoiceFrontEnd& voice, const std::string& wavFile, std::strin
     const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (!source->IsDrained()) {
         if (std::chrono::steady_clock::now() > giveUp) {
-            error = "the recogniser did not finish the speech within 20 s";
+            error = wavFile + ": the recogniser did not finish the speech within 20 s";
             return false;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(2));

@@ -4,8 +4,8 @@
 // HUD through the facade, Space released as the confirming key, the panel with F6's flag and slide) and
 // leaves the units to the engine (VoiceEngineGame). The voice camera moves are handed to the in-game
 // control, which repeats them every frame (GameControl.h). With
-// tracing on, every phrase shown and every Space that runs a command is printed with the selection's
-// positions. Main thread only.
+// tracing on, every phrase shown ("voice: not understood" for speech rejected) and every Space that gives a
+// command's phrase is printed with the selection's positions. Main thread only.
 #include "VoiceEngineGame.h"
 
 #include <string>
@@ -33,12 +33,16 @@ public:
     bool IsVoiceEnabled() const override;
     bool IsSpaceReleased() const override;
     void SetOutputString(const std::string& text) override;
-    void SetVoiceTextColor(uint32_t argb) override { m_Colour = argb; }
+    void SetVoiceTextColor(uint32_t argb) override;
     void DisplayVoice(bool show) override;
 
     uint32_t VoiceTextColour() const { return m_Colour; }
     // How many newly heard phrases have been shown in a mission.
     uint32_t PhrasesShown() const { return m_PhrasesShown; }
+
+protected:
+    // With tracing on, the order Space gives: the phrase shown, when it is a command's.
+    void TraceOrder() const;
 
 private:
     uint32_t m_PhrasesShown = 0;
@@ -47,8 +51,9 @@ private:
 };
 
 // Starts voice at game start: from the sound file when wavFile is given (speech at 16 kHz), otherwise from
-// the default capture device. False, with the reason printed and the engine's voice switch off, when the
-// recogniser or the source cannot be set up; the game then runs without voice.
+// the default capture device. False, with the reason printed and the voice line and frame hidden, when the
+// recogniser or the source cannot be set up; the game then runs without voice, and the profile's voice
+// switch is left as it is.
 bool StartGameVoice(VoiceFrontEnd& voice, const std::string& wavFile);
 
 // Speaks a sound file (16 kHz) to voice that listens to sound files (StartGameVoice with a file) and

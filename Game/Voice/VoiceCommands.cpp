@@ -231,11 +231,15 @@ void ExecuteCommand(VoiceGame& game, int code)
 int VoiceStep(VoiceGame& game, VoicePhraseBuffer& phrases)
 {
     bool isNew = false;
-    const std::string text = phrases.Get(&isNew);
+    bool rejected = false;
+    const std::string text = phrases.Get(&isNew, &rejected);
     if (isNew && game.State() == VoiceGameState::InGame)
-        game.SetOutputString(text);
+        game.SetOutputString(rejected ? VoiceNotUnderstood : text);
     const int code = PhraseToCommand(text);
-    if (code == VoiceCommand::None) {
+    if (rejected) {
+        game.SetVoiceTextColor(VoiceColourUnavailable);
+        game.DisplayVoice(true);
+    } else if (code == VoiceCommand::None) {
         game.DisplayVoice(false);
     } else {
         game.SetVoiceTextColor(IsCommandAvailable(game, code) ? VoiceColourAvailable : VoiceColourUnavailable);

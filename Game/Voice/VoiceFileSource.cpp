@@ -15,7 +15,7 @@ bool VoiceFileSource::AppendFile(const std::string& path, std::string& error)
     ZSoundFile file;
     std::vector<int16_t> pcm;
     if (!file.Open(path.c_str()) || !file.ReadAllMono(pcm)) {
-        error = path + ": " + file.GetError();
+        error = file.GetError(); // it names the file
         return false;
     }
     if (file.GetSampleRate() != m_Rate) {

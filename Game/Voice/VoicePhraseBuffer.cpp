@@ -7,14 +7,25 @@ bool VoicePhraseBuffer::Set(const std::string& text)
     std::lock_guard lock(m_Mutex);
     m_Text = text;
     m_New = true;
+    m_Rejected = false;
     return true;
 }
 
-std::string VoicePhraseBuffer::Get(bool* isNew)
+void VoicePhraseBuffer::SetRejected()
+{
+    std::lock_guard lock(m_Mutex);
+    m_Text.clear();
+    m_New = true;
+    m_Rejected = true;
+}
+
+std::string VoicePhraseBuffer::Get(bool* isNew, bool* rejected)
 {
     std::lock_guard lock(m_Mutex);
     if (isNew)
         *isNew = m_New;
+    if (rejected)
+        *rejected = m_Rejected;
     m_New = false;
     return m_Text;
 }

@@ -89,9 +89,12 @@ void VoiceRecognition::Run()
             if (!ok)
                 Report(SpeechTitle, "RecogniserNoMoreData", m_Recogniser.LastError());
         }
-        while (std::optional<VoiceResult> result = m_Recogniser.TakeResult())
+        while (std::optional<VoiceResult> result = m_Recogniser.TakeResult()) {
             if (result->Accepted)
                 m_Phrases.Set(result->Text);
+            else
+                m_Phrases.SetRejected();
+        }
     }
     if (const int code = m_Source.Stop(); code != AudioInSuccess)
         Report(AudioInTitle, "AudioInStop", AudioInErrorText(code));

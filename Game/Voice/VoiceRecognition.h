@@ -1,6 +1,7 @@
 #pragma once
 // VoiceRecognition: the recognition thread. It reads samples from the source, feeds them to the recogniser
-// and writes each accepted phrase into the phrase buffer, where the main thread's voice step finds it.
+// and writes each accepted phrase into the phrase buffer, where the main thread's voice step finds it; speech
+// the recogniser rejected is written as a rejection.
 //
 // Threads: the recogniser and the source (but Wake) are used only by the recognition thread between Start
 // and Stop; the phrase buffer is the only data shared with the main thread. Stop clears the running flag,

@@ -131,7 +131,7 @@ void ZPlayerProfileManager::SetDefaults()
 {
     PLAYERPROFILE profile;
     profile.Name = "Corin Ember";
-    profile.CampaignStatus = 2;
+    profile.CampaignStatus = 1; // offered the first mission
     m_Profiles.assign(1, profile);
     m_DefaultPlayer = 0;
 }

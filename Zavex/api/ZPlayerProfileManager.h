@@ -42,7 +42,7 @@ public:
     void Load();
     // Writes the profile store atomically; a failure is logged and leaves the previous file.
     void Save();
-    // One default profile ("Corin Ember", campaign status 2) and default player 0.
+    // One default profile ("Corin Ember", campaign status 1: the first mission) and default player 0.
     void SetDefaults();
 
     int GetPlayersCount() const;

@@ -16,6 +16,7 @@
 #include "gui/ZGUITextBoxBase.h"
 #include "render/ZGameState.h"
 
+#include <array>
 #include <cstdio>
 #include <cstring>
 #include <iterator>
@@ -75,6 +76,18 @@ void ShowControl(ZGUIControl* control, bool show)
         control->Show(show);
 }
 
+// The text colour of the profile name being typed.
+constexpr uint32_t ProfileEditColour = 0xFFDFFFDF;
+
+// The four sound switches and the flags they set.
+std::array<std::pair<ZGUICheckBox*, bool*>, 4> Switches()
+{
+    return {{{ZGUI::MasterToggle, &Master_ONOFF},
+             {ZGUI::MusicToggle, &Music_ONOFF},
+             {ZGUI::Sfx2DToggle, &Sfx2D_ONOFF},
+             {ZGUI::Sfx3DToggle, &Sfx3D_ONOFF}}};
+}
+
 int MissionCount()
 {
     ZGUIGameServices* services = ZGUI::GetGameServices();
@@ -96,6 +109,13 @@ bool Special(ZSPECIAL_OPTION option, bool disable)
 ZGUIDIALOGRESULT ZGUI::Options(ZGUICALLBACK callback)
 {
     ZGUIGameServices* services = s_GameServices;
+    // The check boxes show the settings (a box that changes runs its callback, which applies the same
+    // setting again).
+    if (VolumeToggle && services)
+        VolumeToggle->SetPressed(services->IsVoiceEnabled());
+    for (const auto& [box, on] : Switches())
+        if (box)
+            box->SetPressed(*on);
     if (services) {
         int master = 0, music = 0, sfx2D = 0, sfx3D = 0;
         services->GetCurrentPlayerVolumes(master, music, sfx2D, sfx3D);
@@ -105,7 +125,11 @@ ZGUIDIALOGRESULT ZGUI::Options(ZGUICALLBACK callback)
             if (bar)
                 bar->SetValue(static_cast<float>(value));
     }
-    return RunDialog(g_optionsReturn, "options", callback);
+    const ZGUIDIALOGRESULT result = RunDialog(g_optionsReturn, "options", callback);
+    for (const auto& [box, on] : Switches())
+        if (box)
+            *on = box->IsPressed();
+    return result;
 }
 
 ZGUIDIALOGRESULT ZGUI::AreYouSure(ZGUICALLBACK callback)
@@ -127,6 +151,11 @@ ZGUIDIALOGRESULT ZGUI::Briefing(ZGUICALLBACK callback)
 
 ZGUIDIALOGRESULT ZGUI::Profile(ZGUICALLBACK callback)
 {
+    if (ProfileEdit) {
+        ProfileEdit->SetTextColour(ProfileEditColour);
+        if (ZGUITextBoxBase* text = ProfileEdit->GetTextBox())
+            text->SetTextColour(ProfileEditColour);
+    }
     if (DialogResult == ZGUIDR_OPEN) {
         ZGUIGameServices* services = s_GameServices;
         int count = services ? services->GetPlayersCount() : 0;
@@ -136,6 +165,15 @@ ZGUIDIALOGRESULT ZGUI::Profile(ZGUICALLBACK callback)
                 pProfileText[i]->SetText(services->GetPlayerName(i));
             ShowControl(pProfileText[i], i < count);
             ShowControl(ProfileButtons[i], i < count);
+        }
+        // The first profile is chosen whichever was before: a button left pressed could name a profile
+        // that is gone.
+        for (ZGUIRadioButton* button : ProfileButtons)
+            if (button)
+                button->SetPressed(false);
+        if (ZGUIRadioButton* first = ProfileButtons[0]) {
+            first->SetGroupPressed(first);
+            first->SetPressed(true);
         }
         ShowControl(ProfileCreate, count < 8);
         ShowControl(ProfileLoad, count > 0);

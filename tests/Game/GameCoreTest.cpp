@@ -6,6 +6,9 @@
 #include "GameOptions.h"
 #include "InputScript.h"
 
+#include "ZScanCodes.h"
+#include "ZSDLInput.h"
+
 #include "api/ZCameraMotion.h"
 #include "api/ZavexAPI.h"
 #include "core/IMessageRouting.h"
@@ -124,6 +127,45 @@ TEST(GameLoopTest, TheVoiceStepRunsInEveryFrameButAMovies)
         EXPECT_EQ(g_voiceSteps, c.Steps) << c.State;
     }
     SetVoiceStepHook(nullptr);
+    ResetGameProgram();
+}
+
+// The Pause key held for some input reads, then released: a press pauses or resumes once.
+TEST(GameLoopTest, ThePauseKeyTogglesOncePerPressHoweverLongItIsHeld)
+{
+    constexpr uint8_t KeyPause = 0xC5;
+    SDL_Scancode pause = SDL_SCANCODE_UNKNOWN;
+    for (int s = 0; s < SDL_NUM_SCANCODES && pause == SDL_SCANCODE_UNKNOWN; ++s)
+        if (ZPlatformKeyFromSDL(s) == KeyPause)
+            pause = static_cast<SDL_Scancode>(s);
+    ASSERT_NE(pause, SDL_SCANCODE_UNKNOWN);
+    const auto key = [pause](bool down) {
+        SDL_Event event{};
+        event.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+        event.key.keysym.scancode = pause;
+        ZSDLInput::OnEvent(&event, nullptr);
+    };
+    ZSDLInput::Get().Reset();
+    ASSERT_TRUE(ZavexInputInit(nullptr, 7));
+    for (int reads = 1; reads <= 4; ++reads) {
+        ResetGameProgram();
+        ResetControls();
+        SwitchGameState(InGame);
+        for (GameState after : {Paused, InGame}) {
+            key(true);
+            for (int i = 0; i < reads; ++i) {
+                ZavexInputUpdate();
+                PauseKeyStep();
+            }
+            key(false);
+            ZavexInputUpdate();
+            PauseKeyStep();
+            EXPECT_EQ(Game().State, after) << "held for " << reads << " reads";
+        }
+    }
+    ZavexInputDestroy();
+    ZSDLInput::Get().Reset();
+    ResetControls();
     ResetGameProgram();
 }
 
@@ -255,7 +297,7 @@ TEST(GameOptionsTest, SwitchesCountAnywhereAndOptionsAreChecked)
         {{"Game", "x/skipintroy", "/frate"}, true, ""},
         {{"Game", "--frames", "12", "--mission", "3", "--replay", "a.txt", "--record", "b.txt"}, true, ""},
         {{"Game", "--frames", "12x"}, false, "--frames wants a whole number"},
-        {{"Game", "--mission", "0"}, false, "--mission wants a mission from 1 to 16"},
+        {{"Game", "--mission", "0"}, false, "--mission wants a mission number from 1"},
         {{"Game", "--seed", "-1"}, false, "--seed wants a whole number from 0 to 2147483647"},
         {{"Game", "--voice"}, false, "missing value for --voice"},
         {{"Game", "--record"}, false, "missing value for --record"},

@@ -85,6 +85,15 @@ protected:
     {
         s_Folder = fs::temp_directory_path() / ("game-shots-" + std::to_string(::getpid()));
         fs::create_directories(s_Folder);
+        // A profile that has reached mission 2, which the mission choice offers and Start plays.
+        std::ofstream(s_Folder / "registry.txt") << "ELNREG 1\n"
+                                                    "key \"SOFTWARE\\\\Brinmoor Interactive\\\\Ember Line\"\n"
+                                                    "dword \"default player\" 0\n"
+                                                    "dword \"players count\" 1\n"
+                                                    "key \"SOFTWARE\\\\Brinmoor Interactive\\\\Ember "
+                                                    "Line\\\\player 0\"\n"
+                                                    "text \"name\" \"Corin Ember\"\n"
+                                                    "dword \"status\" 2\n";
         std::ofstream(s_Folder / "shots.txt") << "@menu move 1 0\n"
                                                  "20 screenshot menu.png\n"
                                                  "1 key down Return\n"
@@ -213,7 +222,7 @@ TEST_F(GameScreenshots, TheMissionChoiceShowsTheNewestMissionWithItsTitleAndMap)
 {
     const ZImage missions = Shot("missions.png");
     ASSERT_EQ(missions.Width, 800u);
-    // A new profile's newest mission is mission 2: its button (x 142 to 392, y 227 to 261) pressed in amber
+    // The profile's newest mission is mission 2: its button (x 142 to 392, y 227 to 261) pressed in amber
     // with its name in white, and mission 1's place above it empty.
     const Mean button = MeanOf(missions, 150, 230, 385, 258);
     EXPECT_GT(button.R, button.B + 40.0);

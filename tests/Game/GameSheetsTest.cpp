@@ -2,10 +2,12 @@
 // callbacks registered, every sheet loaded and labelled. What each screen writes is read from the text its
 // controls draw; the mission choice, the mission-end and escape panels and the unit pool are driven through
 // the engine's screen functions and checked control by control.
+#include "GameCampaign.h"
 #include "GameFlow.h"
 #include "GameLoop.h"
 
 #include "ZDynamicLibrary.h"
+#include "api/ZPlayerProfileManager.h"
 #include "api/Zavex.h"
 #include "api/ZavexAPI.h"
 #include "core/ZFileSystem.h"
@@ -13,6 +15,8 @@
 #include "core/ZRect.h"
 #include "gui/ZGUI.h"
 #include "gui/ZGUIButton.h"
+#include "gui/ZGUICallback.h"
+#include "gui/ZGUICallbackManager.h"
 #include "gui/ZGUICheckBox.h"
 #include "gui/ZGUIControl.h"
 #include "gui/ZGUIFont.h"
@@ -221,6 +225,142 @@ TEST_F(GameSheets, TheMissionChoiceOffersTheNewestMissionOrEveryMissionReached)
     EXPECT_EQ(g_answer, ZGUIDR_NO);
     EXPECT_EQ(ZGUI::GetActiveGUI(), menu);
     ZavexGameSetCurrentPlayerMissionCount(count);
+}
+
+// The game's callback registered under that name (null when none is).
+ZGUICALLBACK Registered(const char* name)
+{
+    ZObject* object = ZGUICallbackManager::GetInstance().GetObject(name);
+    auto* callback = dynamic_cast<ZGUICallback*>(object);
+    const ZGUICALLBACK function = callback ? callback->GetFunction() : nullptr;
+    if (object)
+        object->Release();
+    return function;
+}
+
+// The offered mission as the mission choice shows it when it opens (from 1).
+int OfferedOnScreen()
+{
+    ZGUI::DialogResult = ZGUIDR_OPEN;
+    ZGUI::MissionSelect(&MissionAnswer);
+    const int offered = LevelIndex + 1;
+    ZGUI::DlgResult_No(nullptr);
+    return offered;
+}
+
+TEST_F(GameSheets, WinsMoveTheProgressThroughTheCampaignAndReplaysNever)
+{
+    // The campaign is the three missions of the data.
+    ASSERT_EQ(CampaignLength(), 3);
+    enum How
+    {
+        InCampaign,
+        AsReplay,
+        FromCommandLine, // --mission N
+    };
+    const struct
+    {
+        const char* What;
+        int Count;
+        int Won;
+        How Played;
+        int CountAfter; // the saved field
+        int Offered;
+    } cases[] = {
+        {"mission 1 won offers mission 2", 1, 1, InCampaign, 2, 2},
+        {"mission 2 won offers mission 3", 2, 2, InCampaign, 3, 3},
+        {"the last mission won offers no more than the campaign has", 3, 3, InCampaign, 3, 3},
+        {"a replay of mission 1 moves nothing", 3, 1, AsReplay, 3, 3},
+        {"a replay of the newest mission moves nothing", 2, 2, AsReplay, 2, 2},
+        {"a count past the campaign comes back to its last mission", 8, 3, InCampaign, 3, 3},
+        {"--mission 1 with mission 3 offered is a replay", 3, 1, FromCommandLine, 3, 3},
+        {"--mission 3 with mission 1 offered is a replay", 1, 3, FromCommandLine, 1, 1},
+        {"--mission 2 with mission 2 offered is the campaign's", 2, 2, FromCommandLine, 3, 3},
+    };
+    const int remembered = ZavexGameGetCurrentPlayerMissionCount();
+    for (const auto& c : cases) {
+        ZavexGameSetCurrentPlayerMissionCount(static_cast<unsigned long>(c.Count));
+        CampaignMode = c.Played == InCampaign ||
+                       (c.Played == FromCommandLine && PlaysInCampaign(c.Won, c.Count, CampaignLength()));
+        ZavexGameSetLevelIndex(c.Won - 1);
+        RecordMissionWon(c.Won - 1);
+        EXPECT_EQ(ZavexGameGetCurrentPlayerMissionCount(), c.CountAfter) << c.What;
+        const ZPlayerProfileManager saved;
+        EXPECT_EQ(saved.GetPlayerCampaignStatus(saved.GetDefaultPlayer()), c.CountAfter) << c.What;
+        EXPECT_EQ(OfferedOnScreen(), c.Offered) << c.What;
+    }
+    // A profile brought in with a count past the campaign is offered its last mission, and one within it
+    // keeps its count.
+    for (const int count : {1, 2, 3, 9}) {
+        ZavexGameSetCurrentPlayerMissionCount(static_cast<unsigned long>(count));
+        KeepProgressInCampaign();
+        EXPECT_EQ(ZavexGameGetCurrentPlayerMissionCount(), std::min(count, 3));
+    }
+    CampaignMode = true;
+    ZavexGameSetCurrentPlayerMissionCount(static_cast<unsigned long>(remembered));
+}
+
+// Next mission on the won panel of the campaign's last mission: there is none, and the main menu stays.
+TEST_F(GameSheets, AfterTheCampaignsLastMissionNoNextMissionIsOpened)
+{
+    const ZGUICALLBACK nextMission = Registered("MAINMENU3");
+    ASSERT_NE(nextMission, nullptr);
+    const struct
+    {
+        int Won;
+        ZGUI* Shown;
+    } cases[] = {{2, Game().Briefings[2]}, {3, Game().Menu}};
+    for (const auto& c : cases) {
+        CampaignMode = true;
+        ZavexGameSetLevelIndex(c.Won - 1);
+        ZGUI::DialogResult = ZGUIDR_OPEN;
+        const uint32_t errors = ZLog::ErrorCount();
+        nextMission(nullptr);
+        EXPECT_EQ(ZGUI::GetActiveGUI(), c.Shown) << "mission " << c.Won << " won";
+        EXPECT_EQ(ZLog::ErrorCount(), errors) << "mission " << c.Won << " won";
+        ZGUI::DialogResult = ZGUIDR_NO; // the briefing left
+        ZGUI::Briefing(nullptr);
+        ZGUI::DialogResult = ZGUIDR_OPEN;
+    }
+    ZavexSetActiveGUI("Menu");
+}
+
+// Deleting the chosen profile and then pressing Load loads a profile that exists, with its progress.
+TEST_F(GameSheets, LoadAfterDeletingTheChosenProfileLoadsOneThatExists)
+{
+    const ZGUICALLBACK profileChain = Registered("PROFILE");
+    ASSERT_NE(profileChain, nullptr);
+    for (ZGUIRadioButton* button : {ZGUI::ProfileButtons[0], ZGUI::ProfileButtons[1]})
+        ASSERT_NE(button, nullptr);
+
+    ZPlayerProfileManager& profiles = *ZavexGetPlayerProfileManager();
+    ASSERT_EQ(profiles.GetPlayersCount(), 1);
+    const int remembered = profiles.GetPlayerCampaignStatus(0);
+    profiles.SetPlayerCampaignStatus(0, 3);
+    const int added = profiles.AddPlayer(); // and the current profile
+    ASSERT_EQ(added, 1);
+    profiles.SetPlayerName(added, "Bo");
+    ZavexGameSetCurrentPlayerName(true);
+
+    ZGUI* menu = ZGUI::GetActiveGUI();
+    ZGUI::DialogResult = ZGUIDR_OPEN;
+    profileChain(nullptr);
+    ASSERT_EQ(ZGUI::GetActiveGUI(), Game().Profile);
+    // The player picks the second profile and deletes it, then presses Load.
+    ZGUI::ProfileButtons[0]->SetPressed(false);
+    ZGUI::ProfileButtons[0]->SetGroupPressed(ZGUI::ProfileButtons[1]);
+    ZGUI::ProfileButtons[1]->SetPressed(true);
+    ZGUI::DlgResult_Delete(nullptr);
+    EXPECT_EQ(profiles.GetPlayersCount(), 1);
+    EXPECT_FALSE(ZGUI::ProfileButtons[1]->IsVisible());
+    ZGUI::DlgResult_Load(nullptr);
+
+    EXPECT_EQ(profiles.GetDefaultPlayer(), 0);
+    EXPECT_EQ(ZavexGameGetCurrentPlayerMissionCount(), 3);
+    EXPECT_EQ(ZGUI::GetActiveGUI(), menu);
+    profiles.SetPlayerCampaignStatus(0, remembered);
+    profiles.Save();
+    ZGUI::DialogResult = ZGUIDR_OPEN;
 }
 
 TEST_F(GameSheets, ThePanelsOfAMissionAreRememberedHiddenWithTheirWords)

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # The game as a player runs it, headless: the command line's errors, then the demo campaign played from an
 # input script (tests/Game/scripts/campaign.txt): the intro skipped by a key, the options (a volume kept in
-# the profile), the menus, mission 1 chosen from every mission reached and its briefing left, mission 2 won,
-# mission 3's units selected (Ctrl+A) and ordered, the mission lost, back to the main menu and quit, with
-# the profile's mission count raised and saved, and the input recorded meanwhile.
+# the profile), the menus, mission 1 chosen from every mission reached and its briefing left, mission 1 (a
+# new profile's first) won, mission 2 from the won panel with its units selected (Ctrl+A) and ordered and
+# won, back to the main menu and quit, with the profile's mission count raised to 3 and saved, and the
+# input recorded meanwhile.
 # Usage: GameTest.sh <Game program> [<speech generator>]
 set -u
 game=$1
@@ -27,18 +28,20 @@ expect() { # expect <name> <wanted status> <text wanted in the output> <game arg
 }
 expect help 0 "--replay FILE" --help
 expect bad-frames 1 "--frames wants a whole number from 0 to 10000000, not \"x\"" --frames x
-expect bad-mission 1 "--mission wants a mission from 1 to 16, not \"17\"" --mission 17
+expect bad-mission 1 "--mission wants a mission number from 1, not \"0\"" --mission 0
 expect unknown-option 1 "unknown option \"--fast\"" --fast
 expect missing-value 1 "missing value for --replay" --replay
 printf '0 key sideways Return\n' >"$work/bad.txt"
 expect bad-script 1 "line 1: a key wants down or up and a key name" --replay "$work/bad.txt"
 expect missing-script 1 "cannot be read" --replay "$work/none.txt"
-# A mission whose level is missing is told and the game goes back to the main menu.
-out=$("$game" --skipintro --trace --mission 4 --frames 30 2>&1)
-if grep -q "afgan0402.map: NOT loaded" <<<"$out" && [ "$(grep "^game state" <<<"$out" | tail -1)" = "game state: MainMenu" ]; then
-  echo "ok missing-level"
+# A mission the campaign does not have is refused with one line.
+err=$("$game" --skipintro --trace --mission 16 --frames 30 2>&1 >/dev/null)
+code=$?
+if [ "$code" -eq 1 ] && [ "$(wc -l <<<"$err")" -eq 1 ] &&
+  grep -qE "^Game: --mission wants a mission of the campaign, from 1 to [0-9]+, not 16$" <<<"$err"; then
+  echo "ok beyond-campaign"
 else
-  echo "FAILED missing-level:"; echo "$out" | grep -E "^(game state|level)"; failed=$((failed + 1))
+  echo "FAILED beyond-campaign: status $code (wanted 1), standard error:"; echo "$err"; failed=$((failed + 1))
 fi
 # The window closed during the intro ends the game cleanly, with the profile saved.
 printf '@movie quit\n' >"$work/close.txt"
@@ -74,7 +77,20 @@ fi
 # Voice: with no capture device the game says voice is off and plays on; a spoken order from a sound
 # file goes through the real recogniser into the mission's voice line.
 expect voice-off 0 "voice commands are off" --skipintro --trace --mission 1 --frames 30
+# Voice off for want of a microphone leaves the profile's voice switch on.
+if grep -q '"voiceenable" 1' "$work/registry.txt" && ! grep -q '"voiceenable" 0' "$work/registry.txt"; then
+  echo "ok voice-switch-kept"
+else
+  echo "FAILED voice-switch-kept:"; grep voiceenable "$work/registry.txt"; failed=$((failed + 1))
+fi
 expect voice-bad-file 0 "voice commands are off" --skipintro --trace --mission 1 --frames 30 --voice "$work/none.wav"
+# A sound file that cannot be read is named once, with paths written with /.
+err=$("$game" --skipintro --mission 1 --frames 5 --voice "$work/none.wav" 2>&1 >/dev/null)
+if [ "$(grep -o "none\.wav" <<<"$err" | wc -l)" -eq 1 ] && ! grep -qF '\' <<<"$err"; then
+  echo "ok voice-file-named-once"
+else
+  echo "FAILED voice-file-named-once:"; echo "$err"; failed=$((failed + 1))
+fi
 if [ -n "${2:-}" ]; then
   "$2" "$work/speech" 1 move >/dev/null || { echo "FAILED voice-move: no speech made"; failed=$((failed + 1)); }
   # The voice listens to a moment of silence, then the phrase is said (the game goes on once the recogniser
@@ -138,10 +154,10 @@ rm -f "$work/registry.txt"
 out=$(cd "$work" && "$game" --trace --frames 6000 --seed 1 --replay "$here/scripts/campaign.txt" --record "$work/recorded.txt" 2>&1)
 code=$?
 flow=$(grep -E "^(game state: (MainMenu|InGame)|mission (won|lost)|movie .*: over|game over)" <<<"$out" | tr '\n' '|')
-wanted="movie QRT.mpg: over|movie Palisade.mpg: over|movie Brinmoor.mpg: over|movie Nvidia.mpg: over|movie Trailer.mpg: over|game state: MainMenu|game state: InGame|mission won|game state: MainMenu|game state: InGame|mission lost|game state: MainMenu|game over|"
-if [ "$code" -ne 0 ] || [ "$flow" != "$wanted" ] || ! grep -q "afgan0203.map: loaded" <<<"$out" ||
-  ! grep -q "afgan0304.map: loaded" <<<"$out" || ! grep -q "^selected 2 units" <<<"$out" || ! grep -q '"status" 3' "$work/registry.txt" ||
-  [ "$(grep "^mission chosen" <<<"$out" | tr '\n' '|')" != "mission chosen: 1|mission chosen: 2|" ] ||
+wanted="movie QRT.mpg: over|movie Palisade.mpg: over|movie Brinmoor.mpg: over|movie Nvidia.mpg: over|movie Trailer.mpg: over|game state: MainMenu|game state: InGame|mission won|game state: MainMenu|game state: InGame|mission won|game state: MainMenu|game over|"
+if [ "$code" -ne 0 ] || [ "$flow" != "$wanted" ] || ! grep -q "afgan0103.map: loaded" <<<"$out" ||
+  ! grep -q "afgan0203.map: loaded" <<<"$out" || ! grep -q "^selected 4 units" <<<"$out" || ! grep -q '"status" 3' "$work/registry.txt" ||
+  [ "$(grep "^mission chosen" <<<"$out" | tr '\n' '|')" != "mission chosen: 1|mission chosen: 1|" ] ||
   ! grep -q '"volumemaster" 235' "$work/registry.txt"; then
   echo "FAILED campaign: status $code, flow:"; tr '|' '\n' <<<"$flow"; echo "output:"; echo "$out" | tail -20
   failed=$((failed + 1))

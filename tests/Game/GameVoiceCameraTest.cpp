@@ -7,6 +7,7 @@
 #include "GameVoice.h"
 #include "ScriptedRecogniser.h"
 #include "VoiceFileSource.h"
+#include "VoiceCommands.h"
 #include "VoiceFrontEnd.h"
 
 #include "api/ZCameraMotion.h"
@@ -22,6 +23,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <thread>
@@ -36,7 +38,12 @@ class TestVoiceControl : public GameVoiceControl
 {
 public:
     bool IsVoiceEnabled() const override { return true; }
-    bool IsSpaceReleased() const override { return Space; }
+    bool IsSpaceReleased() const override
+    {
+        if (Space)
+            TraceOrder();
+        return Space;
+    }
     bool Space = false;
 };
 
@@ -64,13 +71,16 @@ protected:
         Place();
     }
 
-    // The recogniser hears phrase i once the samples of i + 1 phrases have come.
-    void Listen(const std::vector<std::string>& phrases)
+    // The recogniser hears phrase i once the samples of i + 1 phrases have come; a phrase in rejected is
+    // heard but rejected.
+    void Listen(const std::vector<std::string>& phrases, const std::vector<std::string>& rejected = {})
     {
         voice.ShutDown();
         std::vector<ScriptedRecogniser::Line> script;
         for (size_t i = 0; i < phrases.size(); ++i)
-            script.push_back({SamplesPerPhrase * (i + 1), VoiceResult{phrases[i], true}});
+            script.push_back(
+                {SamplesPerPhrase * (i + 1),
+                 VoiceResult{phrases[i], std::find(rejected.begin(), rejected.end(), phrases[i]) == rejected.end()}});
         ASSERT_TRUE(
             voice.StartUp(std::make_unique<ScriptedRecogniser>(script), std::make_unique<VoiceFileSource>(16000), {}));
     }
@@ -243,5 +253,37 @@ TEST_F(GameVoiceCamera, ThePanelPhrasesShareTheF6FlagAndThePausePhrasesPause)
     EXPECT_EQ(Game().State, Paused);
     SayNext(); // game resume
     EXPECT_EQ(Game().State, InGame);
+}
+
+// What the player sees and the trace says of each phrase: a command that can be given now in green, one that
+// cannot in white, speech that was rejected as "not understood" in white, after which Space gives nothing.
+TEST_F(GameVoiceCamera, APhraseShowsGreenWhenItCanBeGivenAndRejectedSpeechIsToldAndGivesNothing)
+{
+    Game().Trace = true;
+    Listen({"center unit", "select all", "move"}, {"move"});
+    const struct
+    {
+        const char* What;
+        const char* Shown;
+        uint32_t Colour;
+        const char* Trace;
+    } cases[] = {
+        {"nothing selected: not now", "center unit", VoiceColourUnavailable,
+         "voice: \"center unit\"\nvoice order \"center unit\"\n"},
+        {"always available", "select all", VoiceColourAvailable, "voice: \"select all\"\nvoice order \"select all\"\n"},
+        {"rejected", "not understood", VoiceColourUnavailable, "voice: not understood\n"},
+    };
+    for (const auto& c : cases) {
+        testing::internal::CaptureStdout();
+        SayNext();
+        const std::string trace = testing::internal::GetCapturedStdout();
+        EXPECT_STREQ(Zavex::GetInstance().GetOutputString(), c.Shown) << c.What;
+        EXPECT_EQ(ZavexGetVoiceTextColor(), c.Colour) << c.What;
+        EXPECT_EQ(trace.substr(0, std::string(c.Trace).size()), c.Trace) << c.What;
+        if (std::string(c.Shown) == "not understood") {
+            EXPECT_EQ(trace, c.Trace) << "Space after rejected speech gives no order";
+        }
+    }
+    Game().Trace = false;
 }
 } // namespace

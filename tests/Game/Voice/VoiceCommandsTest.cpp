@@ -348,6 +348,27 @@ TEST(VoiceStep, OutsideAMissionTheTextIsNotShownButTheCommandRuns)
     EXPECT_EQ(game.Log, "Colour white;Display 1;Pause;");
 }
 
+TEST(VoiceStep, RejectedSpeechIsToldInWhiteAndLeavesNothingForSpace)
+{
+    RecordedGame game;
+    game.GameState = VoiceGameState::InGame;
+    game.ActionBits = ZUC_NOTUSED;
+    VoicePhraseBuffer phrases;
+    phrases.Set("stop");
+    VoiceStep(game, phrases);
+    game.Log.clear();
+    phrases.SetRejected();
+    game.SpaceReleased = true;
+    EXPECT_EQ(VoiceStep(game, phrases), 0);
+    VoiceStep(game, phrases);
+    EXPECT_EQ(game.Log, "Output not understood;Colour white;Display 1;Colour white;Display 1;");
+    // The next phrase heard is shown and given as usual.
+    game.Log.clear();
+    phrases.Set("stop");
+    VoiceStep(game, phrases);
+    EXPECT_EQ(game.Log, "Output stop;Colour green;Display 1;StopAll;");
+}
+
 TEST(VoicePhraseBuffer, KeepsTheLaterTextAndDropsOverlongOnes)
 {
     VoicePhraseBuffer phrases;

@@ -50,7 +50,7 @@ ScriptedRecogniser::Line Heard(size_t after, const char* text, bool accepted = t
 
 } // namespace
 
-TEST(VoiceRecognition, PhrasesReachTheBufferAndRejectedOnesDoNot)
+TEST(VoiceRecognition, PhrasesReachTheBufferAndRejectedSpeechReplacesThemAsARejection)
 {
     ScriptedRecogniser recogniser({Heard(1000, "stop"), Heard(2000, "hold fire", false)});
     VoiceFileSource source(16000);
@@ -62,8 +62,10 @@ TEST(VoiceRecognition, PhrasesReachTheBufferAndRejectedOnesDoNot)
     WaitFor([&] { return source.IsDrained(); });
     recognition.Stop();
     bool isNew = false;
-    EXPECT_EQ(phrases.Get(&isNew), "stop");
+    bool rejected = false;
+    EXPECT_EQ(phrases.Get(&isNew, &rejected), "");
     EXPECT_TRUE(isNew);
+    EXPECT_TRUE(rejected);
     EXPECT_EQ(recogniser.SamplesSupplied(), 2500u);
     EXPECT_EQ(recogniser.Starts(), 1);
     EXPECT_GE(recogniser.Ends(), 1);

@@ -12,7 +12,7 @@ TEST(ZPlayerProfileManager, StartsWithTheDefaultProfileWithoutAStore)
     EXPECT_EQ(manager.GetPlayersCount(), 1);
     EXPECT_EQ(manager.GetDefaultPlayer(), 0);
     EXPECT_EQ(manager.GetPlayerName(0), "Corin Ember");
-    EXPECT_EQ(manager.GetPlayerCampaignStatus(0), 2);
+    EXPECT_EQ(manager.GetPlayerCampaignStatus(0), 1); // offered the first mission
     EXPECT_EQ(manager.GetPlayerDifficulty(0), 1);
     EXPECT_TRUE(manager.GetPlayerVoiceEnable(0));
 }
@@ -143,7 +143,7 @@ TEST(ZPlayerProfileManager, ProfilesAreSavedAndLoadedUnderTheirRegistryNames)
     EXPECT_EQ(loaded.GetPlayersCount(), 2);
     EXPECT_EQ(loaded.GetDefaultPlayer(), 1);
     EXPECT_EQ(loaded.GetPlayerName(1), "Vel \"Quote\"\nNext");
-    EXPECT_EQ(loaded.GetPlayerCampaignStatus(0), 2);
+    EXPECT_EQ(loaded.GetPlayerCampaignStatus(0), 1);
     EXPECT_EQ(loaded.GetPlayerCampaignStatus(1), 5);
     int master = 0, music = 0, sfx2D = 0, sfx3D = 0;
     bool voice = true;

@@ -7,10 +7,14 @@
 #include "gui/ZGUI.h"
 #include "gui/ZGUICallbackManager.h"
 #include "gui/ZGUIButton.h"
+#include "gui/ZGUICheckBox.h"
 #include "gui/ZGUIControl.h"
+#include "gui/ZGUIEditBox.h"
+#include "gui/ZGUITextBoxBase.h"
 #include "gui/ZGUIGameServices.h"
 #include "gui/ZGUIGlobals.h"
 #include "gui/ZGUIRadioButton.h"
+#include "gui/ZGUISettings.h"
 #include "gui/ZGUITextBox.h"
 #include "render/ZGameState.h"
 #include "support/ObjectFileFixture.h"
@@ -48,7 +52,7 @@ class FakeServices : public ZGUIGameServices
 public:
     void InitiateSpecialOption(ZSPECIAL_OPTION option) override { Calls.push_back("start " + std::to_string(option)); }
     void DisableSpecialOption(ZSPECIAL_OPTION option) override { Calls.push_back("off " + std::to_string(option)); }
-    bool IsVoiceEnabled() override { return false; }
+    bool IsVoiceEnabled() override { return Voice; }
     const char* GetCurrentPlayerName() override { return "Ann"; }
     int GetCurrentPlayerMissionCount() override { return MissionCount; }
     void GetCurrentPlayerVolumes(int& master, int& music, int& sfx2D, int& sfx3D) override
@@ -61,6 +65,24 @@ public:
     std::vector<std::string> Calls;
     int MissionCount = 0;
     int Players = 0;
+    bool Voice = false;
+};
+
+// The profile as the GUI's settings see it: the same mission count as the game services.
+class FakeSettings : public ZGUISettings
+{
+public:
+    explicit FakeSettings(const FakeServices& services)
+        : m_Services(services)
+    {}
+    int GetVolume(ZGUIVolume) override { return 100; }
+    void SetVolume(ZGUIVolume, int) override {}
+    bool GetVoice() override { return m_Services.Voice; }
+    void SetVoice(bool) override {}
+    int GetMissionCount() override { return m_Services.MissionCount; }
+
+private:
+    const FakeServices& m_Services;
 };
 
 std::vector<ZGUIDIALOGRESULT> g_results;
@@ -81,6 +103,7 @@ protected:
         farm.RegisterManager(&ZGUICallbackManager::GetInstance());
         ZavexPGUIInit();
         ZGUI::SetGameServices(&m_Services);
+        ZGUI::SetSettings(&m_Settings);
         m_Menu = AddSheet("Menu");
         m_Ays = AddSheet("ays");
         ZGUI::SetActiveGUI(m_Menu);
@@ -90,6 +113,7 @@ protected:
     void TearDown() override
     {
         ZGUI::SetGameServices(nullptr);
+        ZGUI::SetSettings(nullptr);
         ZGUI::AreYouSureCallBack = nullptr;
         ZGUI::SetActiveGUI(nullptr);
         EngineObjectsTest::TearDown();
@@ -105,6 +129,7 @@ protected:
     }
 
     FakeServices m_Services;
+    FakeSettings m_Settings{m_Services};
     ZGUI* m_Menu = nullptr;
     ZGUI* m_Ays = nullptr;
 };
@@ -198,7 +223,7 @@ TEST_F(Dialogs, TheMissionChoiceOffersTheNewestMissionAndTheToggleShowsTheEarlie
     LevelIndex = -1;
 }
 
-TEST_F(Dialogs, TheProfileListNamesTheProfilesAndHidesThePlacesLeft)
+TEST_F(Dialogs, TheProfileListNamesTheProfilesHidesThePlacesLeftAndOpensOnTheFirst)
 {
     AddSheet("profile");
     ZGUIRadioButton* places[8] = {};
@@ -209,17 +234,73 @@ TEST_F(Dialogs, TheProfileListNamesTheProfilesAndHidesThePlacesLeft)
         ZGUI::ProfileButtons[i] = places[i];
         ZGUI::pProfileText[i] = names[i];
     }
+    auto* edit = new Typed<ZGUIEditBox<0>>(ZGUI_EDITBOX);
+    ZGUI::ProfileEdit = edit;
+    // The third place was chosen when the screen closed last (its profile deleted since).
+    for (int i = 0; i < 8; ++i)
+        places[i]->SetPressed(i == 2);
     m_Services.Players = 2;
     EXPECT_EQ(ZGUI::Profile(&AskAgain), ZGUIDR_OPEN);
     for (int i = 0; i < 8; ++i) {
         EXPECT_EQ(names[i]->IsVisible(), i < 2) << i;
         EXPECT_EQ(places[i]->IsVisible(), i < 2) << i;
         EXPECT_STREQ(names[i]->GetText(), i < 2 ? "Ann" : "Player") << i;
+        // The screen opens on the first profile.
+        EXPECT_EQ(places[i]->IsPressed(), i == 0) << i;
     }
+    EXPECT_EQ(places[0]->GetGroupPressed(), places[0]);
+    // The name being typed shows in its own colour.
+    EXPECT_EQ(edit->GetTextColour(), 0xFFDFFFDFu);
+    ASSERT_NE(edit->GetTextBox(), nullptr);
+    EXPECT_EQ(edit->GetTextBox()->GetTextColour(), 0xFFDFFFDFu);
     for (int i = 0; i < 8; ++i) {
         places[i]->Release();
         names[i]->Release();
     }
+    edit->Release();
+    ZGUI::DialogResult = ZGUIDR_OPEN;
+}
+
+TEST_F(Dialogs, TheOptionsShowTheVoiceSettingAndTheFourSoundSwitchesWhenTheyOpen)
+{
+    AddSheet("options");
+    ZGUICheckBox* boxes[5] = {};
+    for (ZGUICheckBox*& box : boxes)
+        box = new Typed<ZGUICheckBox>(ZGUI_CHECKBOX);
+    ZGUI::VolumeToggle = boxes[0];
+    ZGUI::MasterToggle = boxes[1];
+    ZGUI::MusicToggle = boxes[2];
+    ZGUI::Sfx2DToggle = boxes[3];
+    ZGUI::Sfx3DToggle = boxes[4];
+    bool* flags[4] = {&Master_ONOFF, &Music_ONOFF, &Sfx2D_ONOFF, &Sfx3D_ONOFF};
+    const struct
+    {
+        bool Voice;
+        bool Switches[4];
+    } cases[] = {{false, {true, false, true, false}}, {true, {false, true, false, true}}};
+    for (const auto& c : cases) {
+        m_Services.Voice = c.Voice;
+        for (int i = 0; i < 4; ++i) {
+            *flags[i] = c.Switches[i];
+            boxes[i + 1]->SetPressed(!c.Switches[i]); // as the boxes were left last time
+        }
+        boxes[0]->SetPressed(!c.Voice);
+        ZGUI::DialogResult = ZGUIDR_OPEN;
+        EXPECT_EQ(ZGUI::Options(&AskAgain), ZGUIDR_OPEN);
+        EXPECT_EQ(boxes[0]->IsPressed(), c.Voice);
+        for (int i = 0; i < 4; ++i)
+            EXPECT_EQ(boxes[i + 1]->IsPressed(), c.Switches[i]) << i;
+        // What the player switched while the screen was open is what the flags keep.
+        boxes[1]->SetPressed(!c.Switches[0]);
+        ZGUI::MASTERTOGGLE(boxes[1]); // the box's callback
+        ZGUI::DialogResult = ZGUIDR_YES;
+        EXPECT_EQ(ZGUI::Options(&AskAgain), ZGUIDR_YES);
+        EXPECT_EQ(Master_ONOFF, !c.Switches[0]);
+        EXPECT_EQ(Music_ONOFF, c.Switches[1]);
+    }
+    for (ZGUICheckBox* box : boxes)
+        box->Release();
+    ZGUI::ResetToggles();
     ZGUI::DialogResult = ZGUIDR_OPEN;
 }
 
