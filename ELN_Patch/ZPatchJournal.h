@@ -6,7 +6,7 @@
 // each old file under "<target>.eln-old" (a hard link, or a copy where the file system has none) and
 // writes the journal "ELN_Patch.journal" in the installation folder (a synced file renamed into place),
 // which names every target and whether it had an old file. Only then is each new file renamed over its
-// target. Removing the journal is the moment the patch is made; the kept files go after it.
+// target. The patch is made when the last one is in place; the journal and then the kept files go after it.
 //
 // A rename that fails puts the files renamed before it back from the kept ones. A run stopped while the
 // journal exists is settled by the next one (Recover), before it does anything else: when every new file
