@@ -23,57 +23,11 @@ std::string TargetPath(const std::string& folder, const ZPatchEntry& entry)
     return folder + entry.Target;
 }
 
-std::string TempPath(const std::string& folder, const ZPatchEntry& entry)
-{
-    return TargetPath(folder, entry) + CPatchDlg::TempSuffix;
-}
-
 // True when path lies at or below root (both made canonical).
 bool IsInside(const fs::path& path, const fs::path& root)
 {
     const auto mismatch = std::mismatch(root.begin(), root.end(), path.begin(), path.end());
     return mismatch.first == root.end();
-}
-
-// Writes the bytes to a new file (never through an existing one or a link) with the mode and syncs it.
-bool WriteNewFile(const std::string& path, const std::string& bytes, mode_t mode, std::string& error)
-{
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
-    if (fd < 0) {
-        error = "cannot create " + path + ": " + std::strerror(errno);
-        return false;
-    }
-    size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            error = "cannot write " + path + ": " + std::strerror(errno);
-            ::close(fd);
-            return false;
-        }
-        done += static_cast<size_t>(n);
-    }
-    if (::fchmod(fd, mode) != 0 || ::fsync(fd) != 0) {
-        error = "cannot finish " + path + ": " + std::strerror(errno);
-        ::close(fd);
-        return false;
-    }
-    if (::close(fd) != 0) {
-        error = "cannot close " + path + ": " + std::strerror(errno);
-        return false;
-    }
-    return true;
-}
-
-void SyncFolder(const std::string& folder)
-{
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
 }
 } // namespace
 
@@ -86,12 +40,15 @@ bool CPatchDlg::OnInitDialog()
     m_Done = false;
     m_Installed = false;
     m_Folder.clear();
+    m_Journal.reset();
     m_Progress = 0;
     const ZRegistry registry = m_Options.RegistryFile.empty() ? ZRegistry() : ZRegistry(m_Options.RegistryFile);
     std::string appPath;
     if (registry.GetText(RegistryKey, RegistryValue, appPath) && !appPath.empty()) {
         std::replace(appPath.begin(), appPath.end(), '\\', '/');
         m_Folder = appPath + "/Bin/ELN/";
+        m_Journal.emplace(m_Folder, m_Options.BeforeStep);
+        SettleInterrupted();
         const std::string game = m_Folder + "Game";
         struct stat info
         {
@@ -152,18 +109,6 @@ bool CPatchDlg::CheckTargets(std::string& error) const
     return true;
 }
 
-void CPatchDlg::RemoveTemporaries() const
-{
-    for (const ZPatchEntry& entry : m_Options.Table) {
-        const std::string temp = TempPath(m_Folder, entry);
-        struct stat info
-        {
-        };
-        if (::lstat(temp.c_str(), &info) == 0 && (S_ISREG(info.st_mode) || S_ISLNK(info.st_mode)))
-            ::unlink(temp.c_str());
-    }
-}
-
 bool CPatchDlg::OnOK()
 {
     if (m_Done)
@@ -173,46 +118,79 @@ bool CPatchDlg::OnOK()
     SetStatus("Installing patch...");
     SetProgress(0);
 
+    if (!SettleInterrupted())
+        return false;
+
     std::vector<std::string> files;
     std::string error;
     if (!ZReadPatchPayload(m_Options.OwnFile, m_Options.Table, files, error))
-        return Fail(error);
+        return FailUnchanged(error);
     if (!CheckTargets(error))
-        return Fail(error);
+        return FailUnchanged(error);
 
     // Every new file beside its target first; the old files stay until all are written.
-    RemoveTemporaries();
+    const std::vector<std::string> targets = Targets();
     const size_t count = m_Options.Table.size();
     for (size_t i = 0; i < count; ++i) {
         const ZPatchEntry& entry = m_Options.Table[i];
         SetStatus(std::string("Copying ") + entry.Name + "...");
-        struct stat info
-        {
-        };
-        const mode_t mode = ::stat(TargetPath(m_Folder, entry).c_str(), &info) == 0 ? (info.st_mode & 07777) : 0755;
-        if (!WriteNewFile(TempPath(m_Folder, entry), files[i], mode, error)) {
-            RemoveTemporaries();
-            return Fail(error);
+        if (!m_Journal->WriteNew(entry.Target, files[i], error)) {
+            m_Journal->RemoveLeftovers(targets);
+            return FailUnchanged(error);
         }
         SetProgress(static_cast<int>((i + 1) * 100 / count));
         if (m_Options.AfterWrite)
             m_Options.AfterWrite(i + 1);
     }
-    // Then each one replaces its target in one step.
-    for (size_t i = 0; i < count; ++i) {
-        const ZPatchEntry& entry = m_Options.Table[i];
-        const std::string target = TargetPath(m_Folder, entry);
-        if (::rename(TempPath(m_Folder, entry).c_str(), target.c_str()) != 0) {
-            const std::string reason = "cannot replace " + target + ": " + std::strerror(errno) +
-                                       (i == 0 ? std::string() : " (the files before it are patched)");
-            RemoveTemporaries();
-            return Fail(reason);
-        }
-        SyncFolder(fs::path(target).parent_path().string());
+    // Then they replace their targets, all or none.
+    switch (m_Journal->Replace(targets, error)) {
+    case ZPatchJournal::Result::Done:
+        break;
+    case ZPatchJournal::Result::Unchanged:
+        return FailUnchanged(error);
+    case ZPatchJournal::Result::NotRestored:
+        return Fail(error + "; the old files go back when the patch is run again");
     }
     SetStatus("Done!");
     m_Done = true;
     return true;
+}
+
+std::vector<std::string> CPatchDlg::Targets() const
+{
+    std::vector<std::string> targets;
+    for (const ZPatchEntry& entry : m_Options.Table)
+        targets.push_back(entry.Target);
+    return targets;
+}
+
+bool CPatchDlg::SettleInterrupted()
+{
+    std::string error;
+    switch (m_Journal->Recover(error)) {
+    case ZPatchJournal::Recovery::None:
+        m_Journal->RemoveLeftovers(Targets()); // of a run stopped before its journal was written
+        return true;
+    case ZPatchJournal::Recovery::Finished:
+        Say("An interrupted patch was finished: its new files are in place.");
+        return true;
+    case ZPatchJournal::Recovery::Undone:
+        Say("An interrupted patch was undone: the old files are back.");
+        return true;
+    case ZPatchJournal::Recovery::Failed:
+        break;
+    }
+    return Fail("an interrupted patch can be neither finished nor undone: " + error + "; nothing was changed");
+}
+
+void CPatchDlg::Say(const std::string& text)
+{
+    m_Status = text;
+    if (!m_Options.Out)
+        return;
+    if (m_Options.Terminal)
+        *m_Options.Out << "\r\033[K";
+    *m_Options.Out << text << '\n' << std::flush;
 }
 
 bool CPatchDlg::Fail(const std::string& reason)

@@ -1,8 +1,9 @@
 // ELN_Patch [--yes]: updates an installed copy of the game with the program, the engine library and the
 // animated-mesh plug-in that it carries appended to its own file (see ZPatchPayload.h and CPatchDlg.h).
 // It asks before patching when it runs on a terminal, unless --yes is given.
-// Exit status: 0 patched, 1 no installation found, 2 the patch failed (nothing or, as reported, only part of
-// it was written), 3 cancelled or a wrong argument.
+// Exit status: 0 patched, 1 no installation found, 2 the patch failed (the installation keeps its old files;
+// where even putting them back failed, as reported, the next run puts them back first), 3 cancelled or a
+// wrong argument.
 #include "CPatchDlg.h"
 
 #include <unistd.h>

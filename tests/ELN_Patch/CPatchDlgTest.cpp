@@ -207,6 +207,179 @@ TEST_F(PatchTest, AKillInTheMiddleLeavesAWorkingInstallAndTheNextRunFinishes)
     EXPECT_EQ(EntryCount(), 3u);
 }
 
+namespace {
+// The fault hook of a patch: the process is killed before step killAt and step failAt (or failAgainAt)
+// fails. Steps: 1 the journal put in place, 2-4 a new file renamed over its target, 5 the journal removed,
+// then the steps of putting old files back after a failure.
+std::function<bool(size_t)> Faults(size_t killAt, size_t failAt = 0, size_t failAgainAt = 0)
+{
+    return [=](size_t step) {
+        if (step == killAt)
+            ::raise(SIGKILL);
+        return step != failAt && step != failAgainAt;
+    };
+}
+} // namespace
+
+TEST_F(PatchTest, AKillAtAnyStepIsFinishedOrUndoneByTheNextRun)
+{
+    struct Case
+    {
+        size_t killAt;
+        size_t failAt;       // a failing rename before the kill: the kill stops the putting back
+        const char* settled; // what the next run does: "finished", "undone", or nothing (no journal yet)
+    };
+    const Case cases[] = {
+        {1, 0, nullptr},
+        {2, 0, "undone"},
+        {3, 0, "undone"},
+        {4, 0, "undone"},
+        {5, 0, "finished"},
+        {4, 3, "undone"}, // the engine library's rename failed; killed before the game program is
+                          // put back
+        {5, 3, "undone"}, // killed after every old file is back, before the journal is removed
+        {6, 4, "undone"}, // the plug-in's rename failed; killed after the game program is back, before the library
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "killed at step " << c.killAt << ", step " << c.failAt << " failing");
+        SetUp();
+        CPatchDlg::Options options = Installer(NewFiles);
+        options.Out = nullptr;
+        options.BeforeStep = Faults(c.killAt, c.failAt);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            CPatchDlg dialog(options);
+            dialog.OnInitDialog();
+            dialog.OnOK();
+            ::_exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status));
+        const std::vector<std::string> installed = Installed();
+        for (size_t i = 0; i < 3; ++i)
+            EXPECT_TRUE(installed[i] == OldFiles[i] || installed[i] == NewFiles[i]) << Targets[i];
+
+        // The next run settles it as soon as it finds the installation, whether it patches or not.
+        CPatchDlg next(Installer(NewFiles));
+        ASSERT_TRUE(next.OnInitDialog());
+        const bool finished = c.settled && std::string(c.settled) == "finished";
+        EXPECT_EQ(Installed(), finished ? NewFiles : OldFiles);
+        EXPECT_EQ(m_Out.str().find("An interrupted patch was"), c.settled ? 0 : std::string::npos) << m_Out.str();
+        if (c.settled) {
+            EXPECT_NE(m_Out.str().find(finished ? "was finished: its new files are in place."
+                                                : "was undone: the old files are back."),
+                      std::string::npos)
+                << m_Out.str();
+        }
+        EXPECT_EQ(EntryCount(), 3u); // no journal, no kept or new file left
+        ASSERT_TRUE(next.OnOK()) << next.GetStatus();
+        EXPECT_EQ(Installed(), NewFiles);
+        EXPECT_EQ(EntryCount(), 3u);
+        m_Out.str("");
+        fs::remove_all(m_Root.Path());
+        fs::create_directories(m_Root.Path());
+    }
+}
+
+TEST_F(PatchTest, AFailingRenamePutsTheOldFilesBack)
+{
+    struct Case
+    {
+        const char* what;
+        size_t failAt;
+        size_t failAgainAt;
+        bool patched;
+        const char* said;
+        const char* settled; // what the next run says, if anything
+    };
+    const Case cases[] = {
+        {"the journal", 1, 0, false, "cannot put the journal", nullptr},
+        {"the game program", 2, 0, false, "cannot replace", nullptr},
+        {"the engine library", 3, 0, false, "libZavex.so: Input/output error; the installation is unchanged", nullptr},
+        {"the plug-in", 4, 0, false, "XAnimLoader.zp: Input/output error; the installation is unchanged", nullptr},
+        // Every new file is in place: the patch is made, the next run removes the journal.
+        {"the journal's removal", 5, 0, true, "Done!", "finished"},
+        // Putting the game program back fails too: the next run puts it back.
+        {"the engine library, then putting back", 3, 4, false, "cannot put back the old " /* game */ "", "undone"},
+        {"the plug-in, then removing the journal", 4, 7, false, "cannot remove the journal", "undone"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        CPatchDlg::Options options = Installer(NewFiles);
+        options.BeforeStep = Faults(0, c.failAt, c.failAgainAt);
+        CPatchDlg dialog(options);
+        ASSERT_TRUE(dialog.OnInitDialog());
+        EXPECT_EQ(dialog.OnOK(), c.patched);
+        EXPECT_NE(dialog.GetStatus().find(c.said), std::string::npos) << dialog.GetStatus();
+        if (!c.settled) {
+            EXPECT_EQ(Installed(), OldFiles);
+            EXPECT_EQ(EntryCount(), 3u);
+        } else {
+            EXPECT_TRUE(fs::exists(m_Root / "Bin/ELN" / ZPatchJournal::FileName));
+        }
+
+        m_Out.str("");
+        CPatchDlg next(Installer(NewFiles));
+        ASSERT_TRUE(next.OnInitDialog());
+        if (c.settled) {
+            EXPECT_NE(m_Out.str().find(std::string("An interrupted patch was ") + c.settled), std::string::npos);
+        }
+        EXPECT_EQ(Installed(), c.patched ? NewFiles : OldFiles);
+        EXPECT_EQ(EntryCount(), 3u);
+        ASSERT_TRUE(next.OnOK()) << next.GetStatus();
+        EXPECT_EQ(Installed(), NewFiles);
+        m_Out.str("");
+        fs::remove_all(m_Root.Path());
+        fs::create_directories(m_Root.Path());
+    }
+}
+
+TEST_F(PatchTest, ADamagedOrForeignJournalIsRefusedAndChangesNothing)
+{
+    struct Case
+    {
+        const char* what;
+        const char* journal;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"empty", "", "has no end"},
+        {"another header", "ELN_Patch journal 9\nold Game\nend\n", "ELN_Patch.journal:1: the journal"},
+        {"no end", "ELN_Patch journal 1\nold Game\n", "has no end"},
+        {"cut line", "ELN_Patch journal 1\nold Game\nend", "has no end"},
+        {"unknown line", "ELN_Patch journal 1\nkept Game\nend\n", "ELN_Patch.journal:2: the journal"},
+        {"after the end", "ELN_Patch journal 1\nend\nold Game\n", "ELN_Patch.journal:3: the journal"},
+        {"up and out", "ELN_Patch journal 1\nold ../../../x\nend\n", "ELN_Patch.journal:2: the journal"},
+        {"absolute", "ELN_Patch journal 1\nold /etc/passwd\nend\n", "ELN_Patch.journal:2: the journal"},
+        {"through a link outside", "ELN_Patch journal 1\nold Away/Game\nend\n", "lies outside the installation"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        fs::create_directory_symlink(m_Home.Path(), m_Root / "Bin/ELN/Away");
+        WriteBytes(m_Home / "Game", "not the installation's");
+        WriteBytes(m_Home / "Game.eln-old", "nor this");
+        WriteBytes(m_Root / "Bin/ELN/Game.eln-old", "kept");
+        const fs::path journal = m_Root / "Bin/ELN" / ZPatchJournal::FileName;
+        WriteBytes(journal, c.journal);
+        CPatchDlg dialog(Installer(NewFiles));
+        ASSERT_TRUE(dialog.OnInitDialog());
+        EXPECT_FALSE(dialog.OnOK());
+        EXPECT_NE(dialog.GetStatus().find("an interrupted patch can be neither finished nor undone"),
+                  std::string::npos);
+        EXPECT_NE(dialog.GetStatus().find(c.reason), std::string::npos) << dialog.GetStatus();
+        EXPECT_EQ(Installed(), OldFiles);
+        EXPECT_EQ(ReadBytes(journal), c.journal);
+        EXPECT_EQ(ReadBytes(m_Root / "Bin/ELN/Game.eln-old"), "kept");
+        EXPECT_EQ(ReadBytes(m_Home / "Game"), "not the installation's");
+        fs::remove_all(m_Root.Path());
+        fs::create_directories(m_Root.Path());
+    }
+}
+
 TEST_F(PatchTest, AFolderThatIsNoInstallationIsRefused)
 {
     struct Case
@@ -270,6 +443,20 @@ TEST_F(PatchTest, TheBuiltInstallerPatchesATemporaryInstallation)
     EXPECT_EQ(RunIn(m_Home.Path(), env + "'./Patch copy' --yes", &output), 2) << output;
     EXPECT_NE(output.find("XAnimLoader.zp does not match its checksum"), std::string::npos) << output;
     EXPECT_EQ(Installed(), OldFiles);
+
+    // A run stopped after renaming the game program: the next one puts the old one back first, then patches.
+    fs::copy_file(m_Root / Targets[0], m_Root / "Bin/ELN/Game.eln-old");
+    WriteBytes(m_Root / Targets[0], "half-patched game");
+    WriteBytes(m_Root / "Bin/ELN/libZavex.so.eln-patch", "new engine");
+    WriteBytes(m_Root / "Bin/ELN/Plugins/XAnimLoader.zp.eln-patch", "new plug-in");
+    WriteBytes(m_Root / "Bin/ELN/ELN_Patch.journal",
+               "ELN_Patch journal 1\nold Game\nold libZavex.so\nold Plugins/XAnimLoader.zp\nend\n");
+    ASSERT_EQ(RunIn(m_Home.Path(), env + "'" ELN_PATCH_FILE "' --yes", &output), 0) << output;
+    EXPECT_NE(output.find("An interrupted patch was undone: the old files are back.\nInstallation: "),
+              std::string::npos)
+        << output;
+    EXPECT_TRUE(Installed() == built);
+    EXPECT_EQ(EntryCount(), 3u);
 
     // No installation: said so, status 1.
     SetAppPath((m_Home / "nothing").string());
