@@ -150,7 +150,7 @@ TEST_F(GameSheets, ScreensWriteTheirTitlesAndLabelTheirButtons)
         {game.Briefings[0],
          {"Mission 1: The Compound", "Bring every man into the", "compound within two minutes.",
           "Guards hold it; a patrol walks", "the valley. Mind the mine.", "Start", "Back"}},
-        {game.Briefings[2], {"Mission 3: The Meadow", "the house in the east. Destroy", "Start", "Back"}},
+        {game.Briefings[2], {"Mission 3: The Meadow", "the east. Destroy all of them", "Start", "Back"}},
         {game.AreYouSure, {"Are you sure?", "Yes", "No"}},
         {game.Difficulty, {"Difficulty", "Easy", "Normal", "Hard"}},
         {game.Mission, {"Choose a mission", "Corin Ember", "Start", "Back"}},

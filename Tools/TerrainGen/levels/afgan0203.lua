@@ -1,9 +1,9 @@
 -- Demo level, second of the campaign table: a meadow with a crossroads in its middle, a pond to the east
 -- and a low wall north of the crossing. The squad (four riflemen and a medic) starts in the south-west and
--- must take the crossing from the two soldiers who hold it and keep every man in it, with no enemy inside,
--- for twenty seconds; a patrol of two walks through it. Two riflemen wait as reinforcements, called by the
--- special option. The mission is lost when the crossing is not held within two minutes, or when
--- the squad is wiped out. Fog and clouds shorten every unit's view.
+-- must bring every man into the crossing past the two soldiers who hold it; a patrol of two walks through
+-- it. Two riflemen wait as reinforcements, called by the special option. The mission is lost when the
+-- crossing is not held (every man in it, no enemy inside) within two minutes, or when the squad is wiped
+-- out. Fog and clouds shorten every unit's view.
 Output = "Levels/afghan/afgan0203.map"
 MapWidth = 64
 MapHeight = 64
@@ -71,8 +71,8 @@ Z_AddSunBehaviour(600, 0.4, -1, -0.1, 0.28, 0.26, 0.3, 0.85, 0.7, 0.6)
 Z_AddSpecOpt("Reinforcement")
 Z_AddRegion("USPlayer", 6, 34, 18, 42)
 Z_AddRegion("Crossing", 26, 18, 40, 30)
-Z_AddMissionGoal(1, 8, 100, 20, 26, 18, 40, 30)
-Z_AddMissionGoalCombiner(1, 8, 0)
+Z_AddMissionGoal(1, 2, 100, 0, 26, 18, 40, 30)
+Z_AddMissionGoalCombiner(1, 2, 0)
 Z_AddMissionGoal(0, 8, 100, 120, 26, 18, 40, 30)
 Z_AddMissionGoalCombiner(0, 8, 0)
 ]]
