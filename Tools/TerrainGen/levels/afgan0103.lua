@@ -100,9 +100,8 @@ Z_AddSpecOpt("Artillery strike")
 -- The pond on the valley floor west of the road: 12 x 8 tiles, 1.5 deep, its surface a little over the ground.
 script = script .. string.format('Z_AddWater(%d, %.1f, %d, 12, 8, 1.5, "water.dds", "water.dds", 5, 1, 1, 1, 20, 0.98, 0.1, 0, 0.5)\n',
                                  36, Ground(42, 80) + 0.3, 76)
--- The squad's start region south of the compound, the compound itself and the way to win or lose.
+-- The compound and the way to win or lose.
 script = script .. [[
-Z_AddRegion("USPlayer", 60, 86, 78, 94)
 Z_AddRegion("Compound", 52, 32, 84, 56)
 Z_AddMissionGoal(1, 2, 100, 0, 52, 32, 84, 56)
 Z_AddMissionGoalCombiner(1, 2, 0)
