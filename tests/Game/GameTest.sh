@@ -2,7 +2,8 @@
 # The game as a player runs it, headless: the command line's errors, then the demo campaign played from an
 # input script (tests/Game/scripts/campaign.txt): the intro skipped by a key, the options (a volume kept in
 # the profile), the menus, mission 1 chosen from every mission reached and its briefing left, mission 2 won,
-# mission 3's units selected (Ctrl+A) and ordered, the mission lost, back to the main menu and quit, with
+# mission 2 won by orders, mission 3's units selected (Ctrl+A) and ordered, the mission lost, back to the
+# main menu and quit, with
 # the profile's mission count raised and saved, and the input recorded meanwhile.
 # Usage: GameTest.sh <Game program> [<speech generator>]
 set -u
@@ -47,7 +48,7 @@ expect close-in-intro 0 "game over" --trace --replay "$work/close.txt"
 printf '@mission quit\n' >"$work/quit.txt"
 expect mission-then-close 0 "level" --skipintro --trace --mission 1 --frames 600 --replay "$work/quit.txt"
 # Groups on the main row's keys: a group made with Ctrl+1 is selected again by 1 after the selection was
-# emptied (both units are selected at the end).
+# emptied (the squad is selected at the end).
 expect groups 0 "finally unit 1 at" --skipintro --trace --mission 3 --frames 400 --replay "$here/scripts/groups.txt"
 # Moves: the squad selected (Ctrl+A) in the mission's first frames, the Move command's button, then a
 # right click on the ground: every unit of the squad walks (seeded, so the run repeats exactly).
@@ -56,10 +57,10 @@ moved() { # moved <output>: how many units stand elsewhere at the end than when 
 }
 printf '@mission key down Left_Ctrl\n1 key down A\n1 key up A\n1 key up Left_Ctrl\n1 move 37 587\n2 button down left\n1 button up left\n2 move 380 -280\n2 button down right\n1 button up right\n' >"$work/move.txt"
 out=$("$game" --skipintro --trace --mission 2 --frames 300 --seed 1 --replay "$work/move.txt" 2>&1)
-if grep -q "^selected 4 units" <<<"$out" && [ "$(moved "$out")" -eq 4 ]; then
+if grep -q "^selected 5 units" <<<"$out" && [ "$(moved "$out")" -eq 5 ]; then
   echo "ok move-click"
 else
-  echo "FAILED move-click: $(moved "$out") of 4 moved"; grep "unit" <<<"$out"; failed=$((failed + 1))
+  echo "FAILED move-click: $(moved "$out") of 5 moved"; grep "unit" <<<"$out"; failed=$((failed + 1))
 fi
 # Voice: with no capture device the game says voice is off and plays on; a spoken order from a sound
 # file goes through the real recogniser into the mission's voice line.
@@ -77,15 +78,16 @@ if [ -n "${2:-}" ]; then
     out=$("$game" --skipintro --trace --mission 3 --frames 600 --replay "$work/voice.txt" --voice "$work/silence.wav" 2>&1)
     ! grep -q '^voice: "move"$' <<<"$out" || break
   done
-  if grep -q '^voice: "move"$' <<<"$out" && grep -q "^selected 2 units" <<<"$out" && grep -q "^game over" <<<"$out"; then
+  if grep -q '^voice: "move"$' <<<"$out" && grep -q "^selected 6 units" <<<"$out" && grep -q "^game over" <<<"$out"; then
     echo "ok voice-move ($voice)"
   else
     echo "FAILED voice-move:"; echo "$out" | tail -8; failed=$((failed + 1))
   fi
   # Spoken orders obeyed, through the real recogniser (seeded, and each phrase fully heard before the next
-  # frame, so the run repeats exactly): the squad selected, "move" then a right click on the ground sets it
-  # walking, "stop" halts it on the way, "line formation" lines it up. The voices are tried in turn until
-  # one is heard right in all three phrases (a player repeats what was misheard).
+  # frame, so the run repeats exactly): mission 3's squad selected, "move" then a right click on the ground
+  # west of it (away from the mines and the enemy) sets it walking, "stop" halts it on the way, "line formation"
+  # lines it up. The voices are tried in turn until one is heard right in all three phrases (a player repeats
+  # what was misheard).
   "$2" "$work/speech" 1 move stop "line formation" >/dev/null || { echo "FAILED voice-orders: no speech made"; failed=$((failed + 1)); }
   heard=""
   for voice in $(ls "$work/speech" | sed -n 's/^move\.\(.*\)\.wav$/\1/p'); do
@@ -97,7 +99,7 @@ if [ -n "${2:-}" ]; then
 1 say $work/speech/move.$voice.wav
 @heard key down Space
 2 key up Space
-2 move 610 180
+2 move 200 300
 2 button down right
 1 button up right
 40 say $work/speech/stop.$voice.wav
@@ -108,7 +110,7 @@ if [ -n "${2:-}" ]; then
 2 key up Space
 200 quit
 EOF
-    out=$("$game" --skipintro --trace --mission 2 --frames 5000 --seed 1 --replay "$work/orders.txt" --voice "$work/silence.wav" 2>&1)
+    out=$("$game" --skipintro --trace --mission 3 --frames 5000 --seed 1 --replay "$work/orders.txt" --voice "$work/silence.wav" 2>&1)
     heard=$(sed -n 's/^voice order "\(.*\)"$/\1/p' <<<"$out" | tr '\n' '|')
     [ "$heard" = "move|stop|line formation|" ] && break
   done
@@ -125,12 +127,12 @@ fi
 # depend on how busy the machine is.
 # It starts from no saved progress, whatever the runs above left.
 rm -f "$work/registry.txt"
-out=$(cd "$work" && "$game" --trace --frames 6000 --seed 1 --replay "$here/scripts/campaign.txt" --record "$work/recorded.txt" 2>&1)
+out=$(cd "$work" && "$game" --trace --frames 9000 --seed 1 --replay "$here/scripts/campaign.txt" --record "$work/recorded.txt" 2>&1)
 code=$?
 flow=$(grep -E "^(game state: (MainMenu|InGame)|mission (won|lost)|movie .*: over|game over)" <<<"$out" | tr '\n' '|')
 wanted="movie QRT.mpg: over|movie Palisade.mpg: over|movie Brinmoor.mpg: over|movie Nvidia.mpg: over|movie Trailer.mpg: over|game state: MainMenu|game state: InGame|mission won|game state: MainMenu|game state: InGame|mission lost|game state: MainMenu|game over|"
 if [ "$code" -ne 0 ] || [ "$flow" != "$wanted" ] || ! grep -q "afgan0203.map: loaded" <<<"$out" ||
-  ! grep -q "afgan0304.map: loaded" <<<"$out" || ! grep -q "^selected 2 units" <<<"$out" || ! grep -q '"status" 3' "$work/registry.txt" ||
+  ! grep -q "afgan0304.map: loaded" <<<"$out" || ! grep -q "^selected 6 units" <<<"$out" || ! grep -q '"status" 3' "$work/registry.txt" ||
   [ "$(grep "^mission chosen" <<<"$out" | tr '\n' '|')" != "mission chosen: 1|mission chosen: 2|" ] ||
   ! grep -q '"volumemaster" 235' "$work/registry.txt"; then
   echo "FAILED campaign: status $code, flow:"; tr '|' '\n' <<<"$flow"; echo "output:"; echo "$out" | tail -20
