@@ -55,7 +55,7 @@ expect groups 0 "finally unit 1 at" --skipintro --trace --mission 3 --frames 400
 moved() { # moved <output>: how many units stand elsewhere at the end than when they were selected
   awk '/^selected unit/ { at[$3] = $5 " " $7 } /^finally unit/ { if (($3 in at) && at[$3] != $5 " " $7) n++ } END { print n + 0 }' <<<"$1"
 }
-printf '@mission key down Left_Ctrl\n1 key down A\n1 key up A\n1 key up Left_Ctrl\n1 move 37 587\n2 button down left\n1 button up left\n2 move 380 -280\n2 button down right\n1 button up right\n' >"$work/move.txt"
+printf '@mission key down Left_Ctrl\n1 key down A\n1 key up A\n1 key up Left_Ctrl\n1 move 37 587\n2 button down left\n1 button up left\n2 move 200 -400\n2 button down right\n1 button up right\n' >"$work/move.txt"
 out=$("$game" --skipintro --trace --mission 2 --frames 300 --seed 1 --replay "$work/move.txt" 2>&1)
 if grep -q "^selected 5 units" <<<"$out" && [ "$(moved "$out")" -eq 5 ]; then
   echo "ok move-click"

@@ -63,7 +63,7 @@ local script = [[
 Z_AddTerrainType("Meadow", "Data\\Textures\\ground.dds")
 Z_AddTerrainTexture("Grass", "Data\\Textures\\ground.dds", "tankmove")
 Z_AddCameraRange(2, 2, 62, 62)
-Z_AddCameraPosition(16, 44, 74, 16, 8, 37)
+Z_AddCameraPosition(12, 44, 76, 12, 8, 39)
 Z_AddWeather("Fog")
 Z_AddWeather("Clouds")
 Z_AddSunBehaviour(0, -0.4, -1, -0.2, 0.32, 0.3, 0.28, 0.95, 0.88, 0.75)

@@ -24,7 +24,7 @@ local script = [[
 Z_AddTerrainType("Meadow", "Data\\Textures\\ground.dds")
 Z_AddTerrainTexture("Grass", "Data\\Textures\\ground.dds", "tankmove")
 Z_AddCameraRange(2, 2, 62, 62)
-Z_AddCameraPosition(26, 44, 67, 26, 8, 30)
+Z_AddCameraPosition(31, 44, 67, 31, 8, 30)
 Z_AddWeather("Sun")
 Z_AddSunBehaviour(0, -0.4, -1, -0.2, 0.32, 0.3, 0.28, 0.95, 0.88, 0.75)
 Z_AddSunBehaviour(600, 0.4, -1, -0.1, 0.28, 0.26, 0.3, 0.85, 0.7, 0.6)
