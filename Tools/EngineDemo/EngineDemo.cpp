@@ -32,6 +32,10 @@
 //                      move the camera with the keys; with --until-closed a person plays in the window
 //   --input SCRIPT     (implies --play) window-system events injected at given frames, e.g.
 //                      "10:drag:300,200,500,400;20:rclick:600,300"; prints the selection after the last frame
+//   --special NAME     calls the level's special option NAME (e.g. reinforcement) before the first frame, as
+//                      its button does, and runs the game's clock of special options every frame
+// After the load the demo prints what the level set up ("level state:": weather, special options, water
+// surfaces, reinforcements waiting); after the frames, over rain, how many drops the last frame showed.
 #include "DemoControl.h"
 #include "ZD3DRecordingDevice.h"
 #include "ZGLDevice.h"
@@ -45,6 +49,8 @@
 #include "core/ZGlobal.h"
 #include "core/ZLog.h"
 #include "render/ZCamera.h"
+#include "render/ZLevelOptions.h"
+#include "render/ZRain.h"
 #include "render/ZRenderDevice.h"
 #include "render/ZRenderWindow.h"
 #include "scene/ZSceneManager.h"
@@ -55,6 +61,7 @@
 #include "units/ZEUnitCommandData.h"
 #include "units/ZEntity.h"
 #include "units/ZPlayer.h"
+#include "units/ZWater.h"
 #include "world/ZMap.h"
 #include "world/ZPathManager.h"
 
@@ -112,6 +119,75 @@ void OrderMove(ZSceneManager& scene)
     }
 }
 
+// The special options by the names --special takes (the words of their buttons).
+struct SpecialOptionName
+{
+    const char* Name;
+    const char* Shown;
+    ZSPECIAL_OPTION Option;
+};
+constexpr SpecialOptionName SpecialOptionNames[] = {
+    {"airstrike", "air strike", AirStrike},
+    {"artillery", "artillery strike", Artillery},
+    {"laserbomb", "laser bomb", LaserBomb},
+    {"satellite", "satellite reconnaissance", SatelliteReconnaissance},
+    {"specialforces", "special force team", Special_forces},
+    {"reinforcement", "reinforcement", Reinforcement},
+    {"intelligence", "intelligence activity", IntelligenceActivity},
+    {"missile", "long range missile", long_range_missile},
+};
+
+// What the level's map script set up besides its units: weather, special options, water, reinforcements.
+void PrintLevelState(ZSceneManager& scene)
+{
+    const uint32_t weather = Zavex::GetInstance().GetWeather();
+    const struct
+    {
+        uint32_t Flag;
+        const char* Name;
+    } weathers[] = {{ZWEATHER_SUN, "sun"},
+                    {ZWEATHER_RAIN, "rain"},
+                    {ZWEATHER_FOG, "fog"},
+                    {ZWEATHER_CLOUDS, "clouds"},
+                    {ZWEATHER_THUNDER, "thunder"}};
+    std::string weatherText;
+    for (const auto& w : weathers) {
+        if (weather & w.Flag)
+            weatherText += std::string(weatherText.empty() ? "" : " ") + w.Name;
+    }
+    std::string options;
+    for (const SpecialOptionName& entry : SpecialOptionNames) {
+        if (ZavexSpecialOptionsIsEnabled(entry.Option))
+            options += std::string(options.empty() ? "" : ", ") + entry.Shown;
+    }
+    long water = 0;
+    for (long i = 0; i < scene.GetNumUpdEnt(); ++i)
+        water += dynamic_cast<ZWater*>(scene.GetUpdEnt(i)) ? 1 : 0;
+    std::printf("level state: weather %s; special options: %s; water surfaces: %ld; reinforcements waiting: %ld\n",
+                weatherText.empty() ? "none" : weatherText.c_str(), options.empty() ? "none" : options.c_str(), water,
+                scene.GetReinforcementCount());
+}
+
+// How many of the rain's drops land inside the active window's picture, in front of the camera.
+long RainDropsInView(ZSceneManager& scene)
+{
+    ZRenderWindow* window = Global ? Global->ActiveWindow : nullptr;
+    const ZRain* rain = scene.GetRain();
+    if (!window || !rain->GetDrops())
+        return 0;
+    const float width = static_cast<float>(ZavexGetScreenWidth());
+    const float height = static_cast<float>(ZavexGetScreenHeight());
+    long inView = 0;
+    for (int32_t i = 0; i < rain->GetDropCount(); ++i) {
+        ZVector3 screen;
+        window->Project(rain->GetDrops()[i], screen);
+        if (screen.z > 0.0f && screen.z < 1.0f && screen.x >= 0.0f && screen.x < width && screen.y >= 0.0f &&
+            screen.y < height)
+            ++inView;
+    }
+    return inView;
+}
+
 const char Usage[] = "usage: EngineDemo [--level FILE|NAME] [--frames N] [--order move] [--units]\n"
                      "  --level FILE  the level to load (default: Data/Levels/main.map under the root);\n"
                      "                a bare NAME is the demo level Data/Levels/NAME.map\n"
@@ -126,6 +202,8 @@ const char Usage[] = "usage: EngineDemo [--level FILE|NAME] [--frames N] [--orde
                      "                until the window closes, size the shadow map\n"
                      "  --play        select, order and move the camera with the mouse and keys\n"
                      "  --input SCRIPT  (with --play) inject window events: frame:action:numbers;...\n"
+                     "  --special NAME  call the level's special option NAME first (airstrike, artillery,\n"
+                     "                laserbomb, satellite, specialforces, reinforcement, intelligence, missile)\n"
                      "  --help        this text\n";
 
 // A level argument: a bare name (no folder, no extension) is a demo level under the root.
@@ -214,6 +292,7 @@ int main(int argc, char** argv)
     DemoControl control;
     long pressFrame = -1;
     SDL_Scancode pressKey = SDL_SCANCODE_UNKNOWN;
+    ZSPECIAL_OPTION special = ZSPECIAL_OPTION_NONE;
     for (int i = 1; i < argc; ++i) {
         const std::string option = argv[i];
         const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
@@ -269,6 +348,17 @@ int main(int argc, char** argv)
                 return 1;
             }
             ++i;
+        } else if (option == "--special" && value) {
+            for (const SpecialOptionName& entry : SpecialOptionNames) {
+                if (std::strcmp(value, entry.Name) == 0)
+                    special = entry.Option;
+            }
+            if (special == ZSPECIAL_OPTION_NONE) {
+                std::fprintf(stderr, "EngineDemo: --special wants a special option's name (see --help), not \"%s\"\n",
+                             value);
+                return 1;
+            }
+            ++i;
         } else if (option == "--frames" && value) {
             if (!ParseCount(value, 0, 100000, frames)) {
                 std::fprintf(stderr, "EngineDemo: --frames wants a whole number from 0 to 100000, not \"%s\"\n", value);
@@ -279,7 +369,8 @@ int main(int argc, char** argv)
         } else {
             const bool known = option == "--level" || option == "--frames" || option == "--order" ||
                                option == "--screenshot" || option == "--fade" || option == "--shadow-map" ||
-                               option == "--seed" || option == "--input" || option == "--press";
+                               option == "--seed" || option == "--input" || option == "--press" ||
+                               option == "--special";
             std::fprintf(stderr, "EngineDemo: %s \"%s\"\n%s", known ? "missing value for" : "unknown option", argv[i],
                          Usage);
             return 1;
@@ -343,6 +434,13 @@ int main(int argc, char** argv)
             }
         }
     }
+    PrintLevelState(scene);
+    if (special != ZSPECIAL_OPTION_NONE) {
+        const bool enabled = ZavexSpecialOptionsIsEnabled(special);
+        ZavexGameInitiateSpecialOption(special);
+        std::printf("special option called: %s%s\n", SpecialOptionNames[special].Shown,
+                    enabled ? "" : " (not offered by the level: nothing happens)");
+    }
     if (orderMove && !framesGiven)
         frames = 150;
     printUnits = printUnits || orderMove;
@@ -382,8 +480,9 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "EngineDemo: --press: no window takes keys (headless)\n");
         // The game's frame: messages, then the scene (paths handed over, units stepped, the level's sun
         // moved on), 30 per second.
-        if (play) {
+        if (play || special != ZSPECIAL_OPTION_NONE)
             ZavexGameUpdate(1.0f / 30.0f);
+        if (play) {
             control.Inject(i);
             control.Frame(1.0f / 30.0f);
         }
@@ -422,6 +521,10 @@ int main(int argc, char** argv)
 
     if (printUnits)
         PrintUnits(scene, "after", OnScreenWindow());
+    if (Zavex::GetInstance().GetWeather() & ZWEATHER_RAIN)
+        std::printf("rain: %ld of %d drops in view\n", RainDropsInView(scene), ZRain::DropCount);
+    if (special != ZSPECIAL_OPTION_NONE)
+        std::printf("reinforcements waiting: %ld\n", scene.GetReinforcementCount());
     if (play)
         std::printf("selected: %lu units; cursor at (%ld, %ld)\n", ZavexEngineSelectionCount(), control.GetCursorX(),
                     control.GetCursorY());

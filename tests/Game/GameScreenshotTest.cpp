@@ -276,20 +276,26 @@ TEST_F(GameScreenshots, TheMissionShowsTheSceneBetweenThePanelStrips)
 TEST_F(GameScreenshots, AMissionsFirstFrameShowsThePlayersSquad)
 {
     // The squad's full health bars stand above its units, which the camera looks at from the start: in the
-    // middle of the scene (the whole frame is the scene then, but for the strips and the minimap).
+    // middle of the scene (the whole frame is the scene then, but for the strips and the minimap). In
+    // mission 2 the enemy's patrol is in view from the start as well, its full health bars away from the
+    // middle; in mission 3 the enemy waits out of view.
     const struct
     {
         const char* Shot;
         long Units;
-    } missions[] = {{"first-2.png", 4}, {"first-3.png", 2}};
+        bool Enemy;
+    } missions[] = {{"first-2.png", 5, true}, {"first-3.png", 6, false}};
     for (const auto& mission : missions) {
         const ZImage first = Shot(mission.Shot);
         ASSERT_EQ(first.Width, 800u) << mission.Shot;
         const long middle = CountOf(first, 160, 120, 640, 420, HealthGreen);
         EXPECT_GT(middle, 25 * mission.Units) << mission.Shot;
         EXPECT_LT(middle, 100 * mission.Units) << mission.Shot;
-        // Nothing so green anywhere else in the scene.
-        EXPECT_EQ(CountOf(first, 0, 35, 800, 510, HealthGreen), middle) << mission.Shot;
+        const long scene = CountOf(first, 0, 35, 800, 510, HealthGreen);
+        if (mission.Enemy)
+            EXPECT_GT(scene, middle + 20) << mission.Shot;
+        else
+            EXPECT_EQ(scene, middle) << mission.Shot;
     }
 }
 

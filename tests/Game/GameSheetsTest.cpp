@@ -154,9 +154,9 @@ TEST_F(GameSheets, ScreensWriteTheirTitlesAndLabelTheirButtons)
     } cases[] = {
         {game.Menu, {"EMBER LINE", "Campaign", "Profile", "Options", "Credits", "Quit"}},
         {game.Briefings[0],
-         {"Mission 1: The Compound", "Reach the compound in the", "middle of the valley.",
-          "Mind the land mine on the road.", "Start", "Back"}},
-        {game.Briefings[2], {"Mission 3: The Meadow", "Destroy every one of them.", "Start", "Back"}},
+         {"Mission 1: The Compound", "Bring every man into the", "compound within two minutes.",
+          "Guards hold it; a patrol walks", "the valley. Mind the mine.", "Start", "Back"}},
+        {game.Briefings[2], {"Mission 3: The Meadow", "the east. Destroy all of them", "Start", "Back"}},
         {game.AreYouSure, {"Are you sure?", "Yes", "No"}},
         {game.Difficulty, {"Difficulty", "Easy", "Normal", "Hard"}},
         {game.Mission, {"Choose a mission", "Corin Ember", "Start", "Back"}},

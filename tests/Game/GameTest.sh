@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # The game as a player runs it, headless: the command line's errors, then the demo campaign played from an
 # input script (tests/Game/scripts/campaign.txt): the intro skipped by a key, the options (a volume kept in
-# the profile), the menus, mission 1 chosen from every mission reached and its briefing left, mission 1 (a
-# new profile's first) won, mission 2 from the won panel with its units selected (Ctrl+A) and ordered and
-# won, back to the main menu and quit, with the profile's mission count raised to 3 and saved, and the
-# input recorded meanwhile.
+# the profile), the menus, mission 1 chosen from every mission reached and its briefing left, mission 2 won,
+# mission 2 won by orders, mission 3's units selected (Ctrl+A) and ordered, the mission lost, back to the
+# main menu and quit, with
+# the profile's mission count raised and saved, and the input recorded meanwhile.
 # Usage: GameTest.sh <Game program> [<speech generator>]
 set -u
 game=$1
@@ -50,19 +50,19 @@ expect close-in-intro 0 "game over" --trace --replay "$work/close.txt"
 printf '@mission quit\n' >"$work/quit.txt"
 expect mission-then-close 0 "level" --skipintro --trace --mission 1 --frames 600 --replay "$work/quit.txt"
 # Groups on the main row's keys: a group made with Ctrl+1 is selected again by 1 after the selection was
-# emptied (both units are selected at the end).
+# emptied (the squad is selected at the end).
 expect groups 0 "finally unit 1 at" --skipintro --trace --mission 3 --frames 400 --replay "$here/scripts/groups.txt"
 # Moves: the squad selected (Ctrl+A) in the mission's first frames, the Move command's button, then a
 # right click on the ground: every unit of the squad walks (seeded, so the run repeats exactly).
 moved() { # moved <output>: how many units stand elsewhere at the end than when they were selected
   awk '/^selected unit/ { at[$3] = $5 " " $7 } /^finally unit/ { if (($3 in at) && at[$3] != $5 " " $7) n++ } END { print n + 0 }' <<<"$1"
 }
-printf '@mission key down Left_Ctrl\n1 key down A\n1 key up A\n1 key up Left_Ctrl\n1 move 37 587\n2 button down left\n1 button up left\n2 move 380 -280\n2 button down right\n1 button up right\n' >"$work/move.txt"
+printf '@mission key down Left_Ctrl\n1 key down A\n1 key up A\n1 key up Left_Ctrl\n1 move 37 587\n2 button down left\n1 button up left\n2 move 200 -400\n2 button down right\n1 button up right\n' >"$work/move.txt"
 out=$("$game" --skipintro --trace --mission 2 --frames 300 --seed 1 --replay "$work/move.txt" 2>&1)
-if grep -q "^selected 4 units" <<<"$out" && [ "$(moved "$out")" -eq 4 ]; then
+if grep -q "^selected 5 units" <<<"$out" && [ "$(moved "$out")" -eq 5 ]; then
   echo "ok move-click"
 else
-  echo "FAILED move-click: $(moved "$out") of 4 moved"; grep "unit" <<<"$out"; failed=$((failed + 1))
+  echo "FAILED move-click: $(moved "$out") of 5 moved"; grep "unit" <<<"$out"; failed=$((failed + 1))
 fi
 # The in-game panel's Menu button (top left, right of the pointer's first place) shows the main menu over
 # the paused mission; its "Back to the mission" (B) goes back to it.
@@ -103,15 +103,16 @@ if [ -n "${2:-}" ]; then
     out=$("$game" --skipintro --trace --mission 3 --frames 600 --replay "$work/voice.txt" --voice "$work/silence.wav" 2>&1)
     ! grep -q '^voice: "move"$' <<<"$out" || break
   done
-  if grep -q '^voice: "move"$' <<<"$out" && grep -q "^selected 2 units" <<<"$out" && grep -q "^game over" <<<"$out"; then
+  if grep -q '^voice: "move"$' <<<"$out" && grep -q "^selected 6 units" <<<"$out" && grep -q "^game over" <<<"$out"; then
     echo "ok voice-move ($voice)"
   else
     echo "FAILED voice-move:"; echo "$out" | tail -8; failed=$((failed + 1))
   fi
   # Spoken orders obeyed, through the real recogniser (seeded, and each phrase fully heard before the next
-  # frame, so the run repeats exactly): the squad selected, "move" then a right click on the ground sets it
-  # walking, "stop" halts it on the way, "line formation" lines it up. The voices are tried in turn until
-  # one is heard right in all three phrases (a player repeats what was misheard).
+  # frame, so the run repeats exactly): mission 3's squad selected, "move" then a right click on the ground
+  # west of it (away from the mines and the enemy) sets it walking, "stop" halts it on the way, "line formation"
+  # lines it up. The voices are tried in turn until one is heard right in all three phrases (a player repeats
+  # what was misheard).
   "$2" "$work/speech" 1 move stop "line formation" >/dev/null || { echo "FAILED voice-orders: no speech made"; failed=$((failed + 1)); }
   heard=""
   for voice in $(ls "$work/speech" | sed -n 's/^move\.\(.*\)\.wav$/\1/p'); do
@@ -123,7 +124,7 @@ if [ -n "${2:-}" ]; then
 1 say $work/speech/move.$voice.wav
 @heard key down Space
 2 key up Space
-2 move 610 180
+2 move 200 300
 2 button down right
 1 button up right
 40 say $work/speech/stop.$voice.wav
@@ -134,7 +135,7 @@ if [ -n "${2:-}" ]; then
 2 key up Space
 200 quit
 EOF
-    out=$("$game" --skipintro --trace --mission 2 --frames 5000 --seed 1 --replay "$work/orders.txt" --voice "$work/silence.wav" 2>&1)
+    out=$("$game" --skipintro --trace --mission 3 --frames 5000 --seed 1 --replay "$work/orders.txt" --voice "$work/silence.wav" 2>&1)
     heard=$(sed -n 's/^voice order "\(.*\)"$/\1/p' <<<"$out" | tr '\n' '|')
     [ "$heard" = "move|stop|line formation|" ] && break
   done
@@ -151,13 +152,13 @@ fi
 # depend on how busy the machine is.
 # It starts from no saved progress, whatever the runs above left.
 rm -f "$work/registry.txt"
-out=$(cd "$work" && "$game" --trace --frames 6000 --seed 1 --replay "$here/scripts/campaign.txt" --record "$work/recorded.txt" 2>&1)
+out=$(cd "$work" && "$game" --trace --frames 9000 --seed 1 --replay "$here/scripts/campaign.txt" --record "$work/recorded.txt" 2>&1)
 code=$?
 flow=$(grep -E "^(game state: (MainMenu|InGame)|mission (won|lost)|movie .*: over|game over)" <<<"$out" | tr '\n' '|')
-wanted="movie QRT.mpg: over|movie Palisade.mpg: over|movie Brinmoor.mpg: over|movie Nvidia.mpg: over|movie Trailer.mpg: over|game state: MainMenu|game state: InGame|mission won|game state: MainMenu|game state: InGame|mission won|game state: MainMenu|game over|"
-if [ "$code" -ne 0 ] || [ "$flow" != "$wanted" ] || ! grep -q "afgan0103.map: loaded" <<<"$out" ||
-  ! grep -q "afgan0203.map: loaded" <<<"$out" || ! grep -q "^selected 4 units" <<<"$out" || ! grep -q '"status" 3' "$work/registry.txt" ||
-  [ "$(grep "^mission chosen" <<<"$out" | tr '\n' '|')" != "mission chosen: 1|mission chosen: 1|" ] ||
+wanted="movie QRT.mpg: over|movie Palisade.mpg: over|movie Brinmoor.mpg: over|movie Nvidia.mpg: over|movie Trailer.mpg: over|game state: MainMenu|game state: InGame|mission won|game state: MainMenu|game state: InGame|mission lost|game state: MainMenu|game over|"
+if [ "$code" -ne 0 ] || [ "$flow" != "$wanted" ] || ! grep -q "afgan0203.map: loaded" <<<"$out" ||
+  ! grep -q "afgan0304.map: loaded" <<<"$out" || ! grep -q "^selected 6 units" <<<"$out" || ! grep -q '"status" 3' "$work/registry.txt" ||
+  [ "$(grep "^mission chosen" <<<"$out" | tr '\n' '|')" != "mission chosen: 1|mission chosen: 2|" ] ||
   ! grep -q '"volumemaster" 235' "$work/registry.txt"; then
   echo "FAILED campaign: status $code, flow:"; tr '|' '\n' <<<"$flow"; echo "output:"; echo "$out" | tail -20
   failed=$((failed + 1))

@@ -31,8 +31,8 @@ def off_line(points):
 
 def main():
     at = traces(sys.stdin.read().splitlines())
-    if len(at) != 5 or any(len(points) != 4 for points in at):
-        sys.exit("4 units in 5 traces wanted (selected, move, stop, line formation, finally), got %r" % at)
+    if len(at) != 5 or len(at[0]) < 2 or any(len(points) != len(at[0]) for points in at):
+        sys.exit("the squad in 5 traces wanted (selected, move, stop, line formation, finally), got %r" % at)
     selected, _, stop, formation, final = at
     walked = [math.dist(p, q) for p, q in zip(selected, stop)]
     if min(walked) <= 0.5:

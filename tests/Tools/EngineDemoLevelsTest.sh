@@ -15,9 +15,13 @@ wanted="recording (headless)"
 [ "$device" = opengl ] && [ "$SDL_VIDEODRIVER" = offscreen ] && wanted="OpenGL (SDL video driver offscreen: drawn off screen"
 root=$(cd "$(dirname "$demo")/../.." && pwd)
 failed=0
-for level in main afghan/afgan0103 afghan/afgan0203 afghan/afgan0304 squads battle vehicles; do
+# outpost.map lies in the zip archive Data/Levels/outpost.zfa: named bare, it is found through the level
+# search path.
+for level in main afghan/afgan0103 afghan/afgan0203 afghan/afgan0304 squads battle vehicles outpost.map; do
   err=$(mktemp)
-  out=$("$demo" --level "$root/Data/Levels/$level.map" --frames "$frames" --seed 5 2>"$err")
+  file=$root/Data/Levels/$level.map
+  [ "$level" = outpost.map ] && file=$level
+  out=$("$demo" --level "$file" --frames "$frames" --seed 5 2>"$err")
   code=$?
   if [ "$device" = opengl ] && grep -q "no OpenGL window" "$err"; then
     echo "skipped: $(cat "$err")"
