@@ -11,18 +11,17 @@
 #include "ZSoundFile.h"
 
 #include "support/VoiceSpeechCorpus.h"
+#include "support/WaitUntil.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <numbers>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <set>
-#include <thread>
 
 namespace {
 
@@ -53,8 +52,10 @@ std::vector<int> HeardCodes(const std::vector<SpokenPhrase>& phrases)
     for (const SpokenPhrase& phrase : phrases) {
         EXPECT_TRUE(source.AppendFile(phrase.File, error)) << error;
         // The reader waits again once it has taken the whole file and ended the utterance.
-        while (!source.IsDrained())
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        if (!fixtures::WaitUntil([&] { return source.IsDrained(); })) {
+            ADD_FAILURE() << "the recognition thread did not take the whole of " << phrase.File;
+            break;
+        }
         bool isNew = false;
         const std::string text = buffer.Get(&isNew);
         codes.push_back(isNew ? PhraseToCommand(text) : 0);
