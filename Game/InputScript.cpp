@@ -43,6 +43,25 @@ bool StateByName(const std::string& name, int32_t& state)
     return false;
 }
 
+// The next line of the input (without its '\n') into line; false at the end. A line longer than MaxLineBytes
+// is not read further: tooLong is set and the rest of the input stays unread.
+bool NextLine(std::streambuf& in, std::string& line, bool& tooLong)
+{
+    line.clear();
+    tooLong = false;
+    int c = in.sbumpc();
+    if (c == std::char_traits<char>::eof())
+        return false;
+    for (; c != std::char_traits<char>::eof() && c != '\n'; c = in.sbumpc()) {
+        if (line.size() == MaxLineBytes) {
+            tooLong = true;
+            break;
+        }
+        line.push_back(static_cast<char>(c));
+    }
+    return true;
+}
+
 void Store(InputScriptStep& step, const SDL_Event& event)
 {
     step.Event.assign(reinterpret_cast<const uint8_t*>(&event),
@@ -151,21 +170,28 @@ bool ParseEvent(std::istringstream& words, InputScriptStep& step, std::string& r
 
 bool InputScript::Parse(const std::string& text, std::string& error)
 {
+    std::istringstream lines(text);
+    return Read(lines, error);
+}
+
+bool InputScript::Read(std::istream& in, std::string& error)
+{
     m_Steps.clear();
     m_Next = 0;
     m_Waited = 0;
-    std::istringstream lines(text);
+    std::streambuf* bytes = in.rdbuf();
     std::string line;
     int number = 0;
     uint32_t heardWaits = 0;
-    while (std::getline(lines, line)) {
+    bool tooLong = false;
+    while (bytes && NextLine(*bytes, line, tooLong)) {
         ++number;
         const auto fail = [&](const std::string& reason) {
             error = "line " + std::to_string(number) + ": " + reason;
             m_Steps.clear();
             return false;
         };
-        if (line.size() > MaxLineBytes)
+        if (tooLong)
             return fail("longer than 4096 bytes");
         const size_t hash = line.find('#');
         if (hash != std::string::npos)
@@ -204,9 +230,7 @@ bool InputScript::LoadFile(const std::string& path, std::string& error)
         error = "cannot be read";
         return false;
     }
-    std::ostringstream text;
-    text << file.rdbuf();
-    return Parse(text.str(), error);
+    return Read(file, error);
 }
 
 void InputScript::Tick(int32_t state, Sink sink, ScreenshotSink screenshots, void* context, SpeechSink speech)

@@ -18,6 +18,7 @@
 //
 // The script's events go to the game through a sink, one input read (tick) at a time. Main thread only.
 #include <cstdint>
+#include <istream>
 #include <string>
 #include <vector>
 
@@ -56,6 +57,8 @@ public:
 
     // False with "line N: reason" in error; the script is then empty.
     bool Parse(const std::string& text, std::string& error);
+    // Reads line by line; a line over 4096 bytes is refused as soon as it is read that far, unread beyond.
+    bool Read(std::istream& in, std::string& error);
     bool LoadFile(const std::string& path, std::string& error);
 
     // One input read in that game state: every step that is due now goes to its sink, in order.

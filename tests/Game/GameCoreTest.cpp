@@ -15,12 +15,19 @@
 #include "core/ZMessagePacket.h"
 #include "core/ZMessageServer.h"
 #include "gui/ZGUI.h"
+#include "support/FileFixtures.h"
 
 #include <SDL2/SDL.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <csignal>
 #include <cstring>
+#include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -349,6 +356,54 @@ TEST(InputScriptTest, MalformedLinesAreRefusedWithTheirNumber)
         EXPECT_FALSE(script.Parse(c.Text, error)) << c.Text;
         EXPECT_NE(error.find(c.Error), std::string::npos) << c.Text << " -> " << error;
         EXPECT_EQ(script.StepCount(), 0u);
+    }
+}
+
+TEST(InputScriptTest, ALineOverTheLimitIsRefusedBeforeTheRestIsRead)
+{
+    // A script whose first line goes on for 16 MB, written into a pipe: the reader refuses it once the line
+    // has passed 4096 bytes and lets go of the pipe, so the writer is turned away long before the end.
+    fixtures::TempFolder folder;
+    const std::string path = (folder.Path() / "endless.txt").string();
+    ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+    struct sigaction ignore = {}, previous = {};
+    ignore.sa_handler = SIG_IGN;
+    ASSERT_EQ(sigaction(SIGPIPE, &ignore, &previous), 0);
+    constexpr size_t Offered = size_t(16) << 20;
+    size_t written = 0;
+    std::thread writer([&] {
+        const int fd = open(path.c_str(), O_WRONLY);
+        const std::string chunk(65536, 'a');
+        while (fd >= 0 && written < Offered) {
+            const ssize_t n = write(fd, chunk.data(), chunk.size());
+            if (n <= 0)
+                break;
+            written += size_t(n);
+        }
+        if (fd >= 0)
+            close(fd);
+    });
+    InputScript script;
+    std::string error;
+    EXPECT_FALSE(script.LoadFile(path, error));
+    writer.join();
+    sigaction(SIGPIPE, &previous, nullptr);
+    EXPECT_EQ(error, "line 1: longer than 4096 bytes");
+    EXPECT_LT(written, Offered / 4) << "the whole line was read before it was refused";
+
+    // The limit itself, and a last line without its newline, read from a stream.
+    const struct
+    {
+        std::string Text;
+        bool Read;
+    } cases[] = {
+        {"0 text a" + std::string(4088, ' ') + "\n0 quit", true},
+        {"0 text a" + std::string(4089, ' ') + "\n0 quit", false},
+    };
+    for (const auto& c : cases) {
+        std::istringstream in(c.Text);
+        EXPECT_EQ(script.Read(in, error), c.Read) << error;
+        EXPECT_EQ(script.StepCount(), c.Read ? 2u : 0u);
     }
 }
 

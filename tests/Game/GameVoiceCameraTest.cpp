@@ -18,15 +18,14 @@
 #include "render/ZCamera.h"
 #include "render/ZViewport.h"
 #include "support/RecordingRenderWindow.h"
+#include "support/WaitUntil.h"
 
 #include "Zavex/scene/SceneUnitFakes.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -112,8 +111,8 @@ protected:
         ASSERT_NE(source, nullptr);
         const std::vector<int16_t> silence(SamplesPerPhrase, 0);
         source->Append(silence);
-        while (!source->IsDrained())
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        ASSERT_TRUE(fixtures::WaitUntil([&] { return source->IsDrained(); }))
+            << "the recognition thread did not take the phrase's silence";
         control.Space = true;
         voice.Update(control);
         control.Space = false;

@@ -1,9 +1,9 @@
 // Fuzzes the cfg.dat reader: any bytes are parsed into the fields and checked against a display's modes;
-// the result must be a screen the display can hold and a bounded shadow map.
+// the result must be a screen the display can hold and a bounded shadow map. The fallback messages of the
+// check are quieted by -close_fd_mask=2 (DisplayConfigFuzz.options), which keeps the sanitizers' reports.
 #include "api/ZDisplayConfigFile.h"
 
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -16,8 +16,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const int read = ZDisplayConfigFile::Parse(data, size, fields);
     if (read < 0 || read > ZDisplayConfigFile::FieldCount || (size >= 36 && read != ZDisplayConfigFile::FieldCount))
         std::abort();
-    static const bool quiet = std::freopen("/dev/null", "w", stderr) != nullptr; // the fallback messages
-    (void)quiet;
     ZDisplayConfigFile::Check(fields, modes);
     if (fields[0] <= 0 || fields[0] > 1920 || fields[1] <= 0 || fields[1] > 1080 || fields[2] < 1 || fields[2] > 8192)
         std::abort();

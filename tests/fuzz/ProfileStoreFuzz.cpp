@@ -13,10 +13,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     for (const std::string& key : registry.GetSubKeys("SOFTWARE"))
         registry.GetValueNames("SOFTWARE\\" + key);
     registry.SetNumber("SOFTWARE\\Fuzz", "n", 1);
-    // A store not read whole is kept aside by the save: stderr says so on every run, so it is quiet here.
-    std::FILE* saved = std::freopen("/dev/null", "w", stderr);
+    // A store not read whole is kept aside by the save, which says so on standard error every time: the
+    // harness runs with -close_fd_mask=2 (ProfileStoreFuzz.options), which keeps the sanitizers' reports.
     registry.Save();
-    (void)saved;
     std::remove((path + ".unread-1").c_str());
     return 0;
 }

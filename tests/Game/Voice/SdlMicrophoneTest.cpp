@@ -7,6 +7,8 @@
 #include "VoicePhraseBuffer.h"
 #include "VoiceRecognition.h"
 
+#include "support/WaitUntil.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -81,8 +83,10 @@ TEST_F(SdlMicrophoneFixture, TheRecognitionThreadListensToIt)
     VoiceRecognition recognition(recogniser, microphone, phrases, {});
     ASSERT_TRUE(recognition.Start());
     bool isNew = false;
-    while (!isNew)
+    EXPECT_TRUE(fixtures::WaitUntil([&] {
         phrases.Get(&isNew);
+        return isNew;
+    })) << "no phrase came from the microphone's samples";
     recognition.Stop();
     EXPECT_EQ(phrases.Get(&isNew), "column formation");
 }

@@ -25,16 +25,15 @@
 #include "scene/ZSceneManager.h"
 #include "support/ObjectFileFixture.h"
 #include "support/VoiceSpeechCorpus.h"
+#include "support/WaitUntil.h"
 #include "units/ZEUnitCommandData.h"
 #include "units/ZHumanEntity.h"
 #include "units/ZPlayer.h"
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdio>
 #include <map>
-#include <thread>
 
 namespace {
 using Strings = std::vector<std::string>;
@@ -208,8 +207,8 @@ protected:
     std::pair<int, int> Say(VoiceFrontEnd& voice, VoiceFileSource& source, std::span<const int16_t> samples)
     {
         source.Append(samples);
-        while (!source.IsDrained())
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        EXPECT_TRUE(fixtures::WaitUntil([&] { return source.IsDrained(); }))
+            << "the recognition thread did not take the phrase's " << samples.size() << " samples";
         m_Game.Space = false;
         const int shown = voice.Update(m_Game);
         m_Game.Space = true;

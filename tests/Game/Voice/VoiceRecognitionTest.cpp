@@ -7,22 +7,15 @@
 #include "VoicePhraseBuffer.h"
 #include "VoiceRecognition.h"
 
+#include "support/WaitUntil.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <functional>
 #include <mutex>
-#include <thread>
 #include <vector>
 
 namespace {
-
-// Waits (without a time limit of its own: the test's time-out catches a hang) until the condition holds.
-void WaitFor(const std::function<bool()>& condition)
-{
-    while (!condition())
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-}
 
 struct Reports
 {
@@ -59,7 +52,7 @@ TEST(VoiceRecognition, PhrasesReachTheBufferAndRejectedSpeechReplacesThemAsAReje
     VoiceRecognition recognition(recogniser, source, phrases, reports.Function());
     ASSERT_TRUE(recognition.Start());
     source.Append(std::vector<int16_t>(2500, 100));
-    WaitFor([&] { return source.IsDrained(); });
+    ASSERT_TRUE(fixtures::WaitUntil([&] { return source.IsDrained(); })) << "the thread did not take the samples";
     recognition.Stop();
     bool isNew = false;
     bool rejected = false;
@@ -80,7 +73,7 @@ TEST(VoiceRecognition, OfTwoPhrasesBetweenFramesOnlyTheLaterIsSeen)
     VoiceRecognition recognition(recogniser, source, phrases, {});
     ASSERT_TRUE(recognition.Start());
     source.Append(std::vector<int16_t>(300, 0));
-    WaitFor([&] { return source.IsDrained(); });
+    ASSERT_TRUE(fixtures::WaitUntil([&] { return source.IsDrained(); })) << "the thread did not take the samples";
     recognition.Stop();
     bool isNew = false;
     EXPECT_EQ(phrases.Get(&isNew), "move");
@@ -96,7 +89,7 @@ TEST(VoiceRecognition, StopEndsAThreadWaitingForSamplesAndClosesTheSource)
     ASSERT_TRUE(recognition.Start());
     EXPECT_TRUE(recognition.IsListening());
     source.Append(std::vector<int16_t>(10, 0));
-    WaitFor([&] { return source.IsDrained(); });
+    ASSERT_TRUE(fixtures::WaitUntil([&] { return source.IsDrained(); })) << "the thread did not take the samples";
     recognition.Stop();
     EXPECT_FALSE(recognition.IsListening());
     EXPECT_EQ(source.Open(16000), AudioInSuccess) << "the source was closed";
@@ -133,7 +126,8 @@ TEST(VoiceRecognition, FailuresEndTheThreadWithTheirReport)
         Reports reports;
         VoiceRecognition recognition(recogniser, source, phrases, reports.Function());
         EXPECT_EQ(recognition.Start(), c.Starts) << c.What;
-        WaitFor([&] { return !recognition.IsListening(); });
+        EXPECT_TRUE(fixtures::WaitUntil([&] { return !recognition.IsListening(); }))
+            << c.What << ": the thread did not end";
         recognition.Stop();
         const std::vector<std::string> lines = reports.Taken();
         ASSERT_EQ(lines.size(), 1u) << c.What;

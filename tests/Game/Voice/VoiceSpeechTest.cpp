@@ -11,18 +11,17 @@
 #include "ZSoundFile.h"
 
 #include "support/VoiceSpeechCorpus.h"
+#include "support/WaitUntil.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <numbers>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <set>
-#include <thread>
 
 namespace {
 
@@ -53,8 +52,10 @@ std::vector<int> HeardCodes(const std::vector<SpokenPhrase>& phrases)
     for (const SpokenPhrase& phrase : phrases) {
         EXPECT_TRUE(source.AppendFile(phrase.File, error)) << error;
         // The reader waits again once it has taken the whole file and ended the utterance.
-        while (!source.IsDrained())
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        if (!fixtures::WaitUntil([&] { return source.IsDrained(); })) {
+            ADD_FAILURE() << "the recognition thread did not take the whole of " << phrase.File;
+            break;
+        }
         bool isNew = false;
         const std::string text = buffer.Get(&isNew);
         codes.push_back(isNew ? PhraseToCommand(text) : 0);
@@ -94,8 +95,9 @@ TEST(VoiceSpeech, GeneratedSpeechIsHeardThroughTheThread)
 {
     std::vector<SpokenPhrase> phrases;
     std::string error;
+    // Every 37th phrase of the table (seven, in all six renderings): the benchmark hears them all.
     ASSERT_TRUE(
-        LoadVoiceSpeech(ZAVEX_TEST_VOICE_SPEECH_GEN, ZAVEX_TEST_BUILD_DIR "/voice-speech-test", 13, phrases, error))
+        LoadVoiceSpeech(ZAVEX_TEST_VOICE_SPEECH_GEN, ZAVEX_TEST_BUILD_DIR "/voice-speech-thread", 37, phrases, error))
         << error;
     const std::vector<int> codes = HeardCodes(phrases);
     ASSERT_EQ(codes.size(), phrases.size());
@@ -107,7 +109,8 @@ TEST(VoiceSpeech, GeneratedSpeechIsHeardThroughTheThread)
     const double count = double(phrases.size());
     RecordProperty("Right", std::to_string(right / count));
     RecordProperty("Wrong", std::to_string(wrong / count));
-    // Every rendering in turn through one recogniser, the hardest order (see the benchmark): about 81 % right.
+    // Every rendering in turn through one recogniser, the hardest order (see the benchmark): about 81 % right over
+    // the whole table, 86 % (none wrong) over these.
     EXPECT_GE(right / count, 0.65) << "wrong " << wrong / count << " of " << count;
     EXPECT_LE(wrong / count, 0.05) << "right " << right / count << " of " << count;
 }
