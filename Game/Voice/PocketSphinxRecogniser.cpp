@@ -20,6 +20,16 @@
 #include <map>
 #include <mutex>
 
+#if defined(__SANITIZE_ADDRESS__)
+// Debian's sphinxbase is built without frame pointers: a leak report's allocation stack stops in the library's own
+// allocator unless stacks are unwound the slow way, and the suppressions (tests/lsan.supp) could then name only the
+// whole library, not the grammar parser whose leaks they are.
+extern "C" __attribute__((visibility("default"))) const char* __asan_default_options()
+{
+    return "fast_unwind_on_malloc=0";
+}
+#endif
+
 namespace {
 
 const char* const SearchName = "voice";
