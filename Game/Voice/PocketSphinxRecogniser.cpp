@@ -21,6 +21,13 @@
 #include <mutex>
 
 #if defined(__SANITIZE_ADDRESS__)
+#define ZAVEX_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ZAVEX_ADDRESS_SANITIZER 1
+#endif
+#endif
+#if defined(ZAVEX_ADDRESS_SANITIZER)
 // Debian's sphinxbase is built without frame pointers: a leak report's allocation stack stops in the library's own
 // allocator unless stacks are unwound the slow way, and the suppressions (tests/lsan.supp) could then name only the
 // whole library, not the grammar parser whose leaks they are.
