@@ -25,6 +25,7 @@
 #include "api/ZavexAPI.h"
 #include "core/ZClassFarm.h"
 #include "core/ZLog.h"
+#include "core/ZStartUpClock.h"
 #include "gui/ZGUI.h"
 #include "gui/ZGUIGlobals.h"
 #include "render/ZTexture.h"
@@ -266,12 +267,15 @@ int main(int argc, char** argv)
 
     Cursor().SetPosition(10.0f, 10.0f);
     ZavexGUISetScaleFactor(game.ScaleX, game.ScaleY);
-    ZavexPGUIInit();
-    RegisterGameCallbacks();
-    // The system's key combinations stay with the window system here: nothing to block.
-    if (ZObject* click = ZClassFarm::GetInstance().GetObjectA(SoundClass, "click"))
-        click->Release();
-    LoadGameSheets(options.FrameRate);
+    {
+        ZStartUpClock::Scope timed("sheets");
+        ZavexPGUIInit();
+        RegisterGameCallbacks();
+        // The system's key combinations stay with the window system here: nothing to block.
+        if (ZObject* click = ZClassFarm::GetInstance().GetObjectA(SoundClass, "click"))
+            click->Release();
+        LoadGameSheets(options.FrameRate);
+    }
     ZavexGameSetCurrentPlayerName(false);
     KeepProgressInCampaign();
     if (options.Mission > CampaignLength()) {

@@ -168,11 +168,10 @@ bool StartGameVoice(VoiceFrontEnd& voice, const std::string& wavFile)
         started = voice.StartUp(&Report);
     } else {
         std::string error;
-        auto recogniser = PocketSphinxRecogniser::Create(PocketSphinxRecogniser::DefaultLanguage(), error);
+        // The recogniser is made on the recognition thread: the file waits in the source until it is ready.
+        auto recogniser = PocketSphinxRecogniser::CreateDeferred(PocketSphinxRecogniser::DefaultLanguage());
         auto source = std::make_unique<VoiceFileSource>(PocketSphinxRecogniser::Rate);
-        if (!recogniser)
-            Report("speech recogniser", error);
-        else if (!source->AppendFile(wavFile, error))
+        if (!source->AppendFile(wavFile, error))
             Report("sound file", error);
         else
             started = voice.StartUp(std::move(recogniser), std::move(source), &Report);

@@ -52,8 +52,9 @@ private:
 
 // Starts voice at game start: from the sound file when wavFile is given (speech at 16 kHz), otherwise from
 // the default capture device. False, with the reason printed and the voice line and frame hidden, when the
-// recogniser or the source cannot be set up; the game then runs without voice, and the profile's voice
-// switch is left as it is.
+// source cannot be set up; the game then runs without voice, and the profile's voice switch is left as it is.
+// The recogniser is made on the recognition thread meanwhile (phrases are heard once it is ready); one that
+// cannot be made is reported from there.
 bool StartGameVoice(VoiceFrontEnd& voice, const std::string& wavFile);
 
 // Speaks a sound file (16 kHz) to voice that listens to sound files (StartGameVoice with a file) and

@@ -10,7 +10,6 @@
 #include <atomic>
 #include <cassert>
 #include <mutex>
-#include <cstring>
 #include <functional>
 #include <new>
 #include <utility>
@@ -18,14 +17,6 @@
 namespace {
 constexpr UINT MaxTextureSize = 16384;
 constexpr size_t MaxDeclarationElements = 64;
-
-std::unique_ptr<uint8_t[]> AllocateZeroed(size_t size)
-{
-    std::unique_ptr<uint8_t[]> data(new (std::nothrow) uint8_t[size]);
-    if (data)
-        std::memset(data.get(), 0, size);
-    return data;
-}
 
 // Checks a lock range against a buffer of size bytes; size 0 means "to the end".
 bool LockRange(UINT bufferSize, UINT offset, UINT& size)
@@ -83,7 +74,7 @@ IDirect3DBaseTexture9::~IDirect3DBaseTexture9() = default;
 
 ZLockableMemory::ZLockableMemory(UINT size)
     : m_Size(size)
-    , m_Data(AllocateZeroed(size))
+    , m_Data(ZAllocateZeroed(size))
 {}
 
 long ZLockableMemory::Lock(UINT offset, UINT size, void** data)
@@ -291,7 +282,7 @@ long IDirect3DTexture9::Create(UINT width, UINT height, UINT levels, DWORD usage
     for (UINT i = 0; i < levels; ++i) {
         Level level{w, h, RowBytes(format, w), 0, nullptr, false};
         level.Size = static_cast<size_t>(level.Pitch) * RowCount(format, h);
-        level.Data = AllocateZeroed(level.Size);
+        level.Data = ZAllocateZeroed(level.Size);
         if (!level.Data) {
             made->Release();
             return E_OUTOFMEMORY;

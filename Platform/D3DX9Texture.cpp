@@ -27,7 +27,7 @@ long D3DXCreateTextureFromFileInMemoryEx(IDirect3DDevice9* device, const void* d
     ZDDSImage image;
     if (!image.Decode(data, size))
         return E_FAIL;
-    std::vector<uint32_t> pixels = image.GetPixels();
+    std::vector<uint32_t> pixels = image.TakePixels();
     bool alpha = image.HasAlpha();
     if (colorKey != 0) {
         for (uint32_t& texel : pixels) {

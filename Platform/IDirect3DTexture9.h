@@ -7,6 +7,7 @@
 #include "D3D9Types.h"
 #include "IDirect3DBaseTexture9.h"
 #include "ZExport.h"
+#include "ZZeroedBytes.h"
 
 #include <atomic>
 #include <cstdint>
@@ -58,7 +59,7 @@ private:
         UINT Height;
         UINT Pitch;
         size_t Size;
-        std::unique_ptr<uint8_t[]> Data;
+        ZZeroedBytes Data;
         bool Locked;
     };
 

@@ -225,9 +225,14 @@ bool ZDDSImage::Decode(const void* data, size_t size)
     if (needed > size - HeaderSize)
         return Fail("DDS data truncated");
 
+    // The pixels are appended as they are decoded (a row of blocks at a time for compressed images), so that
+    // nothing is cleared before it is written.
     std::vector<uint32_t> pixels;
+    std::vector<uint32_t> strip;
     try {
-        pixels.resize(static_cast<size_t>(width) * height);
+        pixels.reserve(static_cast<size_t>(width) * height);
+        if (blockBytes)
+            strip.resize(static_cast<size_t>(width) * 4);
     } catch (const std::bad_alloc&) {
         return Fail("out of memory decoding DDS");
     }
@@ -253,16 +258,18 @@ bool ZDDSImage::Decode(const void* data, size_t size)
                 for (uint32_t ty = 0; ty < 4; ++ty) {
                     for (uint32_t tx = 0; tx < 4; ++tx) {
                         const uint32_t x = bx * 4 + tx;
-                        const uint32_t y = by * 4 + ty;
-                        if (x < width && y < height)
-                            pixels[static_cast<size_t>(y) * width + x] = texels[ty * 4 + tx];
+                        if (x < width)
+                            strip[static_cast<size_t>(ty) * width + x] = texels[ty * 4 + tx];
                     }
                 }
             }
+            const uint32_t rows = std::min(4u, height - by * 4);
+            pixels.insert(pixels.end(), strip.begin(), strip.begin() + static_cast<std::ptrdiff_t>(rows) * width);
         }
     } else {
         const uint32_t usedAlphaMask = alpha ? aMask : 0;
-        for (size_t i = 0; i < pixels.size(); ++i) {
+        const size_t count = static_cast<size_t>(width) * height;
+        for (size_t i = 0; i < count; ++i) {
             const uint8_t* t = src + i * texelBytes;
             uint32_t texel = 0;
             switch (texelBytes) {
@@ -276,8 +283,8 @@ bool ZDDSImage::Decode(const void* data, size_t size)
                 texel = ReadU16(t);
                 break;
             }
-            pixels[i] = Argb(Channel(texel, usedAlphaMask, 255), Channel(texel, rMask, 0), Channel(texel, gMask, 0),
-                             Channel(texel, bMask, 0));
+            pixels.push_back(Argb(Channel(texel, usedAlphaMask, 255), Channel(texel, rMask, 0),
+                                  Channel(texel, gMask, 0), Channel(texel, bMask, 0)));
         }
     }
 

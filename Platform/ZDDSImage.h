@@ -15,6 +15,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 class ZAVEX_API ZDDSImage
@@ -39,6 +40,8 @@ public:
     D3DFORMAT GetSourceFormat() const { return m_SourceFormat; }
     // Width x height texels, row by row, each A << 24 | R << 16 | G << 8 | B (alpha 255 without alpha).
     const std::vector<uint32_t>& GetPixels() const { return m_Pixels; }
+    // The pixels handed over (the image keeps none), for a caller that uploads them without a copy.
+    std::vector<uint32_t> TakePixels() { return std::move(m_Pixels); }
     const std::string& GetError() const { return m_Error; }
 
 private:

@@ -2,6 +2,7 @@
 // ZLockableMemory: the zero-filled memory of a stand-in vertex or index buffer and its lock state. Lock hands
 // out a range until Unlock; the memory may be locked once at a time.
 #include "D3D9Types.h"
+#include "ZZeroedBytes.h"
 
 #include <cstdint>
 #include <memory>
@@ -25,7 +26,7 @@ public:
 
 private:
     UINT m_Size;
-    std::unique_ptr<uint8_t[]> m_Data;
+    ZZeroedBytes m_Data;
     mutable std::mutex m_Guard;
     bool m_Locked = false;
     unsigned long m_LockCount = 0;

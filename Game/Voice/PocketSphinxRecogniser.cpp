@@ -1,17 +1,41 @@
 #include "PocketSphinxRecogniser.h"
 
+#include "DeferredRecogniser.h"
 #include "VoiceGrammar.h"
 #include "VoicePhrases.h"
+#include "core/ZStartUpClock.h"
 
 #include <pocketsphinx.h>
 #include <sphinxbase/cmn.h>
 #include <sphinxbase/err.h>
 #include <sphinxbase/feat.h>
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <fstream>
 #include <future>
 #include <limits>
+#include <map>
 #include <mutex>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define ZAVEX_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ZAVEX_ADDRESS_SANITIZER 1
+#endif
+#endif
+#if defined(ZAVEX_ADDRESS_SANITIZER)
+// Debian's sphinxbase is built without frame pointers: a leak report's allocation stack stops in the library's own
+// allocator unless stacks are unwound the slow way, and the suppressions (tests/lsan.supp) could then name only the
+// whole library, not the grammar parser whose leaks they are.
+extern "C" __attribute__((visibility("default"))) const char* __asan_default_options()
+{
+    return "fast_unwind_on_malloc=0";
+}
+#endif
 
 namespace {
 
@@ -40,6 +64,39 @@ bool ResolvePhones(ps_decoder_t* decoder, const std::string& phones, std::string
     return true;
 }
 
+// The dictionary the decoders load: the grammar's own (VoiceDictionary) of the language's dictionary, made by the first
+// decoder of the process and kept for the rest in an anonymous in-memory file, which the decoders read by its name
+// under /proc. Loading the whole dictionary took a decoder seconds. When the grammar's dictionary cannot be made (the
+// language's dictionary does not read, no in-memory file) the decoders are given the language's dictionary itself,
+// and its faults are told as before.
+std::string DictionaryFile(const std::string& dictionary)
+{
+    static std::mutex guard;
+    static std::map<std::string, std::string> made;
+    std::lock_guard<std::mutex> lock(guard);
+    if (auto found = made.find(dictionary); found != made.end())
+        return found->second;
+    std::string file = dictionary;
+    std::ifstream full(dictionary);
+    const std::string text = full ? VoiceDictionary(full) : std::string();
+    if (!text.empty()) {
+        const int descriptor = memfd_create("voice-dictionary", MFD_CLOEXEC);
+        size_t written = 0;
+        while (descriptor >= 0 && written < text.size()) {
+            const ssize_t now = write(descriptor, text.data() + written, text.size() - written);
+            if (now <= 0)
+                break;
+            written += static_cast<size_t>(now);
+        }
+        if (written == text.size())
+            file = "/proc/self/fd/" + std::to_string(descriptor);
+        else if (descriptor >= 0)
+            close(descriptor);
+    }
+    made.emplace(dictionary, file);
+    return file;
+}
+
 // The settings of a decoder of the grammar. Speech ends after 0.2 s of silence. The grammar's sentences are all
 // equally likely, so the language weight and word insertion are neutral, which hears synthetic and noisy speech
 // best. The word-exit beam is narrower than the default: the lattice the n-best list is drawn from stays small, so
@@ -50,9 +107,9 @@ bool ResolvePhones(ps_decoder_t* decoder, const std::string& phones, std::string
 cmd_ln_t* GrammarSettings(const VoiceLanguage& language, bool removeNoise)
 {
     return cmd_ln_init(nullptr, ps_args(), TRUE, "-hmm", language.ModelFolder.c_str(), "-dict",
-                       language.Dictionary.c_str(), "-samprate", "16000", "-vad_postspeech", "20", "-lw", "1.0", "-wip",
-                       "1.0", "-remove_noise", removeNoise ? "yes" : "no", "-wbeam", "1e-20", "-topn", "8",
-                       "-warp_params", SphinxFrontEnd::WarpText(1.0).c_str(), nullptr);
+                       DictionaryFile(language.Dictionary).c_str(), "-samprate", "16000", "-vad_postspeech", "20",
+                       "-lw", "1.0", "-wip", "1.0", "-remove_noise", removeNoise ? "yes" : "no", "-wbeam", "1e-20",
+                       "-topn", "8", "-warp_params", SphinxFrontEnd::WarpText(1.0).c_str(), nullptr);
 }
 
 // The words of the table the dictionary lacks, and the grammar of the phrases as the decoder's search.
@@ -117,10 +174,11 @@ std::unique_ptr<PocketSphinxRecogniser> PocketSphinxRecogniser::Create(const Voi
     cmd_ln_t* config = GrammarSettings(language, false);
     cmd_ln_t* denoisedConfig = GrammarSettings(language, true);
     // The check hears context-independent phones: as good a reference and much faster than phones in context.
-    cmd_ln_t* checkConfig = cmd_ln_init(nullptr, ps_args(), TRUE, "-hmm", language.ModelFolder.c_str(), "-dict",
-                                        language.Dictionary.c_str(), "-samprate", "16000", "-vad_postspeech", "20",
-                                        "-lw", "1.0", "-wip", "1.0", "-remove_noise", "no", "-allphone_ci", "yes",
-                                        "-warp_params", SphinxFrontEnd::WarpText(1.0).c_str(), nullptr);
+    cmd_ln_t* checkConfig =
+        cmd_ln_init(nullptr, ps_args(), TRUE, "-hmm", language.ModelFolder.c_str(), "-dict",
+                    DictionaryFile(language.Dictionary).c_str(), "-samprate", "16000", "-vad_postspeech", "20", "-lw",
+                    "1.0", "-wip", "1.0", "-remove_noise", "no", "-allphone_ci", "yes", "-warp_params",
+                    SphinxFrontEnd::WarpText(1.0).c_str(), nullptr);
     // Each decoder holds its settings while it lives; the object keeps the first decoder's as well and frees
     // them last.
     std::unique_lock<std::mutex> building(SphinxFrontEnd::BuildLock());
@@ -156,6 +214,16 @@ std::unique_ptr<PocketSphinxRecogniser> PocketSphinxRecogniser::Create(const Voi
         return nullptr;
     }
     return recogniser;
+}
+
+std::unique_ptr<VoiceRecogniser> PocketSphinxRecogniser::CreateDeferred(const VoiceLanguage& language)
+{
+    return std::make_unique<DeferredRecogniser>(
+        [language](std::string& error) -> std::unique_ptr<VoiceRecogniser> {
+            ZStartUpClock::Scope timed("recogniser");
+            return Create(language, error);
+        },
+        Rate, Rate / 100);
 }
 
 PocketSphinxRecogniser::PocketSphinxRecogniser(cmd_ln_s* config, ps_decoder_s* decoder, ps_decoder_s* denoised,

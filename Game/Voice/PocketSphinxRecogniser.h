@@ -107,6 +107,9 @@ public:
 
     // The caller owns the recogniser; null with the reason in error.
     static std::unique_ptr<PocketSphinxRecogniser> Create(const VoiceLanguage& language, std::string& error);
+    // A recogniser of the language made by the thread that first starts it (DeferredRecogniser.h): what the game
+    // gives its recognition thread, so that the model is loaded off the main thread.
+    static std::unique_ptr<VoiceRecogniser> CreateDeferred(const VoiceLanguage& language);
     ~PocketSphinxRecogniser() override;
 
     int SampleRate() const override { return Rate; }

@@ -36,8 +36,9 @@ std::unique_ptr<SphinxFrontEnd> SphinxFrontEnd::Create(const std::string& featur
         cmd_ln_free_r(settings);
         return nullptr;
     }
-    // The front end takes the settings over.
+    // The front end keeps a reference to the settings of its own: ours goes here.
     fe_t* frontEnd = fe_init_auto_r(settings);
+    cmd_ln_free_r(settings);
     if (!frontEnd)
         return nullptr;
     if (fe_get_output_size(frontEnd) != static_cast<int>(Width)) {

@@ -16,15 +16,8 @@ VoiceFrontEnd::~VoiceFrontEnd()
 
 bool VoiceFrontEnd::StartUp(VoiceRecognition::ErrorReport report)
 {
-    std::string error;
-    std::unique_ptr<PocketSphinxRecogniser> recogniser =
-        PocketSphinxRecogniser::Create(PocketSphinxRecogniser::DefaultLanguage(), error);
-    if (!recogniser) {
-        if (report)
-            report("SpeechAPI Error", "Function RecogniserCreate returned: '" + error + "'");
-        return false;
-    }
-    return StartUp(std::move(recogniser), std::make_unique<SdlMicrophone>(), std::move(report));
+    return StartUp(PocketSphinxRecogniser::CreateDeferred(PocketSphinxRecogniser::DefaultLanguage()),
+                   std::make_unique<SdlMicrophone>(), std::move(report));
 }
 
 bool VoiceFrontEnd::StartUp(std::unique_ptr<VoiceRecogniser> recogniser, std::unique_ptr<VoiceSampleSource> source,

@@ -1,7 +1,9 @@
 #pragma once
-// VoiceFrontEnd: the voice commands as the game program uses them. StartUp sets up the recogniser (the
-// real one over the US English model) and the microphone and starts listening; when either cannot be set
-// up it returns false, nothing runs and the game shows voice as off. Update is the frame's voice step;
+// VoiceFrontEnd: the voice commands as the game program uses them. StartUp opens the microphone and starts
+// listening; the recogniser (the real one over the US English model) is made on the recognition thread as it
+// starts, while the game goes on (DeferredRecogniser). When the microphone cannot be set up it returns false,
+// nothing runs and the game shows voice as off; a recogniser that cannot be made is reported by the thread,
+// which ends (as when the microphone is lost). Update is the frame's voice step;
 // the player confirms a phrase by releasing Space (VoiceGame::IsSpaceReleased). ShutDown stops and joins the
 // recognition thread before the recogniser and the microphone go; it must run before the program ends,
 // also when it ends at once ("game exit"). Main thread only.

@@ -4,6 +4,7 @@
 
 #include <set>
 #include <sstream>
+#include <unordered_set>
 
 std::string VoiceGrammarJsgf()
 {
@@ -61,4 +62,28 @@ const std::vector<VoicePronunciation>& VoiceExtraPronunciations()
         {"10", "{ten}"},
     };
     return pronunciations;
+}
+
+std::string VoiceDictionary(std::istream& full)
+{
+    std::unordered_set<std::string> wanted;
+    for (std::string& word : VoiceWords())
+        wanted.insert(std::move(word));
+    for (const VoicePronunciation& extra : VoiceExtraPronunciations())
+        if (extra.Phones.size() > 2 && extra.Phones.front() == '{')
+            wanted.insert(extra.Phones.substr(1, extra.Phones.size() - 2));
+    std::string dictionary;
+    std::string line;
+    std::string word;
+    while (std::getline(full, line)) {
+        // The word ends at the first blank; a second pronunciation's "(n)" is not part of it.
+        word.assign(line, 0, line.find_first_of(" \t"));
+        if (const size_t open = word.find('('); open != std::string::npos && open > 0 && word.back() == ')')
+            word.resize(open);
+        if (wanted.count(word)) {
+            dictionary += line;
+            dictionary += '\n';
+        }
+    }
+    return dictionary;
 }

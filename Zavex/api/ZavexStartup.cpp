@@ -11,6 +11,7 @@
 #include "api/ZVideoPlayback.h"
 #include "api/Zavex.h"
 #include "core/ZLog.h"
+#include "core/ZStartUpClock.h"
 #include "render/ZTextureManager.h"
 
 #include <string>
@@ -40,6 +41,11 @@ try {
 
 long ZavexEngineInit(uint32_t window, int fullScreen, ZINPUTCALLBACK callback, bool editorMode)
 try {
+    static bool first = true;
+    if (first && ZStartUpClock::IsOn())
+        ZStartUpClock::Add("loader", ZStartUpClock::Now());
+    first = false;
+    ZStartUpClock::Scope timed("engine");
     ZTextureManager::SetDetailLevel(2);
     const uint64_t handle = static_cast<uint64_t>(static_cast<int64_t>(static_cast<int32_t>(window)));
     const long result = Zavex::GetInstance().Init(handle, fullScreen == 1, editorMode);

@@ -4,6 +4,7 @@
 #include "core/ZGlobal.h"
 #include "render/IGameHost.h"
 #include "core/ZClassFarm.h"
+#include "core/ZStartUpClock.h"
 
 #include "render/ZGameState.h"
 #include "core/ZRect.h"
@@ -59,6 +60,7 @@ EngineOutput g_engineOutput;
 
 void ZLoadingScreen::LoadPictures()
 {
+    ZStartUpClock::Scope timed("pictures");
     ReleasePictures();
     const char* const names[3] = {"GUI/crno.DDS", "GUI/loading.DDS", "GUI/loading2.DDS"};
     for (int i = 0; i < 3; ++i) {

@@ -84,7 +84,7 @@ ZPathFinder::ZPathFinder()
         m_Dy[d] = dy[d];
     }
     const size_t cells = static_cast<size_t>(MaxSide) * MaxSide;
-    m_Nodes.reset(new (std::nothrow) Node[cells]());
+    m_Nodes = ZAllocateZeroedArray<Node>(cells);
     m_HeapIndex.reset(new (std::nothrow) uint32_t[cells]);
 }
 

@@ -22,6 +22,7 @@
 // keeps that order as a tree for whoever needs one. The finder reads no manager: the caller binds the grid
 // with Init.
 #include "ZExport.h"
+#include "ZZeroedBytes.h"
 #include "world/ZRoadWaypoint.h"
 #include "world/ZTerrainPoint.h"
 
@@ -251,7 +252,7 @@ private:
     ZBitArray* m_SearchObstacles = nullptr;
     ZBitArray* m_Obstacles = nullptr;
     ZDynamicMap* m_DynamicMap = nullptr;
-    std::unique_ptr<Node[]> m_Nodes;
+    ZZeroedArray<Node> m_Nodes;              // zero pages until a search first writes them
     uint32_t m_Stamp = 0;                    // of the current search; 0 marks no search
     std::unique_ptr<uint64_t[]> m_Heap;      // open cells, smallest key first, 1-based
     std::unique_ptr<uint32_t[]> m_HeapIndex; // per cell: its place in the heap while it is open

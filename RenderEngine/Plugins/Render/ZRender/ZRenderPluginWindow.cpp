@@ -6,6 +6,7 @@
 #include "ZWinTypes.h"
 #include "ZWindowMessageQueue.h"
 #include "core/ZMatrix4.h"
+#include "core/ZStartUpClock.h"
 #include "core/ZVector4.h"
 #include "render/ZRenderDriver.h"
 
@@ -58,6 +59,7 @@ long ZRenderPluginWindow::Present(ZRenderDevice* device)
         m_Width = static_cast<long>(gl->GetWidth());
         m_Height = static_cast<long>(gl->GetHeight());
     }
+    ZStartUpClock::FramePresented();
     return 0;
 }
 
