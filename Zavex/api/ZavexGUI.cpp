@@ -163,10 +163,47 @@ bool SpecialOptionEnabled(int option)
     return ZavexSpecialOptionsIsEnabled(static_cast<ZSPECIAL_OPTION>(option));
 }
 
-// The command callbacks that arm a default action.
+// The command callbacks that arm a default action: the player's next right click on the ground or on a unit
+// gives the order.
 template <ZUNITCOMMANDS Command> bool ArmCommand(ZGUIControl*)
 {
     return ZGUI::SetDefaultAction(Command);
+}
+bool GUICallback_CMDMOVE(ZGUIControl* control)
+{
+    return ArmCommand<ZUC_MOVE>(control);
+}
+bool GUICallback_CMDATTACK(ZGUIControl* control)
+{
+    return ArmCommand<ZUC_ATTACK>(control);
+}
+bool GUICallback_CMDGUARD(ZGUIControl* control)
+{
+    return ArmCommand<ZUC_GUARD>(control);
+}
+bool GUICallback_CMDENTER(ZGUIControl* control)
+{
+    return ArmCommand<ZUC_ENTER>(control);
+}
+bool GUICallback_CMDHEAL(ZGUIControl* control)
+{
+    return ArmCommand<ZUC_HEAL>(control);
+}
+bool GUICallback_CMDREPAIR(ZGUIControl* control)
+{
+    return ArmCommand<ZUC_REPAIR>(control);
+}
+bool GUICallback_CMDTIMEBOMB(ZGUIControl* control)
+{
+    return ArmCommand<ZUC_TIMEBOMB>(control);
+}
+bool GUICallback_CMDGRANATE(ZGUIControl* control)
+{
+    return ArmCommand<ZUC_GRENADE>(control);
+}
+bool GUICallback_CMDDEMINE(ZGUIControl* control)
+{
+    return ArmCommand<ZUC_DEMINE>(control);
 }
 
 struct CallbackEntry
@@ -203,18 +240,18 @@ const CallbackEntry EngineCallbacks[] = {
     {"INITLOADBUTTON", &ZGUI::ProfileLoadButton},
     {"VOICEFRAME", &ZGUI::VOICEFRAME},
     {"MISSIONDFRAME", &ZGUI::MISSIONDFRAME},
-    {"CMDMOVE", &ArmCommand<ZUC_MOVE>},
-    {"CMDATTACK", &ArmCommand<ZUC_ATTACK>},
+    {"CMDMOVE", &GUICallback_CMDMOVE},
+    {"CMDATTACK", &GUICallback_CMDATTACK},
     {"CMDSTOP", &ZGUISelectionBox::StopSelected},
-    {"CMDGUARD", &ArmCommand<ZUC_GUARD>},
-    {"CMDENTER", &ArmCommand<ZUC_ENTER>},
+    {"CMDGUARD", &GUICallback_CMDGUARD},
+    {"CMDENTER", &GUICallback_CMDENTER},
     {"CMDEXIT", &ZGUISelectionBox::ExitSelected},
-    {"CMDHEAL", &ArmCommand<ZUC_HEAL>},
-    {"CMDREPAIR", &ArmCommand<ZUC_REPAIR>},
-    {"CMDTIMEBOMB", &ArmCommand<ZUC_TIMEBOMB>},
+    {"CMDHEAL", &GUICallback_CMDHEAL},
+    {"CMDREPAIR", &GUICallback_CMDREPAIR},
+    {"CMDTIMEBOMB", &GUICallback_CMDTIMEBOMB},
     {"CMDRADIOBOMB", &ZGUISelectionBox::RadioBombSelected},
-    {"CMDGRANATE", &ArmCommand<ZUC_GRENADE>},
-    {"CMDDEMINE", &ArmCommand<ZUC_DEMINE>},
+    {"CMDGRANATE", &GUICallback_CMDGRANATE},
+    {"CMDDEMINE", &GUICallback_CMDDEMINE},
     {"CMDDEPLOY", &ZGUISelectionBox::DeploySelected},
     {"CMDSWITCH", &ZGUISelectionBox::SwitchSelected},
     {"CMDSTAND", &ZGUISelectionBox::StandSelected},
