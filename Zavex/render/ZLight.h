@@ -16,7 +16,7 @@
 
 #include <cstdint>
 
-// Kind of light. The engine only stores and returns it; the values follow Direct3D's light types.
+// Kind of light. The engine only stores and returns it; the fixed-function draws read it.
 enum ZLIGHTTYPE : int32_t
 {
     ZLIGHT_POINT = 1,
