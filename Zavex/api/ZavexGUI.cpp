@@ -169,42 +169,15 @@ template <ZUNITCOMMANDS Command> bool ArmCommand(ZGUIControl*)
 {
     return ZGUI::SetDefaultAction(Command);
 }
-bool GUICallback_CMDMOVE(ZGUIControl* control)
-{
-    return ArmCommand<ZUC_MOVE>(control);
-}
-bool GUICallback_CMDATTACK(ZGUIControl* control)
-{
-    return ArmCommand<ZUC_ATTACK>(control);
-}
-bool GUICallback_CMDGUARD(ZGUIControl* control)
-{
-    return ArmCommand<ZUC_GUARD>(control);
-}
-bool GUICallback_CMDENTER(ZGUIControl* control)
-{
-    return ArmCommand<ZUC_ENTER>(control);
-}
-bool GUICallback_CMDHEAL(ZGUIControl* control)
-{
-    return ArmCommand<ZUC_HEAL>(control);
-}
-bool GUICallback_CMDREPAIR(ZGUIControl* control)
-{
-    return ArmCommand<ZUC_REPAIR>(control);
-}
-bool GUICallback_CMDTIMEBOMB(ZGUIControl* control)
-{
-    return ArmCommand<ZUC_TIMEBOMB>(control);
-}
-bool GUICallback_CMDGRANATE(ZGUIControl* control)
-{
-    return ArmCommand<ZUC_GRENADE>(control);
-}
-bool GUICallback_CMDDEMINE(ZGUIControl* control)
-{
-    return ArmCommand<ZUC_DEMINE>(control);
-}
+constexpr ZGUICALLBACK GUICallback_CMDMOVE = &ArmCommand<ZUC_MOVE>;
+constexpr ZGUICALLBACK GUICallback_CMDATTACK = &ArmCommand<ZUC_ATTACK>;
+constexpr ZGUICALLBACK GUICallback_CMDGUARD = &ArmCommand<ZUC_GUARD>;
+constexpr ZGUICALLBACK GUICallback_CMDENTER = &ArmCommand<ZUC_ENTER>;
+constexpr ZGUICALLBACK GUICallback_CMDHEAL = &ArmCommand<ZUC_HEAL>;
+constexpr ZGUICALLBACK GUICallback_CMDREPAIR = &ArmCommand<ZUC_REPAIR>;
+constexpr ZGUICALLBACK GUICallback_CMDTIMEBOMB = &ArmCommand<ZUC_TIMEBOMB>;
+constexpr ZGUICALLBACK GUICallback_CMDGRANATE = &ArmCommand<ZUC_GRENADE>;
+constexpr ZGUICALLBACK GUICallback_CMDDEMINE = &ArmCommand<ZUC_DEMINE>;
 
 struct CallbackEntry
 {
@@ -240,18 +213,18 @@ const CallbackEntry EngineCallbacks[] = {
     {"INITLOADBUTTON", &ZGUI::ProfileLoadButton},
     {"VOICEFRAME", &ZGUI::VOICEFRAME},
     {"MISSIONDFRAME", &ZGUI::MISSIONDFRAME},
-    {"CMDMOVE", &GUICallback_CMDMOVE},
-    {"CMDATTACK", &GUICallback_CMDATTACK},
+    {"CMDMOVE", GUICallback_CMDMOVE},
+    {"CMDATTACK", GUICallback_CMDATTACK},
     {"CMDSTOP", &ZGUISelectionBox::StopSelected},
-    {"CMDGUARD", &GUICallback_CMDGUARD},
-    {"CMDENTER", &GUICallback_CMDENTER},
+    {"CMDGUARD", GUICallback_CMDGUARD},
+    {"CMDENTER", GUICallback_CMDENTER},
     {"CMDEXIT", &ZGUISelectionBox::ExitSelected},
-    {"CMDHEAL", &GUICallback_CMDHEAL},
-    {"CMDREPAIR", &GUICallback_CMDREPAIR},
-    {"CMDTIMEBOMB", &GUICallback_CMDTIMEBOMB},
+    {"CMDHEAL", GUICallback_CMDHEAL},
+    {"CMDREPAIR", GUICallback_CMDREPAIR},
+    {"CMDTIMEBOMB", GUICallback_CMDTIMEBOMB},
     {"CMDRADIOBOMB", &ZGUISelectionBox::RadioBombSelected},
-    {"CMDGRANATE", &GUICallback_CMDGRANATE},
-    {"CMDDEMINE", &GUICallback_CMDDEMINE},
+    {"CMDGRANATE", GUICallback_CMDGRANATE},
+    {"CMDDEMINE", GUICallback_CMDDEMINE},
     {"CMDDEPLOY", &ZGUISelectionBox::DeploySelected},
     {"CMDSWITCH", &ZGUISelectionBox::SwitchSelected},
     {"CMDSTAND", &ZGUISelectionBox::StandSelected},
