@@ -14,6 +14,8 @@
 #include "render/ZGameState.h"
 #include "units/ZPlayer.h"
 
+#include <utility>
+
 using namespace guitest;
 
 namespace {
@@ -187,6 +189,42 @@ TEST_F(Pool, ACardLightsUpUnderThePointerAndAPressSelectsIt)
     Send(ZGUIM_POINTERMOVED, 130, 130);
     ASSERT_TRUE(GUI->GetDrag().IsActive());
     EXPECT_FLOAT_EQ(Draw().back().Opacity, 0.2f);
+}
+
+TEST_F(Pool, ACardTakesThePointersMessagesAndADisabledCardKeepsItsPicture)
+{
+    PoolControl->Show(false);
+    auto* card = Add<ZGUIUnitCard>(Desc(ZGUI_UNITCARD, "Card", ZRect(100, 100, 160, 180)));
+    ASSERT_NE(card, nullptr);
+    // The pointer's messages are the card's; keys, characters, drops and state changes go on to others.
+    const std::pair<uint32_t, bool> answers[] = {
+        {ZGUIM_ENTER, true},        {ZGUIM_LEAVE, true},
+        {ZGUIM_POINTERMOVED, true}, {ZGUIM_RIGHTCLICK, true},
+        {ZGUIM_FOCUSLOST, true},    {ZGUIM_LEFTDOUBLECLICK, false},
+        {ZGUIM_LEFTDROP, false},    {ZGUIM_RIGHTDROP, false},
+        {ZGUIM_RIGHTDRAG, false},   {ZGUIM_CHARACTER, false},
+        {ZGUIM_KEYPRESSED, false},  {ZGUIM_STATECHANGED, false},
+        {ZGUIM_INITIALISE, false},  {ZGUIM_MOVEMENTFINISHED, false},
+    };
+    for (const auto& [type, taken] : answers)
+        EXPECT_EQ(card->ProcessMessage(ZMessage{type, 0, 0}), taken) << type;
+
+    // A right release under the pointer lights the card up; the focus lost puts out the light.
+    Send(ZGUIM_RIGHTPRESS, 120, 120);
+    Send(ZGUIM_RIGHTRELEASE, 120, 120);
+    EXPECT_EQ(Text(card->GetCurrentTextureRect()), "0,10,10,20"); // picture 2
+    card->ProcessMessage(ZMessage{ZGUIM_FOCUSLOST, 0, 0});
+    EXPECT_EQ(Text(card->GetCurrentTextureRect()), "0,0,10,10");
+
+    // Disabled, it shows picture 3 whatever the pointer does.
+    card->SetDisabled(true);
+    Send(ZGUIM_POINTERMOVED, 300, 300);
+    Send(ZGUIM_POINTERMOVED, 120, 120);
+    Send(ZGUIM_RIGHTPRESS, 120, 120);
+    Send(ZGUIM_RIGHTRELEASE, 120, 120);
+    EXPECT_EQ(Text(card->GetCurrentTextureRect()), "0,20,10,30");
+    Send(ZGUIM_POINTERMOVED, 300, 300);
+    EXPECT_EQ(Text(card->GetCurrentTextureRect()), "0,20,10,30");
 }
 
 TEST_F(Pool, VolumeSwitchesSetTheDriverFromTheProfile)
