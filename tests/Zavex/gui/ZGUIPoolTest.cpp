@@ -1,6 +1,8 @@
 // The unit pool, its unit cards and the options and mission screens' switches, driven by injected messages.
 #include "GUISheetRig.h"
 
+#include "api/ZavexAPI.h"
+
 #include "gui/ZGUICheckBox.h"
 #include "gui/ZGUIGlobals.h"
 #include "gui/ZGUIGridFrame.h"
@@ -225,6 +227,22 @@ TEST_F(Pool, ACardTakesThePointersMessagesAndADisabledCardKeepsItsPicture)
     EXPECT_EQ(Text(card->GetCurrentTextureRect()), "0,20,10,30");
     Send(ZGUIM_POINTERMOVED, 300, 300);
     EXPECT_EQ(Text(card->GetCurrentTextureRect()), "0,20,10,30");
+}
+
+TEST_F(Pool, TheScaleFactorSetThroughTheAPISizesACardsParts)
+{
+    PoolControl->Show(false);
+    ASSERT_TRUE(ZavexGUISetScaleFactor(0.5f, 0.25f));
+    ZGUI_CONTROL_DESC d = Desc(ZGUI_UNITCARD, "Card", ZRect(100, 100, 160, 180));
+    d.RecTexture[5] = ZRect(10, 10, 50, 50); // the rank picture's place before scaling
+    auto* card = Add<ZGUIUnitCard>(d);
+    ZavexGUISetScaleFactor(1.0f, 1.0f);
+    ASSERT_NE(card, nullptr);
+    const std::vector<Sprite> sprites = Draw();
+    ASSERT_FALSE(sprites.empty());
+    EXPECT_EQ(sprites[0].Source.MaxX, 161); // the rank picture
+    EXPECT_EQ(sprites[0].Dest.MaxX - sprites[0].Dest.MinX, 20);
+    EXPECT_EQ(sprites[0].Dest.MaxY - sprites[0].Dest.MinY, 10);
 }
 
 TEST_F(Pool, VolumeSwitchesSetTheDriverFromTheProfile)
