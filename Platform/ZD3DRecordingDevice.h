@@ -4,11 +4,11 @@
 // format, shaders, textures), appends every call to a call list and, at each draw, a snapshot of the state
 // with the vertex and index bytes that the draw reads. Nothing is rasterised.
 //
-// Start values are the usual Direct3D ones: depth test and depth writes on with less-or-equal, solid fill,
-// counter-clockwise culling, no blending (one, zero, add), no alpha test, lighting on; samplers wrap with
-// point filtering and no mip filter; stage 0 modulates texture by current colour and selects texture alpha,
-// later stages are disabled, each stage reads the texture coordinates of its own index; identity
-// transforms; the viewport is the whole back buffer with depth 0 to 1.
+// Start values, as every drawer of the engine expects them: depth test and depth writes on with less-or-equal, solid
+// fill, counter-clockwise culling, no blending (one, zero, add), no alpha test, lighting on; samplers wrap with point
+// filtering and no mip filter; stage 0 modulates texture by current colour and selects texture alpha, later stages are
+// disabled, each stage reads the texture coordinates of its own index; identity transforms; the viewport is the whole
+// back buffer with depth 0 to 1.
 //
 // The device holds no references on what is bound: the caller keeps bound buffers, textures and
 // declarations alive while it draws with them. A draw is refused (D3DERR_INVALIDCALL, recorded in the call

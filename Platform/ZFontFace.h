@@ -8,7 +8,7 @@
 // DejaVu Sans Mono, everything else ("Arial", "Tahoma", "Verdana", unknown names) to DejaVu Sans; weight 600
 // and above takes the bold file and italic the oblique one.
 //
-// Sizes follow the Windows font height: a positive height is the cell height (ascent plus descent), a
+// Heights come in two kinds: a positive height is the cell height (ascent plus descent), a
 // negative one the em height; 0 takes a default of 16. A width of 0 keeps the face's proportions. A height
 // or width beyond MaxPixels either way is refused (glyph bitmaps of that size would not fit any screen,
 // and their memory grows with the square).

@@ -1,5 +1,5 @@
 #pragma once
-// Status codes and fixed-width names for the engine's Windows-shaped interfaces.
+// Status codes and fixed-width names shared by the stand-in interfaces (device, effect, font, plug-ins).
 // Status results stay `long` (0 on success, negative on failure); every value whose bits matter is 32-bit.
 #include <cstdint>
 

@@ -356,19 +356,22 @@ int Demo(const fs::path& dataFolder)
     return ok ? 0 : 1;
 }
 
-int Usage()
+// The usage text: asked for (on standard output, status 0) or after a bad command line (standard error, 2).
+int Usage(bool asked)
 {
-    std::fprintf(stderr, "usage: MvoWriter obj <input.obj> <output.mvo> [material]\n"
-                         "       MvoWriter demo <data folder>\n");
-    return 2;
+    std::fprintf(asked ? stdout : stderr, "usage: MvoWriter obj <input.obj> <output.mvo> [material]\n"
+                                          "       MvoWriter demo <data folder>\n");
+    return asked ? 0 : 2;
 }
 } // namespace
 
 int main(int argc, char** argv)
 {
     if (argc < 2)
-        return Usage();
+        return Usage(false);
     const std::string command = argv[1];
+    if (argc == 2 && (command == "--help" || command == "-h"))
+        return Usage(true);
     if (command == "demo" && argc == 3)
         return Demo(argv[2]);
     if (command == "obj" && (argc == 4 || argc == 5)) {
@@ -387,5 +390,5 @@ int main(int argc, char** argv)
         }
         return Write(argv[3], mesh) ? 0 : 1;
     }
-    return Usage();
+    return Usage(false);
 }

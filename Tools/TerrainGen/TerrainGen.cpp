@@ -34,6 +34,7 @@ extern "C" {
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -254,9 +255,10 @@ void Generate(const std::string& recipeFile, const fs::path& dataFolder)
 
 int main(int argc, char** argv)
 {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: TerrainGen <recipe.lua> <data folder>\n");
-        return 2;
+    const bool asked = argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0);
+    if (asked || argc != 3) {
+        std::fprintf(asked ? stdout : stderr, "usage: TerrainGen <recipe.lua> <data folder>\n");
+        return asked ? 0 : 2;
     }
     try {
         Generate(argv[1], argv[2]);

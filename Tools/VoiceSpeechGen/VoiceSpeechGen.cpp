@@ -80,10 +80,11 @@ long SamplesOf(const std::filesystem::path& file)
 
 int main(int argc, char** argv)
 {
-    if (argc < 2) {
-        std::cerr << "usage: VoiceSpeechGen <output folder> [every [phrase...]]\n"
-                     "       VoiceSpeechGen <output folder> --text <sentence>...\n";
-        return 2;
+    const bool asked = argc == 2 && (std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h");
+    if (asked || argc < 2) {
+        (asked ? std::cout : std::cerr) << "usage: VoiceSpeechGen <output folder> [every [phrase...]]\n"
+                                           "       VoiceSpeechGen <output folder> --text <sentence>...\n";
+        return asked ? 0 : 2;
     }
     const std::filesystem::path out = argv[1];
     const bool freeText = argc > 2 && std::string(argv[2]) == "--text";

@@ -10,6 +10,7 @@
 // Usage: XVehicleGen <output folder>. The output is the same on every run.
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -247,9 +248,10 @@ bool Save(const std::string& folder, const char* name, const char* frame, const 
 
 int main(int argc, char** argv)
 {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: XVehicleGen <output folder>\n");
-        return 2;
+    const bool asked = argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0);
+    if (asked || argc != 2) {
+        std::fprintf(asked ? stdout : stderr, "usage: XVehicleGen <output folder>\n");
+        return asked ? 0 : 2;
     }
     const std::string folder = argv[1];
     const bool ok =

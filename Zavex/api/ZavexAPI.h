@@ -427,8 +427,9 @@ ZAVEX_API unsigned long ZavexSoundGet3DSFXVolume();
 // Video
 // ---------------------------------------------------------------------------------------------------
 
-// Starts playing the movie file (the engine's own player, full screen); 0, or E_FAIL for a Windows Media
-// file or a movie that is missing or cannot be read (the reason goes to the error log).
+// Starts playing the movie file (the engine's own player, full screen); 0, or E_FAIL for a name with
+// ".asf", ".wma" or ".wmv" in it or a movie that is missing or cannot be read (the reason goes to the error
+// log).
 ZAVEX_API long ZavexVideoPlay(uint64_t window, const char* file);
 // Takes the newest picture and draws it over the whole screen.
 ZAVEX_API void ZavexVideoOnPaint();

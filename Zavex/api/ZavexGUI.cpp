@@ -163,11 +163,21 @@ bool SpecialOptionEnabled(int option)
     return ZavexSpecialOptionsIsEnabled(static_cast<ZSPECIAL_OPTION>(option));
 }
 
-// The command callbacks that arm a default action.
+// The command callbacks that arm a default action: the player's next right click on the ground or on a unit
+// gives the order.
 template <ZUNITCOMMANDS Command> bool ArmCommand(ZGUIControl*)
 {
     return ZGUI::SetDefaultAction(Command);
 }
+constexpr ZGUICALLBACK GUICallback_CMDMOVE = &ArmCommand<ZUC_MOVE>;
+constexpr ZGUICALLBACK GUICallback_CMDATTACK = &ArmCommand<ZUC_ATTACK>;
+constexpr ZGUICALLBACK GUICallback_CMDGUARD = &ArmCommand<ZUC_GUARD>;
+constexpr ZGUICALLBACK GUICallback_CMDENTER = &ArmCommand<ZUC_ENTER>;
+constexpr ZGUICALLBACK GUICallback_CMDHEAL = &ArmCommand<ZUC_HEAL>;
+constexpr ZGUICALLBACK GUICallback_CMDREPAIR = &ArmCommand<ZUC_REPAIR>;
+constexpr ZGUICALLBACK GUICallback_CMDTIMEBOMB = &ArmCommand<ZUC_TIMEBOMB>;
+constexpr ZGUICALLBACK GUICallback_CMDGRANATE = &ArmCommand<ZUC_GRENADE>;
+constexpr ZGUICALLBACK GUICallback_CMDDEMINE = &ArmCommand<ZUC_DEMINE>;
 
 struct CallbackEntry
 {
@@ -203,18 +213,18 @@ const CallbackEntry EngineCallbacks[] = {
     {"INITLOADBUTTON", &ZGUI::ProfileLoadButton},
     {"VOICEFRAME", &ZGUI::VOICEFRAME},
     {"MISSIONDFRAME", &ZGUI::MISSIONDFRAME},
-    {"CMDMOVE", &ArmCommand<ZUC_MOVE>},
-    {"CMDATTACK", &ArmCommand<ZUC_ATTACK>},
+    {"CMDMOVE", GUICallback_CMDMOVE},
+    {"CMDATTACK", GUICallback_CMDATTACK},
     {"CMDSTOP", &ZGUISelectionBox::StopSelected},
-    {"CMDGUARD", &ArmCommand<ZUC_GUARD>},
-    {"CMDENTER", &ArmCommand<ZUC_ENTER>},
+    {"CMDGUARD", GUICallback_CMDGUARD},
+    {"CMDENTER", GUICallback_CMDENTER},
     {"CMDEXIT", &ZGUISelectionBox::ExitSelected},
-    {"CMDHEAL", &ArmCommand<ZUC_HEAL>},
-    {"CMDREPAIR", &ArmCommand<ZUC_REPAIR>},
-    {"CMDTIMEBOMB", &ArmCommand<ZUC_TIMEBOMB>},
+    {"CMDHEAL", GUICallback_CMDHEAL},
+    {"CMDREPAIR", GUICallback_CMDREPAIR},
+    {"CMDTIMEBOMB", GUICallback_CMDTIMEBOMB},
     {"CMDRADIOBOMB", &ZGUISelectionBox::RadioBombSelected},
-    {"CMDGRANATE", &ArmCommand<ZUC_GRENADE>},
-    {"CMDDEMINE", &ArmCommand<ZUC_DEMINE>},
+    {"CMDGRANATE", GUICallback_CMDGRANATE},
+    {"CMDDEMINE", GUICallback_CMDDEMINE},
     {"CMDDEPLOY", &ZGUISelectionBox::DeploySelected},
     {"CMDSWITCH", &ZGUISelectionBox::SwitchSelected},
     {"CMDSTAND", &ZGUISelectionBox::StandSelected},

@@ -2,7 +2,8 @@
 // into a texture on the player's decoder thread; each paint draws the newest picture over the whole screen
 // and a poll hands the decoded sound to the sound driver. Playback is asynchronous: ZavexVideoPlay starts it
 // and returns, ZavexVideoIsPlaying polls it (and reports its end), ZavexVideoStop tears it down.
-// Windows Media files (".asf", ".wma", ".wmv" anywhere in the lower-cased name) are refused, as before.
+// Names with ".asf", ".wma" or ".wmv" anywhere in them (lower-cased) are refused: the player does not
+// decode those formats.
 #include "api/ZavexAPI.h"
 #include "api/ZApiFailure.h"
 #include "api/ZInputDevice.h"

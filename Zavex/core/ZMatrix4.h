@@ -4,7 +4,7 @@
 // Convention. Elements 0..15 are in memory order. The operations treat the matrix as M acting on column
 // vectors, stored column by column: M(row r, column k) is element 4k + r. The translation is elements 12,
 // 13, 14. A * B applies B first. Every rotation, scale and translation built here has the same memory image
-// as the row-vector (Direct3D-style) matrix of that transform, so the floats go to the device unchanged.
+// as the row-vector matrix of that transform (p' = p * M), so the floats go to the device unchanged.
 // Angles are in radians except SetPerspective's fovy (degrees). Nothing reports failure: a singular matrix
 // inverts to the identity, division by 0 gives the zero matrix.
 #include "ZExport.h"

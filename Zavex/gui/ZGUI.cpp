@@ -286,7 +286,7 @@ bool ZGUI::RemoveRootControl(uint32_t id)
     return true;
 }
 
-bool ZGUI::RegisterFunction(uint32_t id, ZGUI_MESSAGE_TYPE type, ZGUICALLBACK callback, uint32_t shortcut)
+bool ZGUI::RegisterFunction(uint32_t id, ZGUI_MESSAGE_TYPE type, ZGUICALLBACK callback, ZGUIShortcut shortcut)
 {
     ZGUIControl* control = FindControl(id);
     if (!control)

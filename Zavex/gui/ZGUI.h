@@ -275,7 +275,7 @@ public:
     bool RemoveRootControl(uint32_t id);
     // Binds the callback to the message type of the control with that id, with an optional keyboard
     // shortcut (modifiers low, key code high 16 bits; 0 none; the first binding of a key stays). Always true.
-    bool RegisterFunction(uint32_t id, ZGUI_MESSAGE_TYPE type, ZGUICALLBACK callback, uint32_t shortcut);
+    bool RegisterFunction(uint32_t id, ZGUI_MESSAGE_TYPE type, ZGUICALLBACK callback, ZGUIShortcut shortcut);
     // The root controls by id (borrowed).
     const std::map<uint32_t, ZGUIControl*>& GetRootControls() const { return m_RootControls; }
     // Borrowed; null when there is none. By name: the root controls' titles, then child controls' names.
@@ -368,7 +368,7 @@ private:
     bool m_Animating;
     ZGUIDragRecord m_Drag;
     uint32_t m_IdCounter;
-    std::map<uint32_t, std::pair<ZGUIControl*, ZGUI_MESSAGE_TYPE>> m_Shortcuts;
+    std::map<ZGUIShortcut, std::pair<ZGUIControl*, ZGUI_MESSAGE_TYPE>> m_Shortcuts;
     std::map<uint32_t, ZGUIControl*> m_RootControls;
     std::map<uint32_t, ZGUIControl*> m_ChildControls;
     std::vector<ZGUIControl*> m_Refused; // made but refused by their parent; owned here

@@ -3,6 +3,7 @@
 #include "core/ZFloatToInt.h"
 #include "core/ZRect.h"
 #include "gui/ZGUI.h"
+#include "gui/ZGUIGeometry.h"
 #include "gui/ZGUISelectionBox.h"
 #include "render/IGameHost.h"
 #include "render/ZCamera.h"
@@ -26,15 +27,6 @@ bool g_WasMoving = true;
 constexpr uint32_t OutlineColour = 0xFF00FF00u;
 constexpr uint32_t ArmedMove = 1;
 constexpr uint32_t ArmedAttack = 4;
-
-long PositionX(uint32_t packed)
-{
-    return static_cast<int16_t>(packed & 0xFFFFu);
-}
-long PositionY(uint32_t packed)
-{
-    return static_cast<int16_t>(packed >> 16);
-}
 
 bool Inside(const ZRect& rect, ZGUIMiniMapView::Point p)
 {
@@ -103,8 +95,8 @@ void ZGUIMiniMapView::Update(float& elapsed)
 
 bool ZGUIMiniMapView::ProcessMessage(ZMessage message)
 {
-    const long x = PositionX(message.Param1);
-    const long y = PositionY(message.Param1);
+    const long x = ZGUIGeometry::PositionX(message.Param1);
+    const long y = ZGUIGeometry::PositionY(message.Param1);
     switch (message.Type) {
     case ZGUIM_LEFTPRESS:
     case ZGUIM_LEFTDRAG: {

@@ -51,6 +51,10 @@ public:
     ZGUICheckBox* SoldierSwitch;
 
 private:
+    // Shows or hides one kind's upgrades view (the frame is registered).
+    void SwitchSoldiersUpgrades(bool show);
+    void SwitchVehiclesUpgrades(bool show);
+
     ZGUIGridFrame* m_Grid;        // a child
     ZGUIUnitCard* m_Pattern;      // held here
     ZGUIPlainFrame* m_PlainFrame; // held here

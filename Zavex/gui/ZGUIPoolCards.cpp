@@ -246,9 +246,19 @@ bool ZGUIPool::SwitchUpgradesView(ZGUIControl* control)
     const bool soldiers = pool->SoldierSwitch->IsPressed();
     pool->SoldierPool->Show(!vehicles);
     pool->VehiclePool->Show(!soldiers);
-    pool->SoldierUpgrades->Show(soldiers);
-    pool->VehicleUpgrades->Show(vehicles);
+    pool->SwitchSoldiersUpgrades(soldiers);
+    pool->SwitchVehiclesUpgrades(vehicles);
     return true;
+}
+
+void ZGUIPool::SwitchSoldiersUpgrades(bool show)
+{
+    SoldierUpgrades->Show(show);
+}
+
+void ZGUIPool::SwitchVehiclesUpgrades(bool show)
+{
+    VehicleUpgrades->Show(show);
 }
 
 bool ZGUIPool::Initialize(ZPlayer* player)

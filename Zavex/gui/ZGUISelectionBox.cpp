@@ -451,144 +451,112 @@ bool ZGUISelectionBox::AddChild(ZGUIControl* control, const ZGUI_CONTROL_DESC* d
     }
     const int32_t role = description->Long2nd;
     const int32_t type = TypeOfRole(role);
-    const char* sheet = m_GUI && m_GUI->GetName() ? m_GUI->GetName() : "";
     if (type < 0 || type != description->ControlType) {
         ZLog::ReportError(
             "GUI sheet \"%s\": selection box \"%s\": child \"%s\" of type %d has role %d, which takes %s; "
             "refused",
-            sheet, m_Title, description->Title, static_cast<int>(description->ControlType), static_cast<int>(role),
-            type < 0 ? "no control" : "another type");
+            SheetName(), m_Title, description->Title, static_cast<int>(description->ControlType),
+            static_cast<int>(role), type < 0 ? "no control" : "another type");
         return false;
     }
-    if (type == ZGUI_FRAME) {
-        auto* frame = dynamic_cast<ZGUIFrame*>(control);
-        if (!frame || !ZGUIFrame::AddChild(control, description))
-            return false;
-        ZGUIFrame*& view = role == RoleListFrame ? m_ListFrame : role == RoleGroupFrame ? m_GroupFrame : m_SingleFrame;
-        view = frame;
-        SetMode(m_ViewMode);
-        return true;
-    }
+    if (type == ZGUI_FRAME)
+        return AddView(control, *description, role);
     if (role == RoleSlotPattern) {
-        if (!m_ListFrame || !m_GroupFrame) {
-            ZLog::ReportError("GUI sheet \"%s\": selection box \"%s\": the slot pattern comes before the list and "
-                              "group frames; no slots",
-                              sheet, m_Title);
-        } else if (!m_SlotsBuilt) {
-            BuildSlots(*control);
-        }
-        // The pattern only lends its shape.
-        return false;
+        TakeSlotPattern(*control);
+        return false; // the pattern only lends its shape
     }
     if (!m_SingleFrame) {
         ZLog::ReportError("GUI sheet \"%s\": selection box \"%s\": child \"%s\" (role %d) comes before the single "
                           "frame; refused",
-                          sheet, m_Title, description->Title, static_cast<int>(role));
+                          SheetName(), m_Title, description->Title, static_cast<int>(role));
         return false;
     }
     if (!m_SingleFrame->AddChild(control, description))
         return false;
-    if (role == RolePortrait) {
-        m_Portrait = static_cast<ZGUIPictureBox*>(control);
-        m_Portrait->SetCustomData(TextureOf(m_ShownUnit));
-        m_Portrait->Show(m_ShownUnit != nullptr);
-        return true;
-    }
-    if (type == ZGUI_PROGRESSBAR) {
-        auto* bar = static_cast<ZGUIProgressBar*>(control);
-        m_DetailBars[(role - RoleFirstBar) / 2] = bar;
-        bar->SetShowKnob(false);
-        const auto bindLong = [bar](long* value, float maximum) {
-            bar->SetRange(0.0f, maximum, false);
-            bar->SetExternValue(value, 0);
-        };
-        const auto bindFloat = [bar](float* value, float maximum) {
-            bar->SetRange(0.0f, maximum, false);
-            bar->SetExternValue(value, 0);
-        };
-        const int weapon = role % 4 == 0 ? 0 : 1; // 16, 20, 24, 28 the first weapon
-        switch (role) {
-        case 6:
-            bindLong(&m_Health, 100.0f);
-            break;
-        case 8:
-            bindLong(&m_Armour, 300.0f);
-            break;
-        case 10:
-            bindFloat(&m_ViewingRange, 150.0f);
-            break;
-        case 12:
-            bindLong(&m_Speed, 100.0f);
-            break;
-        case 14:
-            bindLong(&m_Experience, 5.0f);
-            break;
-        case 16:
-        case 18:
-            bindFloat(&m_Weapons[weapon].Damage, 600.0f);
-            break;
-        case 20:
-        case 22:
-            bindFloat(&m_Weapons[weapon].Range, 150.0f);
-            break;
-        case 24:
-        case 26:
-            bindFloat(&m_Weapons[weapon].Accuracy, 100.0f);
-            break;
-        default: // 28, 30
-            bindLong(&m_Weapons[weapon].Ammunition, m_ShownUnit && m_Weapons[weapon].MaxAmmunition > 0
-                                                        ? static_cast<float>(m_Weapons[weapon].MaxAmmunition)
-                                                        : 100.0f);
-            break;
-        }
-        bar->RegisterFunction(ZGUIM_STATECHANGED, &ZGUISelectionBox::DetailBarChanged);
-        return true;
-    }
-    auto* box = dynamic_cast<ZGUITextBoxBase*>(control);
-    if (!box)
-        return true;
-    const char* text = nullptr;
-    switch (role) {
-    case 7:
-        text = m_HealthText;
-        break;
-    case 9:
-        text = m_ArmourText;
-        break;
-    case 11:
-        text = m_ViewingRangeText;
-        break;
-    case 13:
-        text = m_SpeedText;
-        break;
-    case 15:
-        text = m_RankText;
-        break;
-    case 17:
-    case 19:
-        text = m_Weapons[(role - 17) / 2].DamageText;
-        break;
-    case 21:
-    case 23:
-        text = m_Weapons[(role - 21) / 2].RangeText;
-        break;
-    case 25:
-    case 27:
-        text = m_Weapons[(role - 25) / 2].AccuracyText;
-        break;
-    case 29:
-    case 31:
-        text = m_Weapons[(role - 29) / 2].AmmunitionText;
-        break;
-    case RoleFireModeText:
-        text = m_FireModeText;
-        break;
-    default:
-        text = m_MovingModeText;
-        break;
-    }
-    box->SetExternText(text);
+    if (role == RolePortrait)
+        AddPortrait(static_cast<ZGUIPictureBox*>(control));
+    else if (type == ZGUI_PROGRESSBAR)
+        AddDetailBar(static_cast<ZGUIProgressBar*>(control), role);
+    else if (auto* box = dynamic_cast<ZGUITextBoxBase*>(control))
+        box->SetExternText(DetailOf(role).Text);
     return true;
+}
+
+const char* ZGUISelectionBox::SheetName() const
+{
+    return m_GUI && m_GUI->GetName() ? m_GUI->GetName() : "";
+}
+
+bool ZGUISelectionBox::AddView(ZGUIControl* control, const ZGUI_CONTROL_DESC& description, int32_t role)
+{
+    auto* frame = dynamic_cast<ZGUIFrame*>(control);
+    if (!frame || !ZGUIFrame::AddChild(control, &description))
+        return false;
+    ZGUIFrame*& view = role == RoleListFrame ? m_ListFrame : role == RoleGroupFrame ? m_GroupFrame : m_SingleFrame;
+    view = frame;
+    SetMode(m_ViewMode);
+    return true;
+}
+
+void ZGUISelectionBox::TakeSlotPattern(const ZGUIControl& pattern)
+{
+    if (!m_ListFrame || !m_GroupFrame) {
+        ZLog::ReportError("GUI sheet \"%s\": selection box \"%s\": the slot pattern comes before the list and "
+                          "group frames; no slots",
+                          SheetName(), m_Title);
+    } else if (!m_SlotsBuilt) {
+        BuildSlots(pattern);
+    }
+}
+
+void ZGUISelectionBox::AddPortrait(ZGUIPictureBox* portrait)
+{
+    m_Portrait = portrait;
+    m_Portrait->SetCustomData(TextureOf(m_ShownUnit));
+    m_Portrait->Show(m_ShownUnit != nullptr);
+}
+
+ZGUISelectionBox::Detail ZGUISelectionBox::DetailOf(int32_t role)
+{
+    if (role == RoleFireModeText)
+        return {nullptr, nullptr, 0.0f, m_FireModeText};
+    if (role == RoleMovingModeText)
+        return {nullptr, nullptr, 0.0f, m_MovingModeText};
+    WeaponDetails& first = m_Weapons[0];
+    WeaponDetails& second = m_Weapons[1];
+    const auto ammunitionMaximum = [this](const WeaponDetails& weapon) {
+        return m_ShownUnit && weapon.MaxAmmunition > 0 ? static_cast<float>(weapon.MaxAmmunition) : 100.0f;
+    };
+    // By (role - RoleFirstBar) / 2: a bar's role and the text's role after it share one row.
+    const Detail details[DetailBarCount] = {
+        {&m_Health, nullptr, 100.0f, m_HealthText},
+        {&m_Armour, nullptr, 300.0f, m_ArmourText},
+        {nullptr, &m_ViewingRange, 150.0f, m_ViewingRangeText},
+        {&m_Speed, nullptr, 100.0f, m_SpeedText},
+        {&m_Experience, nullptr, 5.0f, m_RankText},
+        {nullptr, &first.Damage, 600.0f, first.DamageText},
+        {nullptr, &second.Damage, 600.0f, second.DamageText},
+        {nullptr, &first.Range, 150.0f, first.RangeText},
+        {nullptr, &second.Range, 150.0f, second.RangeText},
+        {nullptr, &first.Accuracy, 100.0f, first.AccuracyText},
+        {nullptr, &second.Accuracy, 100.0f, second.AccuracyText},
+        {&first.Ammunition, nullptr, ammunitionMaximum(first), first.AmmunitionText},
+        {&second.Ammunition, nullptr, ammunitionMaximum(second), second.AmmunitionText},
+    };
+    return details[(role - RoleFirstBar) / 2];
+}
+
+void ZGUISelectionBox::AddDetailBar(ZGUIProgressBar* bar, int32_t role)
+{
+    m_DetailBars[(role - RoleFirstBar) / 2] = bar;
+    bar->SetShowKnob(false);
+    const Detail detail = DetailOf(role);
+    bar->SetRange(0.0f, detail.Maximum, false);
+    if (detail.Long)
+        bar->SetExternValue(detail.Long, 0);
+    else
+        bar->SetExternValue(detail.Float, 0);
+    bar->RegisterFunction(ZGUIM_STATECHANGED, &ZGUISelectionBox::DetailBarChanged);
 }
 
 void ZGUISelectionBox::BuildSlots(const ZGUIControl& pattern)

@@ -238,6 +238,24 @@ private:
     void EmptyListSlot(int i);
     // The text of the bar of that role from its value.
     void WriteDetailText(int32_t role);
+    // A unit detail the single view shows: the value its bar follows (a long or a float), the bar's
+    // maximum and the text shown beside it.
+    struct Detail
+    {
+        long* Long;
+        float* Float;
+        float Maximum;
+        const char* Text;
+    };
+    // The detail of a bar's role or of a text's role (the text roles after the bars: the fire and moving
+    // modes, no value).
+    Detail DetailOf(int32_t role);
+    // The parts of AddChild by the child's role.
+    const char* SheetName() const;
+    bool AddView(ZGUIControl* control, const ZGUI_CONTROL_DESC& description, int32_t role);
+    void TakeSlotPattern(const ZGUIControl& pattern);
+    void AddPortrait(ZGUIPictureBox* portrait);
+    void AddDetailBar(ZGUIProgressBar* bar, int32_t role);
     // The box holding the control (its parent chain), or null.
     static ZGUISelectionBox* BoxOf(ZGUIControl* control);
 

@@ -256,11 +256,9 @@ void BindMessageMap(lua_State* L, int map, ZGUI* gui, uint32_t id, const ZGUI_CO
             CopyText(callbackName, sizeof(callbackName), name);
         lua_rawgeti(L, entry, 3);
         lua_rawgeti(L, entry, 4);
-        uint32_t shortcut = 0;
-        if (lua_type(L, -2) == LUA_TNUMBER)
-            shortcut |= IntegerBits(lua_tonumber(L, -2)) & 0xFFFFu;
-        if (lua_type(L, -1) == LUA_TNUMBER)
-            shortcut |= (IntegerBits(lua_tonumber(L, -1)) & 0xFFFFu) << 16;
+        const uint32_t modifiers = lua_type(L, -2) == LUA_TNUMBER ? IntegerBits(lua_tonumber(L, -2)) : 0;
+        const uint32_t keyCode = lua_type(L, -1) == LUA_TNUMBER ? IntegerBits(lua_tonumber(L, -1)) : 0;
+        const ZGUIShortcut shortcut = ZGUIMakeShortcut(keyCode, modifiers);
         lua_settop(L, entry - 1);
 
         ZObject* object =

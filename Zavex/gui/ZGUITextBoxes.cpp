@@ -420,7 +420,7 @@ bool ZGUIEditBoxBase::ProcessMessage(ZMessage message)
         return false;
     const long length = m_TextBox->GetLength();
     bool result = true;
-    switch (message.Param2 >> 16) {
+    switch (ZGUIShortcutKey(message.Param2)) {
     case KeyHome:
         m_Caret = m_SelectionEnd = 0;
         break;

@@ -70,6 +70,19 @@ enum ZGUIDIALOGRESULT : int32_t
     ZGUIDR_OPEN = 8, // the dialog is still open
 };
 
+// A keyboard shortcut as the key-pressed message carries it in its second parameter: the modifier flags in
+// the low 16 bits, the key code of the input's key record in the high 16 bits. Shortcuts compare whole.
+using ZGUIShortcut = uint32_t;
+
+constexpr ZGUIShortcut ZGUIMakeShortcut(uint32_t keyCode, uint32_t modifiers)
+{
+    return (keyCode & 0xFFFFu) << 16 | (modifiers & 0xFFFFu);
+}
+constexpr uint32_t ZGUIShortcutKey(ZGUIShortcut shortcut)
+{
+    return shortcut >> 16;
+}
+
 // A named GUI callback: takes the control that fired and answers whether it handled the message.
 using ZGUICALLBACK = bool (*)(ZGUIControl* control);
 

@@ -1,5 +1,5 @@
 #pragma once
-// ZEffectStrip: the common machinery of the scene effects drawn straight on the raw Direct3D 9 device
+// ZEffectStrip: the common machinery of the scene effects drawn straight on the raw device (IDirect3DDevice9)
 // (tracers, rain, the range ring). Each turns line segments into textured strips that face the eye: one
 // dynamic vertex buffer (ZVERTEXSTRIP, format 0x142) and one dynamic 16-bit index buffer, both in the
 // default pool, and one texture obtained by name, all owned for the strip's life.

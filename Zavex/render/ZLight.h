@@ -1,5 +1,5 @@
 #pragma once
-// ZLight: a scene node that holds the parameters of a Direct3D-style light (type, position, direction, three
+// ZLight: a scene node that holds the parameters of a fixed-function light (type, position, direction, three
 // colours, range, falloff, three attenuation factors, cone angles) with a light id, a shadow-map handle and a
 // texture slot. It only stores: no operation talks to the render device, and every setter keeps exactly what
 // it is given (no clamping, no normalising, no notification). The light's position is a field of its own:
@@ -16,7 +16,7 @@
 
 #include <cstdint>
 
-// Kind of light. The engine only stores and returns it; the values follow Direct3D's light types.
+// Kind of light. The engine only stores and returns it; the fixed-function draws read it.
 enum ZLIGHTTYPE : int32_t
 {
     ZLIGHT_POINT = 1,

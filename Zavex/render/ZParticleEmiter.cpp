@@ -40,7 +40,7 @@ constexpr float ShortestLifeTime = 0.001f;
 constexpr uint32_t SharedVertices = ZParticleEmiter::SharedQuads * 4;
 constexpr uint32_t SharedIndices = ZParticleEmiter::SharedQuads * 6;
 
-// The generator's formulas divide by 32767 (the Windows runtime's RAND_MAX).
+// The generator's formulas divide by 32767 (ZRAND_MAX, the largest number ZRand gives).
 float RandomFloat(float x)
 {
     return static_cast<float>(ZRand()) * (1.0f / 32767.0f) * x;

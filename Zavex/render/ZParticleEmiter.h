@@ -2,7 +2,7 @@
 // ZParticleEmiter: the engine's particle simulator (class id 21, object files "<name>.zpe", search-path kind
 // 19). It keeps a fixed pool of particles, spawns them in bursts from where its particle system puts it each
 // frame, moves them under a push, gravity and wind, grows or shrinks them, fades them through four colour
-// keys and draws every live particle as a camera-facing textured quad on the raw Direct3D 9 device. An
+// keys and draws every live particle as a camera-facing textured quad on the raw device (IDirect3DDevice9). An
 // emitter is always a child of a particle system (ZParticleSystem), which updates it with its world matrix
 // and draws it from the particle queue. All tuning is in the named properties below, so effects are authored
 // as object files and copied by cloning.

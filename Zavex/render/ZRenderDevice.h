@@ -1,6 +1,6 @@
 #pragma once
 // ZRenderDevice: the render plug-in's device. The engine creates textures, buffers and effects through it and
-// draws with it; engine code also draws on the raw Direct3D 9 device the plug-in publishes in Device.
+// draws with it; engine code also draws on the raw device (IDirect3DDevice9) the plug-in publishes in Device.
 // Declaration order is the slot order, binding for plug-ins; unnamed slots are placeholders that do nothing.
 // Status results are 0 on success.
 //

@@ -7,7 +7,7 @@
 // The render statics below are exported data. The plug-in publishes its device and the matrices of the
 // camera set last with ZRenderDevice::SetCamera; the engine writes the pass flag RenderAlphaBlended and the
 // loading screen's R, G, B. The matrices follow the engine's convention (ZMatrix4: column vectors, the
-// memory image of the Direct3D row-vector matrix): ViewMatrix V maps world to camera space (right-handed,
+// memory image of the row-vector matrix the device takes): ViewMatrix V maps world to camera space (right-handed,
 // looking along -z), ProjectionMatrix P camera to clip space (depth -1 near, 1 far, as ZMatrix4's
 // projections make it), ProjectionView = P * V, and ViewIT = V inverted (camera to world: its 3 by 3 block
 // turns camera-space offsets into world directions). The Shadow* matrices are the same for the shadow camera;

@@ -6,7 +6,7 @@
 // through the render device's ReleaseTexture.
 //
 // Exported with a fixed layout: the render plug-in creates textures and the game wraps native textures of its
-// own. Only the destructor overrides a ZObject operation. The native texture is a Direct3D 9 texture; a copy
+// own. Only the destructor overrides a ZObject operation. The native texture is the device's texture object; a copy
 // shares it and takes a reference of its own on it, so every copy gives it back once.
 #include "ZExport.h"
 #include "core/ZObject.h"

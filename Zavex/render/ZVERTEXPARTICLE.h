@@ -26,5 +26,5 @@ static_assert(sizeof(ZVERTEXPARTICLE) == 24);
 static_assert(offsetof(ZVERTEXPARTICLE, Color) == 12);
 static_assert(offsetof(ZVERTEXPARTICLE, TexCoord) == 16);
 
-// The Direct3D flexible vertex format of ZVERTEXPARTICLE: position, diffuse colour, one texture coordinate.
+// The device vertex format of ZVERTEXPARTICLE: position, diffuse colour, one texture coordinate.
 constexpr uint32_t ZVERTEXPARTICLE_FVF = 0x142;

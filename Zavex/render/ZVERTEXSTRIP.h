@@ -1,6 +1,6 @@
 #pragma once
 // ZVERTEXSTRIP: one vertex of the camera-facing effect strips (tracers, rain, range ring) and of particles,
-// 24 bytes in Direct3D's flexible vertex format 0x142 (position, diffuse colour, one texture coordinate).
+// 24 bytes in the device's vertex format 0x142 (position, diffuse colour, one texture coordinate).
 #include <cstdint>
 
 struct ZVERTEXSTRIP
@@ -12,5 +12,5 @@ struct ZVERTEXSTRIP
 
 static_assert(sizeof(ZVERTEXSTRIP) == 24);
 
-// The Direct3D flexible vertex format of ZVERTEXSTRIP: D3DFVF_XYZ | D3DFVF_DIFFUSE | D3DFVF_TEX1.
+// The device vertex format of ZVERTEXSTRIP: D3DFVF_XYZ | D3DFVF_DIFFUSE | D3DFVF_TEX1.
 constexpr uint32_t ZVERTEXSTRIP_FVF = 0x142;

@@ -4,7 +4,7 @@
 
 #include <thread>
 
-TEST(ZRand, MatchesTheWindowsRuntimeAfterSeedOne)
+TEST(ZRand, GivesTheFixedSequenceAfterSeedOne)
 {
     ZSRand(1);
     EXPECT_EQ(ZRand(), 41);

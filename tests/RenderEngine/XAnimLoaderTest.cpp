@@ -8,6 +8,7 @@
 #include "support/ScriptTestRoot.h"
 
 #include "XFileCheck.h"
+#include "ZAllocateHierarchy_XAnimLoader.h"
 #include "XFileModel.h"
 #include "XFileReader.h"
 #include "ZMeshCache.h"
@@ -788,6 +789,6 @@ TEST(XFileReaderTest, TexturesAreLookedUpUnderAnim)
                  {"plain", "Anim\\plain.DDS"},
                  {"two.dots.png", "Anim\\two.dots.DDS"}};
     for (const auto& c : cases)
-        EXPECT_EQ(ZMeshCache::TextureName(c.File), c.Texture) << c.File;
+        EXPECT_EQ(ZAllocateHierarchy_XAnimLoader::TextureName(c.File), c.Texture) << c.File;
 }
 } // namespace

@@ -4,6 +4,8 @@
 // picture must show where the sheet places it (its layout units are those of a 1024 x 768 screen, scaled to
 // the window): the frame's colours there are those of the control's texture region, decoded here from the
 // texture file. Skipped, with the reason, when no OpenGL 3.3 window can be made.
+#include "support/OpenGLEngineRig.h"
+
 #include "ZDDSImage.h"
 #include "ZDynamicLibrary.h"
 #include "ZImageFile.h"
@@ -86,24 +88,9 @@ class ZRenderGUIScreenshotTest : public ::testing::Test
 protected:
     static void SetUpTestSuite()
     {
-        setenv("SDL_VIDEODRIVER", "offscreen", 0);
-        setenv("ZAVEX_RENDER_DEVICE", "opengl", 1);
-        s_Root = std::filesystem::temp_directory_path() / ("eln-gui-" + std::to_string(std::random_device{}()));
-        std::filesystem::create_directories(s_Root);
-        std::filesystem::create_directory_symlink(BuildDir + "/Data", s_Root / "Data");
-        ZFileSystem::SetRoot((s_Root.string() + "/").c_str());
-        static ZDynamicLibrary renderModule;
-        if (!renderModule.IsLoaded())
-            renderModule.Load((std::string(ZAVEX_TEST_PLUGIN_DIR) + "/ZRender.zp").c_str());
-        if (ZavexEngineInit(0, 1, nullptr, false) != 0) {
-            s_Skip = "the engine did not start";
+        s_Skip = rigs::StartOpenGLEngine("eln-gui-", s_Root);
+        if (!s_Skip.empty())
             return;
-        }
-        auto* driver = static_cast<ZRenderPluginDriver*>(Global->RenderDriver);
-        if (!driver || !driver->IsOpenGL()) {
-            s_Skip = "no OpenGL 3.3 window could be made (see the plug-in's message above)";
-            return;
-        }
         // The level gives the frame its viewport and camera; the menu's backdrop covers all of it.
         const std::string level = BuildDir + "/Data/Levels/main.map";
         if (ZavexEngineLoadLevel(const_cast<char*>(level.c_str())) != 0) {
@@ -124,14 +111,7 @@ protected:
         s_Menu = Frame();
     }
 
-    static void TearDownTestSuite()
-    {
-        if (Zavex::FindInstance())
-            ZavexEngineRelease();
-        std::error_code ignored;
-        std::filesystem::remove_all(s_Root, ignored);
-        unsetenv("ZAVEX_RENDER_DEVICE");
-    }
+    static void TearDownTestSuite() { rigs::StopOpenGLEngine(s_Root); }
 
     void SetUp() override
     {
@@ -144,13 +124,7 @@ protected:
         ZavexSetFadeFactor(0.0f);
         for (int i = 0; i < 2; ++i)
             ZavexEngineRender(true, nullptr);
-        const std::string path = (s_Root / "frame.png").string();
-        setenv("ZAVEX_SCREENSHOT_FILE", path.c_str(), 1);
-        ZImage image;
-        EXPECT_EQ(ZavexEngineScreenShot(), 0);
-        std::string error;
-        EXPECT_TRUE(ZImageFile::Read(path, image, &error)) << error;
-        return image;
+        return rigs::Screenshot(s_Root);
     }
 
     static const ZDDSImage& Texture(const std::string& name)

@@ -2,6 +2,8 @@
 // offscreen driver (Mesa's llvmpipe where there is no GPU), the frame saved with ZavexEngineScreenShot and
 // read back from its PNG, then compared by regions with tolerances. Skipped, with the reason, when no
 // OpenGL 3.3 window can be made.
+#include "support/OpenGLEngineRig.h"
+
 #include "ZDynamicLibrary.h"
 #include "ZImageFile.h"
 #include "ZRenderPluginDriver.h"
@@ -57,26 +59,10 @@ class ZRenderScreenshotTest : public ::testing::Test
 protected:
     static void SetUpTestSuite()
     {
-        setenv("SDL_VIDEODRIVER", "offscreen", 0);
-        setenv("ZAVEX_RENDER_DEVICE", "opengl", 1);
-        s_Root = std::filesystem::temp_directory_path() / ("eln-shot-" + std::to_string(std::random_device{}()));
-        std::filesystem::create_directories(s_Root);
-        std::filesystem::create_directory_symlink(BuildDir + "/Data", s_Root / "Data");
-        ZFileSystem::SetRoot((s_Root.string() + "/").c_str());
-        static ZDynamicLibrary renderModule;
-        if (!renderModule.IsLoaded())
-            renderModule.Load((std::string(ZAVEX_TEST_PLUGIN_DIR) + "/ZRender.zp").c_str());
-        if (ZavexEngineInit(0, 1, nullptr, false) != 0) {
-            s_Skip = "the engine did not start";
+        s_Skip = rigs::StartOpenGLEngine("eln-shot-", s_Root);
+        if (!s_Skip.empty())
             return;
-        }
-        // The plug-in's driver is the class this test links; it says which device it made.
-        auto* driver = static_cast<ZRenderPluginDriver*>(Global->RenderDriver);
-        if (!driver || !driver->IsOpenGL()) {
-            s_Skip = "no OpenGL 3.3 window could be made (see the plug-in's message above)";
-            return;
-        }
-        driver->GetDevice()->CreateShadowMap(1024);
+        static_cast<ZRenderPluginDriver*>(Global->RenderDriver)->GetDevice()->CreateShadowMap(1024);
         const std::string level = BuildDir + "/Data/Levels/main.map";
         if (ZavexEngineLoadLevel(const_cast<char*>(level.c_str())) != 0)
             s_Skip = "the demo level did not load";
@@ -84,14 +70,7 @@ protected:
         Frame();
     }
 
-    static void TearDownTestSuite()
-    {
-        if (Zavex::FindInstance())
-            ZavexEngineRelease();
-        std::error_code ignored;
-        std::filesystem::remove_all(s_Root, ignored);
-        unsetenv("ZAVEX_RENDER_DEVICE");
-    }
+    static void TearDownTestSuite() { rigs::StopOpenGLEngine(s_Root); }
 
     void SetUp() override
     {
@@ -115,13 +94,7 @@ protected:
         }
         ZavexSetFadeFactor(0.0f);
         ZavexGameShadowMappingEnable(true);
-        const std::string path = (s_Root / "frame.png").string();
-        setenv("ZAVEX_SCREENSHOT_FILE", path.c_str(), 1);
-        ZImage image;
-        EXPECT_EQ(ZavexEngineScreenShot(), 0);
-        std::string error;
-        EXPECT_TRUE(ZImageFile::Read(path, image, &error)) << error;
-        return image;
+        return rigs::Screenshot(s_Root);
     }
 
     // Where a world point lands in the window.

@@ -3,6 +3,8 @@
 // their parts (Data/Meshes/*.x by XAnimLoader.zp). Each part is taken away for one frame: the pixels that
 // change lie where the camera projects that part, so every part is drawn, and drawn in its place on its
 // vehicle. A turned turret and a steered wheel are drawn turned.
+#include "support/OpenGLEngineRig.h"
+
 #include "ZDynamicLibrary.h"
 #include "ZImageFile.h"
 #include "ZRenderPluginDriver.h"
@@ -80,37 +82,15 @@ class ZVehicleScreenshotTest : public ::testing::Test
 protected:
     static void SetUpTestSuite()
     {
-        setenv("SDL_VIDEODRIVER", "offscreen", 0);
-        setenv("ZAVEX_RENDER_DEVICE", "opengl", 1);
-        s_Root = std::filesystem::temp_directory_path() / ("eln-vehicles-" + std::to_string(std::random_device{}()));
-        std::filesystem::create_directories(s_Root);
-        std::filesystem::create_directory_symlink(BuildDir + "/Data", s_Root / "Data");
-        ZFileSystem::SetRoot((s_Root.string() + "/").c_str());
-        static ZDynamicLibrary renderModule;
-        if (!renderModule.IsLoaded())
-            renderModule.Load((std::string(ZAVEX_TEST_PLUGIN_DIR) + "/ZRender.zp").c_str());
-        if (ZavexEngineInit(0, 1, nullptr, false) != 0) {
-            s_Skip = "the engine did not start";
+        s_Skip = rigs::StartOpenGLEngine("eln-vehicles-", s_Root);
+        if (!s_Skip.empty())
             return;
-        }
-        auto* driver = static_cast<ZRenderPluginDriver*>(Global->RenderDriver);
-        if (!driver || !driver->IsOpenGL()) {
-            s_Skip = "no OpenGL 3.3 window could be made (see the plug-in's message above)";
-            return;
-        }
         const std::string level = BuildDir + "/Data/Levels/vehicles.map";
         ZavexEngineLoadLevel(const_cast<char*>(level.c_str())); // some pictures of the demo data are missing
         Frame();
     }
 
-    static void TearDownTestSuite()
-    {
-        if (Zavex::FindInstance())
-            ZavexEngineRelease();
-        std::error_code ignored;
-        std::filesystem::remove_all(s_Root, ignored);
-        unsetenv("ZAVEX_RENDER_DEVICE");
-    }
+    static void TearDownTestSuite() { rigs::StopOpenGLEngine(s_Root); }
 
     void SetUp() override
     {
@@ -136,14 +116,9 @@ protected:
             }
             ZavexEngineRender(true, nullptr);
         }
-        const std::string path = (s_Root / "frame.png").string();
-        setenv("ZAVEX_SCREENSHOT_FILE", path.c_str(), 1);
-        ZImage image;
-        EXPECT_EQ(ZavexEngineScreenShot(), 0);
-        std::string error;
-        EXPECT_TRUE(ZImageFile::Read(path, image, &error)) << error;
+        ZImage image = rigs::Screenshot(s_Root);
         if (const char* keep = std::getenv("ZAVEX_KEEP_VEHICLE_SHOT"); keep && whole)
-            std::filesystem::copy_file(path, keep, std::filesystem::copy_options::overwrite_existing);
+            std::filesystem::copy_file(s_Root / "frame.png", keep, std::filesystem::copy_options::overwrite_existing);
         return image;
     }
 

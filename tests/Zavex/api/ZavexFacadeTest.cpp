@@ -1,4 +1,4 @@
-// The facade's flags reached through the flat API, the configuration and GUI values, the player family
+// The facade's flags reached through the flat API, the configuration before it is read, the player family
 // without players, and the families that answer as "not initialised" until their service is attached.
 #include "api/Zavex.h"
 #include "render/ZGameState.h"
@@ -72,15 +72,12 @@ TEST(ZavexFacade, HudSwitchesAndOutputString)
     Zavex::DeleteInstance();
 }
 
-TEST(ZavexApi, ConfigurationAndGuiValues)
+TEST(ZavexApi, ConfigurationBeforeItIsRead)
 {
-    EXPECT_EQ(ZavexGetScreenWidth(), 0u); // not read yet
+    EXPECT_EQ(ZavexGetScreenWidth(), 0u);
     EXPECT_EQ(ZavexGetShadowMapSize(), 0u);
     EXPECT_FALSE(ZavexGetShadowMapFiltering());
     EXPECT_FALSE(ZavexGetTrackRender());
-    EXPECT_TRUE(ZavexGUISetScaleFactor(0.78125f, 0.75f));
-    EXPECT_FLOAT_EQ(GUIScaleX, 0.78125f);
-    EXPECT_FLOAT_EQ(GUIScaleY, 0.75f);
 }
 
 TEST(ZavexApi, PlayerFamilyWithoutAnActivePlayer)

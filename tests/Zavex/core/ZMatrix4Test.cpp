@@ -31,7 +31,7 @@ void ExpectVectorNear(const ZVector3& v, float x, float y, float z, float tolera
     EXPECT_NEAR(v.z, z, tolerance);
 }
 
-// Row-vector (Direct3D-style) matrices written row by row, independently of ZMatrix4: p' = p * M.
+// Row-vector matrices, as the device takes them, written row by row, independently of ZMatrix4: p' = p * M.
 Floats RowTranslation(float x, float y, float z)
 {
     return {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, x, y, z, 1};

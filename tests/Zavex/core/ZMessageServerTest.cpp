@@ -70,7 +70,7 @@ protected:
 
 TEST_F(MessageServerTest, DeliversByBandThenPostingOrderThenDueTime)
 {
-    struct PostSpec
+    struct PostedMessage
     {
         uint32_t type;
         ZMessagePriority band;
@@ -84,7 +84,7 @@ TEST_F(MessageServerTest, DeliversByBandThenPostingOrderThenDueTime)
     struct Case
     {
         const char* name;
-        std::vector<PostSpec> posts;
+        std::vector<PostedMessage> posts;
         std::vector<Step> steps;
     };
     const Case cases[] = {
@@ -101,7 +101,7 @@ TEST_F(MessageServerTest, DeliversByBandThenPostingOrderThenDueTime)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         server->ResetMessages();
-        for (const PostSpec& post : c.posts)
+        for (const PostedMessage& post : c.posts)
             Post(post.type, post.band, post.delay);
         for (const Step& step : c.steps) {
             delivered.clear();

@@ -60,7 +60,7 @@ private:
     uint32_t m_Id;
 };
 
-struct DescSpec
+struct OfferedClass
 {
     int Type; // -1: GetClassDesc answers null
     uint32_t ID;
@@ -69,7 +69,7 @@ struct DescSpec
 class InProcessPlugin : public ZPlugin
 {
 public:
-    InProcessPlugin(uint32_t version, std::vector<DescSpec> classes)
+    InProcessPlugin(uint32_t version, std::vector<OfferedClass> classes)
         : m_Version(version)
         , m_Classes(std::move(classes))
     {
@@ -80,13 +80,13 @@ public:
     unsigned long ClassCount() override { return static_cast<unsigned long>(m_Classes.size()); }
     ZPluginClassDesc* GetClassDesc(unsigned long index) override
     {
-        const DescSpec& spec = m_Classes.at(index);
-        return spec.Type < 0 ? nullptr : new InProcessDesc(spec.Type, spec.ID);
+        const OfferedClass& offered = m_Classes.at(index);
+        return offered.Type < 0 ? nullptr : new InProcessDesc(offered.Type, offered.ID);
     }
 
 private:
     uint32_t m_Version;
-    std::vector<DescSpec> m_Classes;
+    std::vector<OfferedClass> m_Classes;
 };
 
 std::vector<uint32_t> IDsOf(const ZPluginManager& manager, ZPLUGIN_TYPE type)

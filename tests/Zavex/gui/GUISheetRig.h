@@ -81,7 +81,7 @@ protected:
         Send(ZGUIM_LEFTPRESS, x, y);
         Send(ZGUIM_LEFTRELEASE, x, y);
     }
-    void Key(uint32_t code) { Send(ZGUIM_KEYPRESSED, 0, 0, code << 16); }
+    void Key(uint32_t code) { Send(ZGUIM_KEYPRESSED, 0, 0, ZGUIMakeShortcut(code, 0)); }
     void Type(const char* text)
     {
         for (const char* c = text; *c; ++c) {

@@ -1,6 +1,8 @@
 // The unit pool, its unit cards and the options and mission screens' switches, driven by injected messages.
 #include "GUISheetRig.h"
 
+#include "api/ZavexAPI.h"
+
 #include "gui/ZGUICheckBox.h"
 #include "gui/ZGUIGlobals.h"
 #include "gui/ZGUIGridFrame.h"
@@ -13,6 +15,8 @@
 #include "units/ZHumanEntity.h"
 #include "render/ZGameState.h"
 #include "units/ZPlayer.h"
+
+#include <utility>
 
 using namespace guitest;
 
@@ -187,6 +191,58 @@ TEST_F(Pool, ACardLightsUpUnderThePointerAndAPressSelectsIt)
     Send(ZGUIM_POINTERMOVED, 130, 130);
     ASSERT_TRUE(GUI->GetDrag().IsActive());
     EXPECT_FLOAT_EQ(Draw().back().Opacity, 0.2f);
+}
+
+TEST_F(Pool, ACardTakesThePointersMessagesAndADisabledCardKeepsItsPicture)
+{
+    PoolControl->Show(false);
+    auto* card = Add<ZGUIUnitCard>(Desc(ZGUI_UNITCARD, "Card", ZRect(100, 100, 160, 180)));
+    ASSERT_NE(card, nullptr);
+    // The pointer's messages are the card's; keys, characters, drops and state changes go on to others.
+    const std::pair<uint32_t, bool> answers[] = {
+        {ZGUIM_ENTER, true},        {ZGUIM_LEAVE, true},
+        {ZGUIM_POINTERMOVED, true}, {ZGUIM_RIGHTCLICK, true},
+        {ZGUIM_FOCUSLOST, true},    {ZGUIM_LEFTDOUBLECLICK, false},
+        {ZGUIM_LEFTDROP, false},    {ZGUIM_RIGHTDROP, false},
+        {ZGUIM_RIGHTDRAG, false},   {ZGUIM_CHARACTER, false},
+        {ZGUIM_KEYPRESSED, false},  {ZGUIM_STATECHANGED, false},
+        {ZGUIM_INITIALISE, false},  {ZGUIM_MOVEMENTFINISHED, false},
+    };
+    for (const auto& [type, taken] : answers)
+        EXPECT_EQ(card->ProcessMessage(ZMessage{type, 0, 0}), taken) << type;
+
+    // A right release under the pointer lights the card up; the focus lost puts out the light.
+    Send(ZGUIM_RIGHTPRESS, 120, 120);
+    Send(ZGUIM_RIGHTRELEASE, 120, 120);
+    EXPECT_EQ(Text(card->GetCurrentTextureRect()), "0,10,10,20"); // picture 2
+    card->ProcessMessage(ZMessage{ZGUIM_FOCUSLOST, 0, 0});
+    EXPECT_EQ(Text(card->GetCurrentTextureRect()), "0,0,10,10");
+
+    // Disabled, it shows picture 3 whatever the pointer does.
+    card->SetDisabled(true);
+    Send(ZGUIM_POINTERMOVED, 300, 300);
+    Send(ZGUIM_POINTERMOVED, 120, 120);
+    Send(ZGUIM_RIGHTPRESS, 120, 120);
+    Send(ZGUIM_RIGHTRELEASE, 120, 120);
+    EXPECT_EQ(Text(card->GetCurrentTextureRect()), "0,20,10,30");
+    Send(ZGUIM_POINTERMOVED, 300, 300);
+    EXPECT_EQ(Text(card->GetCurrentTextureRect()), "0,20,10,30");
+}
+
+TEST_F(Pool, TheScaleFactorSetThroughTheAPISizesACardsParts)
+{
+    PoolControl->Show(false);
+    ASSERT_TRUE(ZavexGUISetScaleFactor(0.5f, 0.25f));
+    ZGUI_CONTROL_DESC d = Desc(ZGUI_UNITCARD, "Card", ZRect(100, 100, 160, 180));
+    d.RecTexture[5] = ZRect(10, 10, 50, 50); // the rank picture's place before scaling
+    auto* card = Add<ZGUIUnitCard>(d);
+    ZavexGUISetScaleFactor(1.0f, 1.0f);
+    ASSERT_NE(card, nullptr);
+    const std::vector<Sprite> sprites = Draw();
+    ASSERT_FALSE(sprites.empty());
+    EXPECT_EQ(sprites[0].Source.MaxX, 161); // the rank picture
+    EXPECT_EQ(sprites[0].Dest.MaxX - sprites[0].Dest.MinX, 20);
+    EXPECT_EQ(sprites[0].Dest.MaxY - sprites[0].Dest.MinY, 10);
 }
 
 TEST_F(Pool, VolumeSwitchesSetTheDriverFromTheProfile)

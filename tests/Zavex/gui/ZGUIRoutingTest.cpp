@@ -206,13 +206,13 @@ TEST_F(GUIRouting, FocusTakesCharactersShortcutsWinAndClickOutsideDropsFocus)
     const uint32_t ok = Add(Desc(ZGUI_PICTUREBOX, "OK", ZRect(0, 100, 100, 120)));
     RecordAll(*m_GUI, edit);
     RecordAll(*m_GUI, ok);
-    const uint32_t shortcut = 28u << 16 | 0u; // Enter, no modifiers
+    const ZGUIShortcut shortcut = ZGUIMakeShortcut(28, 0); // Enter, no modifiers
     m_GUI->RegisterFunction(ok, ZGUIM_LEFTCLICK, &Record<2>, shortcut);
     m_GUI->RegisterFunction(edit, ZGUIM_LEFTCLICK, &Record<2>, shortcut); // the first binding of a key stays
     m_GUI->TakeFocus(m_GUI->FindControl(edit));
     Send(ZGUIM_CHARACTER, 0, 0);
     Send(ZGUIM_KEYPRESSED, 0, 0, shortcut);
-    Send(ZGUIM_KEYPRESSED, 0, 0, 30u << 16); // not bound: to the focus control
+    Send(ZGUIM_KEYPRESSED, 0, 0, ZGUIMakeShortcut(30, 0)); // not bound: to the focus control
     EXPECT_EQ(Trace(), (Strings{"Edit:17", "OK:2", "Edit:18"}));
     Trace().clear();
     Send(ZGUIM_LEFTPRESS, 50, 110);

@@ -239,7 +239,7 @@ TEST_F(MeshSceneTest, AFrameDrawsWhatTheCameraSeesOpaqueBeforeTransparent)
         EXPECT_EQ(draws[d].Technique, transparent ? "Technique2" : "Technique0");
         EXPECT_EQ(transparent, d == 3);
 
-        // The effect values of the Parts' conventions.
+        // The values the mesh effects read, by their shader-parameter names.
         const ZMatrix4 placement = m_Entities[which]->GetTransformationM() * mesh->GetTransformationM();
         const std::vector<float> wvp = draws[d].Floats("WorldViewProjection");
         ASSERT_EQ(wvp.size(), 16u);

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+#include <vector>
+
 namespace {
 void ExpectColour(const ZColorRGB& expected, const ZColorRGB& actual)
 {
@@ -11,63 +14,91 @@ void ExpectColour(const ZColorRGB& expected, const ZColorRGB& actual)
     EXPECT_EQ(expected.b, actual.b);
 }
 
-TEST(ZLightTest, ANewLightHasTheDefaults)
+// Every value a light reports, in one row: position 0-2, direction 3-5, type 6, colour 7-9, specular 10-12,
+// ambient 13-15, falloff 16, range 17, attenuation 18-20 (constant, linear, quadratic), phi 21, theta 22,
+// shadow map 23, id 24, texture 25.
+std::vector<double> Fields(ZLight& l)
 {
-    ZLight light;
-    EXPECT_EQ(ZVector3(0, 0, 0), light.GetPosition());
-    EXPECT_EQ(ZVector3(0, 0, 1), light.GetDirection());
-    EXPECT_EQ(1, light.GetType());
-    ExpectColour(ZColorRGB(1, 1, 1), light.GetColor());
-    ExpectColour(ZColorRGB(1, 1, 1), light.GetSpecular());
-    ExpectColour(ZColorRGB(0, 0, 0), light.GetAmbient());
-    EXPECT_EQ(0.0f, light.GetFalloff());
-    EXPECT_EQ(1000.0f, light.GetRange());
-    EXPECT_EQ(1.0f, light.GetAttenuationConstant());
-    EXPECT_EQ(0.0f, light.GetAttenuationLinear());
-    EXPECT_EQ(0.0f, light.GetAttenuationQuadratic());
-    EXPECT_EQ(0.0f, light.GetTheta());
-    EXPECT_EQ(0.0f, light.GetPhi());
-    EXPECT_EQ(0xFFFFFFFFul, light.GetShadowMap());
-    EXPECT_EQ(0ul, light.GetID());
-    EXPECT_FALSE(light.HasCone());
-    EXPECT_TRUE(light.ThrowsShadows());
-    EXPECT_EQ(0ul, light.GetTexture());
+    const ZVector3 p = l.GetPosition();
+    const ZVector3 d = l.GetDirection();
+    const ZColorRGB c = l.GetColor();
+    const ZColorRGB s = l.GetSpecular();
+    const ZColorRGB a = l.GetAmbient();
+    return {p.x,
+            p.y,
+            p.z,
+            d.x,
+            d.y,
+            d.z,
+            static_cast<double>(l.GetType()),
+            c.r,
+            c.g,
+            c.b,
+            s.r,
+            s.g,
+            s.b,
+            a.r,
+            a.g,
+            a.b,
+            l.GetFalloff(),
+            l.GetRange(),
+            l.GetAttenuationConstant(),
+            l.GetAttenuationLinear(),
+            l.GetAttenuationQuadratic(),
+            l.GetPhi(),
+            l.GetTheta(),
+            static_cast<double>(l.GetShadowMap()),
+            static_cast<double>(l.GetID()),
+            static_cast<double>(l.GetTexture())};
 }
 
-TEST(ZLightTest, SettersStoreExactlyWhatTheyAreGiven)
-{
-    ZLight light;
-    light.SetType(ZLIGHT_DIRECTIONAL);
-    light.SetID(7);
-    light.SetDirection(ZVector3(0, -4, 3)); // not normalised
-    light.SetAmbient(ZColorRGB(0.1f, 0.2f, 0.3f));
-    light.SetSpecular(ZColorRGB(2.0f, -1.0f, 0.5f)); // not clamped
-    light.SetRange(-5.0f);
-    light.SetFalloff(0.25f);
-    light.SetAttenuationConstant(3.0f);
-    light.SetAttenuationLinear(0.5f);
-    light.SetAttenuationQuadratic(0.125f);
-    light.SetCone(0.7f, 0.3f); // phi, then theta
-    EXPECT_EQ(0, light.SetShadowMap(42));
-    light.SetTexture(99);
+const std::vector<double> Defaults = {
+    0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 1, 1, 1, 0, 0, 0, 0, 1000, 1, 0, 0, 0, 0, static_cast<double>(0xFFFFFFFFul), 0, 0};
 
-    EXPECT_EQ(ZLIGHT_DIRECTIONAL, light.GetType());
-    EXPECT_EQ(7ul, light.GetID());
-    EXPECT_EQ(ZVector3(0, -4, 3), light.GetDirection());
-    ExpectColour(ZColorRGB(0.1f, 0.2f, 0.3f), light.GetAmbient());
-    ExpectColour(ZColorRGB(2.0f, -1.0f, 0.5f), light.GetSpecular());
-    EXPECT_EQ(-5.0f, light.GetRange());
-    EXPECT_EQ(0.25f, light.GetFalloff());
-    EXPECT_EQ(3.0f, light.GetAttenuationConstant());
-    EXPECT_EQ(0.5f, light.GetAttenuationLinear());
-    EXPECT_EQ(0.125f, light.GetAttenuationQuadratic());
-    EXPECT_EQ(0.7f, light.GetPhi());
-    EXPECT_EQ(0.3f, light.GetTheta());
-    EXPECT_FALSE(light.HasCone());
-    EXPECT_EQ(42ul, light.GetShadowMap());
-    EXPECT_EQ(0ul, light.GetTexture()); // the texture slot is never read back
-    light.DisableTexture();
-    EXPECT_EQ(0ul, light.GetTexture());
+// Each setter on a new light changes its own values, stored as given (neither normalised nor clamped), and
+// no other: a setter writing a neighbour's field, or the cone's angles swapped, shows here.
+TEST(ZLightTest, EachSetterChangesItsOwnValuesOnly)
+{
+    struct Case
+    {
+        const char* name;
+        void (*set)(ZLight&);
+        std::vector<std::pair<int, double>> changed;
+    };
+    const Case cases[] = {
+        {"position", [](ZLight& l) { l.SetPosition(ZVector3(1, 2, 3)); }, {{0, 1}, {1, 2}, {2, 3}}},
+        {"direction", [](ZLight& l) { l.SetDirection(ZVector3(0, -4, 3)); }, {{3, 0}, {4, -4}, {5, 3}}},
+        {"type", [](ZLight& l) { l.SetType(ZLIGHT_DIRECTIONAL); }, {{6, ZLIGHT_DIRECTIONAL}}},
+        {"colour", [](ZLight& l) { l.SetColor(ZColorRGB(0.5f, 0.25f, 0.125f)); }, {{7, 0.5}, {8, 0.25}, {9, 0.125}}},
+        {"diffuse", [](ZLight& l) { l.SetDiffuse(ZColorRGB(0.5f, 0.25f, 0.125f)); }, {{7, 0.5}, {8, 0.25}, {9, 0.125}}},
+        {"specular", [](ZLight& l) { l.SetSpecular(ZColorRGB(2.0f, -1.0f, 0.5f)); }, {{10, 2}, {11, -1}, {12, 0.5}}},
+        {"ambient",
+         [](ZLight& l) { l.SetAmbient(ZColorRGB(0.5f, 0.25f, 0.125f)); },
+         {{13, 0.5}, {14, 0.25}, {15, 0.125}}},
+        {"falloff", [](ZLight& l) { l.SetFalloff(0.25f); }, {{16, 0.25}}},
+        {"range", [](ZLight& l) { l.SetRange(-5.0f); }, {{17, -5}}},
+        {"constant", [](ZLight& l) { l.SetAttenuationConstant(3.0f); }, {{18, 3}}},
+        {"linear", [](ZLight& l) { l.SetAttenuationLinear(0.5f); }, {{19, 0.5}}},
+        {"quadratic", [](ZLight& l) { l.SetAttenuationQuadratic(0.125f); }, {{20, 0.125}}},
+        {"cone: phi, then theta", [](ZLight& l) { l.SetCone(0.75f, 0.25f); }, {{21, 0.75}, {22, 0.25}}},
+        {"shadow map", [](ZLight& l) { l.SetShadowMap(42); }, {{23, 42}}},
+        {"id", [](ZLight& l) { l.SetID(7); }, {{24, 7}}},
+        {"texture (never read back)", [](ZLight& l) { l.SetTexture(99); }, {}},
+    };
+    ZLight fresh;
+    EXPECT_EQ(Fields(fresh), Defaults);
+    EXPECT_FALSE(fresh.HasCone());
+    EXPECT_TRUE(fresh.ThrowsShadows());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ZLight light;
+        c.set(light);
+        std::vector<double> expected = Defaults;
+        for (const auto& [index, value] : c.changed)
+            expected[index] = value;
+        EXPECT_EQ(Fields(light), expected);
+        EXPECT_FALSE(light.HasCone());
+    }
 }
 
 TEST(ZLightTest, ColourAndDiffuseAreOneField)

@@ -20,7 +20,7 @@ TEST(ZVertexUtilTest, SizeFromEngineFormatBits)
         {ZVF_MESH, 32},    // 0x45: the mesh vertex
         {ZVF_TERRAIN, 40}, // 0x85: the terrain's stride
         {0x0, 0},
-        {0x142, 44}, // Direct3D's strip format read as engine bits: 8 + 12 + 24
+        {0x142, 44}, // the device's strip format read as engine bits: 8 + 12 + 24
         {0x1, 12},
         {0x10, 12},
         {0x20, 8},

@@ -24,7 +24,7 @@ const ZRect Area(10, 10, 20, 20);
 constexpr float In = 15.0f;
 constexpr float Out = 30.0f;
 
-struct UnitSpec
+struct PlacedUnit
 {
     uint32_t player;
     float x = In;
@@ -34,7 +34,7 @@ struct UnitSpec
     bool moveDisabled = false;
 };
 
-struct GoalSpec
+struct PlacedGoal
 {
     bool success;
     ZMISSIONGOALTYPE type;
@@ -46,8 +46,8 @@ struct GoalSpec
 struct StatusCase
 {
     const char* name;
-    std::vector<UnitSpec> units;
-    std::vector<GoalSpec> goals;
+    std::vector<PlacedUnit> units;
+    std::vector<PlacedGoal> goals;
     uint32_t successCombiner;
     uint32_t failureCombiner;
     // Game time before each call and the status that call answers.
@@ -229,15 +229,15 @@ TEST_P(MissionStatusTableTest, GoalsCombineIntoSuccessOrFailure)
 {
     const StatusCase& c = GetParam();
     uint32_t counter = 1;
-    for (const UnitSpec& spec : c.units) {
-        FakeUnit* unit = AddUnit(spec.player, counter++, spec.x, spec.z);
-        unit->SetDead(spec.dead);
-        unit->SetDisabled(spec.disabled);
-        if (spec.moveDisabled)
+    for (const PlacedUnit& placed : c.units) {
+        FakeUnit* unit = AddUnit(placed.player, counter++, placed.x, placed.z);
+        unit->SetDead(placed.dead);
+        unit->SetDisabled(placed.disabled);
+        if (placed.moveDisabled)
             unit->SetMoveDisabled(true);
         units.push_back(unit);
     }
-    for (const GoalSpec& goal : c.goals)
+    for (const PlacedGoal& goal : c.goals)
         AddGoal(goal.success, goal.type, goal.points, goal.duration, goal.target >= 0 ? units[goal.target] : nullptr);
     scene->SetMissionSuccessCombiner(c.successCombiner);
     scene->SetMissionFailedCombiner(c.failureCombiner);

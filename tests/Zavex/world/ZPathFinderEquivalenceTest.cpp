@@ -1,8 +1,8 @@
-// The grid path finder against its earlier form (OldPathFinder.h): on a few hundred random grids and
+// The grid path finder against its reference (ReferencePathFinder.h): on a few hundred random grids and
 // queries, both must answer every call with the same code, the same points, the same counts of opened and
 // expanded cells and the same closest cell, including budgeted slices, smoothing, arcs, the staged and
 // road-map searches and searches over a dynamic map.
-#include "Zavex/world/OldPathFinder.h"
+#include "Zavex/world/ReferencePathFinder.h"
 
 #include "core/ZBitArray.h"
 #include "world/ZDynamicMap.h"
@@ -81,13 +81,13 @@ struct Query
 };
 
 // Runs one query on both finders, comparing every answer. Returns whether it found a path.
-template <class Old> bool Compare(Old& old, ZPathFinder& now, const Query& q, const std::string& where)
+template <class Reference> bool Compare(Reference& oracle, ZPathFinder& now, const Query& q, const std::string& where)
 {
     SCOPED_TRACE(where);
     ZPath oldPath(q.capacity), newPath(q.capacity);
     ZPoint s1 = q.start, g1 = q.goal, s2 = q.start, g2 = q.goal;
-    const ePathFindRV init1 = old.FindPathInit(s1, q.startHeading, g1, q.goalHeading, q.turnRadius, q.reverseArcs, 2,
-                                               q.smoothing, q.costShift, &oldPath, q.alg);
+    const ePathFindRV init1 = oracle.FindPathInit(s1, q.startHeading, g1, q.goalHeading, q.turnRadius, q.reverseArcs, 2,
+                                                  q.smoothing, q.costShift, &oldPath, q.alg);
     const ePathFindRV init2 = now.FindPathInit(s2, q.startHeading, g2, q.goalHeading, q.turnRadius, q.reverseArcs, 2,
                                                q.smoothing, q.costShift, &newPath, q.alg);
     EXPECT_EQ(init1, init2);
@@ -96,18 +96,18 @@ template <class Old> bool Compare(Old& old, ZPathFinder& now, const Query& q, co
     ePathFindRV r1, r2;
     int slices = 0;
     do {
-        r1 = old.FindPathUpdate(q.budget);
+        r1 = oracle.FindPathUpdate(q.budget);
         r2 = now.FindPathUpdate(q.budget);
         EXPECT_EQ(r1, r2) << "slice " << slices;
-        EXPECT_EQ(old.GetCellsOpened(), now.GetCellsOpened()) << "slice " << slices;
-        EXPECT_EQ(old.GetCellsExpanded(), now.GetCellsExpanded()) << "slice " << slices;
+        EXPECT_EQ(oracle.GetCellsOpened(), now.GetCellsOpened()) << "slice " << slices;
+        EXPECT_EQ(oracle.GetCellsExpanded(), now.GetCellsExpanded()) << "slice " << slices;
         ++slices;
     } while (r1 == PF_BUDGET_USED && r2 == PF_BUDGET_USED && slices < 100000);
     ZPoint c1(-5, -5), c2(-5, -5);
-    EXPECT_EQ(old.GetClosestNode(&c1), now.GetClosestNode(&c2));
+    EXPECT_EQ(oracle.GetClosestNode(&c1), now.GetClosestNode(&c2));
     EXPECT_EQ(c1, c2);
     if (r1 == PF_NO_PATH && r2 == PF_NO_PATH) {
-        EXPECT_EQ(old.GetPathToClosestNode(), now.GetPathToClosestNode());
+        EXPECT_EQ(oracle.GetPathToClosestNode(), now.GetPathToClosestNode());
     }
     EXPECT_EQ(oldPath.GetCount(), newPath.GetCount());
     EXPECT_EQ(PointsOf(oldPath), PointsOf(newPath));
@@ -124,7 +124,7 @@ TEST(ZPathFinderEquivalence, RandomGridsAndQueriesGiveTheSameSearches)
     std::mt19937 random(12345);
     int found = 0, queries = 0;
     // Both finders are reused over all grids, so stale state from earlier searches would show.
-    reference::OldPathFinder old;
+    reference::ReferencePathFinder oracle;
     ZPathFinder now;
     for (int grid = 0; grid < 120; ++grid) {
         const int width = 2 + static_cast<int>(random() % (grid % 10 == 0 ? 300 : 96));
@@ -139,7 +139,7 @@ TEST(ZPathFinderEquivalence, RandomGridsAndQueriesGiveTheSameSearches)
         if (separateSearchBits) // the search sees a few more obstacles than the smoothing
             for (int n = 0; n < width * height / 50; ++n)
                 searchBits.Enable(static_cast<int>(random() % (width * height)));
-        ASSERT_EQ(old.Init(width, height, nullptr, &bits, separateSearchBits ? &searchBits : nullptr), PF_DONE);
+        ASSERT_EQ(oracle.Init(width, height, nullptr, &bits, separateSearchBits ? &searchBits : nullptr), PF_DONE);
         ASSERT_EQ(now.Init(width, height, nullptr, &bits, separateSearchBits ? &searchBits : nullptr), PF_DONE);
         for (int k = 0; k < 4; ++k) {
             Query q;
@@ -161,7 +161,7 @@ TEST(ZPathFinderEquivalence, RandomGridsAndQueriesGiveTheSameSearches)
             if (random() % 20 == 0)
                 q.capacity = 3; // a path that does not fit
             ++queries;
-            if (Compare(old, now, q, "grid " + std::to_string(grid) + " query " + std::to_string(k)))
+            if (Compare(oracle, now, q, "grid " + std::to_string(grid) + " query " + std::to_string(k)))
                 ++found;
             if (HasFailure())
                 return;
@@ -175,7 +175,7 @@ TEST(ZPathFinderEquivalence, RandomGridsAndQueriesGiveTheSameSearches)
 TEST(ZPathFinderEquivalence, FullMapQueriesGiveTheSameSearches)
 {
     std::mt19937 random(777);
-    reference::OldPathFinder old;
+    reference::ReferencePathFinder oracle;
     ZPathFinder now;
     constexpr int Side = 512;
     int found = 0;
@@ -185,7 +185,7 @@ TEST(ZPathFinderEquivalence, FullMapQueriesGiveTheSameSearches)
         for (size_t i = 0; i < blocked.size(); ++i)
             if (blocked[i])
                 bits.Enable(static_cast<int>(i));
-        ASSERT_EQ(old.Init(Side, Side, nullptr, &bits, nullptr), PF_DONE);
+        ASSERT_EQ(oracle.Init(Side, Side, nullptr, &bits, nullptr), PF_DONE);
         ASSERT_EQ(now.Init(Side, Side, nullptr, &bits, nullptr), PF_DONE);
         for (int k = 0; k < 30; ++k) {
             Query q;
@@ -195,7 +195,7 @@ TEST(ZPathFinderEquivalence, FullMapQueriesGiveTheSameSearches)
                             std::clamp(q.start.y + static_cast<int>(random() % span) - span / 2, 0, Side - 1));
             q.smoothing = k % 2 == 0;
             q.budget = k % 4 == 1 ? 5000 : -1;
-            if (Compare(old, now, q, "map " + std::to_string(map) + " query " + std::to_string(k)))
+            if (Compare(oracle, now, q, "map " + std::to_string(map) + " query " + std::to_string(k)))
                 ++found;
             if (HasFailure())
                 return;
@@ -207,7 +207,7 @@ TEST(ZPathFinderEquivalence, FullMapQueriesGiveTheSameSearches)
 TEST(ZPathFinderEquivalence, DynamicMapSearchesGiveTheSameSearches)
 {
     std::mt19937 random(4242);
-    reference::OldPathFinder old;
+    reference::ReferencePathFinder oracle;
     ZPathFinder now;
     for (int grid = 0; grid < 30; ++grid) {
         const int width = 4 + static_cast<int>(random() % 60);
@@ -219,20 +219,20 @@ TEST(ZPathFinderEquivalence, DynamicMapSearchesGiveTheSameSearches)
                 if (blocked[static_cast<size_t>(x) * height + y])
                     map.PutStaticObstacle(x, y);
         ZBitArray bits(width * height);
-        ASSERT_EQ(old.Init(width, height, nullptr, &bits, nullptr), PF_DONE);
+        ASSERT_EQ(oracle.Init(width, height, nullptr, &bits, nullptr), PF_DONE);
         ASSERT_EQ(now.Init(width, height, nullptr, &bits, nullptr), PF_DONE);
-        old.SetDynamicObstaclesMap(&map);
+        oracle.SetDynamicObstaclesMap(&map);
         now.SetDynamicObstaclesMap(&map);
         for (int k = 0; k < 4; ++k) {
             Query q;
             q.start = RandomCell(random, width, height);
             q.goal = RandomCell(random, width, height);
             q.smoothing = k % 2 == 1;
-            Compare(old, now, q, "grid " + std::to_string(grid) + " query " + std::to_string(k));
+            Compare(oracle, now, q, "grid " + std::to_string(grid) + " query " + std::to_string(k));
             if (HasFailure())
                 return;
         }
-        old.SetDynamicObstaclesMap(nullptr);
+        oracle.SetDynamicObstaclesMap(nullptr);
         now.SetDynamicObstaclesMap(nullptr);
     }
 }

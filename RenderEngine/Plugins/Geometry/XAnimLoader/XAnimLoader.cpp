@@ -1,15 +1,7 @@
 // XAnimLoader: the geometry plug-in (type 0) that turns DirectX ".x" files into animated, skinned meshes
 // (ZMesh_XAnimLoader). One class: the importer "X File Animation Geometry Import", class id 0xFD000009.
-//
-// Detect looks at the name only: upper-cased, its extension is the text after the last "." among all
-// characters but the last; an empty extension or "X" is accepted (so "a.b.x", "soldier." and "soldier"
-// are, "crate.mvo" and "a.xx" are not).
-//
-// Load opens the caller's file (and closes it again), reads it into the module's mesh cache (or finds the
-// file already there) and makes a mesh of it with the effect "MultiAnimation" from the class farm. A file
-// that does not open, or whose bytes are not a readable model, is refused with E_FAIL, a null object and
-// the reason in the error log. Without the effect the mesh is still made; it draws nothing (reported once
-// per load). Save writes nothing and returns 0.
+#include "XAnimLoader.h"
+
 #include "ZMeshCache.h"
 #include "ZMesh_XAnimLoader.h"
 
@@ -17,10 +9,8 @@
 #include "core/ZClassFarm.h"
 #include "core/ZFile.h"
 #include "core/ZFileReadScope.h"
-#include "core/ZGeometryIO.h"
 #include "core/ZLog.h"
 #include "core/ZPlugin.h"
-#include "core/ZSingleClassPlugin.h"
 #include "render/ZRenderDevice.h"
 #include "render/ZRenderDriver.h"
 #include "render/ZShader.h"
@@ -32,8 +22,6 @@
 #include <type_traits>
 
 namespace {
-constexpr uint32_t XAnimLoaderClassID = 0xFD000009;
-constexpr uint32_t XAnimLoaderVersion = 0x00010000; // 1.0
 constexpr size_t MaxNameLength = 259;
 
 // Gives the class farm's reference on the effect back on every path out of Load.
@@ -62,67 +50,63 @@ private:
     ZShader* m_Shader = nullptr;
 };
 
-class ZGeometryIO_XAnimLoader : public ZGeometryIO
-{
-public:
-    int Detect(const char* fileName) override
-    {
-        if (!fileName)
-            return 0;
-        std::string name(fileName, strnlen(fileName, MaxNameLength));
-        for (char& c : name)
-            c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-        std::string extension;
-        if (name.size() > 1) {
-            const size_t dot = name.rfind('.', name.size() - 2);
-            if (dot != std::string::npos)
-                extension = name.substr(dot + 1);
-        }
-        return extension.empty() || extension == "X" ? 1 : 0;
-    }
-
-    long Load(ZSceneManager*, ZFile* file, ZRenderDevice* device, ZObject** object) override
-    {
-        if (!object)
-            return E_FAIL;
-        *object = nullptr;
-        if (!file)
-            return E_FAIL;
-        EffectLease effect;
-        ZFileReadScope open(file);
-        if (!open.IsOpen()) {
-            ZLog::ReportError("Can't open mesh file %s", file->GetName());
-            return E_FAIL;
-        }
-        const size_t length = open.Length();
-        std::string error;
-        ZMeshCache& cache = ZMeshCache::Module();
-        ZMESHCACHEENTRY* entry = cache.Acquire(file->GetName(), file->GetDataPtr(), length, error);
-        if (!entry) {
-            ZLog::ReportError("Bad mesh file %s: %s", file->GetName(), error.c_str());
-            return E_FAIL;
-        }
-        if (!effect.Source())
-            ZLog::ReportError("Mesh %s: no effect MultiAnimation, it is not drawn", file->GetName());
-        ZMesh_XAnimLoader* mesh = new (std::nothrow) ZMesh_XAnimLoader(
-            entry, cache, device ? device : ZRenderDriver::RenderDevice, effect.Source(), effect.Length());
-        if (!mesh) {
-            cache.Release(entry);
-            return E_FAIL;
-        }
-        *object = mesh;
-        return 0;
-    }
-
-    long Save(ZSceneManager*, ZFile*) override { return 0; }
-};
-
-// The module's plug-in and its class descriptor.
-using ZPlugin_XAnimLoader = ZSingleClassPlugin<ZGeometryIO_XAnimLoader>;
-using ZPluginClassDesc_XAnimLoader = ZPlugin_XAnimLoader::ClassDesc;
 static_assert(std::is_base_of_v<ZPlugin, ZPlugin_XAnimLoader>);
 static_assert(std::is_base_of_v<ZPluginClassDesc, ZPluginClassDesc_XAnimLoader>);
 } // namespace
+
+int ZGeometryIO_XAnimLoader::Detect(const char* fileName)
+{
+    if (!fileName)
+        return 0;
+    std::string name(fileName, strnlen(fileName, MaxNameLength));
+    for (char& c : name)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    std::string extension;
+    if (name.size() > 1) {
+        const size_t dot = name.rfind('.', name.size() - 2);
+        if (dot != std::string::npos)
+            extension = name.substr(dot + 1);
+    }
+    return extension.empty() || extension == "X" ? 1 : 0;
+}
+
+long ZGeometryIO_XAnimLoader::Load(ZSceneManager*, ZFile* file, ZRenderDevice* device, ZObject** object)
+{
+    if (!object)
+        return E_FAIL;
+    *object = nullptr;
+    if (!file)
+        return E_FAIL;
+    EffectLease effect;
+    ZFileReadScope open(file);
+    if (!open.IsOpen()) {
+        ZLog::ReportError("Can't open mesh file %s", file->GetName());
+        return E_FAIL;
+    }
+    const size_t length = open.Length();
+    std::string error;
+    ZMeshCache& cache = ZMeshCache::Module();
+    ZMESHCACHEENTRY* entry = cache.Acquire(file->GetName(), file->GetDataPtr(), length, error);
+    if (!entry) {
+        ZLog::ReportError("Bad mesh file %s: %s", file->GetName(), error.c_str());
+        return E_FAIL;
+    }
+    if (!effect.Source())
+        ZLog::ReportError("Mesh %s: no effect MultiAnimation, it is not drawn", file->GetName());
+    ZMesh_XAnimLoader* mesh = new (std::nothrow) ZMesh_XAnimLoader(
+        entry, cache, device ? device : ZRenderDriver::RenderDevice, effect.Source(), effect.Length());
+    if (!mesh) {
+        cache.Release(entry);
+        return E_FAIL;
+    }
+    *object = mesh;
+    return 0;
+}
+
+long ZGeometryIO_XAnimLoader::Save(ZSceneManager*, ZFile*)
+{
+    return 0;
+}
 
 long ZavexPluginFunction(ZPlugin** plugin)
 {

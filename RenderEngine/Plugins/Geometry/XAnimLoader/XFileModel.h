@@ -4,7 +4,7 @@
 // once per file (XFileReader) and shared by every mesh object of that file; the frames' transformation and
 // combined matrices are the shared pose that each object rewrites just before it draws (main thread only).
 //
-// Coordinates are the file's own (Direct3D's left-handed space, row-vector matrices); matrices are stored
+// Coordinates are the file's own (a left-handed space, row-vector matrices); matrices are stored
 // as ZMatrix4, whose memory image is that of the row-vector matrix. Frames are kept in depth-first order,
 // so a parent always precedes its children; index 0 is the root.
 #include "core/ZMatrix4.h"

@@ -1,8 +1,8 @@
 #pragma once
 // ZMeshCache: the plug-in's table of loaded ".x" files, one entry per file name (exact, case-sensitive),
-// shared by every mesh object made from that file. The first Acquire of a name reads the bytes, loads the
-// materials' textures through the class farm ("Anim\" + the texture file's base name with ".DDS" for its
-// extension) and makes the master controller; later ones only count. The entry is freed, its textures
+// shared by every mesh object made from that file. The first Acquire of a name fills an entry from the bytes
+// (ZAllocateHierarchy_XAnimLoader: the model and its textures) and makes the master controller; later ones
+// only count. The entry is freed, its textures
 // released, when its last user calls Release. Entries are not limited in number or name length.
 //
 // Module-wide (Module()), main thread only.
@@ -30,14 +30,9 @@ public:
     const ZMESHCACHEENTRY* Find(const std::string& name) const;
     size_t Count() const { return m_Entries.size(); }
 
-    // The texture an ".x" material's file name stands for: "Anim\" + base name + ".DDS".
-    static std::string TextureName(const std::string& file);
-
     // The module's cache.
     static ZMeshCache& Module();
 
 private:
-    static void ReleaseTextures(ZMESHCACHEENTRY& entry);
-
     std::map<std::string, std::unique_ptr<ZMESHCACHEENTRY>> m_Entries;
 };

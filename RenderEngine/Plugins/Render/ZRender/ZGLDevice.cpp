@@ -777,8 +777,8 @@ void ZGLDevice::Impl::ApplyRenderStates()
         Cache.DepthFunc = depthFunc;
         Count();
     }
-    // Direct3D culls by the winding seen on screen: clockwise culls triangles that appear clockwise, so the
-    // front faces are the counter-clockwise ones, and the other way round.
+    // The device's cull modes name the winding seen on screen: clockwise culls triangles that appear
+    // clockwise, so the front faces are the counter-clockwise ones, and the other way round.
     const DWORD cullMode = rs[D3DRS_CULLMODE];
     const int cull = (cullMode == D3DCULL_CW || cullMode == D3DCULL_CCW) ? 1 : 0;
     if (cull != Cache.Cull) {

@@ -120,7 +120,7 @@ private:
     void DropShadowMap();
 
     // Sets the raw device's vertex format for one of the engine's vertex-format codes (0x45: position,
-    // normal, one texture coordinate; 0x85: with a second one); other codes are Direct3D formats already.
+    // normal, one texture coordinate; 0x85: with a second one); other codes are device formats (D3DFVF_*) already.
     void SetEngineVertexFormat(unsigned long vertexFormat);
     // A screen-space vertex of the sprites and quads: pre-transformed, coloured, one texture coordinate.
     struct ScreenVertex

@@ -1,6 +1,6 @@
 #pragma once
 // ZRenderPluginDriver: the render plug-in's driver (plug-in type 1). It makes one ZRenderPluginDevice, over
-// the recording Direct3D 9 device (headless) or over the OpenGL device in an SDL2 window, and
+// the recording device (headless) or over the OpenGL device in an SDL2 window, and
 // ZRenderPluginWindow objects.
 //
 // Which device: the setting ZAVEX_RENDER_DEVICE (environment) says "opengl" (a window and OpenGL; when

@@ -1,7 +1,10 @@
 #pragma once
-// The grid path finder and its open list as they were before the finder got its own heap, generation stamps
-// and word-wise obstacle tests: kept here, unchanged but for the names, so that a test can run both side by
-// side and demand identical results. Include from one test program only.
+// ReferencePathFinder: the reference the optimised grid path finder (world/ZPathFinder) must match. It is
+// the finder in its plain form, before it got its own heap, generation stamps and word-wise obstacle tests:
+// a balanced tree as the open list, every node cleared before each search, one obstacle bit read at a
+// time. Slow but easy to follow, it is the oracle of ZPathFinderEquivalenceTest, which runs both on
+// the same grids and queries and demands the same answers, paths and counts. Change it only together with
+// a deliberate change of what the finder answers. Include from one test program only.
 #include "core/ZBitArray.h"
 #include "core/ZFloatToInt.h"
 #include "world/ZDynamicMap.h"
@@ -19,11 +22,11 @@
 #include <new>
 
 namespace reference {
-class OldPathFinder;
+class ReferencePathFinder;
 
 // One tree node. keyBalance: bits 0-29 the key, bits 30-31 the balance (Balanced, LeftHigh, RightHigh).
 // A node on the free list is chained through `right`.
-struct OldOpenNode
+struct ReferenceOpenNode
 {
     static constexpr uint32_t KeyMask = 0x3FFFFFFFu;
     static constexpr int BalanceShift = 30;
@@ -40,12 +43,12 @@ struct OldOpenNode
     void SetBalance(uint32_t balance) { keyBalance = (keyBalance & KeyMask) | (balance << BalanceShift); }
 
     uint32_t keyBalance = 0;
-    OldOpenNode* left = nullptr;
-    OldOpenNode* right = nullptr;
-    OldOpenNode* parent = nullptr;
+    ReferenceOpenNode* left = nullptr;
+    ReferenceOpenNode* right = nullptr;
+    ReferenceOpenNode* parent = nullptr;
 };
 
-class OldOpenList
+class ReferenceOpenList
 {
 public:
     // Insert results.
@@ -57,10 +60,10 @@ public:
     };
 
     // An empty list ordered by owner's CmpCost (borrowed; must outlive the list's use).
-    explicit OldOpenList(OldPathFinder* owner);
-    virtual ~OldOpenList();
-    OldOpenList(const OldOpenList&) = delete;
-    OldOpenList& operator=(const OldOpenList&) = delete;
+    explicit ReferenceOpenList(ReferencePathFinder* owner);
+    virtual ~ReferenceOpenList();
+    ReferenceOpenList(const ReferenceOpenList&) = delete;
+    ReferenceOpenList& operator=(const ReferenceOpenList&) = delete;
 
     // 1 inserted, 0 a key comparing equal is already present (nothing changes), 3 no node could be allocated.
     int Insert(uint32_t key);
@@ -73,7 +76,7 @@ public:
     void Reset();
 
     // Read access for tests and tools: the tree, and how many nodes were ever taken from the heap.
-    const OldOpenNode* GetRoot() const { return m_Root; }
+    const ReferenceOpenNode* GetRoot() const { return m_Root; }
     uint32_t GetAllocatedNodes() const { return m_Allocated; }
 
 private:
@@ -87,38 +90,38 @@ private:
         OutOfNodes = 3
     };
 
-    int InsertAt(OldOpenNode* parent, OldOpenNode*& link, uint32_t key, bool replace);
-    int RemoveAt(OldOpenNode*& link, uint32_t key);
-    int GrowLeft(OldOpenNode*& link);
-    int GrowRight(OldOpenNode*& link);
-    int ShrinkLeft(OldOpenNode*& link);
-    int ShrinkRight(OldOpenNode*& link);
-    void RotateLeft(OldOpenNode*& link);
-    void RotateRight(OldOpenNode*& link);
-    int TakePredecessor(OldOpenNode* target, OldOpenNode*& link);
-    int TakeSuccessor(OldOpenNode* target, OldOpenNode*& link);
-    void FreeTree(OldOpenNode* node);
+    int InsertAt(ReferenceOpenNode* parent, ReferenceOpenNode*& link, uint32_t key, bool replace);
+    int RemoveAt(ReferenceOpenNode*& link, uint32_t key);
+    int GrowLeft(ReferenceOpenNode*& link);
+    int GrowRight(ReferenceOpenNode*& link);
+    int ShrinkLeft(ReferenceOpenNode*& link);
+    int ShrinkRight(ReferenceOpenNode*& link);
+    void RotateLeft(ReferenceOpenNode*& link);
+    void RotateRight(ReferenceOpenNode*& link);
+    int TakePredecessor(ReferenceOpenNode* target, ReferenceOpenNode*& link);
+    int TakeSuccessor(ReferenceOpenNode* target, ReferenceOpenNode*& link);
+    void FreeTree(ReferenceOpenNode* node);
     int Compare(uint32_t a, uint32_t b) const;
-    OldOpenNode* NewNode();
-    void FreeNode(OldOpenNode* node);
+    ReferenceOpenNode* NewNode();
+    void FreeNode(ReferenceOpenNode* node);
 
-    OldOpenNode* m_Root = nullptr;
+    ReferenceOpenNode* m_Root = nullptr;
     uint32_t m_Count = 0;
-    OldPathFinder* m_Owner = nullptr;
-    OldOpenNode* m_Free = nullptr;
+    ReferencePathFinder* m_Owner = nullptr;
+    ReferenceOpenNode* m_Free = nullptr;
     uint32_t m_Allocated = 0;
 };
 
-class OldPathFinder
+class ReferencePathFinder
 {
 public:
     static constexpr int MaxSide = 512;
     static constexpr int MaxWaypoints = 512;
 
-    OldPathFinder();
-    virtual ~OldPathFinder();
-    OldPathFinder(const OldPathFinder&) = delete;
-    OldPathFinder& operator=(const OldPathFinder&) = delete;
+    ReferencePathFinder();
+    virtual ~ReferencePathFinder();
+    ReferencePathFinder(const ReferencePathFinder&) = delete;
+    ReferencePathFinder& operator=(const ReferencePathFinder&) = delete;
 
     // Binds the grid: width x height cells (1..512 each), cost bytes (may be null: all 0), obstacle bits, and
     // the bits the search itself tests (null: the obstacle bits). All borrowed. 0; 5 when the node array or
@@ -183,7 +186,7 @@ protected:
     static uint32_t NodeCost(uint32_t node) { return node >> 6; }
 
 private:
-    friend class OldOpenList;
+    friend class ReferenceOpenList;
 
     // A circle of the arc smoothing: centre and turning sense (side true: clockwise in byte headings).
     struct Circle
@@ -270,7 +273,7 @@ private:
     uint32_t m_CellsExpanded = 0;
     int32_t m_StagesLeft = 0;
     bool m_Restarted = false;
-    OldOpenList* m_OpenList = nullptr;
+    ReferenceOpenList* m_OpenList = nullptr;
     std::unique_ptr<ZRoadWaypoint[]> m_Waypoints;
     int32_t m_WaypointCount = 0;
     std::unique_ptr<ZRoadMap> m_RoadMap;
@@ -281,40 +284,40 @@ private:
     uint32_t m_ScratchSize = 0;
 };
 
-OldOpenList::OldOpenList(OldPathFinder* owner)
+ReferenceOpenList::ReferenceOpenList(ReferencePathFinder* owner)
     : m_Owner(owner)
 {}
 
-OldOpenList::~OldOpenList()
+ReferenceOpenList::~ReferenceOpenList()
 {
     FreeTree(m_Root);
     m_Root = nullptr;
     while (m_Free) {
-        OldOpenNode* next = m_Free->right;
+        ReferenceOpenNode* next = m_Free->right;
         delete m_Free;
         m_Free = next;
     }
 }
 
-int OldOpenList::Compare(uint32_t a, uint32_t b) const
+int ReferenceOpenList::Compare(uint32_t a, uint32_t b) const
 {
     return m_Owner->CmpCost(a, b);
 }
 
-OldOpenNode* OldOpenList::NewNode()
+ReferenceOpenNode* ReferenceOpenList::NewNode()
 {
-    OldOpenNode* node = m_Free;
+    ReferenceOpenNode* node = m_Free;
     if (node) {
         m_Free = node->right;
         return node;
     }
-    node = new (std::nothrow) OldOpenNode;
+    node = new (std::nothrow) ReferenceOpenNode;
     if (node)
         ++m_Allocated;
     return node;
 }
 
-void OldOpenList::FreeNode(OldOpenNode* node)
+void ReferenceOpenList::FreeNode(ReferenceOpenNode* node)
 {
     node->left = nullptr;
     node->parent = nullptr;
@@ -322,7 +325,7 @@ void OldOpenList::FreeNode(OldOpenNode* node)
     m_Free = node;
 }
 
-void OldOpenList::FreeTree(OldOpenNode* node)
+void ReferenceOpenList::FreeTree(ReferenceOpenNode* node)
 {
     if (!node)
         return;
@@ -331,16 +334,16 @@ void OldOpenList::FreeTree(OldOpenNode* node)
     FreeNode(node);
 }
 
-void OldOpenList::Reset()
+void ReferenceOpenList::Reset()
 {
     FreeTree(m_Root);
     m_Root = nullptr;
     m_Count = 0;
 }
 
-int OldOpenList::First(uint32_t& key) const
+int ReferenceOpenList::First(uint32_t& key) const
 {
-    const OldOpenNode* node = m_Root;
+    const ReferenceOpenNode* node = m_Root;
     if (!node) {
         key = 0;
         return 0;
@@ -351,7 +354,7 @@ int OldOpenList::First(uint32_t& key) const
     return 1;
 }
 
-int OldOpenList::Insert(uint32_t key)
+int ReferenceOpenList::Insert(uint32_t key)
 {
     int result = InsertAt(nullptr, m_Root, key, false);
     if (result == HeightChanged)
@@ -361,7 +364,7 @@ int OldOpenList::Insert(uint32_t key)
     return result;
 }
 
-int OldOpenList::Remove(uint32_t key)
+int ReferenceOpenList::Remove(uint32_t key)
 {
     int result = RemoveAt(m_Root, key);
     if (result == HeightChanged)
@@ -373,13 +376,13 @@ int OldOpenList::Remove(uint32_t key)
     return result;
 }
 
-int OldOpenList::InsertAt(OldOpenNode* parent, OldOpenNode*& link, uint32_t key, bool replace)
+int ReferenceOpenList::InsertAt(ReferenceOpenNode* parent, ReferenceOpenNode*& link, uint32_t key, bool replace)
 {
     if (!link) {
-        OldOpenNode* node = NewNode();
+        ReferenceOpenNode* node = NewNode();
         if (!node)
             return OutOfNodes;
-        node->keyBalance = key & OldOpenNode::KeyMask;
+        node->keyBalance = key & ReferenceOpenNode::KeyMask;
         node->left = nullptr;
         node->right = nullptr;
         node->parent = parent;
@@ -402,7 +405,7 @@ int OldOpenList::InsertAt(OldOpenNode* parent, OldOpenNode*& link, uint32_t key,
     return Unchanged;
 }
 
-int OldOpenList::RemoveAt(OldOpenNode*& link, uint32_t key)
+int ReferenceOpenList::RemoveAt(ReferenceOpenNode*& link, uint32_t key)
 {
     if (!link)
         return Unchanged;
@@ -415,7 +418,7 @@ int OldOpenList::RemoveAt(OldOpenNode*& link, uint32_t key)
         const int result = RemoveAt(link->right, key);
         return result == HeightChanged ? ShrinkRight(link) : result;
     }
-    OldOpenNode* node = link;
+    ReferenceOpenNode* node = link;
     if (node->left) {
         const int result = TakePredecessor(node, node->left);
         return result == HeightChanged ? ShrinkLeft(link) : result;
@@ -429,15 +432,15 @@ int OldOpenList::RemoveAt(OldOpenNode*& link, uint32_t key)
     return HeightChanged;
 }
 
-int OldOpenList::TakePredecessor(OldOpenNode* target, OldOpenNode*& link)
+int ReferenceOpenList::TakePredecessor(ReferenceOpenNode* target, ReferenceOpenNode*& link)
 {
-    OldOpenNode* node = link;
+    ReferenceOpenNode* node = link;
     if (node->right) {
         const int result = TakePredecessor(target, node->right);
         return result == HeightChanged ? ShrinkRight(link) : result;
     }
     target->SetKey(node->Key());
-    OldOpenNode* child = node->left;
+    ReferenceOpenNode* child = node->left;
     if (child)
         child->parent = node->parent;
     link = child;
@@ -445,15 +448,15 @@ int OldOpenList::TakePredecessor(OldOpenNode* target, OldOpenNode*& link)
     return HeightChanged;
 }
 
-int OldOpenList::TakeSuccessor(OldOpenNode* target, OldOpenNode*& link)
+int ReferenceOpenList::TakeSuccessor(ReferenceOpenNode* target, ReferenceOpenNode*& link)
 {
-    OldOpenNode* node = link;
+    ReferenceOpenNode* node = link;
     if (node->left) {
         const int result = TakeSuccessor(target, node->left);
         return result == HeightChanged ? ShrinkLeft(link) : result;
     }
     target->SetKey(node->Key());
-    OldOpenNode* child = node->right;
+    ReferenceOpenNode* child = node->right;
     if (child)
         child->parent = node->parent;
     link = child;
@@ -461,10 +464,10 @@ int OldOpenList::TakeSuccessor(OldOpenNode* target, OldOpenNode*& link)
     return HeightChanged;
 }
 
-void OldOpenList::RotateLeft(OldOpenNode*& link)
+void ReferenceOpenList::RotateLeft(ReferenceOpenNode*& link)
 {
-    OldOpenNode* node = link;
-    OldOpenNode* right = node->right;
+    ReferenceOpenNode* node = link;
+    ReferenceOpenNode* right = node->right;
     node->right = right->left;
     if (right->left)
         right->left->parent = node;
@@ -474,10 +477,10 @@ void OldOpenList::RotateLeft(OldOpenNode*& link)
     link = right;
 }
 
-void OldOpenList::RotateRight(OldOpenNode*& link)
+void ReferenceOpenList::RotateRight(ReferenceOpenNode*& link)
 {
-    OldOpenNode* node = link;
-    OldOpenNode* left = node->left;
+    ReferenceOpenNode* node = link;
+    ReferenceOpenNode* left = node->left;
     node->left = left->right;
     if (left->right)
         left->right->parent = node;
@@ -490,155 +493,155 @@ void OldOpenList::RotateRight(OldOpenNode*& link)
 namespace {
 
 // Balances of the two lower nodes after a double rotation, from the former grandchild's balance.
-void SetDoubleRotationBalances(OldOpenNode* newLeft, OldOpenNode* newRight, uint32_t grandchildBalance)
+void SetDoubleRotationBalances(ReferenceOpenNode* newLeft, ReferenceOpenNode* newRight, uint32_t grandchildBalance)
 {
     switch (grandchildBalance) {
-    case OldOpenNode::LeftHigh:
-        newLeft->SetBalance(OldOpenNode::Balanced);
-        newRight->SetBalance(OldOpenNode::RightHigh);
+    case ReferenceOpenNode::LeftHigh:
+        newLeft->SetBalance(ReferenceOpenNode::Balanced);
+        newRight->SetBalance(ReferenceOpenNode::RightHigh);
         break;
-    case OldOpenNode::RightHigh:
-        newLeft->SetBalance(OldOpenNode::LeftHigh);
-        newRight->SetBalance(OldOpenNode::Balanced);
+    case ReferenceOpenNode::RightHigh:
+        newLeft->SetBalance(ReferenceOpenNode::LeftHigh);
+        newRight->SetBalance(ReferenceOpenNode::Balanced);
         break;
     default:
-        newLeft->SetBalance(OldOpenNode::Balanced);
-        newRight->SetBalance(OldOpenNode::Balanced);
+        newLeft->SetBalance(ReferenceOpenNode::Balanced);
+        newRight->SetBalance(ReferenceOpenNode::Balanced);
         break;
     }
 }
 
 } // namespace
 
-int OldOpenList::GrowLeft(OldOpenNode*& link)
+int ReferenceOpenList::GrowLeft(ReferenceOpenNode*& link)
 {
-    OldOpenNode* node = link;
+    ReferenceOpenNode* node = link;
     switch (node->Balance()) {
-    case OldOpenNode::RightHigh:
-        node->SetBalance(OldOpenNode::Balanced);
+    case ReferenceOpenNode::RightHigh:
+        node->SetBalance(ReferenceOpenNode::Balanced);
         return Done;
-    case OldOpenNode::Balanced:
-        node->SetBalance(OldOpenNode::LeftHigh);
+    case ReferenceOpenNode::Balanced:
+        node->SetBalance(ReferenceOpenNode::LeftHigh);
         return HeightChanged;
     default:
         break;
     }
-    OldOpenNode* left = node->left;
-    if (left->Balance() != OldOpenNode::RightHigh) {
+    ReferenceOpenNode* left = node->left;
+    if (left->Balance() != ReferenceOpenNode::RightHigh) {
         RotateRight(link);
-        node->SetBalance(OldOpenNode::Balanced);
-        left->SetBalance(OldOpenNode::Balanced);
+        node->SetBalance(ReferenceOpenNode::Balanced);
+        left->SetBalance(ReferenceOpenNode::Balanced);
         return Done;
     }
-    OldOpenNode* grandchild = left->right;
+    ReferenceOpenNode* grandchild = left->right;
     const uint32_t balance = grandchild->Balance();
     RotateLeft(node->left);
     RotateRight(link);
     SetDoubleRotationBalances(left, node, balance);
-    grandchild->SetBalance(OldOpenNode::Balanced);
+    grandchild->SetBalance(ReferenceOpenNode::Balanced);
     return Done;
 }
 
-int OldOpenList::GrowRight(OldOpenNode*& link)
+int ReferenceOpenList::GrowRight(ReferenceOpenNode*& link)
 {
-    OldOpenNode* node = link;
+    ReferenceOpenNode* node = link;
     switch (node->Balance()) {
-    case OldOpenNode::LeftHigh:
-        node->SetBalance(OldOpenNode::Balanced);
+    case ReferenceOpenNode::LeftHigh:
+        node->SetBalance(ReferenceOpenNode::Balanced);
         return Done;
-    case OldOpenNode::Balanced:
-        node->SetBalance(OldOpenNode::RightHigh);
+    case ReferenceOpenNode::Balanced:
+        node->SetBalance(ReferenceOpenNode::RightHigh);
         return HeightChanged;
     default:
         break;
     }
-    OldOpenNode* right = node->right;
-    if (right->Balance() != OldOpenNode::LeftHigh) {
+    ReferenceOpenNode* right = node->right;
+    if (right->Balance() != ReferenceOpenNode::LeftHigh) {
         RotateLeft(link);
-        node->SetBalance(OldOpenNode::Balanced);
-        right->SetBalance(OldOpenNode::Balanced);
+        node->SetBalance(ReferenceOpenNode::Balanced);
+        right->SetBalance(ReferenceOpenNode::Balanced);
         return Done;
     }
-    OldOpenNode* grandchild = right->left;
+    ReferenceOpenNode* grandchild = right->left;
     const uint32_t balance = grandchild->Balance();
     RotateRight(node->right);
     RotateLeft(link);
     SetDoubleRotationBalances(node, right, balance);
-    grandchild->SetBalance(OldOpenNode::Balanced);
+    grandchild->SetBalance(ReferenceOpenNode::Balanced);
     return Done;
 }
 
-int OldOpenList::ShrinkLeft(OldOpenNode*& link)
+int ReferenceOpenList::ShrinkLeft(ReferenceOpenNode*& link)
 {
-    OldOpenNode* node = link;
+    ReferenceOpenNode* node = link;
     switch (node->Balance()) {
-    case OldOpenNode::LeftHigh:
-        node->SetBalance(OldOpenNode::Balanced);
+    case ReferenceOpenNode::LeftHigh:
+        node->SetBalance(ReferenceOpenNode::Balanced);
         return HeightChanged;
-    case OldOpenNode::Balanced:
-        node->SetBalance(OldOpenNode::RightHigh);
+    case ReferenceOpenNode::Balanced:
+        node->SetBalance(ReferenceOpenNode::RightHigh);
         return Done;
     default:
         break;
     }
-    OldOpenNode* right = node->right;
+    ReferenceOpenNode* right = node->right;
     switch (right->Balance()) {
-    case OldOpenNode::Balanced:
+    case ReferenceOpenNode::Balanced:
         RotateLeft(link);
-        node->SetBalance(OldOpenNode::RightHigh);
-        right->SetBalance(OldOpenNode::LeftHigh);
+        node->SetBalance(ReferenceOpenNode::RightHigh);
+        right->SetBalance(ReferenceOpenNode::LeftHigh);
         return Done;
-    case OldOpenNode::RightHigh:
+    case ReferenceOpenNode::RightHigh:
         RotateLeft(link);
-        node->SetBalance(OldOpenNode::Balanced);
-        right->SetBalance(OldOpenNode::Balanced);
+        node->SetBalance(ReferenceOpenNode::Balanced);
+        right->SetBalance(ReferenceOpenNode::Balanced);
         return HeightChanged;
     default:
         break;
     }
-    OldOpenNode* grandchild = right->left;
+    ReferenceOpenNode* grandchild = right->left;
     const uint32_t balance = grandchild->Balance();
     RotateRight(node->right);
     RotateLeft(link);
     SetDoubleRotationBalances(node, right, balance);
-    grandchild->SetBalance(OldOpenNode::Balanced);
+    grandchild->SetBalance(ReferenceOpenNode::Balanced);
     return HeightChanged;
 }
 
-int OldOpenList::ShrinkRight(OldOpenNode*& link)
+int ReferenceOpenList::ShrinkRight(ReferenceOpenNode*& link)
 {
-    OldOpenNode* node = link;
+    ReferenceOpenNode* node = link;
     switch (node->Balance()) {
-    case OldOpenNode::RightHigh:
-        node->SetBalance(OldOpenNode::Balanced);
+    case ReferenceOpenNode::RightHigh:
+        node->SetBalance(ReferenceOpenNode::Balanced);
         return HeightChanged;
-    case OldOpenNode::Balanced:
-        node->SetBalance(OldOpenNode::LeftHigh);
+    case ReferenceOpenNode::Balanced:
+        node->SetBalance(ReferenceOpenNode::LeftHigh);
         return Done;
     default:
         break;
     }
-    OldOpenNode* left = node->left;
+    ReferenceOpenNode* left = node->left;
     switch (left->Balance()) {
-    case OldOpenNode::Balanced:
+    case ReferenceOpenNode::Balanced:
         RotateRight(link);
-        node->SetBalance(OldOpenNode::LeftHigh);
-        left->SetBalance(OldOpenNode::RightHigh);
+        node->SetBalance(ReferenceOpenNode::LeftHigh);
+        left->SetBalance(ReferenceOpenNode::RightHigh);
         return Done;
-    case OldOpenNode::LeftHigh:
+    case ReferenceOpenNode::LeftHigh:
         RotateRight(link);
-        node->SetBalance(OldOpenNode::Balanced);
-        left->SetBalance(OldOpenNode::Balanced);
+        node->SetBalance(ReferenceOpenNode::Balanced);
+        left->SetBalance(ReferenceOpenNode::Balanced);
         return HeightChanged;
     default:
         break;
     }
-    OldOpenNode* grandchild = left->right;
+    ReferenceOpenNode* grandchild = left->right;
     const uint32_t balance = grandchild->Balance();
     RotateLeft(node->left);
     RotateRight(link);
     SetDoubleRotationBalances(left, node, balance);
-    grandchild->SetBalance(OldOpenNode::Balanced);
+    grandchild->SetBalance(ReferenceOpenNode::Balanced);
     return HeightChanged;
 }
 
@@ -705,7 +708,7 @@ int64_t SquaredDistance(int ax, int ay, int bx, int by)
 
 } // namespace
 
-OldPathFinder::OldPathFinder()
+ReferencePathFinder::ReferencePathFinder()
 {
     static const int8_t dx[8] = {-1, -1, -1, 0, 1, 1, 1, 0};
     static const int8_t dy[8] = {1, 0, -1, -1, -1, 0, 1, 1};
@@ -716,7 +719,7 @@ OldPathFinder::OldPathFinder()
     m_Nodes.reset(new (std::nothrow) uint32_t[static_cast<size_t>(MaxSide) * MaxSide]);
 }
 
-OldPathFinder::~OldPathFinder()
+ReferencePathFinder::~ReferencePathFinder()
 {
     delete m_OpenList;
     m_OpenList = nullptr;
@@ -727,8 +730,8 @@ OldPathFinder::~OldPathFinder()
     }
 }
 
-ePathFindRV OldPathFinder::Init(int width, int height, const unsigned char* costs, ZBitArray* obstacles,
-                                ZBitArray* searchObstacles)
+ePathFindRV ReferencePathFinder::Init(int width, int height, const unsigned char* costs, ZBitArray* obstacles,
+                                      ZBitArray* searchObstacles)
 {
     m_Initialised = false;
     m_Searching = false;
@@ -742,7 +745,7 @@ ePathFindRV OldPathFinder::Init(int width, int height, const unsigned char* cost
     m_Obstacles = obstacles;
     m_SearchObstacles = searchObstacles ? searchObstacles : obstacles;
     if (!m_OpenList) {
-        m_OpenList = new (std::nothrow) OldOpenList(this);
+        m_OpenList = new (std::nothrow) ReferenceOpenList(this);
         if (!m_OpenList)
             return PF_NO_MEMORY;
     }
@@ -750,7 +753,7 @@ ePathFindRV OldPathFinder::Init(int width, int height, const unsigned char* cost
     return PF_DONE;
 }
 
-bool OldPathFinder::AddBridge(ZTerrainPoint p1, ZTerrainPoint p2, ZTerrainPoint p3, ZTerrainPoint p4)
+bool ReferencePathFinder::AddBridge(ZTerrainPoint p1, ZTerrainPoint p2, ZTerrainPoint p3, ZTerrainPoint p4)
 {
     if (!InGrid(p1.x, p1.y) || !InGrid(p2.x, p2.y) || !InGrid(p3.x, p3.y) || !InGrid(p4.x, p4.y))
         return false;
@@ -766,7 +769,7 @@ bool OldPathFinder::AddBridge(ZTerrainPoint p1, ZTerrainPoint p2, ZTerrainPoint 
     return true;
 }
 
-bool OldPathFinder::OccupiedNode(int x, int y) const
+bool ReferencePathFinder::OccupiedNode(int x, int y) const
 {
     if (!InGrid(x, y))
         return true;
@@ -775,7 +778,7 @@ bool OldPathFinder::OccupiedNode(int x, int y) const
     return m_SearchObstacles->IsEnabled(x * m_Height + y) != 0;
 }
 
-uint8_t OldPathFinder::Cost(int x, int y) const
+uint8_t ReferencePathFinder::Cost(int x, int y) const
 {
     const int index = x * m_Height + y;
     int cost = m_Costs ? m_Costs[index] : 0;
@@ -784,7 +787,7 @@ uint8_t OldPathFinder::Cost(int x, int y) const
     return static_cast<uint8_t>(cost > 255 ? 255 : cost);
 }
 
-int OldPathFinder::CmpCost(uint32_t a, uint32_t b) const
+int ReferencePathFinder::CmpCost(uint32_t a, uint32_t b) const
 {
     const int ax = static_cast<int>(a & 0xFFFFu);
     const int ay = static_cast<int>(a >> 16);
@@ -801,9 +804,9 @@ int OldPathFinder::CmpCost(uint32_t a, uint32_t b) const
     return 0;
 }
 
-ePathFindRV OldPathFinder::FindPathInit(ZPoint& start, int startHeading, ZPoint& goal, int goalHeading,
-                                        unsigned char turnRadius, bool reverseArcs, unsigned char reserved,
-                                        bool smoothing, unsigned char costShift, ZPath* path, ePathFindingAlg alg)
+ePathFindRV ReferencePathFinder::FindPathInit(ZPoint& start, int startHeading, ZPoint& goal, int goalHeading,
+                                              unsigned char turnRadius, bool reverseArcs, unsigned char reserved,
+                                              bool smoothing, unsigned char costShift, ZPath* path, ePathFindingAlg alg)
 {
     m_Searching = false;
     m_CellsOpened = 0;
@@ -890,13 +893,13 @@ ePathFindRV OldPathFinder::FindPathInit(ZPoint& start, int startHeading, ZPoint&
     return PF_DONE;
 }
 
-bool OldPathFinder::AstarInit(int near, uint32_t first)
+bool ReferencePathFinder::AstarInit(int near, uint32_t first)
 {
     for (int x = 0; x < m_Width; ++x)
         for (int y = 0; y < m_Height; ++y)
             SetNode(x, y, 0, ListNew, 0);
     m_OpenList->Reset();
-    if (m_OpenList->Insert(Key(m_Start.x, m_Start.y)) != OldOpenList::Inserted)
+    if (m_OpenList->Insert(Key(m_Start.x, m_Start.y)) != ReferenceOpenList::Inserted)
         return false;
     SetNode(m_Start.x, m_Start.y, DIR_START, ListOpen, 0);
     m_Near = near;
@@ -904,7 +907,7 @@ bool OldPathFinder::AstarInit(int near, uint32_t first)
     return true;
 }
 
-int OldPathFinder::AdjustAdjacentNode(int x, int y, int dir)
+int ReferencePathFinder::AdjustAdjacentNode(int x, int y, int dir)
 {
     const int nx = x + m_Dx[dir];
     const int ny = y + m_Dy[dir];
@@ -930,17 +933,17 @@ int OldPathFinder::AdjustAdjacentNode(int x, int y, int dir)
         const uint32_t key = Key(nx, ny);
         m_OpenList->Remove(key);
         SetNode(nx, ny, static_cast<uint32_t>(dir), ListOpen, cost);
-        if (m_OpenList->Insert(key) == OldOpenList::NoMemory)
+        if (m_OpenList->Insert(key) == ReferenceOpenList::NoMemory)
             return 2;
     } else if (state == ListNew) {
         SetNode(nx, ny, static_cast<uint32_t>(dir), ListOpen, cost);
-        if (m_OpenList->Insert(Key(nx, ny)) == OldOpenList::NoMemory)
+        if (m_OpenList->Insert(Key(nx, ny)) == ReferenceOpenList::NoMemory)
             return 2;
     }
     return 0;
 }
 
-ePathFindRV OldPathFinder::AstarUpdate(int budget, int& used)
+ePathFindRV ReferencePathFinder::AstarUpdate(int budget, int& used)
 {
     used = 0;
     for (;;) {
@@ -969,7 +972,7 @@ ePathFindRV OldPathFinder::AstarUpdate(int budget, int& used)
     }
 }
 
-ePathFindRV OldPathFinder::MakePath()
+ePathFindRV ReferencePathFinder::MakePath()
 {
     ZTerrainPoint* points = m_Path->GetPoints();
     const uint32_t capacity = m_Path->GetCapacity();
@@ -1013,7 +1016,7 @@ ePathFindRV OldPathFinder::MakePath()
     return PF_DONE;
 }
 
-ePathFindRV OldPathFinder::GetClosestNode(ZPoint* out)
+ePathFindRV ReferencePathFinder::GetClosestNode(ZPoint* out)
 {
     if (!m_Searching)
         return PF_NOT_INITIALISED;
@@ -1041,7 +1044,7 @@ ePathFindRV OldPathFinder::GetClosestNode(ZPoint* out)
     return PF_DONE;
 }
 
-ePathFindRV OldPathFinder::GetPathToClosestNode()
+ePathFindRV ReferencePathFinder::GetPathToClosestNode()
 {
     ZPoint closest;
     const ePathFindRV found = GetClosestNode(&closest);
@@ -1058,7 +1061,7 @@ ePathFindRV OldPathFinder::GetPathToClosestNode()
     return Smooth();
 }
 
-ePathFindRV OldPathFinder::FindPathUpdate(int budget)
+ePathFindRV ReferencePathFinder::FindPathUpdate(int budget)
 {
     if (!m_Searching)
         return PF_NOT_INITIALISED;
@@ -1089,7 +1092,7 @@ ePathFindRV OldPathFinder::FindPathUpdate(int budget)
     return Smooth();
 }
 
-bool OldPathFinder::GAstarInit(int stages)
+bool ReferencePathFinder::GAstarInit(int stages)
 {
     m_InitialStart = m_Start;
     m_PointsMade = 0;
@@ -1099,7 +1102,7 @@ bool OldPathFinder::GAstarInit(int stages)
     return AstarInit(near, 0);
 }
 
-ePathFindRV OldPathFinder::GAstarUpdate(int budget)
+ePathFindRV ReferencePathFinder::GAstarUpdate(int budget)
 {
     int spent = 0;
     for (;;) {
@@ -1136,7 +1139,7 @@ ePathFindRV OldPathFinder::GAstarUpdate(int budget)
     return PF_DONE;
 }
 
-bool OldPathFinder::RAstarInit()
+bool ReferencePathFinder::RAstarInit()
 {
     if (!m_RoadMap)
         m_RoadMap.reset(new (std::nothrow) ZRoadMap);
@@ -1173,7 +1176,7 @@ bool OldPathFinder::RAstarInit()
     return AstarInit(0, 0);
 }
 
-ePathFindRV OldPathFinder::RAstarUpdate(int budget)
+ePathFindRV ReferencePathFinder::RAstarUpdate(int budget)
 {
     int spent = 0;
     for (;;) {
@@ -1218,7 +1221,7 @@ ePathFindRV OldPathFinder::RAstarUpdate(int budget)
     return PF_DONE;
 }
 
-bool OldPathFinder::bWalkable(int x0, int y0, int x1, int y1) const
+bool ReferencePathFinder::bWalkable(int x0, int y0, int x1, int y1) const
 {
     if (!InGrid(x0, y0) || !InGrid(x1, y1) || OccupiedNode(x0, y0) || OccupiedNode(x1, y1))
         return false;
@@ -1253,7 +1256,7 @@ bool OldPathFinder::bWalkable(int x0, int y0, int x1, int y1) const
     return true;
 }
 
-bool OldPathFinder::DrawPoint(int x, int y, uint32_t& n)
+bool ReferencePathFinder::DrawPoint(int x, int y, uint32_t& n)
 {
     if (n >= m_Path->GetCapacity())
         return false;
@@ -1266,7 +1269,7 @@ bool OldPathFinder::DrawPoint(int x, int y, uint32_t& n)
     return true;
 }
 
-bool OldPathFinder::EnsureScratch(uint32_t count)
+bool ReferencePathFinder::EnsureScratch(uint32_t count)
 {
     if (count <= m_ScratchSize)
         return true;
@@ -1278,7 +1281,7 @@ bool OldPathFinder::EnsureScratch(uint32_t count)
     return true;
 }
 
-ePathFindRV OldPathFinder::Smooth()
+ePathFindRV ReferencePathFinder::Smooth()
 {
     const uint32_t count = m_Path->GetCount();
     if (count == 0)
@@ -1328,7 +1331,7 @@ ePathFindRV OldPathFinder::Smooth()
     return PF_DONE;
 }
 
-ePathFindRV OldPathFinder::DrawArc(const Circle& c, int h1, int h2, uint32_t& n, bool reverse, bool delayed)
+ePathFindRV ReferencePathFinder::DrawArc(const Circle& c, int h1, int h2, uint32_t& n, bool reverse, bool delayed)
 {
     const uint32_t entry = n;
     int step = c.side ? -1 : 1;
@@ -1368,13 +1371,13 @@ ePathFindRV OldPathFinder::DrawArc(const Circle& c, int h1, int h2, uint32_t& n,
     return PF_DONE;
 }
 
-ePathFindRV OldPathFinder::DrawArc(const Circle& c, const ZTerrainPoint& p, const ZTerrainPoint& q, uint32_t& n,
-                                   bool reverse, bool delayed)
+ePathFindRV ReferencePathFinder::DrawArc(const Circle& c, const ZTerrainPoint& p, const ZTerrainPoint& q, uint32_t& n,
+                                         bool reverse, bool delayed)
 {
     return DrawArc(c, HeadingOf(c.x, c.y, p.x, p.y), HeadingOf(c.x, c.y, q.x, q.y), n, reverse, delayed);
 }
 
-ePathFindRV OldPathFinder::FlushArc(uint32_t& n)
+ePathFindRV ReferencePathFinder::FlushArc(uint32_t& n)
 {
     if (m_Arc.cx == -1 && m_Arc.cy == -1)
         return PF_DONE;
@@ -1385,7 +1388,8 @@ ePathFindRV OldPathFinder::FlushArc(uint32_t& n)
     return DrawArc(c, m_Arc.h1, m_Arc.h2, n, m_Arc.reverse, false);
 }
 
-ePathFindRV OldPathFinder::TurningSmooth(const ZTerrainPoint& p0, int h0, const ZTerrainPoint& p1, int h1, uint32_t& n)
+ePathFindRV ReferencePathFinder::TurningSmooth(const ZTerrainPoint& p0, int h0, const ZTerrainPoint& p1, int h1,
+                                               uint32_t& n)
 {
     const int r = m_TurnRadius;
     const float radius = static_cast<float>(r);
