@@ -215,7 +215,7 @@ BENCHMARK(BM_PathThread)->ArgsProduct({{16, 64, 512}, {0, 1}})->Unit(benchmark::
 // wall, about 260 tiles) are queued at once, then the main thread looks for delivered paths once per frame
 // of 16 ms while the path thread serves. Reported: frames until the last path arrived (the worst
 // iteration), which should be at most 5, the time until then, and the longest hand-over of one frame
-// (DeliverPaths, which should stay under 4 ms) with its time per path handed over.
+// (DeliverPaths, in CPU time of the main thread, which should stay under 4 ms) with its time per path.
 void BM_MoveOrderFrames(benchmark::State& state)
 {
     constexpr int Orders = 200;
