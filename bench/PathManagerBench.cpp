@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <ctime>
 #include <memory>
 #include <random>
 #include <thread>
@@ -80,11 +81,16 @@ public:
         SetObjID((id << 12) | (1u << 9) | 22u);
         Width = width;
         Length = width;
+        MaxSpeed = 4.0f;
     }
+    // Counted, then taken as a unit takes it (copied into its own path, its state machine set moving). An
+    // empty path is only counted: the retry a unit would ask for then is not part of the hand-over.
     void AttachPath(ZPath* path) override
     {
         ++delivered;
         points += path->GetCount();
+        if (path->GetCount() > 0)
+            ZMovableEntity::AttachPath(path);
     }
     int delivered = 0;
     uint64_t points = 0;
@@ -109,6 +115,14 @@ std::vector<Job> MakeJobs(const BenchMap& map, int n, bool longRoutes)
             jobs.push_back({ZTerrainPoint(sx, sy), ZTerrainPoint(gx, gy)});
     }
     return jobs;
+}
+
+// CPU time of the calling thread: the hand-over's own cost, whatever else the machine runs meanwhile.
+double ThreadCpuMs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
 }
 
 BenchMap& Map()
@@ -200,7 +214,8 @@ BENCHMARK(BM_PathThread)->ArgsProduct({{16, 64, 512}, {0, 1}})->Unit(benchmark::
 // A move order for 200 units given in one frame: all 200 requests (half within 30 tiles, half across the
 // wall, about 260 tiles) are queued at once, then the main thread looks for delivered paths once per frame
 // of 16 ms while the path thread serves. Reported: frames until the last path arrived (the worst
-// iteration), which should be at most 10, and the time until then.
+// iteration), which should be at most 5, the time until then, and the longest hand-over of one frame
+// (DeliverPaths, in CPU time of the main thread, which should stay under 4 ms) with its time per path.
 void BM_MoveOrderFrames(benchmark::State& state)
 {
     constexpr int Orders = 200;
@@ -220,6 +235,9 @@ void BM_MoveOrderFrames(benchmark::State& state)
     }
     int worstFrames = 0;
     double worstMs = 0.0;
+    double worstHandOverMs = 0.0;
+    double handOverMs = 0.0;
+    int64_t handedOver = 0;
     for (auto _ : state) {
         const auto begin = std::chrono::steady_clock::now();
         for (int i = 0; i < Orders; ++i) {
@@ -233,7 +251,13 @@ void BM_MoveOrderFrames(benchmark::State& state)
             frameEnd += Frame;
             std::this_thread::sleep_until(frameEnd);
             ++frames;
-            got += manager->DeliverPaths();
+            const double handOver = ThreadCpuMs();
+            const int now = manager->DeliverPaths();
+            const double handOverSpent = ThreadCpuMs() - handOver;
+            worstHandOverMs = std::max(worstHandOverMs, handOverSpent);
+            handOverMs += handOverSpent;
+            handedOver += now;
+            got += now;
         }
         const std::chrono::duration<double, std::milli> spent = std::chrono::steady_clock::now() - begin;
         worstFrames = std::max(worstFrames, frames);
@@ -242,6 +266,9 @@ void BM_MoveOrderFrames(benchmark::State& state)
     manager->StopPathThread();
     state.counters["frames_worst"] = worstFrames;
     state.counters["ms_worst"] = worstMs;
+    state.counters["handover_ms_worst"] = worstHandOverMs;
+    state.counters["handover_us_per_path"] =
+        1000.0 * handOverMs / static_cast<double>(std::max<int64_t>(handedOver, 1));
 }
 BENCHMARK(BM_MoveOrderFrames)->Iterations(10)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -284,6 +311,37 @@ void BM_MoveOrderWork(benchmark::State& state)
     manager.reset();
 }
 BENCHMARK(BM_MoveOrderWork)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The hand-over alone: the 200 paths of a move order, all found beforehand on the benchmark's thread, handed
+// to their units by one DeliverPaths (each unit copies its path and sets its state machine moving). Reported:
+// the time of that frame's hand-over (which should stay under 4 ms) and per path.
+void BM_HandOver200(benchmark::State& state)
+{
+    constexpr int Orders = 200;
+    BenchMap& map = Map();
+    auto manager = std::make_unique<ZPathManager>();
+    manager->LoadFromPMap(&map);
+    std::vector<Job> jobs = MakeJobs(map, Orders / 2, false);
+    const std::vector<Job> longJobs = MakeJobs(map, Orders / 2, true);
+    jobs.insert(jobs.end(), longJobs.begin(), longJobs.end());
+    auto units = MakeUnits(Orders);
+    int64_t handedOver = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        for (int i = 0; i < Orders; ++i) {
+            ZTerrainPoint start = jobs[i].start, goal = jobs[i].goal;
+            manager->FindPath(start, goal, units[i].get());
+        }
+        while (manager->GetActiveFinders() > 0 || manager->GetQueuedCount() > 0)
+            manager->Update(ZPathManager::ThreadBudget);
+        state.ResumeTiming();
+        handedOver += manager->DeliverPaths();
+    }
+    state.counters["us_per_path"] =
+        benchmark::Counter(static_cast<double>(handedOver), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    manager.reset();
+}
+BENCHMARK(BM_HandOver200)->Unit(benchmark::kMillisecond);
 
 // The navigation build: cost map, static bits and four road maps of a 512 x 512 map.
 void BM_LoadFromPMap(benchmark::State& state)

@@ -9,6 +9,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <string>
 
 namespace {
@@ -70,6 +71,19 @@ void BM_BattleFrame(benchmark::State& state)
     state.counters["hit_reports_per_frame"] =
         frames > 0 ? static_cast<double>(world.hitReports - reportsBefore) / static_cast<double>(frames) : 0.0;
     state.counters["units_with_target"] = static_cast<double>(attacking);
+    // The battle's outcome after its fixed number of frames, as one number: positions, health and targets
+    // of every soldier. Equal before and after a change that must not alter the rules' results.
+    double outcome = 0.0;
+    double weight = 1.0;
+    for (ZMovableEntity* unit : world.Units()) {
+        const ZVector3& at = unit->GetPosition();
+        outcome += weight * (at.x * 3.0 + at.z * 7.0 + unit->GetHitPoints() * 0.001 +
+                             (unit->GetWeapon(0) && unit->GetWeapon(0)->HasTarget() ? 11.0 : 0.0));
+        weight += 0.001;
+    }
+    state.counters["hit_reports"] = static_cast<double>(world.hitReports);
+    std::fprintf(stderr, "battle outcome %.6f after %ld frames, %d hit reports\n", outcome, frames, world.hitReports);
 }
-BENCHMARK(BM_BattleFrame)->Unit(benchmark::kMicrosecond);
+// A fixed number of frames (40 seconds of battle), so that the outcome can be compared from run to run.
+BENCHMARK(BM_BattleFrame)->Unit(benchmark::kMicrosecond)->Iterations(1200);
 } // namespace

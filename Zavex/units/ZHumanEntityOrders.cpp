@@ -414,7 +414,7 @@ bool ZHumanEntity::FindToHelp(const float&)
         for (long p = 0; p < services.GetPlayerCount(); ++p) {
             ZPlayer* player = services.GetPlayerAt(p);
             for (long i = 0; player && i < player->GetObjectCount(); ++i) {
-                auto* unit = dynamic_cast<ZMovableEntity*>(player->GetObjectAt(i));
+                ZMovableEntity* unit = player->GetMovableAt(i);
                 if (!unit || unit->IsDead() || (PlayerOf(unit) != PlayerOf(this) && !unit->IsDisabled()))
                     continue;
                 if (Distance2(unit->GetPosition(), GetPosition()) > view2 || unit->GetEntityID() == ENTID_AIR)

@@ -479,7 +479,7 @@ void ZMovableEntity::FindEnemy(const float& dt)
         if (!player || player->GetKind() == 0 || (player->GetUniqueID() & 7u) == own)
             continue;
         for (long i = 0; i < player->GetObjectCount(); ++i) {
-            auto* enemy = dynamic_cast<ZMovableEntity*>(player->GetObjectAt(i));
+            ZMovableEntity* enemy = player->GetMovableAt(i);
             if (!enemy || enemy->IsDead() || enemy->IsDisabled())
                 continue;
             const ZVector3 d = enemy->GetPosition() - GetPosition();

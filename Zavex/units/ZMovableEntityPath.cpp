@@ -576,11 +576,12 @@ bool ZMovableEntity::CrossingPath()
             const uint32_t word = tile.GetWord();
             if (!(word & ZDynamicMapTile::Moving) || (word & ZDynamicMapTile::OwnerMask) == ownOwner)
                 continue;
-            auto* other = dynamic_cast<ZMovableEntity*>(tile.GetOccupant());
-            if (!other || other == this || other->GetEntityID() < m_EntityID || other->IsSlowing())
-                continue;
+            // A unit already weighed is skipped before its type is tested: its other tiles give nothing new.
             const uint32_t number = word & ZDynamicMapTile::CounterMask;
             if (std::find(seen, seen + seenCount, number) != seen + seenCount)
+                continue;
+            auto* other = dynamic_cast<ZMovableEntity*>(tile.GetOccupant());
+            if (!other || other == this || other->GetEntityID() < m_EntityID || other->IsSlowing())
                 continue;
             if (seenCount < 500)
                 seen[seenCount++] = number;

@@ -1,6 +1,7 @@
 #include "units/ZPlayer.h"
 
 #include "units/ZEntity.h"
+#include "units/ZMovableEntity.h"
 #include "core/ZClassIds.h"
 #include "core/ZObjectID.h"
 
@@ -82,6 +83,13 @@ ZEntity* ZPlayer::GetObjectAt(long i) const
     if (i < 0 || i >= GetObjectCount())
         return nullptr;
     return dynamic_cast<ZEntity*>(m_Objects[static_cast<size_t>(i)]);
+}
+
+ZMovableEntity* ZPlayer::GetMovableAt(long i) const
+{
+    if (i < 0 || i >= GetObjectCount())
+        return nullptr;
+    return dynamic_cast<ZMovableEntity*>(m_Objects[static_cast<size_t>(i)]);
 }
 
 ZObject* ZPlayer::GetObjectByID(uint32_t objectId) const

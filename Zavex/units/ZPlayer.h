@@ -12,6 +12,7 @@
 #include <cstdint>
 
 class ZEntity;
+class ZMovableEntity;
 class ZRegion;
 
 class ZAVEX_API ZPlayer : public ZObject
@@ -44,6 +45,9 @@ public:
     long GetObjectCount() const { return static_cast<long>(m_Objects.size()); }
     // Object i as an entity (borrowed); null outside the list or for an object that is no entity.
     ZEntity* GetObjectAt(long i) const;
+    // Object i as a unit (borrowed); null outside the list or for an object that is no unit. One type test
+    // instead of two for the searches over every unit of a player.
+    ZMovableEntity* GetMovableAt(long i) const;
     // The object with that id, with a reference for the caller; null at once when bits 9-11 of the id do
     // not name this player.
     ZObject* GetObjectByID(uint32_t objectId) const;

@@ -91,7 +91,7 @@ bool ZTankEntity::FindToHelp(const float&)
         if (!player || (neutral != 0 && player->GetUniqueID() == neutral))
             continue;
         for (long i = 0; i < player->GetObjectCount(); ++i) {
-            auto* unit = dynamic_cast<ZMovableEntity*>(player->GetObjectAt(i));
+            ZMovableEntity* unit = player->GetMovableAt(i);
             if (!unit || unit == this || unit->IsDead() || unit->GetHealth() == 100)
                 continue;
             if (unit->GetEntityID() == ENTID_AIR || unit->GetEntityID() == ENTID_HUMAN)

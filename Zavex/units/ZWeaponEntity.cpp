@@ -239,8 +239,9 @@ bool ZWeaponEntity::CanAttack(ZMovableEntity* target, bool& refused)
     }
     if (!CanAttackGroundFlag)
         return false;
-    ZEntity* holder = GetHolder();
-    if (holder && holder->GetEntityID() == ENTID_HUMAN && target->GetEntityID() > holder->GetEntityID()) {
+    // Infantry keeps its distance from vehicles: the holder is looked up only for a target above infantry.
+    ZEntity* holder = target->GetEntityID() > ENTID_HUMAN ? GetHolder() : nullptr;
+    if (holder && holder->GetEntityID() == ENTID_HUMAN) {
         const ZVector3 d = holder->GetPosition() - target->GetPosition();
         if (d.x * d.x + d.y * d.y + d.z * d.z < 400.0f) {
             refused = true;
