@@ -65,14 +65,21 @@ struct BufferCopy
     size_t Size = 0;
 };
 
-// A buffer that vertices or indices drawn from memory are streamed through: each draw's data goes behind
-// the previous one's, written unsynchronised (nothing drawn from the ring is written again before the ring
-// starts over), and when the ring is full it gets fresh storage (the old stays with the draws that use it).
+// Buffers that vertices or indices drawn from memory are streamed through: each draw's data goes behind the
+// previous one's, written unsynchronised (nothing a draw reads is written again while it may still read it).
+// The buffers take turns: when one is full a fence marks the draws that read it and the next one is written
+// from its start once the GL has passed that buffer's own fence (as a rule long since), so storage is made
+// only to grow.
 struct StreamRing
 {
-    GLuint Name = 0;
-    size_t Capacity = 0;
+    static constexpr int Count = 3;
+    std::array<GLuint, Count> Names{};
+    std::array<size_t, Count> Capacities{};
+    std::array<GLsync, Count> Fences{};
+    int Current = 0;
     size_t Head = 0;
+
+    GLuint Name() const { return Names[static_cast<size_t>(Current)]; }
 };
 
 struct TextureCopy
@@ -1010,17 +1017,35 @@ size_t ZGLDevice::Impl::Stream(StreamRing& ring, const void* data, size_t size, 
 {
     constexpr size_t FirstCapacity = size_t{4} << 20;
     size_t at = (ring.Head + unit - 1) / unit * unit;
-    glBindBuffer(GL_COPY_WRITE_BUFFER, ring.Name);
-    if (at + size > ring.Capacity) {
-        // Fresh storage (the driver keeps the old while draws use it), big enough for this draw.
-        size_t capacity = std::max(ring.Capacity, FirstCapacity);
-        while (capacity < size)
-            capacity *= 2;
-        glBufferData(GL_COPY_WRITE_BUFFER, static_cast<GLsizeiptr>(capacity), nullptr, GL_STREAM_DRAW);
-        ring.Capacity = capacity;
+    auto current = static_cast<size_t>(ring.Current);
+    if (at + size > ring.Capacities[current]) {
+        if (ring.Capacities[current] != 0) {
+            // This buffer stays with the draws that read it; the next one is taken once the GL is done with it.
+            ring.Fences[current] = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+            ring.Current = (ring.Current + 1) % StreamRing::Count;
+            current = static_cast<size_t>(ring.Current);
+            Count();
+            if (GLsync fence = ring.Fences[current]) {
+                GLenum waited = GL_TIMEOUT_EXPIRED;
+                while (waited == GL_TIMEOUT_EXPIRED)
+                    waited = glClientWaitSync(fence, GL_SYNC_FLUSH_COMMANDS_BIT, 1000000000u);
+                glDeleteSync(fence);
+                ring.Fences[current] = nullptr;
+                Count(2);
+            }
+        }
         at = 0;
-        Count();
+        if (size > ring.Capacities[current]) {
+            size_t capacity = std::max(ring.Capacities[current], FirstCapacity);
+            while (capacity < size)
+                capacity *= 2;
+            glBindBuffer(GL_COPY_WRITE_BUFFER, ring.Name());
+            glBufferData(GL_COPY_WRITE_BUFFER, static_cast<GLsizeiptr>(capacity), nullptr, GL_STREAM_DRAW);
+            ring.Capacities[current] = capacity;
+            Count(2);
+        }
     }
+    glBindBuffer(GL_COPY_WRITE_BUFFER, ring.Name());
     void* target = glMapBufferRange(GL_COPY_WRITE_BUFFER, static_cast<GLintptr>(at), static_cast<GLsizeiptr>(size),
                                     GL_MAP_WRITE_BIT | GL_MAP_INVALIDATE_RANGE_BIT | GL_MAP_UNSYNCHRONIZED_BIT);
     if (target) {
@@ -1420,8 +1445,13 @@ ZGLDevice::~ZGLDevice()
             glDeleteProgram(entry.second->Program);
     }
     glDeleteProgram(d.FixedProgram);
-    glDeleteBuffers(1, &d.StreamVertices.Name);
-    glDeleteBuffers(1, &d.StreamIndices.Name);
+    for (StreamRing* ring : {&d.StreamVertices, &d.StreamIndices}) {
+        glDeleteBuffers(StreamRing::Count, ring->Names.data());
+        for (GLsync fence : ring->Fences) {
+            if (fence)
+                glDeleteSync(fence);
+        }
+    }
     glDeleteTextures(1, &d.WhiteTexture);
     glDeleteSamplers(16, d.SamplerObjects.data());
     glDeleteFramebuffers(1, &d.FrameBuffer);
@@ -1493,8 +1523,8 @@ ZGLDevice* ZGLDevice::Create(ZSDLWindow* window, std::string* error)
     glUniform1i(d.Fixed.Texture0, 0);
     glUniform1i(d.Fixed.Texture1, 1);
     d.Cache.Program = fp;
-    glGenBuffers(1, &d.StreamVertices.Name);
-    glGenBuffers(1, &d.StreamIndices.Name);
+    glGenBuffers(StreamRing::Count, d.StreamVertices.Names.data());
+    glGenBuffers(StreamRing::Count, d.StreamIndices.Names.data());
     glGenSamplers(16, d.SamplerObjects.data());
     for (GLuint unit = 0; unit < 16; ++unit)
         glBindSampler(unit, d.SamplerObjects[unit]);
@@ -1725,7 +1755,7 @@ long ZGLDevice::DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT primitiveCount, cons
     // The ring's place is a whole number of vertices: the attributes stay aimed at its start and the draw
     // begins at that vertex.
     const size_t at = d.Stream(d.StreamVertices, vertices, static_cast<size_t>(count) * stride, stride);
-    d.PointAttributes(*layout, d.StreamVertices.Name, 0, static_cast<GLsizei>(stride));
+    d.PointAttributes(*layout, d.StreamVertices.Name(), 0, static_cast<GLsizei>(stride));
     glDrawArrays(PrimitiveMode(type), static_cast<GLint>(at / stride), static_cast<GLsizei>(count));
     d.Count();
     ++d.Draws;
@@ -1751,8 +1781,8 @@ long ZGLDevice::DrawIndexedPrimitiveUP(D3DPRIMITIVETYPE type, UINT minIndex, UIN
     const size_t at =
         d.Stream(d.StreamVertices, vertices, static_cast<size_t>(minIndex + vertexCount) * stride, stride);
     const size_t indexAt = d.Stream(d.StreamIndices, indices, static_cast<size_t>(count) * size, size);
-    d.PointAttributes(*layout, d.StreamVertices.Name, 0, static_cast<GLsizei>(stride));
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, d.StreamIndices.Name);
+    d.PointAttributes(*layout, d.StreamVertices.Name(), 0, static_cast<GLsizei>(stride));
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, d.StreamIndices.Name());
     glDrawElementsBaseVertex(
         PrimitiveMode(type), static_cast<GLsizei>(count), size == 4 ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT,
         reinterpret_cast<const void*>(static_cast<uintptr_t>(indexAt)), static_cast<GLint>(at / stride));
