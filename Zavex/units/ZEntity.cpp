@@ -10,6 +10,7 @@
 #include "render/IGameHost.h"
 #include "render/ZGameState.h"
 #include "render/ZMesh.h"
+#include "render/ZQuadBatch.h"
 #include "render/ZRenderDevice.h"
 #include "render/ZRenderDriver.h"
 #include "render/ZRenderWindow.h"
@@ -269,10 +270,6 @@ void ZEntity::RenderHealthBar(ZRenderDevice* device)
     for (int i = 0; i < 4; ++i)
         bar[i] = ZVERTEXBIL(centre + camera * corners[i].position, corners[i].uv);
 
-    ZMatrix4 identity;
-    if (device)
-        device->SetTransform(1, &identity);
-
     if (FONTID == -1 && g_fontCreate)
         FONTID = static_cast<long>(g_fontCreate(RoundToInt(static_cast<float>(GroupFontHeight) * GUIScaleY), 0,
                                                 GroupFontWeight, false, "Arial"));
@@ -293,25 +290,11 @@ void ZEntity::RenderHealthBar(ZRenderDevice* device)
 
     if (!g_healthBarTexture)
         g_healthBarTexture = LoadTexture("linijice.dds");
-    auto* raw = static_cast<IDirect3DDevice9*>(ZRenderDevice::Device);
-    if (!raw)
-        return;
-    if (g_healthBarTexture)
-        raw->SetTexture(0, static_cast<IDirect3DBaseTexture9*>(g_healthBarTexture->GetCustomData()));
-    raw->SetRenderState(D3DRS_ALPHATESTENABLE, 0);
-    raw->SetRenderState(D3DRS_ALPHABLENDENABLE, 1);
-    raw->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
-    raw->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
-    raw->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
-    raw->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
-    raw->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);
-    raw->SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_TEXTURE);
-    raw->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_DISABLE);
-    raw->SetTextureStageState(1, D3DTSS_ALPHAOP, D3DTOP_DISABLE);
-    raw->SetVertexShader(nullptr);
-    raw->SetPixelShader(nullptr);
-    raw->SetFVF(D3DFVF_XYZ | D3DFVF_TEX1);
-    raw->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, bar, sizeof(ZVERTEXBIL));
+    // Drawn with the other bars of the scene pass (ZQuadBatch), in its states.
+    ZQuadBatch::Vertex quad[4];
+    for (int i = 0; i < 4; ++i)
+        quad[i] = ZQuadBatch::Vertex{bar[i].position, bar[i].uv};
+    ZQuadBatch::SceneQuads().Add(device, g_healthBarTexture, quad);
 }
 
 ZGeometryObject& ZEntity::operator=(ZGeometryObject& other)

@@ -21,6 +21,7 @@ extern "C" const char* __lsan_default_suppressions()
 
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -115,6 +116,67 @@ TEST_F(ZGLDeviceTest, ClearsAndDrawsPretransformedRectanglesWhereTheyLie)
     ExpectNear(At(5, 5), 255, 0, 0);   // top left: the rectangle
     ExpectNear(At(50, 40), 0, 0, 255); // bottom right: the clear colour
     ExpectNear(At(40, 5), 0, 0, 255);
+}
+
+TEST_F(ZGLDeviceTest, DrawsFromMemoryLandWhereTheyLieAcrossTheStreamBuffersEndAndBeyondItsSize)
+{
+    struct V
+    {
+        float X, Y, Z, Rhw;
+        D3DCOLOR C;
+    };
+    m_Device->Clear(true, true, 0xFF000000u, true);
+    FixedColourFromDiffuse();
+    // Each draw a column 8 pixels wide in its own colour behind a run of empty triangles, so the draws take
+    // from a few bytes up to past the stream buffer's size and start it over more than once; indexed draws
+    // name their corners above a lowest index.
+    struct Case
+    {
+        size_t padding; // vertices before the column's six (plain) or four (indexed)
+        bool indexed;
+        D3DCOLOR colour;
+    };
+    const Case cases[] = {
+        {0, false, D3DCOLOR_ARGB(255, 255, 0, 0)},      {150000, false, D3DCOLOR_ARGB(255, 0, 255, 0)},
+        {150000, false, D3DCOLOR_ARGB(255, 0, 0, 255)}, {480000, false, D3DCOLOR_ARGB(255, 255, 255, 0)},
+        {4, true, D3DCOLOR_ARGB(255, 0, 255, 255)},     {65000, true, D3DCOLOR_ARGB(255, 255, 0, 255)},
+        {0, false, D3DCOLOR_ARGB(255, 255, 255, 255)},
+    };
+    for (size_t c = 0; c < std::size(cases); ++c) {
+        const Case& k = cases[c];
+        const float left = static_cast<float>(c * 8);
+        const float right = left + 8.0f;
+        const V corners[4] = {{left, 48, 0, 1, k.colour},
+                              {left, 0, 0, 1, k.colour},
+                              {right, 48, 0, 1, k.colour},
+                              {right, 0, 0, 1, k.colour}};
+        std::vector<V> vertices(k.padding, V{0, 0, 0, 1, 0xFF000000u});
+        m_Device->SetFVF(D3DFVF_XYZRHW | D3DFVF_DIFFUSE);
+        if (k.indexed) {
+            vertices.insert(vertices.end(), corners, corners + 4);
+            const uint16_t base = static_cast<uint16_t>(k.padding);
+            const uint16_t indices[6] = {base,
+                                         static_cast<uint16_t>(base + 1),
+                                         static_cast<uint16_t>(base + 2),
+                                         static_cast<uint16_t>(base + 2),
+                                         static_cast<uint16_t>(base + 1),
+                                         static_cast<uint16_t>(base + 3)};
+            ASSERT_EQ(m_Device->DrawIndexedPrimitiveUP(D3DPT_TRIANGLELIST, base, 4, 2, indices, D3DFMT_INDEX16,
+                                                       vertices.data(), sizeof(V)),
+                      D3D_OK);
+        } else {
+            const V list[6] = {corners[0], corners[1], corners[2], corners[2], corners[1], corners[3]};
+            vertices.insert(vertices.end(), list, list + 6);
+            ASSERT_EQ(m_Device->DrawPrimitiveUP(D3DPT_TRIANGLELIST, static_cast<UINT>(vertices.size() / 3),
+                                                vertices.data(), sizeof(V)),
+                      D3D_OK);
+        }
+    }
+    for (size_t c = 0; c < std::size(cases); ++c) {
+        SCOPED_TRACE(c);
+        const D3DCOLOR colour = cases[c].colour;
+        ExpectNear(At(static_cast<int>(c * 8 + 4), 24), (colour >> 16) & 0xFF, (colour >> 8) & 0xFF, colour & 0xFF);
+    }
 }
 
 TEST_F(ZGLDeviceTest, StageZeroModulatesTheTextureByTheDiffuseColourAndBlendsByAlpha)

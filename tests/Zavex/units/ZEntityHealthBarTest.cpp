@@ -8,6 +8,7 @@
 #include "core/ZRect.h"
 #include "render/IGameHost.h"
 #include "render/ZGameState.h"
+#include "render/ZQuadBatch.h"
 #include "render/ZRenderDevice.h"
 #include "render/ZRenderDriver.h"
 #include "render/ZViewport.h"
@@ -255,4 +256,28 @@ TEST_F(HealthBarTest, NoBarForNonUnitsOrInTheShadowPass)
         EXPECT_TRUE(g_texts.empty());
     }
     ZRenderDevice::ShadowMappingInProgress = 0;
+}
+
+TEST_F(HealthBarTest, TheBarsOfTheScenePassGoToTheDeviceAsOneDraw)
+{
+    Ref<unittest::FakeEntity> first(MakeUnit(ENTID_HUMAN));
+    Ref<unittest::FakeEntity> second(MakeUnit(ENTID_HUMAN));
+    second->SetPosition(ZVector3(9.0f, 0.0f, 7.0f));
+    first->SetSize(1.0f, 0.5f);
+    second->SetSize(1.0f, 0.5f);
+    rig.Raw().ClearRecords();
+    {
+        const ZQuadBatch::Gather pass(ZQuadBatch::SceneQuads(), &rig.Device());
+        first->Render(&rig.Device(), nullptr);
+        second->Render(&rig.Device(), nullptr);
+        EXPECT_TRUE(StripDraws(rig.Raw()).empty()) << "nothing drawn before the pass ends";
+    }
+    const std::vector<ZD3DDrawCall> strips = StripDraws(rig.Raw());
+    ASSERT_EQ(strips.size(), 1u);
+    EXPECT_EQ(strips[0].PrimitiveCount, 8u); // two quads and the four degenerate triangles joining them
+    EXPECT_EQ(strips[0].State.RenderState(D3DRS_ALPHABLENDENABLE), 1u);
+    // The first bar's corners about x = 5, the second's about x = 9 from the strip's seventh vertex on.
+    EXPECT_NEAR(strips[0].Vertex<ZVERTEXBIL>(1).position.x, 5.0f - 0.77f, 1e-4f);
+    EXPECT_NEAR(strips[0].Vertex<ZVERTEXBIL>(6).position.x, 9.0f + 0.77f, 1e-4f);
+    EXPECT_NEAR(strips[0].Vertex<ZVERTEXBIL>(9).position.x, 9.0f - 0.77f, 1e-4f);
 }

@@ -65,6 +65,23 @@ struct BufferCopy
     size_t Size = 0;
 };
 
+// Buffers that vertices or indices drawn from memory are streamed through: each draw's data goes behind the
+// previous one's, written unsynchronised (nothing a draw reads is written again while it may still read it).
+// The buffers take turns: when one is full a fence marks the draws that read it and the next one is written
+// from its start once the GL has passed that buffer's own fence (as a rule long since), so storage is made
+// only to grow.
+struct StreamRing
+{
+    static constexpr int Count = 3;
+    std::array<GLuint, Count> Names{};
+    std::array<size_t, Count> Capacities{};
+    std::array<GLsync, Count> Fences{};
+    int Current = 0;
+    size_t Head = 0;
+
+    GLuint Name() const { return Names[static_cast<size_t>(Current)]; }
+};
+
 struct TextureCopy
 {
     GLuint Name = 0;
@@ -613,8 +630,8 @@ struct ZGLDevice::Impl
 
     GLuint FixedProgram = 0;
     FixedUniforms Fixed{};
-    GLuint StreamVertices = 0;
-    GLuint StreamIndices = 0;
+    StreamRing StreamVertices;
+    StreamRing StreamIndices;
     GLuint WhiteTexture = 0;
     std::array<GLuint, 16> SamplerObjects{};
 
@@ -640,6 +657,8 @@ struct ZGLDevice::Impl
     // otherwise the texels are replaced in place.
     void UploadLevels(const IDirect3DTexture9& texture, bool define);
     GLuint BufferName(GLenum target, const void* key, const uint8_t* data, size_t size, unsigned long lockCount);
+    // Copies size bytes into the ring at a multiple of unit bytes and gives that place.
+    size_t Stream(StreamRing& ring, const void* data, size_t size, size_t unit);
     Layout* CurrentLayout();
     void PointAttributes(Layout& layout, GLuint buffer, GLintptr base, GLsizei stride);
     bool UseProgram(const Layout& layout);
@@ -992,6 +1011,52 @@ GLuint ZGLDevice::Impl::BufferName(GLenum target, const void* key, const uint8_t
     copy.Size = size;
     Count(2);
     return copy.Name;
+}
+
+size_t ZGLDevice::Impl::Stream(StreamRing& ring, const void* data, size_t size, size_t unit)
+{
+    constexpr size_t FirstCapacity = size_t{4} << 20;
+    size_t at = (ring.Head + unit - 1) / unit * unit;
+    auto current = static_cast<size_t>(ring.Current);
+    if (at + size > ring.Capacities[current]) {
+        if (ring.Capacities[current] != 0) {
+            // This buffer stays with the draws that read it; the next one is taken once the GL is done with it.
+            ring.Fences[current] = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+            ring.Current = (ring.Current + 1) % StreamRing::Count;
+            current = static_cast<size_t>(ring.Current);
+            Count();
+            if (GLsync fence = ring.Fences[current]) {
+                GLenum waited = GL_TIMEOUT_EXPIRED;
+                while (waited == GL_TIMEOUT_EXPIRED)
+                    waited = glClientWaitSync(fence, GL_SYNC_FLUSH_COMMANDS_BIT, 1000000000u);
+                glDeleteSync(fence);
+                ring.Fences[current] = nullptr;
+                Count(2);
+            }
+        }
+        at = 0;
+        if (size > ring.Capacities[current]) {
+            size_t capacity = std::max(ring.Capacities[current], FirstCapacity);
+            while (capacity < size)
+                capacity *= 2;
+            glBindBuffer(GL_COPY_WRITE_BUFFER, ring.Name());
+            glBufferData(GL_COPY_WRITE_BUFFER, static_cast<GLsizeiptr>(capacity), nullptr, GL_STREAM_DRAW);
+            ring.Capacities[current] = capacity;
+            Count(2);
+        }
+    }
+    glBindBuffer(GL_COPY_WRITE_BUFFER, ring.Name());
+    void* target = glMapBufferRange(GL_COPY_WRITE_BUFFER, static_cast<GLintptr>(at), static_cast<GLsizeiptr>(size),
+                                    GL_MAP_WRITE_BIT | GL_MAP_INVALIDATE_RANGE_BIT | GL_MAP_UNSYNCHRONIZED_BIT);
+    if (target) {
+        std::memcpy(target, data, size);
+        glUnmapBuffer(GL_COPY_WRITE_BUFFER);
+    } else {
+        glBufferSubData(GL_COPY_WRITE_BUFFER, static_cast<GLintptr>(at), static_cast<GLsizeiptr>(size), data);
+    }
+    ring.Head = at + size;
+    Count(3);
+    return at;
 }
 
 Layout* ZGLDevice::Impl::CurrentLayout()
@@ -1380,8 +1445,13 @@ ZGLDevice::~ZGLDevice()
             glDeleteProgram(entry.second->Program);
     }
     glDeleteProgram(d.FixedProgram);
-    glDeleteBuffers(1, &d.StreamVertices);
-    glDeleteBuffers(1, &d.StreamIndices);
+    for (StreamRing* ring : {&d.StreamVertices, &d.StreamIndices}) {
+        glDeleteBuffers(StreamRing::Count, ring->Names.data());
+        for (GLsync fence : ring->Fences) {
+            if (fence)
+                glDeleteSync(fence);
+        }
+    }
     glDeleteTextures(1, &d.WhiteTexture);
     glDeleteSamplers(16, d.SamplerObjects.data());
     glDeleteFramebuffers(1, &d.FrameBuffer);
@@ -1453,8 +1523,8 @@ ZGLDevice* ZGLDevice::Create(ZSDLWindow* window, std::string* error)
     glUniform1i(d.Fixed.Texture0, 0);
     glUniform1i(d.Fixed.Texture1, 1);
     d.Cache.Program = fp;
-    glGenBuffers(1, &d.StreamVertices);
-    glGenBuffers(1, &d.StreamIndices);
+    glGenBuffers(StreamRing::Count, d.StreamVertices.Names.data());
+    glGenBuffers(StreamRing::Count, d.StreamIndices.Names.data());
     glGenSamplers(16, d.SamplerObjects.data());
     for (GLuint unit = 0; unit < 16; ++unit)
         glBindSampler(unit, d.SamplerObjects[unit]);
@@ -1682,12 +1752,12 @@ long ZGLDevice::DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT primitiveCount, cons
     d.ApplyRenderStates();
     if (!d.UseProgram(*layout))
         return D3D_OK;
-    glBindBuffer(GL_ARRAY_BUFFER, d.StreamVertices);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(count) * stride, vertices, GL_STREAM_DRAW);
-    layout->Buffer = 0; // the stream buffer is refilled for every draw: always point again
-    d.PointAttributes(*layout, d.StreamVertices, 0, static_cast<GLsizei>(stride));
-    glDrawArrays(PrimitiveMode(type), 0, static_cast<GLsizei>(count));
-    d.Count(3);
+    // The ring's place is a whole number of vertices: the attributes stay aimed at its start and the draw
+    // begins at that vertex.
+    const size_t at = d.Stream(d.StreamVertices, vertices, static_cast<size_t>(count) * stride, stride);
+    d.PointAttributes(*layout, d.StreamVertices.Name(), 0, static_cast<GLsizei>(stride));
+    glDrawArrays(PrimitiveMode(type), static_cast<GLint>(at / stride), static_cast<GLsizei>(count));
+    d.Count();
     ++d.Draws;
     return D3D_OK;
 }
@@ -1708,14 +1778,15 @@ long ZGLDevice::DrawIndexedPrimitiveUP(D3DPRIMITIVETYPE type, UINT minIndex, UIN
     if (!d.UseProgram(*layout))
         return D3D_OK;
     const UINT size = indexFormat == D3DFMT_INDEX32 ? 4 : 2;
-    glBindBuffer(GL_ARRAY_BUFFER, d.StreamVertices);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(minIndex + vertexCount) * stride, vertices, GL_STREAM_DRAW);
-    layout->Buffer = 0;
-    d.PointAttributes(*layout, d.StreamVertices, 0, static_cast<GLsizei>(stride));
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, d.StreamIndices);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(count) * size, indices, GL_STREAM_DRAW);
-    glDrawElements(PrimitiveMode(type), static_cast<GLsizei>(count), size == 4 ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT,
-                   nullptr);
+    const size_t at =
+        d.Stream(d.StreamVertices, vertices, static_cast<size_t>(minIndex + vertexCount) * stride, stride);
+    const size_t indexAt = d.Stream(d.StreamIndices, indices, static_cast<size_t>(count) * size, size);
+    d.PointAttributes(*layout, d.StreamVertices.Name(), 0, static_cast<GLsizei>(stride));
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, d.StreamIndices.Name());
+    glDrawElementsBaseVertex(
+        PrimitiveMode(type), static_cast<GLsizei>(count), size == 4 ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT,
+        reinterpret_cast<const void*>(static_cast<uintptr_t>(indexAt)), static_cast<GLint>(at / stride));
+    d.Count(2);
     ++d.Draws;
     d.Count(5);
     return D3D_OK;

@@ -6,6 +6,10 @@
 // - Buffers, textures and declarations stay the memory-backed objects of Platform/; the device keeps a GL
 //   copy of each, made on first use and made again only when the object was locked since (buffers: lock
 //   count; textures: content version). Copies are dropped when their object goes (resource observer).
+// - Draws from memory (the UP draws) stream their vertices and indices through GL buffers kept for the
+//   device's life: each draw's data is written behind the previous one's, unsynchronised; when a buffer is
+//   full the next of three takes over (a fence tells when the GL is done with one), so no draw re-specifies
+//   a buffer and storage is made only to grow.
 // - Vertex input: one vertex-array object per declaration or flexible vertex format; attribute locations
 //   0 position, 1 normal, 2 colour (D3DCOLOR as BGRA bytes), 3..6 texture coordinates 0..3, 7 blend
 //   weights, 8 blend indices. XYZRHW positions are window pixels.
