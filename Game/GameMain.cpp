@@ -28,6 +28,8 @@
 #include "core/ZStartUpClock.h"
 #include "gui/ZGUI.h"
 #include "gui/ZGUIGlobals.h"
+#include "render/ZCamera.h"
+#include "render/ZRainSeed.h"
 #include "render/ZTexture.h"
 #include "world/ZPathManager.h"
 
@@ -52,6 +54,13 @@ GameVoiceControl g_voiceControl;
 bool g_replaying = false;
 bool g_recording = false;
 long g_screenshots = 0;
+// --seed's value, the seed the rain and the camera's shake take in a seeded run.
+uint32_t g_seed = 0;
+
+uint32_t Seed()
+{
+    return g_seed;
+}
 
 // A script's event takes the window system's way: through the recorder (when one runs) to the devices.
 void FeedEvent(const SDL_Event& event, void*)
@@ -241,6 +250,13 @@ int main(int argc, char** argv)
     GameProgram& game = Game();
     game.Trace = options.Trace;
     game.FixedFrameTime = g_replaying || options.Frames >= 0;
+    if (options.Seed >= 0) {
+        // A seeded run repeats exactly: the rain (made with the engine, its drops drawing random numbers every
+        // frame) and the camera's shake reseed the generator from the seed instead of the clock.
+        g_seed = static_cast<uint32_t>(options.Seed);
+        ZRainSetSeedSource(&Seed);
+        ZCamera::SetShakeClock(&Seed);
+    }
 
     // The engine on the render plug-in's own window (full screen).
     if (ZavexEngineInit(0, 1, nullptr, false) != 0) {

@@ -51,6 +51,7 @@
 #include "render/ZCamera.h"
 #include "render/ZLevelOptions.h"
 #include "render/ZRain.h"
+#include "render/ZRainSeed.h"
 #include "render/ZRenderDevice.h"
 #include "render/ZRenderWindow.h"
 #include "scene/ZSceneManager.h"
@@ -273,6 +274,14 @@ bool QuitKeyDown(bool play)
         ZavexInputUpdate();
     return ZavexInputIsKey(KeyEscape) || (!play && ZavexInputIsKey(KeyQ));
 }
+
+// --seed's value, the seed the rain takes in a seeded run.
+uint32_t g_seed = 0;
+
+uint32_t Seed()
+{
+    return g_seed;
+}
 } // namespace
 
 int main(int argc, char** argv)
@@ -377,6 +386,11 @@ int main(int argc, char** argv)
         }
     }
 
+    // The rain, made with the engine, reseeds the generator: from the seed in a seeded run.
+    if (seed >= 0) {
+        g_seed = static_cast<uint32_t>(seed);
+        ZRainSetSeedSource(&Seed);
+    }
     if (ZavexEngineInit(0, 1, nullptr, false) != 0) {
         std::fprintf(stderr, "EngineDemo: the engine did not start (no render plug-in?)\n");
         ZavexEngineRelease();

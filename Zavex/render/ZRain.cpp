@@ -4,6 +4,7 @@
 #include "core/ZLog.h"
 #include "render/IMapGround.h"
 #include "render/ZCamera.h"
+#include "render/ZRainSeed.h"
 #include "render/ZSceneEffectView.h"
 #include "render/ZViewport.h"
 
@@ -15,6 +16,13 @@
 namespace {
 constexpr int RayCount = 8;
 constexpr float ScreenMargin = 10.0f;
+
+uint32_t CalendarSeconds()
+{
+    return static_cast<uint32_t>(std::time(nullptr));
+}
+
+ZRainSeedSource SeedSource = CalendarSeconds;
 
 // A random number from 0 to 1.
 float Unit()
@@ -36,6 +44,16 @@ float Wrap(float x, float minimum, float side)
 }
 } // namespace
 
+void ZRainSetSeedSource(ZRainSeedSource source)
+{
+    SeedSource = source ? source : CalendarSeconds;
+}
+
+uint32_t ZRainSeed()
+{
+    return SeedSource();
+}
+
 ZRain::ZRain()
     : m_FallDirection(ZVector3(1.0f, -3.0f, 1.0f).Normalized())
     , m_StreakLength(1.8f)
@@ -47,7 +65,7 @@ ZRain::ZRain()
     , m_NoMapReported(false)
     , m_BoxPlaced(false)
 {
-    ZSRand(static_cast<unsigned int>(std::time(nullptr)));
+    ZSRand(static_cast<unsigned int>(ZRainSeed()));
     for (int32_t i = 0; i < m_DropCount; ++i) {
         ZVector3& drop = m_Drops[static_cast<size_t>(i)];
         drop.x = Unit() * 4000.0f;

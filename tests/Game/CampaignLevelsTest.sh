@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The rules the bundled levels reach, each seen in the running engine demo (headless, seeded): the first
-# mission's rain with thunder (the drops in view are counted and shown), its pond and its patrol; the second mission's fog, its special option that
-# calls the waiting reinforcements and their arrival; the third mission's squad with its grenadier, medic,
-# sapper and car; the level kept in a zip archive loaded by its name and its sentry walking.
+# mission's rain with thunder (some of its drops in view), its pond and its patrol; the second mission's fog,
+# its special option that calls the waiting reinforcements and their arrival; the third mission's squad with
+# its grenadier, medic, sapper and car; the level kept in a zip archive loaded by its name and its sentry
+# walking.
 # Usage: CampaignLevelsTest.sh <EngineDemo program>
 set -u
 demo=$1
@@ -37,8 +38,8 @@ run "$root/Data/Levels/afghan/afgan0103.map" 300
 drops=$(sed -n 's/^rain: \([0-9]*\) of 2500 drops in view$/\1/p' <<<"$out")
 if ! grep -q "^level state: weather sun rain thunder; special options: air strike, artillery strike; water surfaces: 1;" <<<"$out"; then
   fail mission1-weather "no rain, thunder, special options and pond" "$out"
-elif [ -z "$drops" ]; then
-  fail mission1-rain "the rain's drops were not counted" "$out"
+elif [ -z "$drops" ] || [ "$drops" -eq 0 ]; then
+  fail mission1-rain "no rain drop in view (${drops:-not counted})" "$out"
 elif [ "$(moved "$out" Iraq)" -lt 2 ]; then
   fail mission1-patrol "the patrol did not walk" "$out"
 else

@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
-# The game as a player runs it, headless: the command line's errors, then the demo campaign played from an
-# input script (tests/Game/scripts/campaign.txt): the intro skipped by a key, the options (a volume kept in
-# the profile), the menus, mission 1 chosen from every mission reached and its briefing left, mission 2 won,
-# mission 2 won by orders, mission 3's units selected (Ctrl+A) and ordered, the mission lost, back to the
-# main menu and quit, with
-# the profile's mission count raised and saved, and the input recorded meanwhile.
+# The game as a player runs it, headless: the command line's errors, then the demo campaign played from a
+# fresh profile with an input script (tests/Game/scripts/campaign.txt): the intro skipped by a key, the
+# options (a volume kept in the profile), the menus, mission 1 chosen from every mission reached and its
+# briefing left, mission 1 won by orders, missions 2 and 3 started from the won panel and won by orders, back
+# to the main menu and quit, with the profile's mission count at the campaign's last mission and saved, and
+# the input recorded meanwhile.
 # Usage: GameTest.sh <Game program> [<speech generator>]
 set -u
 game=$1
@@ -155,10 +155,12 @@ rm -f "$work/registry.txt"
 out=$(cd "$work" && "$game" --trace --frames 9000 --seed 1 --replay "$here/scripts/campaign.txt" --record "$work/recorded.txt" 2>&1)
 code=$?
 flow=$(grep -E "^(game state: (MainMenu|InGame)|mission (won|lost)|movie .*: over|game over)" <<<"$out" | tr '\n' '|')
-wanted="movie QRT.mpg: over|movie Palisade.mpg: over|movie Brinmoor.mpg: over|movie Nvidia.mpg: over|movie Trailer.mpg: over|game state: MainMenu|game state: InGame|mission won|game state: MainMenu|game state: InGame|mission lost|game state: MainMenu|game over|"
-if [ "$code" -ne 0 ] || [ "$flow" != "$wanted" ] || ! grep -q "afgan0203.map: loaded" <<<"$out" ||
-  ! grep -q "afgan0304.map: loaded" <<<"$out" || ! grep -q "^selected 6 units" <<<"$out" || ! grep -q '"status" 3' "$work/registry.txt" ||
-  [ "$(grep "^mission chosen" <<<"$out" | tr '\n' '|')" != "mission chosen: 1|mission chosen: 2|" ] ||
+wanted="movie QRT.mpg: over|movie Palisade.mpg: over|movie Brinmoor.mpg: over|movie Nvidia.mpg: over|movie Trailer.mpg: over|game state: MainMenu|game state: InGame|mission won|game state: MainMenu|game state: InGame|mission won|game state: MainMenu|game state: InGame|mission won|game state: MainMenu|game over|"
+levels=$(sed -n 's/^level .*\/\(afgan0[0-9]*\.map\): loaded$/\1/p' <<<"$out" | tr '\n' '|')
+if [ "$code" -ne 0 ] || [ "$flow" != "$wanted" ] || [ "$levels" != "afgan0103.map|afgan0203.map|afgan0304.map|" ] ||
+  [ "$(grep "^selected [0-9]* units" <<<"$out" | tr '\n' '|')" != "selected 5 units|selected 5 units|selected 6 units|" ] ||
+  ! grep -q '"status" 3' "$work/registry.txt" ||
+  [ "$(grep "^mission chosen" <<<"$out" | tr '\n' '|')" != "mission chosen: 1|mission chosen: 1|" ] ||
   ! grep -q '"volumemaster" 235' "$work/registry.txt"; then
   echo "FAILED campaign: status $code, flow:"; tr '|' '\n' <<<"$flow"; echo "output:"; echo "$out" | tail -20
   failed=$((failed + 1))

@@ -214,12 +214,24 @@ TEST_F(EngineDemoScreenshotTest, MissionsAreLitLikeTheBattleAndShowTheSkyPastThe
     // The ground around the player's squad in the middle of the view (seen, so out of the fog of war): the
     // missions' sun stands above their ground as the battle's does.
     const double battleGround = MeanBrightness(battle, 300, 250, 500, 450);
-    for (const char* mission : {"afghan/afgan0203", "afghan/afgan0304"}) {
-        SCOPED_TRACE(mission);
+    // Mission 3 opens looking down on its squad, the map's far edge at the very top: its sky is seen from the
+    // same height and pitch moved north, towards that edge.
+    const struct
+    {
+        const char* mission;
+        const char* northCamera;
+    } missions[] = {{"afghan/afgan0203", nullptr},
+                    {"afghan/afgan0304", "Z_AddCameraPosition(31, 44, 50, 31, 8, 13)\n"}};
+    for (const auto& m : missions) {
+        SCOPED_TRACE(m.mission);
         ZImage picture;
-        Run("--level '" + (Levels / (std::string(mission) + ".map")).string() + "' --frames 2", picture);
+        Run("--level '" + (Levels / (std::string(m.mission) + ".map")).string() + "' --frames 2", picture);
         ASSERT_GT(picture.Width, 0u);
         EXPECT_GT(MeanBrightness(picture, 300, 250, 500, 450), 0.8 * battleGround);
+        if (m.northCamera) {
+            Run("--level '" + CopyLevel(m.mission, "north", m.northCamera) + "' --frames 2", picture);
+            ASSERT_GT(picture.Width, 0u);
+        }
         // Past the map's far edge, along the top of the view: sky blue, not the clear colour's grey (at least a
         // quarter of the top 40 rows; the map's corner takes the rest).
         int sky = 0;

@@ -9,6 +9,7 @@
 #include "ZRand.h"
 #include "render/ZCamera.h"
 #include "render/ZRain.h"
+#include "render/ZRainSeed.h"
 #include "render/ZVERTEXSTRIP.h"
 #include "render/ZViewport.h"
 #include "world/ZMap.h"
@@ -17,6 +18,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -103,6 +105,30 @@ TEST(ZRainTest, ConstructionScattersTheDropsOverTheWorld)
         maxX = std::max(maxX, drop.x);
     }
     EXPECT_GT(maxX, 3000.0f); // spread over the world, not squeezed into a corner
+}
+
+// The rain reseeds the generator from its seed source: the calendar time unless a seeded run sets its own,
+// and then the drops and every later random number are the seed's, whenever the rain is made.
+TEST(ZRainTest, TheRainsSeedComesFromItsSource)
+{
+    const auto before = static_cast<uint32_t>(std::time(nullptr));
+    const uint32_t calendar = ZRainSeed();
+    EXPECT_GE(calendar, before);
+    EXPECT_LE(calendar, static_cast<uint32_t>(std::time(nullptr)));
+
+    ZRainSetSeedSource([]() -> uint32_t { return 7; });
+    ZSRand(7);
+    const float x = static_cast<float>(ZRand()) / 32767.0f * 4000.0f;
+    ZSRand(12345);
+    ZRain rain;
+    const int next = ZRand();
+    ZRainSetSeedSource(nullptr);
+    EXPECT_FLOAT_EQ(x, rain.GetDrops()[0].x);
+    ZSRand(7);
+    for (int i = 0; i < 3 * rain.GetDropCount(); ++i)
+        ZRand();
+    EXPECT_EQ(ZRand(), next);
+    EXPECT_GE(ZRainSeed(), before);
 }
 
 TEST(ZRainTest, TheBoxIsCentredOnTheHitsBetweenCameraAndGround)
