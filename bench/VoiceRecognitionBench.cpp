@@ -1,16 +1,19 @@
-// The real recogniser on generated speech: every phrase of the vocabulary spoken by espeak-ng in six renderings
-// (three voices, two speeds, two with noise), each file fed in 10 ms pieces as the microphone would. Reports the
-// share of phrases heard as their own command (Right), the share that gave another command, in place of their own
-// or after it (Wrong; the rest were heard as nothing or rejected by the recogniser's checks) and the time from the
-// end of the speech to the command (LatencyMs, mean; LatencyMaxMs; a phrase rejected does nothing and is not
-// timed): the audio the recogniser still needed after the speech, as it comes at the microphone's pace, plus the
-// decoding after the last piece. A recogniser holds its first speech back until it has a second of it (to take
-// its cepstral mean), so the worst time is also given without each recogniser's first phrase (LatencyMaxLaterMs).
+// The real recogniser on generated speech: every phrase of the vocabulary spoken by several synthesizers (espeak-ng
+// and flite, VoiceSpeechGen), each file fed in 10 ms pieces as the microphone would. Reports the share of phrases
+// heard as their own command (Right), the share that gave another command, in place of their own or after it
+// (Wrong; the rest were heard as nothing or rejected by the recogniser's checks) and the time from the end of the
+// speech to the command (LatencyMs, mean; LatencyMaxMs; a phrase rejected does nothing and is not timed): the audio
+// the recogniser still needed after the speech, as it comes at the microphone's pace, plus the decoding after the
+// last piece. A recogniser holds its first speech back until it has a second of it (to take its cepstral mean), so
+// the worst time is also given without each recogniser's first phrase (LatencyMaxLaterMs).
 //
-// BM_VoiceRecognition hears each rendering as one player's session: a recogniser of its own hears that
-// rendering's phrases in turn, as the game's recogniser hears one player (its cepstral mean follows the voice
-// and the room). Right_<rendering> gives each session's share. BM_VoiceRecognitionMixed hears all of them with
-// one recogniser, the renderings taking turns phrase by phrase, as if six players spoke in turn into one
+// BM_VoiceRecognitionFitted hears every third phrase (83) in the voices the recogniser's acceptance limits were chosen
+// on, BM_VoiceRecognitionUnseen voices they never saw; a misheard command there tells how the limits hold for a player
+// whose voice nobody tried. Each rendering is heard as one player's session: a recogniser of its own hears that
+// rendering's phrases in turn, as the game's recogniser hears one player (its cepstral mean follows the voice and
+// the room). Right_, Wrong_ and LatencyMs_ followed by the synthesizer and the rendering give each session's
+// figures, and a table of them goes to the standard error. BM_VoiceRecognitionMixed hears the tests' six
+// renderings with one recogniser, taking turns phrase by phrase, as if six players spoke in turn into one
 // microphone.
 #include "PocketSphinxRecogniser.h"
 #include "VoicePhrases.h"
@@ -22,6 +25,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <map>
 
 namespace {
@@ -130,19 +136,42 @@ void Report(benchmark::State& state, const Tally& whole)
     state.counters["LatencyMaxLaterMs"] = 1000.0 * whole.LatencyMaxLater;
 }
 
-bool LoadAll(benchmark::State& state, std::vector<SpokenPhrase>& phrases)
+// The synthesizer that spoke a rendering, by the start of its name.
+std::string SynthesizerOf(const std::string& rendering)
 {
+    return rendering.rfind("fl-", 0) == 0 ? "flite" : "espeak-ng";
+}
+
+// Speaks every n-th phrase into a folder of the build tree (the set of voices named, VoiceSpeechGen's --voices)
+// unless it is there already, and reads them.
+bool Load(benchmark::State& state, const std::string& voices, int every, std::vector<SpokenPhrase>& phrases)
+{
+    const std::string folder = ZAVEX_BENCH_BUILD_DIR "/voice-speech-" + voices;
+    if (!std::filesystem::exists(folder + "/index.txt")) {
+        const std::string command =
+            "'" ZAVEX_BENCH_SPEECH_GEN "' '" + folder + "' --voices " + voices + " " + std::to_string(every);
+        if (std::system(command.c_str()) != 0) {
+            state.SkipWithError(("the speech generator failed: " + command).c_str());
+            return false;
+        }
+    }
     std::string error;
-    if (LoadVoiceSpeech(ZAVEX_BENCH_SPEECH_GEN, ZAVEX_BENCH_BUILD_DIR "/voice-speech-all", 1, phrases, error))
+    if (LoadVoiceSpeech(ZAVEX_BENCH_SPEECH_GEN, folder, 1, phrases, error))
         return true;
     state.SkipWithError(error.c_str());
     return false;
 }
 
-void BM_VoiceRecognition(benchmark::State& state)
+bool LoadAll(benchmark::State& state, std::vector<SpokenPhrase>& phrases)
+{
+    return Load(state, "test", 1, phrases);
+}
+
+// Hears a set of voices, one session per rendering; the whole and each session's figures.
+void HearVoices(benchmark::State& state, const std::string& voices)
 {
     std::vector<SpokenPhrase> phrases;
-    if (!LoadAll(state, phrases))
+    if (!Load(state, voices, 3, phrases))
         return;
     std::map<std::string, std::vector<SpokenPhrase>> sessions;
     for (const SpokenPhrase& phrase : phrases)
@@ -156,11 +185,35 @@ void BM_VoiceRecognition(benchmark::State& state)
             return;
         }
         Report(state, whole);
-        for (const auto& [name, tally] : each)
-            state.counters["Right_" + name] = double(tally.Right) / tally.Count;
+        std::fprintf(stderr, "%s voices: %-10s %-14s %7s %7s %10s\n", voices.c_str(), "synth", "rendering", "right",
+                     "wrong", "latency ms");
+        for (const auto& [name, tally] : each) {
+            const std::string key = SynthesizerOf(name) + "_" + name;
+            const double latency = tally.Timed ? 1000.0 * tally.LatencySum / tally.Timed : 0.0;
+            state.counters["Right_" + key] = double(tally.Right) / tally.Count;
+            state.counters["Wrong_" + key] = double(tally.Wrong) / tally.Count;
+            state.counters["LatencyMs_" + key] = latency;
+            std::fprintf(stderr, "%s voices: %-10s %-14s %6.1f%% %6.1f%% %10.0f\n", voices.c_str(),
+                         SynthesizerOf(name).c_str(), name.c_str(), 100.0 * tally.Right / tally.Count,
+                         100.0 * tally.Wrong / tally.Count, latency);
+        }
+        std::fprintf(stderr, "%s voices: %-25s %6.1f%% %6.1f%% %10.0f  (%d phrases, %d wrong)\n", voices.c_str(), "all",
+                     100.0 * whole.Right / whole.Count, 100.0 * whole.Wrong / whole.Count,
+                     whole.Timed ? 1000.0 * whole.LatencySum / whole.Timed : 0.0, whole.Count, whole.Wrong);
     }
 }
-BENCHMARK(BM_VoiceRecognition)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_VoiceRecognitionFitted(benchmark::State& state)
+{
+    HearVoices(state, "fitted");
+}
+BENCHMARK(BM_VoiceRecognitionFitted)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_VoiceRecognitionUnseen(benchmark::State& state)
+{
+    HearVoices(state, "unseen");
+}
+BENCHMARK(BM_VoiceRecognitionUnseen)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void BM_VoiceRecognitionMixed(benchmark::State& state)
 {

@@ -77,14 +77,15 @@ public:
     static constexpr int Rate = 16000;
     // The largest sample value of the noise floor added to the input.
     static constexpr int NoiseFloor = 60;
-    // The least Confidence of an accepted phrase.
-    static constexpr double MinConfidence = -16.0;
+    // The least Confidence of an accepted phrase. This and MinMargin are set so that voices and accents unlike
+    // those tried give another command for under 1 % of phrases: a phrase is rejected rather than guessed.
+    static constexpr double MinConfidence = -11.0;
     // The most frames of an accepted phrase's utterance outside its words; PaddingAroundSpeech more for each time
     // its speech came back after a pause, around which the speech detector keeps silence as well.
     static constexpr int MaxOutsideWords = 60;
     static constexpr int PaddingAroundSpeech = 40;
     // The least Margin of an accepted phrase, and how far down the n-best list another command is looked for.
-    static constexpr double MinMargin = 3.0;
+    static constexpr double MinMargin = 7.0;
     static constexpr int NBestDepth = 10;
     // How much of an utterance is kept for the warp finder: the samples before its speech, and in all.
     static constexpr size_t LeadIn = Rate / 2;
