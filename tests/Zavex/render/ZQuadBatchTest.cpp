@@ -45,6 +45,13 @@ protected:
         rig.Raw().ClearRecords();
     }
 
+    ~QuadBatchTest() override
+    {
+        for (ZTexture* texture : {bars, rings})
+            if (texture)
+                texture->Release();
+    }
+
     ResourceTestRig rig;
     ZQuadBatch batch;
     ZTexture* bars = nullptr;
