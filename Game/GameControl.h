@@ -58,7 +58,7 @@ uint32_t PackPosition(long x, long y);
 // A GUI message from and to the active sheet (nothing without one).
 void PostGUIMessage(uint32_t type, uint32_t param1, uint32_t param2 = 0);
 
-// Step 9 of the update: mouse, cursor bounds, the mouse-move message, the key word and Escape.
+// The frame's input step: mouse, cursor bounds, the mouse-move message, the key word and Escape.
 void CursorAndKeyboardStep();
 // Step 11: the Pause key, pausing or resuming once per press.
 void PauseKeyStep();

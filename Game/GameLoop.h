@@ -75,7 +75,7 @@ void SwitchGameState(GameState state);
 double AverageOf16(double value);
 // The pointer's picture (0 to 7) after clock seconds: ten pictures a second, round and round.
 int PointerFrame(float clock);
-// Step 1 of the update: the smoothed frame time after a frame of dt seconds.
+// The frame's first step: the smoothed frame time after a frame of dt seconds.
 float SmoothFrameTime(float smoothed, float dt);
 
 void UpdateFrame(float dt);
