@@ -1,6 +1,6 @@
 #include "GameCampaign.h"
 
-#include "GameLoop.h"
+#include "GameContext.h"
 
 #include "ZFileIO.h"
 #include "api/ZavexAPI.h"
@@ -14,7 +14,7 @@ bool LevelFileExists(int index)
 {
     const int remembered = ZavexGameGetLevelIndex();
     ZavexGameSetLevelIndex(index);
-    char path[sizeof(GameProgram::CurrentLevelPath)] = {};
+    char path[sizeof(GameContext::CurrentLevelPath)] = {};
     const bool named = ZavexGameGetLevelFilePath(path) > 0;
     ZavexGameSetLevelIndex(remembered);
     char byte = 0;
@@ -22,9 +22,8 @@ bool LevelFileExists(int index)
 }
 } // namespace
 
-int CampaignLength()
+int CampaignLength(const GameContext& game)
 {
-    const GameProgram& game = Game();
     int length = 0;
     while (length < MostMissions && game.Briefings[length] && LevelFileExists(length))
         ++length;
@@ -48,9 +47,9 @@ bool PlaysInCampaign(int mission, int count, int length)
     return mission == OfferedMission(count, length);
 }
 
-void KeepProgressInCampaign()
+void KeepProgressInCampaign(const GameContext& game)
 {
-    const int length = CampaignLength();
+    const int length = CampaignLength(game);
     const int count = ZavexGameGetCurrentPlayerMissionCount();
     if (length > 0 && OfferedMission(count, length) != count)
         ZavexGameSetCurrentPlayerMissionCount(static_cast<unsigned long>(OfferedMission(count, length)));

@@ -5,9 +5,10 @@
 // n for the n-th while n is a mission of the campaign. Winning the newest mission in the campaign offers the
 // next one and never one the campaign does not have; a replay never moves the count.
 // Main thread only.
+class GameContext;
 
 // The number of missions of the campaign the data defines (the game's sheets loaded; 0 without data).
-int CampaignLength();
+int CampaignLength(const GameContext& game);
 // The mission (from 1) offered to a profile with this count: the count itself for a mission of the
 // campaign, the first below, the last above.
 int OfferedMission(int count, int length);
@@ -17,4 +18,4 @@ int CountAfterWin(int count, int won, bool campaign, int length);
 bool PlaysInCampaign(int mission, int count, int length);
 // Brings the current profile's count into the campaign (saved when it changes): a count the campaign has
 // stays as it is.
-void KeepProgressInCampaign();
+void KeepProgressInCampaign(const GameContext& game);

@@ -1,9 +1,9 @@
 #include "GameControl.h"
 
+#include "GameContext.h"
 #include "GameFlow.h"
-#include "GameLoop.h"
+#include "GameKeys.h"
 
-#include "ZScanCodes.h"
 #include "ZWindowMessageQueue.h"
 #include "api/Zavex.h"
 #include "api/ZavexAPI.h"
@@ -17,56 +17,17 @@
 #include "gui/ZGUIEditBoxBase.h"
 #include "gui/ZGUIRadioButton.h"
 #include "scene/ZSceneManager.h"
+#include "units/ZUnitTypes.h"
 
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 
 namespace {
-// DirectInput scan codes the game reads.
-enum : uint8_t
-{
-    KeyEscape = 0x01,
-    KeyTab = 0x0F,
-    KeyT = 0x14,
-    KeyE = 0x12,
-    KeyA = 0x1E,
-    KeyS = 0x1F,
-    KeyC = 0x2E,
-    KeyV = 0x2F,
-    KeyM = 0x32,
-    KeyComma = 0x33,
-    KeyPeriod = 0x34,
-    KeyLeftShift = 0x2A,
-    KeyRightShift = 0x36,
-    KeyLeftCtrl = 0x1D,
-    KeyRightCtrl = 0x9D,
-    KeyLeftAlt = 0x38,
-    KeyRightAlt = 0xB8,
-    KeyOne = 0x02, // the main row's 1 to 0 are 0x02 to 0x0B
-    KeyF6 = 0x40,
-    KeyF10 = 0x44,
-    KeyPause = 0xC5,
-    KeyUp = 0xC8,
-    KeyDown = 0xD0,
-    KeyLeft = 0xCB,
-    KeyRight = 0xCD,
-};
 constexpr long ShiftBits = 1 | 2;
 constexpr long CtrlBits = 4 | 8;
 constexpr long EdgeMargin = 6;
 constexpr float PanelSlideSeconds = 0.25f;
-
-SoftwareCursor g_cursor;
-ControlState g_controls;
-
-// Where the system pointer was last seen over the game's window, as a share of the window's size; taken by
-// the next cursor step.
-struct
-{
-    bool Pending = false;
-    float X = 0.0f, Y = 0.0f;
-} g_systemPointer;
 
 long RoundHalfUp(float value)
 {
@@ -84,21 +45,21 @@ long CameraMove(unsigned char direction, float amount)
     return facade ? facade->CameraMove(direction, amount) : 0;
 }
 
-// A manual camera move, which ends the voice camera moves.
-void ManualCameraMove(unsigned char direction, float amount)
-{
-    CameraMove(direction, amount);
-    ResetVoiceCameraMoves();
-}
-
 bool IsSheetActive(const char* name)
 {
     ZGUI* active = ZavexGetActiveGUI();
     return active && std::strcmp(active->GetName(), name) == 0;
 }
+} // namespace
+
+void GameControl::ManualCameraMove(unsigned char direction, float amount)
+{
+    CameraMove(direction, amount);
+    ResetVoiceCameraMoves();
+}
 
 // The selection shortcuts with Ctrl; true when the key had one.
-bool CtrlShortcut(long keyWord)
+bool GameControl::CtrlShortcut(long keyWord)
 {
     ZSceneManager* scene = ZSceneManager::FindInstance();
     if (!scene)
@@ -109,21 +70,21 @@ bool CtrlShortcut(long keyWord)
     switch (key) {
     case KeyA:
         scene->Select(nullptr, true);
-        if (Game().Trace)
+        if (m_Game.Trace)
             std::printf("selected %ld units\n", scene->SelectedObjectCount());
         TraceSelection("selected");
         return true;
     case KeyS:
-        kind = static_cast<ENTID>(1);
+        kind = ENTID_HUMAN;
         break;
     case KeyV:
-        kind = static_cast<ENTID>(2);
+        kind = ENTID_CAR;
         break;
     case KeyT:
-        kind = static_cast<ENTID>(3);
+        kind = ENTID_TANK;
         break;
     case KeyC:
-        kind = static_cast<ENTID>(4);
+        kind = ENTID_AIR;
         break;
     case KeyE:
     case KeyM: {
@@ -144,7 +105,7 @@ bool CtrlShortcut(long keyWord)
     return true;
 }
 
-bool PlainShortcut(long keyWord)
+bool GameControl::PlainShortcut(long keyWord)
 {
     Zavex* facade = Facade();
     switch (keyWord >> 16) {
@@ -157,30 +118,30 @@ bool PlainShortcut(long keyWord)
             facade->CameraShowSelected();
         return true;
     case KeyM:
-        SelectMapOrCompass(true);
+        m_Flow.SelectMapOrCompass(true);
         return true;
     case KeyT:
-        SelectMapOrCompass(false);
+        m_Flow.SelectMapOrCompass(false);
         return true;
     default:
         return false;
     }
 }
 
-void CloseEscapePanel()
+void GameControl::CloseEscapePanel()
 {
-    ShowControl(Panels().EscapePanel, false);
+    ShowControl(m_Flow.Panels.EscapePanel, false);
     ZavexEngineShowPause(false);
-    SwitchGameState(Game().PreviousState);
-    FrameTimerReset();
+    m_Game.SwitchGameState(m_Game.PreviousState);
+    m_Game.Timer.Reset();
 }
 
-void EscapeStep()
+void GameControl::EscapeStep()
 {
     if (!ZavexInputIsKeyUp(KeyEscape))
         return;
-    RememberedPanels& panels = Panels();
-    const GameState state = Game().State;
+    RememberedPanels& panels = m_Flow.Panels;
+    const GameState state = m_Game.State;
     if (state == InGame) {
         if (panels.MissionEndPanel && panels.MissionEndPanel->IsVisible())
             return;
@@ -188,10 +149,10 @@ void EscapeStep()
             ZGUI::SpecialOption = ZSPECIAL_OPTION_NONE;
             return;
         }
-        g_controls.LastKeyWord = (g_controls.LastKeyWord & 0xFFFF) | (static_cast<long>(KeyEscape) << 16);
-        PostGUIMessage(ZGUIM_KEYPRESSED, 0, static_cast<uint32_t>(g_controls.LastKeyWord));
-        SwitchGameState(Paused);
-        EscapeHandler(nullptr);
+        Controls.LastKeyWord = (Controls.LastKeyWord & 0xFFFF) | (static_cast<long>(KeyEscape) << 16);
+        PostGUIMessage(ZGUIM_KEYPRESSED, 0, static_cast<uint32_t>(Controls.LastKeyWord));
+        m_Game.SwitchGameState(Paused);
+        m_Flow.EscapeHandler(nullptr);
     } else if (state == Paused) {
         const bool pictureShown = (panels.WonPicture && panels.WonPicture->IsVisible()) ||
                                   (panels.LostPicture && panels.LostPicture->IsVisible());
@@ -202,7 +163,6 @@ void EscapeStep()
             CloseEscapePanel();
     }
 }
-} // namespace
 
 void SoftwareCursor::Move(long dx, long dy)
 {
@@ -244,30 +204,13 @@ long SoftwareCursor::RoundedY() const
     return RoundHalfUp(Y);
 }
 
-SoftwareCursor& Cursor()
-{
-    return g_cursor;
-}
-
-ControlState& Controls()
-{
-    return g_controls;
-}
-
-void ResetControls()
-{
-    g_cursor = SoftwareCursor();
-    g_controls = ControlState();
-    g_systemPointer.Pending = false;
-}
-
-void SystemPointerAt(long x, long y, long windowWidth, long windowHeight)
+void GameControl::SystemPointerAt(long x, long y, long windowWidth, long windowHeight)
 {
     if (windowWidth <= 0 || windowHeight <= 0)
         return;
-    g_systemPointer.Pending = true;
-    g_systemPointer.X = static_cast<float>(x) / static_cast<float>(windowWidth);
-    g_systemPointer.Y = static_cast<float>(y) / static_cast<float>(windowHeight);
+    m_SystemPointer.Pending = true;
+    m_SystemPointer.X = static_cast<float>(x) / static_cast<float>(windowWidth);
+    m_SystemPointer.Y = static_cast<float>(y) / static_cast<float>(windowHeight);
 }
 
 uint32_t PackPosition(long x, long y)
@@ -284,9 +227,9 @@ void PostGUIMessage(uint32_t type, uint32_t param1, uint32_t param2)
     ZMessageServer::GetInstance().PostLocalMessage(message, gui, gui, 0.0f, ZMP_LOW, nullptr, 0);
 }
 
-void CursorAndKeyboardStep()
+void GameControl::CursorAndKeyboardStep()
 {
-    GameProgram& game = Game();
+    GameContext& game = m_Game;
     if (game.State == Movie)
         return;
     const long dx = ZavexInputGetMouseX();
@@ -303,31 +246,31 @@ void CursorAndKeyboardStep()
                 bottom = rect.MinY;
             }
         }
-        g_cursor.SetBounds(0, 0, width, bottom);
+        Cursor.SetBounds(0, 0, width, bottom);
     } else {
         if (ZGUI::InGameFrame)
             ZGUI::InGameFrame->Show(false);
-        g_cursor.SetBounds(0, 0, width, height);
+        Cursor.SetBounds(0, 0, width, height);
     }
     // Over a window the pointer is where the system's pointer is; injected input (and a pointer outside the
     // window) moves it by the relative motion.
-    if (g_controls.MiddleButton)
-        g_cursor.Move(0, 0);
-    else if (g_systemPointer.Pending)
-        g_cursor.SetPosition(g_systemPointer.X * static_cast<float>(width),
-                             g_systemPointer.Y * static_cast<float>(height));
+    if (Controls.MiddleButton)
+        Cursor.Move(0, 0);
+    else if (m_SystemPointer.Pending)
+        Cursor.SetPosition(m_SystemPointer.X * static_cast<float>(width),
+                           m_SystemPointer.Y * static_cast<float>(height));
     else
-        g_cursor.Move(dx, dy);
-    g_systemPointer.Pending = false;
+        Cursor.Move(dx, dy);
+    m_SystemPointer.Pending = false;
     if (Zavex* facade = Facade())
-        facade->SetCursorPos(static_cast<unsigned long>(g_cursor.RoundedX()),
-                             static_cast<unsigned long>(g_cursor.RoundedY()));
-    if (g_cursor.Changed())
-        PostGUIMessage(ZGUIM_POINTERMOVED, PackPosition(g_cursor.RoundedX(), g_cursor.RoundedY()));
+        facade->SetCursorPos(static_cast<unsigned long>(Cursor.RoundedX()),
+                             static_cast<unsigned long>(Cursor.RoundedY()));
+    if (Cursor.Changed())
+        PostGUIMessage(ZGUIM_POINTERMOVED, PackPosition(Cursor.RoundedX(), Cursor.RoundedY()));
 
     const long keyWord = ZavexInputGetKeyPressed();
-    if (keyWord != g_controls.LastKeyWord) {
-        g_controls.LastKeyWord = keyWord;
+    if (keyWord != Controls.LastKeyWord) {
+        Controls.LastKeyWord = keyWord;
         bool handled = false;
         if ((keyWord & CtrlBits) != 0)
             handled = game.State == InGame && CtrlShortcut(keyWord);
@@ -339,35 +282,35 @@ void CursorAndKeyboardStep()
     EscapeStep();
 }
 
-void PauseKeyStep()
+void GameControl::PauseKeyStep()
 {
-    GameProgram& game = Game();
+    GameContext& game = m_Game;
     // A press toggles once, however many frames the key is held.
     const bool held = ZavexInputIsKey(KeyPause);
-    const bool pressed = held && !g_controls.PauseHeld;
-    g_controls.PauseHeld = held;
+    const bool pressed = held && !Controls.PauseHeld;
+    Controls.PauseHeld = held;
     if (game.State != InGame && game.State != Paused)
         return;
     if (!pressed)
         return;
-    if (Panels().EscapePanel && Panels().EscapePanel->IsVisible())
+    if (m_Flow.Panels.EscapePanel && m_Flow.Panels.EscapePanel->IsVisible())
         return;
     if (game.State == InGame) {
-        SwitchGameState(Paused);
+        game.SwitchGameState(Paused);
         ZavexEngineShowPause(true);
     } else {
-        SwitchGameState(game.PreviousState);
-        FrameTimerReset();
+        game.SwitchGameState(game.PreviousState);
+        game.Timer.Reset();
         ZavexEngineShowPause(false);
     }
 }
 
-void InGameControlStep()
+void GameControl::InGameControlStep()
 {
-    GameProgram& game = Game();
+    GameContext& game = m_Game;
     if (ZavexInputIsKeyUp(KeyF6) && game.Ingame) {
-        g_controls.PanelHidden = !g_controls.PanelHidden;
-        game.Ingame->Move(0, g_controls.PanelHidden ? game.PanelSlideDistance : 0, PanelSlideSeconds);
+        Controls.PanelHidden = !Controls.PanelHidden;
+        game.Ingame->Move(0, Controls.PanelHidden ? game.PanelSlideDistance : 0, PanelSlideSeconds);
     }
     if (ZavexInputIsKeyUp(KeyF10))
         ZavexEngineScreenShot();
@@ -389,19 +332,19 @@ void InGameControlStep()
         }
     }
     VoiceCameraStep();
-    const float speed = g_controls.CameraSpeed;
+    const float speed = Controls.CameraSpeed;
     if (ZavexInputIsKey(KeyPeriod))
         CameraMove('q', speed * 0.01f);
     else if (ZavexInputIsKey(KeyComma))
         CameraMove('q', -speed * 0.01f);
     const long dx = ZavexInputGetMouseX();
-    if (g_controls.MiddleButton && dx != 0) {
+    if (Controls.MiddleButton && dx != 0) {
         const bool shift = ZavexInputIsKey(KeyLeftShift) || ZavexInputIsKey(KeyRightShift);
         ManualCameraMove(shift ? 'q' : 'f', static_cast<float>(-dx) * 0.01f);
     }
     if (!ZGUI::selecting) {
-        const long x = g_cursor.RoundedX();
-        const long y = g_cursor.RoundedY();
+        const long x = Cursor.RoundedX();
+        const long y = Cursor.RoundedY();
         if (ZavexInputIsKey(KeyUp) || y < EdgeMargin)
             ManualCameraMove('w', speed);
         if (ZavexInputIsKey(KeyDown) || y > static_cast<long>(game.ScreenHeight) - EdgeMargin)
@@ -417,80 +360,80 @@ void InGameControlStep()
         ManualCameraMove('g', speed * 0.13f);
 }
 
-void VoiceCameraStep()
+void GameControl::VoiceCameraStep()
 {
-    const float speed = g_controls.CameraSpeed;
-    if (g_controls.VoicePan && CameraMove(g_controls.VoicePanDirection, speed) != 0)
-        g_controls.VoicePan = false;
-    if (g_controls.VoiceRotate && CameraMove('f', g_controls.VoiceRotateAmount) != 0)
-        g_controls.VoiceRotate = false;
-    if (g_controls.VoiceZoom && CameraMove(g_controls.VoiceZoomDirection, speed * 0.01f) != 0)
-        g_controls.VoiceZoom = false;
+    const float speed = Controls.CameraSpeed;
+    if (Controls.VoicePan && CameraMove(Controls.VoicePanDirection, speed) != 0)
+        Controls.VoicePan = false;
+    if (Controls.VoiceRotate && CameraMove('f', Controls.VoiceRotateAmount) != 0)
+        Controls.VoiceRotate = false;
+    if (Controls.VoiceZoom && CameraMove(Controls.VoiceZoomDirection, speed * 0.01f) != 0)
+        Controls.VoiceZoom = false;
 }
 
-void ResetVoiceCameraMoves()
+void GameControl::ResetVoiceCameraMoves()
 {
-    g_controls.VoicePan = false;
-    g_controls.VoiceZoom = false;
-    g_controls.VoiceRotate = false;
+    Controls.VoicePan = false;
+    Controls.VoiceZoom = false;
+    Controls.VoiceRotate = false;
 }
 
-void GameWindowProc(const ZWindowEvent& event)
+void GameControl::GameWindowProc(const ZWindowEvent& event)
 {
-    const uint32_t position = PackPosition(g_cursor.RoundedX(), g_cursor.RoundedY());
+    const uint32_t position = PackPosition(Cursor.RoundedX(), Cursor.RoundedY());
     switch (event.Kind) {
     case ZWindowEventKind::LeftButtonDown:
         PostGUIMessage(ZGUIM_LEFTPRESS, position);
         break;
     case ZWindowEventKind::LeftButtonUp:
-        if (g_controls.DoubleClick)
-            g_controls.DoubleClick = false;
+        if (Controls.DoubleClick)
+            Controls.DoubleClick = false;
         else
             PostGUIMessage(ZGUIM_LEFTRELEASE, position);
         break;
     case ZWindowEventKind::LeftDoubleClick:
-        g_controls.DoubleClick = true;
+        Controls.DoubleClick = true;
         PostGUIMessage(ZGUIM_LEFTDOUBLECLICK, position);
         break;
     case ZWindowEventKind::RightButtonDown:
         if (ZGUI::SpecialOption != ZSPECIAL_OPTION_NONE && ZGUI::GetPointer() == 1)
-            g_controls.RightPress = true;
+            Controls.RightPress = true;
         else
             PostGUIMessage(ZGUIM_RIGHTPRESS, position);
         break;
     case ZWindowEventKind::RightButtonUp:
-        if (g_controls.RightPress)
+        if (Controls.RightPress)
             ZGUI::SpecialOption = ZSPECIAL_OPTION_NONE;
         else
             PostGUIMessage(ZGUIM_RIGHTRELEASE, position);
-        g_controls.RightPress = false;
+        Controls.RightPress = false;
         break;
     case ZWindowEventKind::MiddleButtonDown:
-        g_controls.MiddleButton = true;
+        Controls.MiddleButton = true;
         break;
     case ZWindowEventKind::MiddleButtonUp:
-        g_controls.MiddleButton = false;
+        Controls.MiddleButton = false;
         break;
     case ZWindowEventKind::Character:
         PostGUIMessage(ZGUIM_CHARACTER, event.Value);
         break;
     case ZWindowEventKind::Close:
         // The quit message ends a movie's loop as well as the main loop.
-        Game().QuitRequested = true;
+        m_Game.QuitRequested = true;
         ZWindowMessageQueue::Get().Post(ZWindowMessage{ZWindowMessageKind::Quit, 0, 0, 0, 0});
         break;
     case ZWindowEventKind::Activate:
-        Game().WindowActive = event.Value != 0;
+        m_Game.WindowActive = event.Value != 0;
         break;
     default:
         break;
     }
 }
 
-void TraceSelection(const char* when)
+void GameControl::TraceSelection(const char* when) const
 {
     ZSceneManager* scene = ZSceneManager::FindInstance();
-    if (!scene || !Game().Trace)
+    if (!scene || !m_Game.Trace)
         return;
     for (long i = 0; i < scene->SelectedObjectCount(); ++i) {
         auto* node = dynamic_cast<ZNode*>(scene->GetSelectedObject(i));

@@ -6,7 +6,8 @@
 // engine and the GUI are the cursor's coordinates rounded (halves up), x in the low and y in the high 16
 // bits. Button and character events of the window become GUI messages at the cursor's position, posted from
 // and to the active sheet. Keys are read from the engine's input devices: the key word fires its shortcut
-// once per change. Main thread only.
+// once per change. GameControl owns the pointer and the control state; the program's state and the menus'
+// panels it reads and changes are the program's, passed by reference. Main thread only.
 #include "ZWindowEvent.h"
 
 #include <cstdint>
@@ -45,34 +46,66 @@ struct ControlState
     float VoiceRotateAmount = 0.0f;
 };
 
-SoftwareCursor& Cursor();
-ControlState& Controls();
-void ResetControls();
-// The system pointer moved to (x, y) in the game's window of that size (pixels): the next cursor step puts
-// the game's pointer at the same place of the screen (within its bounds) instead of moving it by the mouse's
-// relative movement. A window of no size is ignored.
-void SystemPointerAt(long x, long y, long windowWidth, long windowHeight);
+class GameContext;
+class GameFlow;
+
+class GameControl
+{
+public:
+    GameControl(GameContext& game, GameFlow& flow)
+        : m_Game(game)
+        , m_Flow(flow)
+    {}
+    GameControl(const GameControl&) = delete;
+    GameControl& operator=(const GameControl&) = delete;
+
+    // The system pointer moved to (x, y) in the game's window of that size (pixels): the next cursor step puts
+    // the game's pointer at the same place of the screen (within its bounds) instead of moving it by the
+    // mouse's relative movement. A window of no size is ignored.
+    void SystemPointerAt(long x, long y, long windowWidth, long windowHeight);
+
+    // The frame's input step: mouse, cursor bounds, the mouse-move message, the key word and Escape.
+    void CursorAndKeyboardStep();
+    // The Pause key, pausing or resuming once per press.
+    void PauseKeyStep();
+    // In a mission only: panel slide, screenshot, group keys, the voice camera moves and the camera keys,
+    // edges, middle-button drag and wheel (any of the last four ends the voice camera moves).
+    void InGameControlStep();
+    // The voice camera moves of one frame through the engine's camera: pan (its direction, camera speed),
+    // rotate ('f', its amount) and zoom (its direction, camera speed x 0.01); a move the engine refuses
+    // (nonzero) ends.
+    void VoiceCameraStep();
+    // Ends the voice camera moves.
+    void ResetVoiceCameraMoves();
+    // The window procedure: buttons and characters become GUI messages; close ends the loop.
+    void GameWindowProc(const ZWindowEvent& event);
+
+    // With --trace: where each selected unit stands, as "<when> unit <i> at <x> <y> <z>".
+    void TraceSelection(const char* when) const;
+
+    SoftwareCursor Cursor;
+    ControlState Controls;
+
+private:
+    bool CtrlShortcut(long keyWord);
+    bool PlainShortcut(long keyWord);
+    void CloseEscapePanel();
+    void EscapeStep();
+    // A manual camera move, which ends the voice camera moves.
+    void ManualCameraMove(unsigned char direction, float amount);
+
+    GameContext& m_Game;
+    GameFlow& m_Flow;
+    // Where the system pointer was last seen over the game's window, as a share of the window's size; taken
+    // by the next cursor step.
+    struct
+    {
+        bool Pending = false;
+        float X = 0.0f, Y = 0.0f;
+    } m_SystemPointer;
+};
 
 // x in the low, y in the high 16 bits.
 uint32_t PackPosition(long x, long y);
 // A GUI message from and to the active sheet (nothing without one).
 void PostGUIMessage(uint32_t type, uint32_t param1, uint32_t param2 = 0);
-
-// The frame's input step: mouse, cursor bounds, the mouse-move message, the key word and Escape.
-void CursorAndKeyboardStep();
-// Step 11: the Pause key, pausing or resuming once per press.
-void PauseKeyStep();
-// Step 12, in a mission only: panel slide, screenshot, group keys, the voice camera moves and the camera
-// keys, edges, middle-button drag and wheel (any of the last four ends the voice camera moves).
-void InGameControlStep();
-// The voice camera moves of one frame through the engine's camera: pan (its direction, camera speed),
-// rotate ('f', its amount) and zoom (its direction, camera speed x 0.01); a move the engine refuses
-// (nonzero) ends.
-void VoiceCameraStep();
-// Ends the voice camera moves.
-void ResetVoiceCameraMoves();
-// The window procedure: buttons and characters become GUI messages; close ends the loop.
-void GameWindowProc(const ZWindowEvent& event);
-
-// With --trace: where each selected unit stands, as "<when> unit <i> at <x> <y> <z>".
-void TraceSelection(const char* when);

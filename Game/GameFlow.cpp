@@ -1,7 +1,7 @@
 #include "GameFlow.h"
 
 #include "GameCampaign.h"
-#include "GameLoop.h"
+#include "GameContext.h"
 
 #include "ZWindowMessageQueue.h"
 #include "api/ZPlayerProfileManager.h"
@@ -29,7 +29,14 @@
 #include <string>
 
 namespace {
-RememberedPanels g_panels;
+using Handler = bool (*)(GameFlow& flow, ZGUIControl* control);
+
+// The engine's callback of a handler: the handler on the program's GameFlow, false without a program.
+template <Handler H> bool Callback(ZGUIControl* control)
+{
+    GameContext* game = GameContext::Current();
+    return game && H(game->Flow(), control);
+}
 
 bool Is(ZGUIControl* control, ZGUI_CONTROL_TYPE type)
 {
@@ -41,9 +48,9 @@ void Reopen()
     ZGUI::DialogResult = ZGUIDR_OPEN;
 }
 
-void PostQuit()
+void PostQuit(GameContext& game)
 {
-    Game().QuitRequested = true;
+    game.QuitRequested = true;
     ZWindowMessageQueue::Get().Post(ZWindowMessage{ZWindowMessageKind::Quit, 0, 0, 0, 0});
 }
 
@@ -64,97 +71,98 @@ bool PanelToggle(ZGUIControl* control, bool& seen, ZGUIControl*& panel, ZGUICont
     return true;
 }
 
-bool BriefingChain(ZGUIControl* control);
-bool DifficultyChain(ZGUIControl* control);
-bool ProfileChain(ZGUIControl* control);
+bool BriefingChain(GameFlow& flow, ZGUIControl* control);
+bool DifficultyChain(GameFlow& flow, ZGUIControl* control);
+bool ProfileChain(GameFlow& flow, ZGUIControl* control);
 
 // A click of the map's or the compass's radio button chooses it, as M and T do.
-bool MapHandler(ZGUIControl* control)
+bool MapHandler(GameFlow& flow, ZGUIControl* control)
 {
     if (Is(control, ZGUI_RADIOBUTTON)) {
-        SelectMapOrCompass(true);
+        flow.SelectMapOrCompass(true);
         return true;
     }
-    return PanelToggle(control, g_panels.MapSeen, g_panels.MapPanel, g_panels.MinimapView, ZGUI_MINIMAPVIEW);
+    return PanelToggle(control, flow.Panels.MapSeen, flow.Panels.MapPanel, flow.Panels.MinimapView, ZGUI_MINIMAPVIEW);
 }
 
-bool CompassHandler(ZGUIControl* control)
+bool CompassHandler(GameFlow& flow, ZGUIControl* control)
 {
     if (Is(control, ZGUI_RADIOBUTTON)) {
-        SelectMapOrCompass(false);
+        flow.SelectMapOrCompass(false);
         return true;
     }
-    return PanelToggle(control, g_panels.CompassSeen, g_panels.CompassPanel, g_panels.CompassFrame, ZGUI_FRAME);
+    return PanelToggle(control, flow.Panels.CompassSeen, flow.Panels.CompassPanel, flow.Panels.CompassFrame,
+                       ZGUI_FRAME);
 }
 
-bool CreditsHandler(ZGUIControl*)
+bool CreditsHandler(GameFlow& flow, ZGUIControl*)
 {
-    PlayMovie("credits.mpg");
+    flow.Game().PlayMovie("credits.mpg");
     return true;
 }
 
-bool PlayDemoHandler(ZGUIControl*)
+bool PlayDemoHandler(GameFlow& flow, ZGUIControl*)
 {
-    if (ZGUI::MissionSelect(&PlayDemoHandler) == ZGUIDR_YES) {
+    if (ZGUI::MissionSelect(&Callback<PlayDemoHandler>) == ZGUIDR_YES) {
         Reopen();
-        if (Game().Trace)
+        if (flow.Game().Trace)
             std::printf("mission chosen: %d\n", ZavexGameGetLevelIndex() + 1);
-        ZavexGameGetLevelFilePath(Game().CurrentLevelPath);
-        BriefingChain(nullptr);
+        ZavexGameGetLevelFilePath(flow.Game().CurrentLevelPath);
+        BriefingChain(flow, nullptr);
     }
     return false;
 }
 
-bool ShowMenuHandler(ZGUIControl*)
+bool ShowMenuHandler(GameFlow& flow, ZGUIControl*)
 {
-    SwitchGameState(Paused);
+    flow.Game().SwitchGameState(Paused);
     ZavexSetActiveGUI("Menu");
     if (ZGUI* active = ZavexGetActiveGUI())
         active->Show(true);
     return true;
 }
 
-bool QuitDemoHandler(ZGUIControl*)
+bool QuitDemoHandler(GameFlow& flow, ZGUIControl*)
 {
-    if (ZGUI::AreYouSure(&QuitDemoHandler) == ZGUIDR_YES) {
+    if (ZGUI::AreYouSure(&Callback<QuitDemoHandler>) == ZGUIDR_YES) {
         if (SoundDriver) {
             SoundDriver->StopPlayingAll();
             SoundDriver->Update();
         }
-        PostQuit();
+        PostQuit(flow.Game());
     }
     return false;
 }
 
-bool PlayDemoNoVideoHandler(ZGUIControl*)
+bool PlayDemoNoVideoHandler(GameFlow& flow, ZGUIControl*)
 {
-    SwitchGameState(InGame);
+    flow.Game().SwitchGameState(InGame);
     ZavexSetActiveGUI("ingame");
     return true;
 }
 
-bool MissionHandler(ZGUIControl* control)
+bool MissionHandler(GameFlow& flow, ZGUIControl* control)
 {
     if (Is(control, ZGUI_PICTUREBOX)) {
-        if (g_panels.FirstPicture) {
-            g_panels.FirstPicture = false;
-            g_panels.LostPicture = control;
+        if (flow.Panels.FirstPicture) {
+            flow.Panels.FirstPicture = false;
+            flow.Panels.LostPicture = control;
             control->Show(true);
         } else {
-            g_panels.WonPicture = control;
+            flow.Panels.WonPicture = control;
             control->Show(false);
         }
     } else if (Is(control, ZGUI_FRAME)) {
-        g_panels.MissionEndPanel = control;
+        flow.Panels.MissionEndPanel = control;
         control->Show(false);
     }
     return true;
 }
 
-bool EscInitHandler(ZGUIControl* control)
+bool EscInitHandler(GameFlow& flow, ZGUIControl* control)
 {
     if (Is(control, ZGUI_FRAME)) {
-        g_panels.EscapePanel = control;
+        flow.Panels.EscapePanel = control;
         control->Show(false);
     }
     return true;
@@ -167,7 +175,7 @@ int BarValue(const ZGUIProgressBar* bar, int otherwise)
 
 // The options closed with Yes: the volume bars (read before the dialog loads the profile's values into them
 // again) become the current profile's volumes and the sound driver's, and the profiles are saved.
-bool OptionsHandler(ZGUIControl*)
+bool OptionsHandler(GameFlow&, ZGUIControl*)
 {
     ZPlayerProfileManager* profiles = ZavexGetPlayerProfileManager();
     const int player = profiles->GetDefaultPlayer();
@@ -178,7 +186,7 @@ bool OptionsHandler(ZGUIControl*)
     music = BarValue(ZGUI::MusicProgress, music);
     sfx2D = BarValue(ZGUI::Sfx2DProgress, sfx2D);
     sfx3D = BarValue(ZGUI::Sfx3DProgress, sfx3D);
-    if (ZGUI::Options(&OptionsHandler) != ZGUIDR_YES)
+    if (ZGUI::Options(&Callback<OptionsHandler>) != ZGUIDR_YES)
         return false;
     profiles->SetPlayerVolumes(player, master, music, sfx2D, sfx3D, voice);
     if (SoundDriver) {
@@ -192,24 +200,24 @@ bool OptionsHandler(ZGUIControl*)
     return false;
 }
 
-bool RegPool(ZGUIControl* control)
+bool RegPool(GameFlow& flow, ZGUIControl* control)
 {
     if (!Is(control, ZGUI_POOL))
         return false;
-    g_panels.UnitPool = control;
+    flow.Panels.UnitPool = control;
     return true;
 }
 
-ZGUIPool* RememberedPool()
+ZGUIPool* RememberedPool(GameFlow& flow)
 {
-    return dynamic_cast<ZGUIPool*>(g_panels.UnitPool);
+    return dynamic_cast<ZGUIPool*>(flow.Panels.UnitPool);
 }
 
 // "REGSPOOL", "REGVPOOL", "REGSUPGRADES", "REGVUPGRADES": the frame goes into its field of the remembered
 // pool; the pools show and the upgrade views hide.
-template <ZGUIFrame* ZGUIPool::*Field> bool RegPoolFrame(ZGUIControl* control)
+template <ZGUIFrame* ZGUIPool::*Field> bool RegPoolFrame(GameFlow& flow, ZGUIControl* control)
 {
-    ZGUIPool* pool = RememberedPool();
+    ZGUIPool* pool = RememberedPool(flow);
     auto* frame = Is(control, ZGUI_FRAME) ? dynamic_cast<ZGUIFrame*>(control) : nullptr;
     if (!pool || !frame)
         return false;
@@ -222,9 +230,9 @@ template <ZGUIFrame* ZGUIPool::*Field> bool RegPoolFrame(ZGUIControl* control)
 }
 
 // "REGSBUTTON", "REGVBUTTON": the check box goes into its field of the remembered pool.
-template <ZGUICheckBox* ZGUIPool::*Field> bool RegPoolSwitch(ZGUIControl* control)
+template <ZGUICheckBox* ZGUIPool::*Field> bool RegPoolSwitch(GameFlow& flow, ZGUIControl* control)
 {
-    ZGUIPool* pool = RememberedPool();
+    ZGUIPool* pool = RememberedPool(flow);
     auto* box = Is(control, ZGUI_CHECKBOX) ? dynamic_cast<ZGUICheckBox*>(control) : nullptr;
     if (!pool || !box)
         return false;
@@ -232,66 +240,66 @@ template <ZGUICheckBox* ZGUIPool::*Field> bool RegPoolSwitch(ZGUIControl* contro
     return true;
 }
 
-bool RestartHandler(ZGUIControl*)
+bool RestartHandler(GameFlow& flow, ZGUIControl*)
 {
-    if (ZGUI::AreYouSure(&RestartHandler) == ZGUIDR_YES) {
+    if (ZGUI::AreYouSure(&Callback<RestartHandler>) == ZGUIDR_YES) {
         Reopen();
-        LoadGameLevel(Game().CurrentLevelPath);
-        SwitchGameState(InGame);
-        ShowControl(g_panels.EscapePanel, false);
-        ShowControl(g_panels.MissionEndPanel, false);
+        flow.Game().LoadGameLevel(flow.Game().CurrentLevelPath);
+        flow.Game().SwitchGameState(InGame);
+        ShowControl(flow.Panels.EscapePanel, false);
+        ShowControl(flow.Panels.MissionEndPanel, false);
     }
     return false;
 }
 
-bool MainMenuHandler(ZGUIControl*)
+bool MainMenuHandler(GameFlow& flow, ZGUIControl*)
 {
-    if (ZGUI::AreYouSure(&MainMenuHandler) == ZGUIDR_YES)
-        EnterMainMenu();
+    if (ZGUI::AreYouSure(&Callback<MainMenuHandler>) == ZGUIDR_YES)
+        flow.Game().EnterMainMenu();
     return false;
 }
 
-bool MainMenu2Handler(ZGUIControl*)
+bool MainMenu2Handler(GameFlow& flow, ZGUIControl*)
 {
-    EnterMainMenu();
+    flow.Game().EnterMainMenu();
     return true;
 }
 
 // "Next mission": after the campaign's last mission there is none, and the main menu stays.
-bool MainMenu3Handler(ZGUIControl*)
+bool MainMenu3Handler(GameFlow& flow, ZGUIControl*)
 {
-    EnterMainMenu();
-    if (CampaignMode && ZavexGameGetLevelIndex() + 1 < CampaignLength()) {
+    flow.Game().EnterMainMenu();
+    if (CampaignMode && ZavexGameGetLevelIndex() + 1 < CampaignLength(flow.Game())) {
         ZavexGameSetLevelIndex(ZavexGameGetLevelIndex() + 1);
-        ZavexGameGetLevelFilePath(Game().CurrentLevelPath);
-        BriefingChain(nullptr);
+        ZavexGameGetLevelFilePath(flow.Game().CurrentLevelPath);
+        BriefingChain(flow, nullptr);
     }
     return true;
 }
 
-bool EscapeEscapeHandler(ZGUIControl*)
+bool EscapeEscapeHandler(GameFlow& flow, ZGUIControl*)
 {
-    if (g_panels.EscapePanel) {
-        g_panels.EscapePanel->ResetButton();
-        g_panels.EscapePanel->Show(false);
+    if (flow.Panels.EscapePanel) {
+        flow.Panels.EscapePanel->ResetButton();
+        flow.Panels.EscapePanel->Show(false);
     }
-    if (Game().State == Paused)
-        SwitchGameState(InGame);
+    if (flow.Game().State == Paused)
+        flow.Game().SwitchGameState(InGame);
     return true;
 }
 
-bool BriefingChain(ZGUIControl*)
+bool BriefingChain(GameFlow& flow, ZGUIControl*)
 {
-    switch (ZGUI::Briefing(&BriefingChain)) {
+    switch (ZGUI::Briefing(&Callback<BriefingChain>)) {
     case ZGUIDR_NO:
         Reopen();
-        ZGUI::MissionSelect(&PlayDemoHandler);
+        ZGUI::MissionSelect(&Callback<PlayDemoHandler>);
         break;
     case ZGUIDR_YES:
-        SwitchGameState(InGame);
-        if (!LoadGameLevel(Game().CurrentLevelPath)) {
+        flow.Game().SwitchGameState(InGame);
+        if (!flow.Game().LoadGameLevel(flow.Game().CurrentLevelPath)) {
             // A mission that does not load (its causes are in the error log) goes back to the menu.
-            EnterMainMenu();
+            flow.Game().EnterMainMenu();
             break;
         }
         ZavexSetActiveGUI("ingame");
@@ -302,10 +310,10 @@ bool BriefingChain(ZGUIControl*)
     return false;
 }
 
-bool DifficultyChain(ZGUIControl*)
+bool DifficultyChain(GameFlow& flow, ZGUIControl*)
 {
     int difficulty = 0;
-    switch (ZGUI::Difficulty(&DifficultyChain)) {
+    switch (ZGUI::Difficulty(&Callback<DifficultyChain>)) {
     case ZGUIDR_NO:
         difficulty = 2;
         break;
@@ -318,10 +326,10 @@ bool DifficultyChain(ZGUIControl*)
     default:
         return false;
     }
-    if (g_panels.ProfileIndex >= 0)
-        ZavexGetPlayerProfileManager()->SetPlayerDifficulty(g_panels.ProfileIndex, difficulty);
+    if (flow.Panels.ProfileIndex >= 0)
+        ZavexGetPlayerProfileManager()->SetPlayerDifficulty(flow.Panels.ProfileIndex, difficulty);
     Reopen();
-    ProfileChain(nullptr);
+    ProfileChain(flow, nullptr);
     return false;
 }
 
@@ -335,15 +343,15 @@ int PressedProfile()
     return -1;
 }
 
-bool ProfileChain(ZGUIControl*)
+bool ProfileChain(GameFlow& flow, ZGUIControl*)
 {
-    ShowControl(ZGUI::ProfileBack, g_panels.ProfileChosen);
+    ShowControl(ZGUI::ProfileBack, flow.Panels.ProfileChosen);
     ZPlayerProfileManager* profiles = ZavexGetPlayerProfileManager();
-    switch (ZGUI::Profile(&ProfileChain)) {
+    switch (ZGUI::Profile(&Callback<ProfileChain>)) {
     case ZGUIDR_YES:
         Reopen();
-        DifficultyChain(nullptr);
-        ProfileChain(nullptr);
+        DifficultyChain(flow, nullptr);
+        ProfileChain(flow, nullptr);
         break;
     case ZGUIDR_LOAD: {
         const int i = PressedProfile();
@@ -357,24 +365,24 @@ bool ProfileChain(ZGUIControl*)
                 SoundDriver->SetMusicVolume(static_cast<unsigned long>(profiles->GetPlayerVolumeMusic(i)));
                 SoundDriver->UpdateVolumes();
             }
-            KeepProgressInCampaign();
+            KeepProgressInCampaign(flow.Game());
         }
         ZGUI::ResetToggles();
-        g_panels.ProfileChosen = true;
+        flow.Panels.ProfileChosen = true;
         break;
     }
     case ZGUIDR_CREATE: {
         const int index = profiles->AddPlayer();
         if (index < 0)
             break; // eight profiles already: nothing to name
-        g_panels.ProfileIndex = index;
+        flow.Panels.ProfileIndex = index;
         profiles->SetPlayerName(index, ZGUI::ProfileEdit && ZGUI::ProfileEdit->GetTextBox()
                                            ? ZGUI::ProfileEdit->GetTextBox()->GetText()
                                            : "");
         profiles->SetPlayerCampaignStatus(index, 1);
         profiles->Save();
         Reopen();
-        DifficultyChain(nullptr);
+        DifficultyChain(flow, nullptr);
         break;
     }
     case ZGUIDR_DELETE:
@@ -382,10 +390,10 @@ bool ProfileChain(ZGUIControl*)
             if (!ZGUI::ProfileButtons[i] || !ZGUI::ProfileButtons[i]->IsPressed())
                 continue;
             if (ZGUI::check(i))
-                g_panels.ProfileChosen = false;
+                flow.Panels.ProfileChosen = false;
             profiles->RemovePlayer(i);
             Reopen();
-            ProfileChain(nullptr);
+            ProfileChain(flow, nullptr);
             break;
         }
         break;
@@ -395,6 +403,11 @@ bool ProfileChain(ZGUIControl*)
     return false;
 }
 
+bool ShowEscapePanel(GameFlow& flow, ZGUIControl* control)
+{
+    return flow.EscapeHandler(control);
+}
+
 struct GameCallback
 {
     const char* Name;
@@ -402,56 +415,46 @@ struct GameCallback
 };
 
 const GameCallback Callbacks[] = {
-    {"MAP", &MapHandler},
-    {"COMPASS", &CompassHandler},
-    {"CREDITS", &CreditsHandler},
-    {"PLAYDEMO", &PlayDemoHandler},
-    {"ESCAPE", &EscapeHandler},
-    {"SHOWMENU", &ShowMenuHandler},
-    {"QUITDEMO", &QuitDemoHandler},
-    {"PLAYDEMONOVIDEO", &PlayDemoNoVideoHandler},
-    {"MISSION", &MissionHandler},
-    {"ESCINIT", &EscInitHandler},
+    {"MAP", &Callback<MapHandler>},
+    {"COMPASS", &Callback<CompassHandler>},
+    {"CREDITS", &Callback<CreditsHandler>},
+    {"PLAYDEMO", &Callback<PlayDemoHandler>},
+    {"ESCAPE", &Callback<ShowEscapePanel>},
+    {"SHOWMENU", &Callback<ShowMenuHandler>},
+    {"QUITDEMO", &Callback<QuitDemoHandler>},
+    {"PLAYDEMONOVIDEO", &Callback<PlayDemoNoVideoHandler>},
+    {"MISSION", &Callback<MissionHandler>},
+    {"ESCINIT", &Callback<EscInitHandler>},
     {"INGAMEGUIID", &ZGUI::RememberID},
-    {"PROFILE", &ProfileChain},
-    {"OPTIONS", &OptionsHandler},
-    {"REGPOOLFRAME", &RegPool},
-    {"REGVUPGRADES", &RegPoolFrame<&ZGUIPool::VehicleUpgrades>},
-    {"REGSUPGRADES", &RegPoolFrame<&ZGUIPool::SoldierUpgrades>},
-    {"REGVPOOL", &RegPoolFrame<&ZGUIPool::VehiclePool>},
-    {"REGSPOOL", &RegPoolFrame<&ZGUIPool::SoldierPool>},
-    {"REGVBUTTON", &RegPoolSwitch<&ZGUIPool::VehicleSwitch>},
-    {"REGSBUTTON", &RegPoolSwitch<&ZGUIPool::SoldierSwitch>},
-    {"RESTART", &RestartHandler},
-    {"MAINMENU", &MainMenuHandler},
-    {"MAINMENU2", &MainMenu2Handler},
-    {"MAINMENU3", &MainMenu3Handler},
-    {"EscapeEscape", &EscapeEscapeHandler},
+    {"PROFILE", &Callback<ProfileChain>},
+    {"OPTIONS", &Callback<OptionsHandler>},
+    {"REGPOOLFRAME", &Callback<RegPool>},
+    {"REGVUPGRADES", &Callback<RegPoolFrame<&ZGUIPool::VehicleUpgrades>>},
+    {"REGSUPGRADES", &Callback<RegPoolFrame<&ZGUIPool::SoldierUpgrades>>},
+    {"REGVPOOL", &Callback<RegPoolFrame<&ZGUIPool::VehiclePool>>},
+    {"REGSPOOL", &Callback<RegPoolFrame<&ZGUIPool::SoldierPool>>},
+    {"REGVBUTTON", &Callback<RegPoolSwitch<&ZGUIPool::VehicleSwitch>>},
+    {"REGSBUTTON", &Callback<RegPoolSwitch<&ZGUIPool::SoldierSwitch>>},
+    {"RESTART", &Callback<RestartHandler>},
+    {"MAINMENU", &Callback<MainMenuHandler>},
+    {"MAINMENU2", &Callback<MainMenu2Handler>},
+    {"MAINMENU3", &Callback<MainMenu3Handler>},
+    {"EscapeEscape", &Callback<EscapeEscapeHandler>},
 };
 static_assert(sizeof(Callbacks) / sizeof(Callbacks[0]) == 25, "the game registers 25 callbacks");
 } // namespace
 
-RememberedPanels& Panels()
-{
-    return g_panels;
-}
-
-void ResetPanels()
-{
-    g_panels = RememberedPanels();
-}
-
-void RegisterGameCallbacks()
+void GameFlow::RegisterGameCallbacks()
 {
     for (const GameCallback& callback : Callbacks)
         ZavexRegisterPGUICallbackFunction(callback.Name, callback.Function);
 }
 
-bool EscapeHandler(ZGUIControl*)
+bool GameFlow::EscapeHandler(ZGUIControl*)
 {
-    if (g_panels.EscapePanel) {
-        g_panels.EscapePanel->ResetButton();
-        g_panels.EscapePanel->Show(true);
+    if (Panels.EscapePanel) {
+        Panels.EscapePanel->ResetButton();
+        Panels.EscapePanel->Show(true);
     }
     return true;
 }
@@ -496,17 +499,17 @@ void LabelSheet(ZGUI* sheet)
             LabelControl(control);
 }
 
-void ShowMissionEndPanel(bool won)
+void GameFlow::ShowMissionEndPanel(bool won)
 {
-    SwitchGameState(Paused);
-    ShowControl(g_panels.WonPicture, won);
-    ShowControl(g_panels.LostPicture, !won);
-    ShowControl(g_panels.MissionEndPanel, true);
-    if (Game().Trace)
+    m_Game.SwitchGameState(Paused);
+    ShowControl(Panels.WonPicture, won);
+    ShowControl(Panels.LostPicture, !won);
+    ShowControl(Panels.MissionEndPanel, true);
+    if (m_Game.Trace)
         std::printf("mission %s\n", won ? "won" : "lost");
 }
 
-void SelectMapOrCompass(bool map)
+void GameFlow::SelectMapOrCompass(bool map)
 {
     ZGUIRadioButton* first = ZGUI::pCompassRadio;
     ZGUIRadioButton* second = ZGUI::pCompassRadio2;
@@ -514,8 +517,8 @@ void SelectMapOrCompass(bool map)
         first->SetPressed(map);
     if (second)
         second->SetPressed(!map);
-    ShowControl(g_panels.MapPanel, !(second && second->IsPressed()));
-    ShowControl(g_panels.CompassPanel, !(first && first->IsPressed()));
+    ShowControl(Panels.MapPanel, !(second && second->IsPressed()));
+    ShowControl(Panels.CompassPanel, !(first && first->IsPressed()));
 }
 
 namespace {
@@ -524,34 +527,6 @@ std::string Lower(std::string text)
     for (char& c : text)
         c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return text;
-}
-
-// The sheet files of the GUI folders, lower-cased: a sheet the data does not have is skipped quietly.
-const std::set<std::string>& SheetFiles()
-{
-    static std::set<std::string> files;
-    static bool walked = false;
-    if (!walked) {
-        walked = true;
-        ZFileSystem& fileSystem = ZFileSystem::GetInstance();
-        constexpr ZTFILESYSPATH GUIKind = static_cast<ZTFILESYSPATH>(25);
-        for (const char* name = fileSystem.GetFirstFileName(GUIKind); name; name = fileSystem.GetNextFileName())
-            files.insert(Lower(name));
-        fileSystem.CloseFileFind();
-    }
-    return files;
-}
-
-ZGUI* LoadSheet(const char* name)
-{
-    if (!SheetFiles().count(Lower(std::string(name) + ".gui")))
-        return nullptr;
-    ZObject* object = ZClassFarm::GetInstance().GetObjectA(ZCLSID_GUI, name);
-    ZGUI* sheet = dynamic_cast<ZGUI*>(object);
-    if (!sheet && object)
-        object->Release();
-    LabelSheet(sheet);
-    return sheet;
 }
 
 void AddToScene(ZGUI* sheet)
@@ -570,9 +545,30 @@ void ReleaseSheet(ZGUI*& sheet)
 }
 } // namespace
 
-void LoadGameSheets(bool frameRate)
+// A sheet the data does not have (no such file in the GUI folders) is skipped quietly.
+ZGUI* GameFlow::LoadSheet(const char* name)
 {
-    GameProgram& game = Game();
+    if (!m_SheetsWalked) {
+        m_SheetsWalked = true;
+        ZFileSystem& fileSystem = ZFileSystem::GetInstance();
+        constexpr ZTFILESYSPATH GUIKind = static_cast<ZTFILESYSPATH>(25);
+        for (const char* file = fileSystem.GetFirstFileName(GUIKind); file; file = fileSystem.GetNextFileName())
+            m_SheetFiles.insert(Lower(file));
+        fileSystem.CloseFileFind();
+    }
+    if (!m_SheetFiles.count(Lower(std::string(name) + ".gui")))
+        return nullptr;
+    ZObject* object = ZClassFarm::GetInstance().GetObjectA(ZCLSID_GUI, name);
+    ZGUI* sheet = dynamic_cast<ZGUI*>(object);
+    if (!sheet && object)
+        object->Release();
+    LabelSheet(sheet);
+    return sheet;
+}
+
+void GameFlow::LoadGameSheets(bool frameRate)
+{
+    GameContext& game = m_Game;
     game.Ingame = LoadSheet("ingame");
     if (game.Ingame) {
         // The minimap is shown first, the compass hidden in its place.
@@ -605,9 +601,9 @@ void LoadGameSheets(bool frameRate)
     AddToScene(game.Profile);
 }
 
-void ReleaseGameSheets()
+void GameFlow::ReleaseGameSheets()
 {
-    GameProgram& game = Game();
+    GameContext& game = m_Game;
     ReleaseSheet(game.AreYouSure);
     ReleaseSheet(game.Menu);
     ReleaseSheet(game.Ingame);

@@ -1,8 +1,6 @@
 #include "GameLoop.h"
 
 #include "GameCampaign.h"
-#include "GameControl.h"
-#include "GameFlow.h"
 #include "MovieInTexture.h"
 
 #include "ZFileIO.h"
@@ -23,58 +21,34 @@
 #include "scene/ZSceneManager.h"
 #include "sound/ZSoundDriver.h"
 
+#include <SDL2/SDL.h>
+
 #include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <set>
+#include <cstdlib>
 #include <string>
 #include <thread>
 
 namespace {
 constexpr float MaxFrameTime = 0.5f;
-constexpr float FixedFrameTime = 1.0f / 30.0f;
 constexpr float MissionCheckSeconds = 3.0f;
 constexpr float FadeSeconds = 0.5f;
 constexpr int LastLevel = 15;
 constexpr int MiddleLevel = 7;
-// How fast the camera may turn: slowly behind the main menu, quickly in a mission.
-constexpr float MenuTurnLimit = 0.13f;
-constexpr float MissionTurnLimit = 2.3f;
 constexpr int PointerFrames = 8;
 constexpr float PointerFramesPerSecond = 10.0f;
 constexpr size_t PathBuffer = 260;
 constexpr ZTFILESYSPATH MovieKind = static_cast<ZTFILESYSPATH>(20);
 constexpr ZTFILESYSPATH MenuLevelKind = static_cast<ZTFILESYSPATH>(28);
 
-GameProgram g_game;
-InputTickHook g_inputTick = nullptr;
-VoiceStepHook g_voiceStep = nullptr;
-std::chrono::steady_clock::time_point g_frameReference = std::chrono::steady_clock::now();
-
-const char* StateName(GameState state)
-{
-    switch (state) {
-    case MainMenu:
-        return "MainMenu";
-    case InGame:
-        return "InGame";
-    case Paused:
-        return "Paused";
-    case Movie:
-        return "Movie";
-    default:
-        return "None";
-    }
-}
-
-// The folder of a search-path kind followed by the name; empty (and told once) when it does not fit the
-// program's 260-character path buffers.
-std::string FolderPath(ZTFILESYSPATH kind, const char* name)
+// The folder of a search-path kind followed by the name; empty (and told once, told keeps the names) when it
+// does not fit the program's 260-character path buffers.
+std::string FolderPath(ZTFILESYSPATH kind, const char* name, std::set<std::string>& told)
 {
     const ZTPath* folder = ZFileSystem::GetInstance().GetPath(kind);
     std::string path = WithSlashes(std::string(folder ? folder->GetPath() : "") + name);
     if (path.size() >= PathBuffer) {
-        static std::set<std::string> told;
         if (told.insert(name).second)
             ZLog::ReportError("Game: the path of \"%s\" is longer than %zu characters; not used", name, PathBuffer - 1);
         return std::string();
@@ -95,24 +69,68 @@ void StopAllSounds()
 }
 
 // The top edge of the in-game panel in a mission, else the screen's height.
-long SceneBottom()
+long SceneBottom(const GameContext& game)
 {
-    if (g_game.State == InGame && ZGUI::InGameFrame) {
+    if (game.State == InGame && ZGUI::InGameFrame) {
         ZRect rect;
         ZGUI::InGameFrame->GetAbsolutePosition(rect);
         return static_cast<long>(rect.MinY);
     }
-    return static_cast<long>(g_game.ScreenHeight);
+    return static_cast<long>(game.ScreenHeight);
 }
 
-void MissionStatusStep(float s)
+// A script's event takes the window system's way: through the recorder (when one runs) to the devices.
+void FeedEvent(const SDL_Event& event, void*)
 {
-    if (g_game.State != InGame) {
+    ZWindowMessageQueue::Get().DispatchEvent(&event);
+}
+
+void TakeScreenshot(const std::string& file, void* context)
+{
+    auto& game = *static_cast<GameProgram*>(context);
+    setenv("ZAVEX_SCREENSHOT_FILE", file.c_str(), 1);
+    const long status = ZavexEngineScreenShot();
+    ++game.Screenshots;
+    if (game.Trace)
+        std::printf("screenshot %s: %s\n", file.c_str(), status == 0 ? "written" : "not written (headless)");
+}
+
+// A script's speech goes to the voice commands when they listen to files.
+void Say(const std::string& file, void* context)
+{
+    auto& game = *static_cast<GameProgram*>(context);
+    std::string error;
+    if (!SayToGameVoice(game.Voice, file, error))
+        std::fprintf(stderr, "Game: the input script's speech: %s\n", error.c_str());
+    else if (game.Trace)
+        std::printf("said %s\n", file.c_str());
+}
+} // namespace
+
+GameProgram::GameProgram(GameOptions options)
+    : m_Flow(*this)
+    , Control(*this, m_Flow)
+    , VoiceControl(*this, Control, m_Flow)
+    , CommandLine(std::move(options))
+    , VoiceStep([this] { Voice.Update(VoiceControl); })
+{
+    Trace = CommandLine.Trace;
+}
+
+GameProgram::~GameProgram()
+{
+    // The recognition thread is stopped before anything it could reach goes.
+    VoiceShutDown(Voice);
+}
+
+void GameProgram::MissionStatusStep(float s)
+{
+    if (State != InGame) {
         ZGUI::SetDefaultAction(static_cast<ZUNITCOMMANDS>(ZGUI::NoAction));
         return;
     }
-    g_game.MissionTimer += s;
-    if (g_game.MissionTimer <= MissionCheckSeconds)
+    MissionTimer += s;
+    if (MissionTimer <= MissionCheckSeconds)
         return;
     ZSceneManager* scene = ZSceneManager::FindInstance();
     const unsigned long status = scene ? scene->GetMissionStatus() : 0;
@@ -120,102 +138,54 @@ void MissionStatusStep(float s)
         const int level = ZavexGameGetLevelIndex();
         if (level == LastLevel) {
             StopAllSounds();
-            if (g_game.EndFade < FadeSeconds) {
-                ZavexSetFadeFactor(g_game.EndFade / FadeSeconds);
-                g_game.EndFade += s;
+            if (EndFade < FadeSeconds) {
+                ZavexSetFadeFactor(EndFade / FadeSeconds);
+                EndFade += s;
                 return;
             }
             PlayMovie("end.mpg");
             PlayMovie("credits.mpg");
             ZavexGameSetLevelIndex(-1);
             ZavexSetFadeFactor(0.0f);
-            g_game.EndFade = 0.0f;
+            EndFade = 0.0f;
             EnterMainMenu();
             return;
         }
-        if (level == MiddleLevel && FileExists(FolderPath(MovieKind, "sredina.mpg"))) {
+        if (level == MiddleLevel && FileExists(FolderPath(MovieKind, "sredina.mpg", m_TooLongTold))) {
             StopAllSounds();
-            if (g_game.MidFade < FadeSeconds) {
-                ZavexSetFadeFactor(g_game.MidFade / FadeSeconds);
-                g_game.MidFade += s;
+            if (MidFade < FadeSeconds) {
+                ZavexSetFadeFactor(MidFade / FadeSeconds);
+                MidFade += s;
                 return;
             }
             // The middle of the campaign never takes a player's progress back.
             RecordMissionWon(level);
             PlayMovie("sredina.mpg");
             ZavexSetFadeFactor(0.0f);
-            g_game.MidFade = 0.0f;
+            MidFade = 0.0f;
             EnterMainMenu();
             return;
         }
-        ShowMissionEndPanel(true);
+        m_Flow.ShowMissionEndPanel(true);
         RecordMissionWon(level);
     } else if (status == 2) {
-        ShowMissionEndPanel(false);
+        m_Flow.ShowMissionEndPanel(false);
     }
-    g_game.MissionTimer = 0.0f;
+    MissionTimer = 0.0f;
 }
-} // namespace
 
-void RecordMissionWon(int level)
+void GameProgram::RecordMissionWon(int level)
 {
     const int count = ZavexGameGetCurrentPlayerMissionCount();
-    const int next = CountAfterWin(count, level + 1, CampaignMode, CampaignLength());
+    const int next = CountAfterWin(count, level + 1, CampaignMode, CampaignLength(*this));
     if (next != count)
         ZavexGameSetCurrentPlayerMissionCount(static_cast<unsigned long>(next));
-}
-
-std::string WithSlashes(std::string path)
-{
-    for (char& c : path)
-        if (c == '\\')
-            c = '/';
-    return path;
-}
-
-GameProgram& Game()
-{
-    return g_game;
-}
-
-void ResetGameProgram()
-{
-    g_game = GameProgram();
-}
-
-void SwitchGameState(GameState state)
-{
-    if (state == g_game.State)
-        return;
-    g_game.PreviousState = g_game.State;
-    g_game.State = state;
-    if (g_game.Trace)
-        std::printf("game state: %s\n", StateName(state));
-    if (state == MainMenu) {
-        ZavexSetMaxCameraRotateSpeed(MenuTurnLimit);
-        ZavexEnginePlayingStatus(true);
-        ZavexGameMenuActivate(true);
-        return;
-    }
-    ZavexGameMenuActivate(false);
-    if (state == InGame)
-        ZavexSetMaxCameraRotateSpeed(MissionTurnLimit);
-    ZavexEnginePlayingStatus(state == InGame);
 }
 
 int PointerFrame(float clock)
 {
     const auto tenths = static_cast<long>(clock * PointerFramesPerSecond + 0.5f);
     return static_cast<int>(tenths % PointerFrames);
-}
-
-double AverageOf16(double value)
-{
-    g_game.RingSum -= g_game.Ring[g_game.RingIndex];
-    g_game.Ring[g_game.RingIndex] = value;
-    g_game.RingSum += value;
-    g_game.RingIndex = static_cast<uint8_t>((g_game.RingIndex + 1) % 16);
-    return g_game.RingSum / 16.0;
 }
 
 float SmoothFrameTime(float smoothed, float dt)
@@ -227,89 +197,89 @@ float SmoothFrameTime(float smoothed, float dt)
     return (3.0f * smoothed + dt) / 4.0f;
 }
 
-void UpdateFrame(float dt)
+void GameProgram::UpdateFrame(float dt)
 {
-    const float s = SmoothFrameTime(g_game.SmoothedFrameTime, dt);
-    g_game.SmoothedFrameTime = s;
-    g_game.FramesPerSecond = static_cast<float>(AverageOf16(s > 0.0f ? 1.0 / s : 0.0));
-    if (g_game.State == Movie)
+    const float s = SmoothFrameTime(SmoothedFrameTime, dt);
+    SmoothedFrameTime = s;
+    FramesPerSecond = static_cast<float>(AverageOf16(s > 0.0f ? 1.0 / s : 0.0));
+    if (State == Movie)
         return;
     ZavexSoundUpdate();
-    g_game.PointerClock += s;
-    ZavexEngineSetPointerAnimIndex(static_cast<unsigned>(PointerFrame(g_game.PointerClock)));
+    PointerClock += s;
+    ZavexEngineSetPointerAnimIndex(static_cast<unsigned>(PointerFrame(PointerClock)));
     MissionStatusStep(s);
-    if (g_game.State == Movie)
+    if (State == Movie)
         return; // a movie played at the end of the campaign
-    if (g_game.EngineReady)
+    if (EngineReady)
         GameInputUpdate();
     ZMessageServer::GetInstance().Update(s);
-    CursorAndKeyboardStep();
-    Controls().CameraSpeed = 17.0f;
-    if (g_voiceStep)
-        g_voiceStep();
-    PauseKeyStep();
-    if (g_game.State == InGame)
-        InGameControlStep();
+    Control.CursorAndKeyboardStep();
+    Control.Controls.CameraSpeed = 17.0f;
+    if (VoiceStep)
+        VoiceStep();
+    Control.PauseKeyStep();
+    if (State == InGame)
+        Control.InGameControlStep();
     if (ZSceneManager* scene = ZSceneManager::FindInstance()) {
-        if (g_game.State == InGame || g_game.State == MainMenu)
+        if (State == InGame || State == MainMenu)
             scene->Update(s);
         else
             scene->UpdateGui(s);
     }
-    if (g_game.State == MainMenu)
+    if (State == MainMenu)
         if (Zavex* facade = Zavex::FindInstance())
             facade->CameraMove('f', -0.17f);
 }
 
-void RenderFrame()
+void GameProgram::RenderFrame()
 {
-    if (g_game.State == Movie)
+    if (State == Movie)
         return;
-    ZRect rect(0, 0, static_cast<int32_t>(g_game.ScreenWidth), static_cast<int32_t>(SceneBottom()));
+    ZRect rect(0, 0, static_cast<int32_t>(ScreenWidth), static_cast<int32_t>(SceneBottom(*this)));
     // A frame the engine could not draw ends the voice camera moves.
     if (ZavexEngineRender(true, &rect) != 0)
-        ResetVoiceCameraMoves();
+        Control.ResetVoiceCameraMoves();
 }
 
-bool LoadGameLevel(const char* name)
+bool GameProgram::LoadGameLevel(const char* name)
 {
     std::string path = WithSlashes(name);
-    g_game.PointerClock = 0.0f;
+    PointerClock = 0.0f;
     ZavexEnginePlayingStatus(false);
     ZavexEngineLoadLevel(path.data());
-    ShowControl(Panels().EscapePanel, false);
-    ShowControl(Panels().MissionEndPanel, false);
+    ShowControl(m_Flow.Panels.EscapePanel, false);
+    ShowControl(m_Flow.Panels.MissionEndPanel, false);
     ZSceneManager* scene = ZSceneManager::FindInstance();
     const bool loaded = scene && scene->GetMap();
-    if (g_game.Trace)
+    if (Trace)
         std::printf("level %s: %s\n", path.c_str(), loaded ? "loaded" : "NOT loaded");
     return loaded;
 }
 
-void EnterMainMenu()
+void GameProgram::EnterMainMenu()
 {
     UpdateFrame(0.0f);
     SwitchGameState(MainMenu);
-    const std::string path = FolderPath(MenuLevelKind, "main.map");
+    const std::string path = FolderPath(MenuLevelKind, "main.map", m_TooLongTold);
     ZavexGameMenuActivate(true);
     LoadGameLevel(path.c_str());
     ZavexSetActiveGUI("Menu");
-    FrameTimerReset();
+    Timer.Reset();
 }
 
-void PlayMovie(const char* name)
+void GameProgram::PlayMovie(const char* name)
 {
-    const GameState remembered = g_game.State;
+    const GameState remembered = State;
     SwitchGameState(Movie);
     GameInputUpdate();
     std::this_thread::sleep_for(std::chrono::milliseconds(250));
     GameInputUpdate();
-    const std::string path = FolderPath(MovieKind, name);
+    const std::string path = FolderPath(MovieKind, name, m_TooLongTold);
     if (!FileExists(path)) {
-        static std::set<std::string> told;
-        if (!path.empty() && told.insert(name).second)
+        if (!path.empty() && m_MissingMoviesTold.insert(name).second)
             ZLog::ReportError("Game: the movie \"%s\" is missing; skipped", path.c_str());
-    } else if (PlayMovieInTexture(static_cast<IDirect3DDevice9*>(ZRenderDevice::Device), path) != 0 &&
+    } else if (PlayMovieInTexture(static_cast<IDirect3DDevice9*>(ZRenderDevice::Device), path,
+                                  [this] { GameInputUpdate(); }) != 0 &&
                ZavexVideoPlay(0, path.c_str()) == 0) {
         // The engine's player runs on its own: poll it until it ends or a key ends it.
         ZWindowMessageQueue& messages = ZWindowMessageQueue::Get();
@@ -322,39 +292,23 @@ void PlayMovie(const char* name)
         }
         ZavexVideoStop();
     }
-    if (g_game.Trace)
+    if (Trace)
         std::printf("movie %s: over\n", name);
     SwitchGameState(remembered);
 }
 
-float FrameTimerElapsed()
+void GameProgram::GameInputUpdate()
 {
-    if (g_game.FixedFrameTime)
-        return FixedFrameTime;
-    const auto now = std::chrono::steady_clock::now();
-    const float seconds = std::chrono::duration<float>(now - g_frameReference).count();
-    g_frameReference = now;
-    return seconds;
-}
-
-void FrameTimerReset()
-{
-    g_frameReference = std::chrono::steady_clock::now();
-}
-
-void GameInputUpdate()
-{
-    if (g_inputTick)
-        g_inputTick();
+    InputTick();
     ZavexInputUpdate();
 }
 
-void SetInputTickHook(InputTickHook hook)
+void GameProgram::InputTick()
 {
-    g_inputTick = hook;
-}
-
-void SetVoiceStepHook(VoiceStepHook hook)
-{
-    g_voiceStep = hook;
+    if (Replaying) {
+        Script.SetHeard(VoiceControl.PhrasesShown());
+        Script.Tick(State, &FeedEvent, &TakeScreenshot, this, &Say);
+    }
+    if (Recording)
+        Recorder.Tick();
 }

@@ -9,14 +9,8 @@
 // the campaign does not have included), an input script that cannot be read, or an engine that does not
 // start.
 #include "GameCampaign.h"
-#include "GameControl.h"
-#include "GameFlow.h"
+#include "GameKeys.h"
 #include "GameLoop.h"
-#include "GameOptions.h"
-#include "GameVoice.h"
-#include "InputScript.h"
-#include "MovieInTexture.h"
-#include "VoiceFrontEnd.h"
 
 #include "ZRand.h"
 #include "ZSDLInput.h"
@@ -44,62 +38,13 @@
 namespace {
 constexpr ZTCLSID SoundClass = 24;
 constexpr int SplashPolls = 500;
-constexpr unsigned char KeyEscape = 0x01;
 const char* const IntroMovies[] = {"QRT.mpg", "Palisade.mpg", "Brinmoor.mpg", "Nvidia.mpg", "Trailer.mpg"};
 
-InputScript g_script;
-InputRecorder g_recorder;
-VoiceFrontEnd g_voice;
-GameVoiceControl g_voiceControl;
-bool g_replaying = false;
-bool g_recording = false;
-long g_screenshots = 0;
-// --seed's value, the seed the rain and the camera's shake take in a seeded run.
-uint32_t g_seed = 0;
-
+// The seed source of a seeded run's rain and camera shake (plain functions of the engine's).
 uint32_t Seed()
 {
-    return g_seed;
-}
-
-// A script's event takes the window system's way: through the recorder (when one runs) to the devices.
-void FeedEvent(const SDL_Event& event, void*)
-{
-    ZWindowMessageQueue::Get().DispatchEvent(&event);
-}
-
-void TakeScreenshot(const std::string& file, void*)
-{
-    setenv("ZAVEX_SCREENSHOT_FILE", file.c_str(), 1);
-    const long status = ZavexEngineScreenShot();
-    ++g_screenshots;
-    if (Game().Trace)
-        std::printf("screenshot %s: %s\n", file.c_str(), status == 0 ? "written" : "not written (headless)");
-}
-
-// A script's speech goes to the voice commands when they listen to sound files.
-void Say(const std::string& file, void*)
-{
-    std::string error;
-    if (!SayToGameVoice(g_voice, file, error))
-        std::fprintf(stderr, "Game: the input script's speech: %s\n", error.c_str());
-    else if (Game().Trace)
-        std::printf("said %s\n", file.c_str());
-}
-
-void VoiceStep()
-{
-    g_voice.Update(g_voiceControl);
-}
-
-void InputTick()
-{
-    if (g_replaying) {
-        g_script.SetHeard(g_voiceControl.PhrasesShown());
-        g_script.Tick(Game().State, &FeedEvent, &TakeScreenshot, nullptr, &Say);
-    }
-    if (g_recording)
-        g_recorder.Tick();
+    const GameContext* game = GameContext::Current();
+    return game ? game->Seed : 0;
 }
 
 // The window system's events pass the recorder (when one runs) on their way to the input devices; the
@@ -107,37 +52,59 @@ void InputTick()
 // belong to no window and move it by their relative motion only.
 void GameEvent(const void* raw, void* context)
 {
+    auto& game = *static_cast<GameProgram*>(context);
     const SDL_Event& event = *static_cast<const SDL_Event*>(raw);
-    if (g_recording)
-        g_recorder.Observe(event);
+    if (game.Recording)
+        game.Recorder.Observe(event);
     if (event.type == SDL_MOUSEMOTION && event.motion.windowID != 0) {
         int width = 0, height = 0;
         if (SDL_Window* window = SDL_GetWindowFromID(event.motion.windowID)) {
             SDL_GetWindowSize(window, &width, &height);
-            SystemPointerAt(event.motion.x, event.motion.y, width, height);
+            game.Control.SystemPointerAt(event.motion.x, event.motion.y, width, height);
         }
     }
-    ZSDLInput::OnEvent(raw, context);
+    ZSDLInput::OnEvent(raw, nullptr);
 }
 
-void WindowEvent(const ZWindowEvent& event, void*)
+void WindowEvent(const ZWindowEvent& event, void* context)
 {
-    GameWindowProc(event);
+    static_cast<GameProgram*>(context)->Control.GameWindowProc(event);
 }
 
-void SetScreenScale(unsigned long width, unsigned long height)
+void SetScreenScale(GameProgram& game, unsigned long width, unsigned long height)
 {
-    GameProgram& game = Game();
     game.ScreenWidth = width;
     game.ScreenHeight = height;
     game.ScaleX = static_cast<float>(width) / 1024.0f;
     game.ScaleY = static_cast<float>(height) / 768.0f;
     game.PanelSlideDistance = static_cast<int>(200.0f * game.ScaleY);
-    Cursor().Speed = game.ScaleX * 1.2f;
+    game.Control.Cursor.Speed = game.ScaleX * 1.2f;
+}
+
+// The engine on the render plug-in's own window (full screen), the screen's scale and the viewport "ELN";
+// false, with the reason told, when the engine does not start.
+bool CreateGameWindow(GameProgram& game)
+{
+    if (ZavexEngineInit(0, 1, nullptr, false) != 0) {
+        ZLog::ReportError("Initialization Error !: Your graphics card does not support Pixel Shaders v1.1+");
+        std::fprintf(stderr, "Game: the engine did not start (Your graphics card does not support Pixel Shaders "
+                             "v1.1+)\n");
+        ZavexEngineRelease();
+        return false;
+    }
+    SetScreenScale(game, ZavexGetScreenWidth(), ZavexGetScreenHeight());
+    if (game.CommandLine.Seed >= 0) {
+        ZSRand(static_cast<unsigned int>(game.CommandLine.Seed));
+        ZPathManager::GetInstance().SetThreadless(true);
+    }
+    char viewportName[] = "ELN";
+    unsigned long viewport = 0;
+    ZavexEngineCreateViewportWindow(viewportName, static_cast<ZVIEWPORTTYPE>(2), 0, &viewport);
+    return true;
 }
 
 // The rating picture, until Escape or about a second has passed.
-void ShowSplash()
+void ShowSplash(GameProgram& game)
 {
     char name[] = "GUI/T_ESRB.dds";
     ZObject* object = ZavexTextureLoad(name, 0, 0);
@@ -147,7 +114,6 @@ void ShowSplash()
             object->Release();
         return;
     }
-    const GameProgram& game = Game();
     ZRect source(0, 0, 1024, 768);
     ZavexRenderClear(false);
     ZavexRenderBegin();
@@ -157,7 +123,7 @@ void ShowSplash()
     ZavexRenderBlit();
     for (int i = 0; i < SplashPolls; ++i) {
         const bool escape = ZavexInputIsKey(KeyEscape);
-        GameInputUpdate();
+        game.GameInputUpdate();
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
         if (escape)
             break;
@@ -167,23 +133,22 @@ void ShowSplash()
 
 // A mission asked for on the command line: as if chosen in the mission list and its briefing accepted, in
 // the campaign when it is the mission offered, else as a replay.
-void StartMission(int mission)
+void StartMission(GameProgram& game, int mission)
 {
-    CampaignMode = PlaysInCampaign(mission, ZavexGameGetCurrentPlayerMissionCount(), CampaignLength());
+    CampaignMode = PlaysInCampaign(mission, ZavexGameGetCurrentPlayerMissionCount(), CampaignLength(game));
     ZavexGameSetLevelIndex(mission - 1);
-    ZavexGameGetLevelFilePath(Game().CurrentLevelPath);
-    SwitchGameState(InGame);
-    if (!LoadGameLevel(Game().CurrentLevelPath)) {
-        EnterMainMenu();
+    ZavexGameGetLevelFilePath(game.CurrentLevelPath);
+    game.SwitchGameState(InGame);
+    if (!game.LoadGameLevel(game.CurrentLevelPath)) {
+        game.EnterMainMenu();
         return;
     }
     ZavexSetActiveGUI("ingame");
 }
 
 // Runs frames until the window closes, the player quits or the frame limit is reached.
-void MessageLoop(long frameLimit)
+void MessageLoop(GameProgram& game, long frameLimit)
 {
-    GameProgram& game = Game();
     ZWindowMessageQueue& messages = ZWindowMessageQueue::Get();
     long frames = 0;
     while (!game.QuitRequested) {
@@ -202,29 +167,26 @@ void MessageLoop(long frameLimit)
         }
         if (frameLimit >= 0 && frames >= frameLimit)
             break;
-        UpdateFrame(FrameTimerElapsed());
-        RenderFrame();
+        game.UpdateFrame(game.Timer.Elapsed());
+        game.RenderFrame();
         ++frames;
     }
     if (game.Trace) {
         std::printf("frames: %ld\n", frames);
-        TraceSelection("finally");
+        game.Control.TraceSelection("finally");
     }
 }
 
 // Undoes the start-up in order.
-void EndProgram()
+void EndProgram(GameProgram& game)
 {
-    SetMovieInputUpdate(nullptr);
-    SetInputTickHook(nullptr);
-    SetVoiceStepHook(nullptr);
     ZSDLInput::Get().SetWindowHandler(nullptr, nullptr);
     // The recognition thread is stopped before anything it could reach goes.
-    g_voice.ShutDown();
-    ReleaseGameSheets();
+    VoiceShutDown(game.Voice);
+    game.Flow().ReleaseGameSheets();
     ZavexGetPlayerProfileManager()->Save();
     ZavexEngineRelease();
-    Game().EngineReady = false;
+    game.EngineReady = false;
 }
 } // namespace
 
@@ -240,90 +202,73 @@ int main(int argc, char** argv)
         std::fputs(GameUsage, stdout);
         return 0;
     }
+    GameProgram game(options);
     if (!options.Replay.empty()) {
-        if (!g_script.LoadFile(options.Replay, error)) {
+        if (!game.Script.LoadFile(options.Replay, error)) {
             std::fprintf(stderr, "Game: input script %s: %s\n", options.Replay.c_str(), error.c_str());
             return 1;
         }
-        g_replaying = true;
+        game.Replaying = true;
     }
-    GameProgram& game = Game();
-    game.Trace = options.Trace;
-    game.FixedFrameTime = g_replaying || options.Frames >= 0;
+    game.Timer.Fixed = game.Replaying || options.Frames >= 0;
     if (options.Seed >= 0) {
         // A seeded run repeats exactly: the rain (made with the engine, its drops drawing random numbers every
         // frame) and the camera's shake reseed the generator from the seed instead of the clock.
-        g_seed = static_cast<uint32_t>(options.Seed);
+        game.Seed = static_cast<uint32_t>(options.Seed);
         ZRainSetSeedSource(&Seed);
         ZCamera::SetShakeClock(&Seed);
     }
 
-    // The engine on the render plug-in's own window (full screen).
-    if (ZavexEngineInit(0, 1, nullptr, false) != 0) {
-        ZLog::ReportError("Initialization Error !: Your graphics card does not support Pixel Shaders v1.1+");
-        std::fprintf(stderr, "Game: the engine did not start (Your graphics card does not support Pixel Shaders "
-                             "v1.1+)\n");
-        ZavexEngineRelease();
+    if (!CreateGameWindow(game))
         return 1;
-    }
-    SetScreenScale(ZavexGetScreenWidth(), ZavexGetScreenHeight());
-    if (options.Seed >= 0) {
-        ZSRand(static_cast<unsigned int>(options.Seed));
-        ZPathManager::GetInstance().SetThreadless(true);
-    }
-    char viewportName[] = "ELN";
-    unsigned long viewport = 0;
-    ZavexEngineCreateViewportWindow(viewportName, static_cast<ZVIEWPORTTYPE>(2), 0, &viewport);
-    ZSDLInput::Get().SetWindowHandler(&WindowEvent, nullptr);
-    g_recording = !options.Record.empty();
-    ZWindowMessageQueue::Get().SetEventListener(&GameEvent, nullptr);
-    SetInputTickHook(&InputTick);
-    SetVoiceStepHook(&VoiceStep);
-    SetMovieInputUpdate(&GameInputUpdate);
+    ZSDLInput::Get().SetWindowHandler(&WindowEvent, &game);
+    game.Recording = !options.Record.empty();
+    ZWindowMessageQueue::Get().SetEventListener(&GameEvent, &game);
 
-    Cursor().SetPosition(10.0f, 10.0f);
+    game.Control.Cursor.SetPosition(10.0f, 10.0f);
     ZavexGUISetScaleFactor(game.ScaleX, game.ScaleY);
     {
         ZStartUpClock::Scope timed("sheets");
         ZavexPGUIInit();
-        RegisterGameCallbacks();
+        game.Flow().RegisterGameCallbacks();
         // The system's key combinations stay with the window system here: nothing to block.
         if (ZObject* click = ZClassFarm::GetInstance().GetObjectA(SoundClass, "click"))
             click->Release();
-        LoadGameSheets(options.FrameRate);
+        game.Flow().LoadGameSheets(options.FrameRate);
     }
     ZavexGameSetCurrentPlayerName(false);
-    KeepProgressInCampaign();
-    if (options.Mission > CampaignLength()) {
+    KeepProgressInCampaign(game);
+    if (options.Mission > CampaignLength(game)) {
         std::fprintf(stderr, "Game: --mission wants a mission of the campaign, from 1 to %d, not %d\n",
-                     CampaignLength(), options.Mission);
-        EndProgram();
+                     CampaignLength(game), options.Mission);
+        ZWindowMessageQueue::Get().SetEventListener(&ZSDLInput::OnEvent, nullptr);
+        EndProgram(game);
         return 1;
     }
     // Voice commands: off when there is no microphone or recogniser (the profile's voice switch stays as the
     // player set it); the switch decides whether a started front end listens.
-    game.VoiceStarted = StartGameVoice(g_voice, options.VoiceFile) ? 1 : 0;
+    game.VoiceStarted = VoiceStartUp(game.Voice, options.VoiceFile) ? 1 : 0;
 
     if (!options.SkipIntro) {
-        ShowSplash();
+        ShowSplash(game);
         for (const char* movie : IntroMovies)
             if (!game.QuitRequested && !ZWindowMessageQueue::Get().HasQuit())
-                PlayMovie(movie);
+                game.PlayMovie(movie);
     }
     // A window closed during the intro ends the game here.
     if (!game.QuitRequested && !ZWindowMessageQueue::Get().HasQuit()) {
-        EnterMainMenu();
+        game.EnterMainMenu();
         if (options.Mission > 0)
-            StartMission(options.Mission);
-        MessageLoop(options.Frames);
+            StartMission(game, options.Mission);
+        MessageLoop(game, options.Frames);
     }
 
     ZWindowMessageQueue::Get().SetEventListener(&ZSDLInput::OnEvent, nullptr);
-    if (g_recording) {
-        if (!g_recorder.Save(options.Record))
+    if (game.Recording) {
+        if (!game.Recorder.Save(options.Record))
             std::fprintf(stderr, "Game: the input script %s could not be written\n", options.Record.c_str());
     }
-    EndProgram();
+    EndProgram(game);
     if (game.Trace)
         std::printf("game over\n");
     return 0;

@@ -1,8 +1,9 @@
 #include "GameVoice.h"
 
+#include "GameContext.h"
 #include "GameControl.h"
 #include "GameFlow.h"
-#include "GameLoop.h"
+#include "GameKeys.h"
 #include "PocketSphinxRecogniser.h"
 #include "VoiceFileSource.h"
 #include "VoiceCommand.h"
@@ -19,8 +20,6 @@
 #include <thread>
 
 namespace {
-// The keyboard's scan code of Space.
-constexpr unsigned char KeySpace = 0x39;
 constexpr float PanelSlideSeconds = 0.25f;
 
 void Report(const std::string& title, const std::string& text)
@@ -31,7 +30,7 @@ void Report(const std::string& title, const std::string& text)
 
 VoiceGameState GameVoiceControl::State() const
 {
-    switch (Game().State) {
+    switch (m_Game.State) {
     case InGame:
         return VoiceGameState::InGame;
     case Paused:
@@ -45,25 +44,25 @@ VoiceGameState GameVoiceControl::State() const
 
 void GameVoiceControl::ResetVoiceCameraMoves()
 {
-    ::ResetVoiceCameraMoves();
+    m_Control.ResetVoiceCameraMoves();
 }
 
 void GameVoiceControl::StartVoicePan(char direction)
 {
-    Controls().VoicePan = true;
-    Controls().VoicePanDirection = static_cast<unsigned char>(direction);
+    m_Control.Controls.VoicePan = true;
+    m_Control.Controls.VoicePanDirection = static_cast<unsigned char>(direction);
 }
 
 void GameVoiceControl::StartVoiceZoom(char direction)
 {
-    Controls().VoiceZoom = true;
-    Controls().VoiceZoomDirection = static_cast<unsigned char>(direction);
+    m_Control.Controls.VoiceZoom = true;
+    m_Control.Controls.VoiceZoomDirection = static_cast<unsigned char>(direction);
 }
 
 void GameVoiceControl::StartVoiceRotate(float amount)
 {
-    Controls().VoiceRotate = true;
-    Controls().VoiceRotateAmount = amount;
+    m_Control.Controls.VoiceRotate = true;
+    m_Control.Controls.VoiceRotateAmount = amount;
 }
 
 void GameVoiceControl::CameraShowSelected()
@@ -74,45 +73,45 @@ void GameVoiceControl::CameraShowSelected()
 
 float GameVoiceControl::CameraSpeed() const
 {
-    return Controls().CameraSpeed;
+    return m_Control.Controls.CameraSpeed;
 }
 
 void GameVoiceControl::SelectMapOrCompass(bool map)
 {
-    ::SelectMapOrCompass(map);
+    m_Flow.SelectMapOrCompass(map);
 }
 
 bool GameVoiceControl::IsPanelHidden() const
 {
-    return Controls().PanelHidden != 0;
+    return m_Control.Controls.PanelHidden != 0;
 }
 
 void GameVoiceControl::SlidePanel(bool hidden)
 {
     // The same flag and slide as F6; without the in-game sheet nothing changes.
-    GameProgram& game = Game();
+    GameContext& game = m_Game;
     if (!game.Ingame)
         return;
-    Controls().PanelHidden = hidden ? 1 : 0;
+    m_Control.Controls.PanelHidden = hidden ? 1 : 0;
     game.Ingame->Move(0, hidden ? game.PanelSlideDistance : 0, PanelSlideSeconds);
 }
 
 void GameVoiceControl::PauseGame()
 {
-    SwitchGameState(Paused);
+    m_Game.SwitchGameState(Paused);
     ZavexEngineShowPause(true);
 }
 
 void GameVoiceControl::ResumeGame()
 {
-    SwitchGameState(InGame);
-    FrameTimerReset();
+    m_Game.SwitchGameState(InGame);
+    m_Game.Timer.Reset();
     ZavexEngineShowPause(false);
 }
 
 void GameVoiceControl::ExitAtOnce()
 {
-    Game().QuitRequested = true;
+    m_Game.QuitRequested = true;
 }
 
 bool GameVoiceControl::IsVoiceEnabled() const
@@ -131,9 +130,9 @@ bool GameVoiceControl::IsSpaceReleased() const
 void GameVoiceControl::TraceOrder() const
 {
     // Only a phrase of a command is an order.
-    if (Game().Trace && PhraseToCommand(m_Shown) != VoiceCommand::None) {
+    if (m_Game.Trace && PhraseToCommand(m_Shown) != VoiceCommand::None) {
         std::printf("voice order \"%s\"\n", m_Shown.c_str());
-        TraceSelection("ordered");
+        m_Control.TraceSelection("ordered");
     }
 }
 
@@ -143,9 +142,9 @@ void GameVoiceControl::SetOutputString(const std::string& text)
     m_Shown = text;
     if (Zavex* facade = Zavex::FindInstance())
         facade->SetOutputString(text.c_str());
-    if (Game().Trace && text == VoiceNotUnderstood)
+    if (m_Game.Trace && text == VoiceNotUnderstood)
         std::printf("voice: not understood\n");
-    else if (Game().Trace)
+    else if (m_Game.Trace)
         std::printf("voice: \"%s\"\n", text.c_str());
 }
 
@@ -161,7 +160,7 @@ void GameVoiceControl::DisplayVoice(bool show)
         facade->DisplayVoice(show);
 }
 
-bool StartGameVoice(VoiceFrontEnd& voice, const std::string& wavFile)
+bool VoiceStartUp(VoiceFrontEnd& voice, const std::string& wavFile)
 {
     bool started = false;
     if (wavFile.empty()) {
@@ -187,6 +186,11 @@ bool StartGameVoice(VoiceFrontEnd& voice, const std::string& wavFile)
             ZGUI::pVOICEFRAME->Show(false);
     }
     return started;
+}
+
+void VoiceShutDown(VoiceFrontEnd& voice)
+{
+    voice.ShutDown();
 }
 
 bool SayToGameVoice(VoiceFrontEnd& voice, const std::string& wavFile, std::string& error)

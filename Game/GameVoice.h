@@ -10,11 +10,20 @@
 
 #include <string>
 
+class GameContext;
+class GameControl;
+class GameFlow;
 class VoiceFrontEnd;
 
 class GameVoiceControl : public VoiceEngineGame
 {
 public:
+    GameVoiceControl(GameContext& game, GameControl& control, GameFlow& flow)
+        : m_Game(game)
+        , m_Control(control)
+        , m_Flow(flow)
+    {}
+
     VoiceGameState State() const override;
     bool IsPanelHidden() const override;
     float CameraSpeed() const override;
@@ -45,6 +54,9 @@ protected:
     void TraceOrder() const;
 
 private:
+    GameContext& m_Game;
+    GameControl& m_Control;
+    GameFlow& m_Flow;
     uint32_t m_PhrasesShown = 0;
     std::string m_Shown;
     uint32_t m_Colour = 0xFFFFFFFF;
@@ -55,9 +67,11 @@ private:
 // source cannot be set up; the game then runs without voice, and the profile's voice switch is left as it is.
 // The recogniser is made on the recognition thread meanwhile (phrases are heard once it is ready); one that
 // cannot be made is reported from there.
-bool StartGameVoice(VoiceFrontEnd& voice, const std::string& wavFile);
+bool VoiceStartUp(VoiceFrontEnd& voice, const std::string& wavFile);
+// Stops voice at game end: the recognition thread first, then the recogniser and the source it used.
+void VoiceShutDown(VoiceFrontEnd& voice);
 
-// Speaks a sound file (16 kHz) to voice that listens to sound files (StartGameVoice with a file) and
+// Speaks a sound file (16 kHz) to voice that listens to sound files (VoiceStartUp with a file) and
 // returns once the recogniser has taken all of it, so that what it heard is shown by the next frame; false
 // with the reason in error otherwise.
 bool SayToGameVoice(VoiceFrontEnd& voice, const std::string& wavFile, std::string& error);

@@ -16,15 +16,6 @@
 #include <chrono>
 #include <thread>
 
-namespace {
-void (*g_inputUpdate)() = nullptr;
-} // namespace
-
-void SetMovieInputUpdate(void (*update)())
-{
-    g_inputUpdate = update;
-}
-
 long DrawMovieFrame(ZTexture* texture)
 {
     if (!Global || !Global->RenderDriver || !Global->RenderDevice || !Global->ActiveWindow)
@@ -40,7 +31,7 @@ long DrawMovieFrame(ZTexture* texture)
     return 0;
 }
 
-long PlayMovieInTexture(IDirect3DDevice9* device, const std::string& path)
+long PlayMovieInTexture(IDirect3DDevice9* device, const std::string& path, const std::function<void()>& inputUpdate)
 {
     ZTexture* movieTexture = new ZTexture();
     auto* player = new MoviePlayer();
@@ -60,8 +51,8 @@ long PlayMovieInTexture(IDirect3DDevice9* device, const std::string& path)
 
     ZWindowMessageQueue& messages = ZWindowMessageQueue::Get();
     while (!ZavexInputIsAnyKeyDown()) {
-        if (g_inputUpdate)
-            g_inputUpdate();
+        if (inputUpdate)
+            inputUpdate();
         else
             ZavexInputUpdate();
         if (player->Position() >= duration)

@@ -97,19 +97,44 @@ std::string DictionaryFile(const std::string& dictionary)
     return file;
 }
 
-// The settings of a decoder of the grammar. Speech ends after 0.2 s of silence. The grammar's sentences are all
-// equally likely, so the language weight and word insertion are neutral, which hears synthetic and noisy speech
-// best. The word-exit beam is narrower than the default: the lattice the n-best list is drawn from stays small, so
-// that the list takes a few milliseconds at the end of speech instead of up to 80. Each frame is scored with the 8
-// best densities of the model's codebooks instead of 4: more phrases heard right for about a quarter more CPU.
-// removeNoise: the front end's noise removal, which hears noisy speech better but follows the noise it has
-// heard, so that speech after a change of room or voice comes out worse.
-cmd_ln_t* GrammarSettings(const VoiceLanguage& language, bool removeNoise)
+// The settings of a decoder: the front ends' (speech ends after 0.2 s of silence; SphinxFrontEnd::Settings) with
+// the language's model and dictionary. Every sentence a decoder hears is as likely as any other, so the language
+// weight and word insertion are neutral, which hears synthetic and noisy speech best. removeNoise: the front end's
+// noise removal, which hears noisy speech better but follows the noise it has heard, so that speech after a change
+// of room or voice comes out worse.
+SphinxSettings DecoderSettings(const VoiceLanguage& language, bool removeNoise)
 {
-    return cmd_ln_init(nullptr, ps_args(), TRUE, "-hmm", language.ModelFolder.c_str(), "-dict",
-                       DictionaryFile(language.Dictionary).c_str(), "-samprate", "16000", "-vad_postspeech", "20",
-                       "-lw", "1.0", "-wip", "1.0", "-remove_noise", removeNoise ? "yes" : "no", "-wbeam", "1e-20",
-                       "-topn", "8", "-warp_params", SphinxFrontEnd::WarpText(1.0).c_str(), nullptr);
+    SphinxSettings settings = SphinxFrontEnd::Settings(removeNoise, 1.0);
+    if (settings) {
+        cmd_ln_set_str_r(settings.get(), "-hmm", language.ModelFolder.c_str());
+        cmd_ln_set_str_r(settings.get(), "-dict", DictionaryFile(language.Dictionary).c_str());
+        cmd_ln_set_float_r(settings.get(), "-lw", 1.0);
+        cmd_ln_set_float_r(settings.get(), "-wip", 1.0);
+    }
+    return settings;
+}
+
+// The settings of a decoder of the grammar. The word-exit beam is narrower than the default: the lattice the n-best
+// list is drawn from stays small, so that the list takes a few milliseconds at the end of speech instead of up to
+// 80. Each frame is scored with the 8 best densities of the model's codebooks instead of 4: more phrases heard right
+// for about a quarter more CPU.
+SphinxSettings GrammarSettings(const VoiceLanguage& language, bool removeNoise)
+{
+    SphinxSettings settings = DecoderSettings(language, removeNoise);
+    if (settings) {
+        cmd_ln_set_float_r(settings.get(), "-wbeam", 1e-20);
+        cmd_ln_set_int_r(settings.get(), "-topn", 8);
+    }
+    return settings;
+}
+
+// The settings of the check: context-independent phones, as good a reference as phones in context and much faster.
+SphinxSettings CheckSettings(const VoiceLanguage& language)
+{
+    SphinxSettings settings = DecoderSettings(language, false);
+    if (settings)
+        cmd_ln_set_boolean_r(settings.get(), "-allphone_ci", true);
+    return settings;
 }
 
 // The words of the table the dictionary lacks, and the grammar of the phrases as the decoder's search.
@@ -171,45 +196,34 @@ std::unique_ptr<PocketSphinxRecogniser> PocketSphinxRecogniser::Create(const Voi
                                                                        std::string& error)
 {
     SilenceDecoderLog();
-    cmd_ln_t* config = GrammarSettings(language, false);
-    cmd_ln_t* denoisedConfig = GrammarSettings(language, true);
-    // The check hears context-independent phones: as good a reference and much faster than phones in context.
-    cmd_ln_t* checkConfig =
-        cmd_ln_init(nullptr, ps_args(), TRUE, "-hmm", language.ModelFolder.c_str(), "-dict",
-                    DictionaryFile(language.Dictionary).c_str(), "-samprate", "16000", "-vad_postspeech", "20", "-lw",
-                    "1.0", "-wip", "1.0", "-remove_noise", "no", "-allphone_ci", "yes", "-warp_params",
-                    SphinxFrontEnd::WarpText(1.0).c_str(), nullptr);
-    // Each decoder holds its settings while it lives; the object keeps the first decoder's as well and frees
-    // them last.
+    // Each decoder holds its settings while it lives; the object keeps the first decoder's as well.
+    SphinxSettings config = GrammarSettings(language, false);
+    const SphinxSettings denoisedConfig = GrammarSettings(language, true);
+    const SphinxSettings checkConfig = CheckSettings(language);
     std::unique_lock<std::mutex> building(SphinxFrontEnd::BuildLock());
-    ps_decoder_t* decoder = config ? ps_init(config) : nullptr;
-    ps_decoder_t* denoised = decoder && denoisedConfig ? ps_init(denoisedConfig) : nullptr;
-    ps_decoder_t* check = denoised && checkConfig ? ps_init(checkConfig) : nullptr;
+    SphinxDecoder decoder(config ? ps_init(config.get()) : nullptr);
+    SphinxDecoder denoised(decoder && denoisedConfig ? ps_init(denoisedConfig.get()) : nullptr);
+    SphinxDecoder check(denoised && checkConfig ? ps_init(checkConfig.get()) : nullptr);
     const std::string featureSettings = FeatureSettings(language);
     std::unique_ptr<SphinxFrontEnd> plain = check ? SphinxFrontEnd::Create(featureSettings, false, 1.0) : nullptr;
     std::unique_ptr<SphinxFrontEnd> quiet = plain ? SphinxFrontEnd::Create(featureSettings, true, 1.0) : nullptr;
     building.unlock();
-    for (cmd_ln_t* settings : {denoisedConfig, checkConfig})
-        if (settings)
-            cmd_ln_free_r(settings);
     if (!quiet) {
-        if (check)
-            ps_free(check);
-        for (ps_decoder_t* made : {decoder, denoised})
-            if (made)
-                ps_free(made);
-        if (config)
-            cmd_ln_free_r(config);
         error = config && denoisedConfig && checkConfig
                     ? "no acoustic model or dictionary at " + language.ModelFolder + " and " + language.Dictionary
                     : "the recogniser's settings were refused";
         return nullptr;
     }
+    ps_decoder_t* const grammar = decoder.get();
+    ps_decoder_t* const grammarDenoised = denoised.get();
+    ps_decoder_t* const phones = check.get();
     std::unique_ptr<PocketSphinxRecogniser> recogniser(
-        new PocketSphinxRecogniser(config, decoder, denoised, check, std::move(plain), std::move(quiet), language));
-    if (!LoadVocabulary(decoder, error) || !LoadVocabulary(denoised, error))
+        new PocketSphinxRecogniser(std::move(config), std::move(decoder), std::move(denoised), std::move(check),
+                                   std::move(plain), std::move(quiet), language));
+    if (!LoadVocabulary(grammar, error) || !LoadVocabulary(grammarDenoised, error))
         return nullptr;
-    if (ps_set_allphone_file(check, SearchName, language.Phones.c_str()) < 0 || ps_set_search(check, SearchName) < 0) {
+    if (ps_set_allphone_file(phones, SearchName, language.Phones.c_str()) < 0 ||
+        ps_set_search(phones, SearchName) < 0) {
         error = "no phone language model at " + language.Phones;
         return nullptr;
     }
@@ -226,13 +240,13 @@ std::unique_ptr<VoiceRecogniser> PocketSphinxRecogniser::CreateDeferred(const Vo
         Rate, Rate / 100);
 }
 
-PocketSphinxRecogniser::PocketSphinxRecogniser(cmd_ln_s* config, ps_decoder_s* decoder, ps_decoder_s* denoised,
-                                               ps_decoder_s* check, std::unique_ptr<SphinxFrontEnd> plain,
+PocketSphinxRecogniser::PocketSphinxRecogniser(SphinxSettings config, SphinxDecoder decoder, SphinxDecoder denoised,
+                                               SphinxDecoder check, std::unique_ptr<SphinxFrontEnd> plain,
                                                std::unique_ptr<SphinxFrontEnd> quiet, const VoiceLanguage& language)
-    : m_Config(config)
-    , m_Decoder(decoder)
-    , m_Denoised(denoised)
-    , m_Check(check)
+    : m_Config(std::move(config))
+    , m_Decoder(std::move(decoder))
+    , m_Denoised(std::move(denoised))
+    , m_Check(std::move(check))
     , m_Plain(std::move(plain))
     , m_Quiet(std::move(quiet))
     , m_FeatureSettings(FeatureSettings(language))
@@ -241,16 +255,12 @@ PocketSphinxRecogniser::PocketSphinxRecogniser(cmd_ln_s* config, ps_decoder_s* d
     m_WarpFinder = std::make_unique<VoiceWarpFinder>(
         [language]() -> ps_decoder_t* {
             std::lock_guard<std::mutex> building(SphinxFrontEnd::BuildLock());
-            cmd_ln_t* settings = GrammarSettings(language, false);
-            ps_decoder_t* twin = settings ? ps_init(settings) : nullptr;
-            if (settings)
-                cmd_ln_free_r(settings);
+            const SphinxSettings settings = GrammarSettings(language, false);
+            SphinxDecoder twin(settings ? ps_init(settings.get()) : nullptr);
             std::string error;
-            if (twin && !LoadVocabulary(twin, error)) {
-                ps_free(twin);
+            if (twin && !LoadVocabulary(twin.get(), error))
                 return nullptr;
-            }
-            return twin;
+            return twin.release();
         },
         m_FeatureSettings);
 }
@@ -260,9 +270,6 @@ PocketSphinxRecogniser::~PocketSphinxRecogniser()
     if (m_InUtterance)
         for (ps_decoder_t* decoder : Decoders())
             ps_end_utt(decoder);
-    for (ps_decoder_t* decoder : Decoders())
-        ps_free(decoder);
-    cmd_ln_free_r(m_Config);
 }
 
 bool PocketSphinxRecogniser::Start()
@@ -354,8 +361,8 @@ bool PocketSphinxRecogniser::HearFrames()
     }
     // The decoders hear the frames the front ends made last, the check a copy of the plain decoder's.
     m_CheckFrames.Assign(m_Plain->Frames());
-    return Hear(m_Check, m_CheckFrames.View()) && Hear(m_Decoder, m_Plain->Frames()) &&
-           Hear(m_Denoised, m_Quiet->Frames());
+    return Hear(m_Check.get(), m_CheckFrames.View()) && Hear(m_Decoder.get(), m_Plain->Frames()) &&
+           Hear(m_Denoised.get(), m_Quiet->Frames());
 }
 
 bool PocketSphinxRecogniser::HearHeld()
@@ -402,7 +409,7 @@ bool PocketSphinxRecogniser::PauseEnded()
     if (m_PauseLeft < 0) {
         // The best path so far, which need not reach the grammar's end.
         int32 score = 0;
-        const char* partial = ps_get_hyp(m_Decoder, &score);
+        const char* partial = ps_get_hyp(m_Decoder.get(), &score);
         m_PauseLeft = partial && PhraseToCommand(partial) != 0 ? 0 : PauseInPhrase;
     }
     return m_PauseLeft-- == 0;
@@ -429,10 +436,10 @@ bool PocketSphinxRecogniser::EndUtterance()
     }
     if (m_HeardSpeech) {
         int32 score = 0, loopScore = 0, denoisedScore = 0;
-        const char* hypothesis = ps_get_hyp(m_Decoder, &score);
-        const char* loop = ps_get_hyp(m_Check, &loopScore);
-        const char* denoised = ps_get_hyp(m_Denoised, &denoisedScore);
-        const int frames = std::max(1, ps_get_n_frames(m_Decoder));
+        const char* hypothesis = ps_get_hyp(m_Decoder.get(), &score);
+        const char* loop = ps_get_hyp(m_Check.get(), &loopScore);
+        const char* denoised = ps_get_hyp(m_Denoised.get(), &denoisedScore);
+        const int frames = std::max(1, ps_get_n_frames(m_Decoder.get()));
         const std::string text = hypothesis ? hypothesis : "";
         // Without a path through the phones (it cannot happen with speech) the phrase stands unchecked.
         m_Confidence = loop && *loop ? double(score - loopScore) / frames : 0.0;
@@ -501,7 +508,7 @@ int PocketSphinxRecogniser::FramesOutsideWords(int frames)
 {
     // The decoder's fillers (silence, noise, the utterance's start and end) are spelled "<...>" or "[...]".
     int inWords = 0;
-    for (ps_seg_t* segment = ps_seg_iter(m_Decoder); segment; segment = ps_seg_next(segment)) {
+    for (ps_seg_t* segment = ps_seg_iter(m_Decoder.get()); segment; segment = ps_seg_next(segment)) {
         const char* word = ps_seg_word(segment);
         int first = 0, last = 0;
         ps_seg_frames(segment, &first, &last);
@@ -517,8 +524,8 @@ double PocketSphinxRecogniser::MarginOver(int command)
     // its first sentence is another command's, the phrase leads by nothing.
     double margin = std::numeric_limits<double>::infinity();
     std::optional<int32> best;
-    const int frames = std::max(1, ps_get_n_frames(m_Denoised));
-    ps_nbest_t* nbest = ps_nbest(m_Denoised);
+    const int frames = std::max(1, ps_get_n_frames(m_Denoised.get()));
+    ps_nbest_t* nbest = ps_nbest(m_Denoised.get());
     for (int n = 0; nbest && n < NBestDepth; nbest = ps_nbest_next(nbest), ++n) {
         int32 score = 0;
         const char* text = ps_nbest_hyp(nbest, &score);

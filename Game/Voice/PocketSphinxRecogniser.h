@@ -60,9 +60,6 @@
 #include <string>
 #include <vector>
 
-struct ps_decoder_s;
-struct cmd_ln_s;
-
 struct VoiceLanguage
 {
     const char* Name;
@@ -141,10 +138,10 @@ public:
     void SetMaxOutsideWords(int value) { m_MaxOutsideWords = value; }
 
 private:
-    PocketSphinxRecogniser(cmd_ln_s* config, ps_decoder_s* decoder, ps_decoder_s* denoised, ps_decoder_s* check,
+    PocketSphinxRecogniser(SphinxSettings config, SphinxDecoder decoder, SphinxDecoder denoised, SphinxDecoder check,
                            std::unique_ptr<SphinxFrontEnd> plain, std::unique_ptr<SphinxFrontEnd> quiet,
                            const VoiceLanguage& language);
-    std::array<ps_decoder_s*, 3> Decoders() const { return {m_Decoder, m_Denoised, m_Check}; }
+    std::array<ps_decoder_s*, 3> Decoders() const { return {m_Decoder.get(), m_Denoised.get(), m_Check.get()}; }
     bool HearFrames();
     bool PauseEnded();
     bool EndUtterance();
@@ -156,10 +153,11 @@ private:
     double MarginOver(int command);
     void AddNoiseFloor(std::span<int16_t> samples);
 
-    cmd_ln_s* m_Config;
-    ps_decoder_s* m_Decoder;
-    ps_decoder_s* m_Denoised;                    // the grammar with noise removal
-    ps_decoder_s* m_Check;                       // the free phones
+    // The first decoder's settings, then the decoders, are freed after everything below.
+    SphinxSettings m_Config;
+    SphinxDecoder m_Decoder;
+    SphinxDecoder m_Denoised;                    // the grammar with noise removal
+    SphinxDecoder m_Check;                       // the free phones
     std::unique_ptr<SphinxFrontEnd> m_Plain;     // the frames m_Decoder and m_Check hear
     std::unique_ptr<SphinxFrontEnd> m_Quiet;     // the frames m_Denoised hears, with noise removal
     SphinxFrames m_CheckFrames;                  // m_Check's copy of m_Plain's

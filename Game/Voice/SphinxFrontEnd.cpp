@@ -14,6 +14,16 @@ std::mutex& SphinxFrontEnd::BuildLock()
     return lock;
 }
 
+void SphinxSettingsFree::operator()(cmd_ln_s* settings) const
+{
+    cmd_ln_free_r(settings);
+}
+
+void SphinxDecoderFree::operator()(ps_decoder_s* decoder) const
+{
+    ps_free(decoder);
+}
+
 std::string SphinxFrontEnd::WarpText(double warp)
 {
     char text[16];
@@ -21,24 +31,25 @@ std::string SphinxFrontEnd::WarpText(double warp)
     return text;
 }
 
+SphinxSettings SphinxFrontEnd::Settings(bool removeNoise, double warp)
+{
+    const std::string warpText = WarpText(warp);
+    return SphinxSettings(cmd_ln_init(nullptr, ps_args(), TRUE, "-samprate", "16000", "-vad_postspeech", "20",
+                                      "-remove_noise", removeNoise ? "yes" : "no", "-warp_params", warpText.c_str(),
+                                      nullptr));
+}
+
 std::unique_ptr<SphinxFrontEnd> SphinxFrontEnd::Create(const std::string& featureSettings, bool removeNoise,
                                                        double warp)
 {
     // The decoder's settings that reach its front end: the rate, the end of speech, noise removal, the warp; the
     // rest comes from the model.
-    const std::string warpText = WarpText(warp);
-    cmd_ln_t* settings =
-        cmd_ln_init(nullptr, ps_args(), TRUE, "-samprate", "16000", "-vad_postspeech", "20", "-remove_noise",
-                    removeNoise ? "yes" : "no", "-warp_params", warpText.c_str(), nullptr);
-    if (!settings)
+    SphinxSettings settings = Settings(removeNoise, warp);
+    if (!settings || !cmd_ln_parse_file_r(settings.get(), ps_args(), featureSettings.c_str(), FALSE))
         return nullptr;
-    if (!cmd_ln_parse_file_r(settings, ps_args(), featureSettings.c_str(), FALSE)) {
-        cmd_ln_free_r(settings);
-        return nullptr;
-    }
-    // The front end keeps a reference to the settings of its own: ours goes here.
-    fe_t* frontEnd = fe_init_auto_r(settings);
-    cmd_ln_free_r(settings);
+    // The front end keeps a reference to the settings of its own: ours goes with settings.
+    fe_t* frontEnd = fe_init_auto_r(settings.get());
+    settings.reset();
     if (!frontEnd)
         return nullptr;
     if (fe_get_output_size(frontEnd) != static_cast<int>(Width)) {

@@ -14,7 +14,21 @@
 #include <string>
 #include <vector>
 
+struct cmd_ln_s;
 struct fe_s;
+struct ps_decoder_s;
+
+// The library's handles, freed by their owners' destruction.
+struct SphinxSettingsFree
+{
+    void operator()(cmd_ln_s* settings) const;
+};
+struct SphinxDecoderFree
+{
+    void operator()(ps_decoder_s* decoder) const;
+};
+using SphinxSettings = std::unique_ptr<cmd_ln_s, SphinxSettingsFree>;
+using SphinxDecoder = std::unique_ptr<ps_decoder_s, SphinxDecoderFree>;
 
 // Frames kept apart from a front end. A decoder normalises the frames it hears in place: every decoder hears
 // frames of its own.
@@ -43,6 +57,10 @@ public:
     static std::mutex& BuildLock();
     // The warp's text as the library's settings take it.
     static std::string WarpText(double warp);
+    // The settings every front end and decoder of the recogniser starts from: 16 kHz, speech ends after 0.2 s of
+    // silence, the front end's noise removal and warp as given (a decoder adds its model and search). Null when
+    // refused.
+    static SphinxSettings Settings(bool removeNoise, double warp);
 
     // featureSettings: the model's feature parameters file; removeNoise: the front end's noise removal. Null when
     // the settings are refused. The caller holds BuildLock.

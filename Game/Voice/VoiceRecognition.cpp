@@ -42,10 +42,15 @@ bool VoiceRecognition::Start()
         m_Opened = false;
         return false;
     }
+    StartRecognitionThread();
+    return true;
+}
+
+void VoiceRecognition::StartRecognitionThread()
+{
     m_Running = true;
     m_Listening = true;
-    m_Thread = std::thread(&VoiceRecognition::Run, this);
-    return true;
+    m_Thread = std::thread(&VoiceRecognition::RecognitionThread, this);
 }
 
 void VoiceRecognition::Stop()
@@ -61,7 +66,7 @@ void VoiceRecognition::Stop()
     }
 }
 
-void VoiceRecognition::Run()
+void VoiceRecognition::RecognitionThread()
 {
     // Five recogniser frames per read, the microphone's own pace.
     std::vector<int16_t> samples(m_Recogniser.FrameSize() * 5);

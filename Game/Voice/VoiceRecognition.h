@@ -1,7 +1,8 @@
 #pragma once
-// VoiceRecognition: the recognition thread. It reads samples from the source, feeds them to the recogniser
-// and writes each accepted phrase into the phrase buffer, where the main thread's voice step finds it; speech
-// the recogniser rejected is written as a rejection.
+// VoiceRecognition: the recognition thread (RecognitionThread, started by StartRecognitionThread once the
+// source listens). It reads samples from the source, feeds them to the recogniser and writes each accepted
+// phrase into the phrase buffer, where the main thread's voice step finds it; speech the recogniser rejected
+// is written as a rejection.
 //
 // Threads: the recogniser and the source (but Wake) are used only by the recognition thread between Start
 // and Stop; the phrase buffer is the only data shared with the main thread. Stop clears the running flag,
@@ -40,7 +41,10 @@ public:
     bool IsListening() const { return m_Listening.load(); }
 
 private:
-    void Run();
+    // Starts RecognitionThread on its own thread.
+    void StartRecognitionThread();
+    // The thread's body: samples from the source to the recogniser, phrases to the buffer, while running.
+    void RecognitionThread();
     void Report(const char* title, const char* function, const std::string& why) const;
 
     VoiceRecogniser& m_Recogniser;

@@ -2,6 +2,7 @@
 // frames-per-second ring, the state switch, the window procedure's GUI messages, the command line, and
 // input scripts (reading, timing by input reads and by game state, recording and reading back).
 #include "GameControl.h"
+#include "GameKeys.h"
 #include "GameLoop.h"
 #include "GameOptions.h"
 #include "InputScript.h"
@@ -65,28 +66,27 @@ TEST(GameLoopTest, FrameTimeIsSmoothedAndAStallCountsAsTheSmoothedTime)
 
 TEST(GameLoopTest, TheFrameRateNeedsSixteenFramesToForgetTheStartingRing)
 {
-    ResetGameProgram();
+    GameProgram game;
     double mean = 0.0;
     for (int i = 0; i < 15; ++i) {
-        mean = AverageOf16(31.0);
+        mean = game.AverageOf16(31.0);
         EXPECT_LT(mean, 31.0);
     }
-    EXPECT_DOUBLE_EQ(AverageOf16(31.0), 31.0);
+    EXPECT_DOUBLE_EQ(game.AverageOf16(31.0), 31.0);
     EXPECT_DOUBLE_EQ(mean, (15.0 * 31.0 + 15.0) / 16.0);
 }
 
 TEST(GameLoopTest, SwitchingToTheCurrentStateChangesNothing)
 {
-    ResetGameProgram();
-    SwitchGameState(MainMenu);
+    GameProgram game;
+    game.SwitchGameState(MainMenu);
     EXPECT_TRUE(ZavexGameIsMenuActive());
-    SwitchGameState(InGame);
+    game.SwitchGameState(InGame);
     EXPECT_FALSE(ZavexGameIsMenuActive());
-    EXPECT_EQ(Game().PreviousState, MainMenu);
-    SwitchGameState(InGame);
-    EXPECT_EQ(Game().PreviousState, MainMenu);
-    EXPECT_EQ(Game().State, InGame);
-    ResetGameProgram();
+    EXPECT_EQ(game.PreviousState, MainMenu);
+    game.SwitchGameState(InGame);
+    EXPECT_EQ(game.PreviousState, MainMenu);
+    EXPECT_EQ(game.State, InGame);
 }
 
 TEST(GameLoopTest, TheCameraTurnsSlowlyBehindTheMenuAndQuicklyInAMission)
@@ -96,12 +96,11 @@ TEST(GameLoopTest, TheCameraTurnsSlowlyBehindTheMenuAndQuicklyInAMission)
         GameState State;
         float TurnLimit;
     } cases[] = {{MainMenu, 0.13f}, {InGame, 2.3f}, {Paused, 2.3f}, {MainMenu, 0.13f}, {Movie, 0.13f}};
-    ResetGameProgram();
+    GameProgram game;
     for (const Case& c : cases) {
-        SwitchGameState(c.State);
+        game.SwitchGameState(c.State);
         EXPECT_FLOAT_EQ(ZCameraMotion::Get().GetMaxSpin(), c.TurnLimit) << c.State;
     }
-    ResetGameProgram();
 }
 
 TEST(GameLoopTest, ThePointerShowsTenOfItsEightPicturesASecond)
@@ -116,31 +115,27 @@ TEST(GameLoopTest, ThePointerShowsTenOfItsEightPicturesASecond)
         EXPECT_EQ(PointerFrame(c.Clock), c.Frame) << c.Clock;
 }
 
-int g_voiceSteps = 0;
-
 TEST(GameLoopTest, TheVoiceStepRunsInEveryFrameButAMovies)
 {
-    ResetGameProgram();
-    SetVoiceStepHook([] { ++g_voiceSteps; });
+    GameProgram game;
+    int voiceSteps = 0;
+    game.VoiceStep = [&voiceSteps] { ++voiceSteps; };
     const struct
     {
         GameState State;
         int Steps;
     } cases[] = {{MainMenu, 1}, {Paused, 1}, {Movie, 0}};
     for (const auto& c : cases) {
-        g_voiceSteps = 0;
-        Game().State = c.State;
-        UpdateFrame(0.01f);
-        EXPECT_EQ(g_voiceSteps, c.Steps) << c.State;
+        voiceSteps = 0;
+        game.State = c.State;
+        game.UpdateFrame(0.01f);
+        EXPECT_EQ(voiceSteps, c.Steps) << c.State;
     }
-    SetVoiceStepHook(nullptr);
-    ResetGameProgram();
 }
 
 // The Pause key held for some input reads, then released: a press pauses or resumes once.
 TEST(GameLoopTest, ThePauseKeyTogglesOncePerPressHoweverLongItIsHeld)
 {
-    constexpr uint8_t KeyPause = 0xC5;
     SDL_Scancode pause = SDL_SCANCODE_UNKNOWN;
     for (int s = 0; s < SDL_NUM_SCANCODES && pause == SDL_SCANCODE_UNKNOWN; ++s)
         if (ZPlatformKeyFromSDL(s) == KeyPause)
@@ -155,25 +150,22 @@ TEST(GameLoopTest, ThePauseKeyTogglesOncePerPressHoweverLongItIsHeld)
     ZSDLInput::Get().Reset();
     ASSERT_TRUE(ZavexInputInit(nullptr, 7));
     for (int reads = 1; reads <= 4; ++reads) {
-        ResetGameProgram();
-        ResetControls();
-        SwitchGameState(InGame);
+        GameProgram game;
+        game.SwitchGameState(InGame);
         for (GameState after : {Paused, InGame}) {
             key(true);
             for (int i = 0; i < reads; ++i) {
                 ZavexInputUpdate();
-                PauseKeyStep();
+                game.Control.PauseKeyStep();
             }
             key(false);
             ZavexInputUpdate();
-            PauseKeyStep();
-            EXPECT_EQ(Game().State, after) << "held for " << reads << " reads";
+            game.Control.PauseKeyStep();
+            EXPECT_EQ(game.State, after) << "held for " << reads << " reads";
         }
     }
     ZavexInputDestroy();
     ZSDLInput::Get().Reset();
-    ResetControls();
-    ResetGameProgram();
 }
 
 // The window procedure's messages reach the active sheet at the cursor's position.
@@ -208,13 +200,12 @@ class WindowProcTest : public testing::Test
 protected:
     void SetUp() override
     {
-        ResetControls();
         m_Sheet = new ProbeSheet();
         m_Routing.Sheet = m_Sheet;
         ZMessageServer::SetRouting(&m_Routing);
         m_Sheet->SetName("probe");
         ZGUI::SetActiveGUI(m_Sheet);
-        Cursor().SetPosition(12.5f, 7.0f);
+        m_Game.Control.Cursor.SetPosition(12.5f, 7.0f);
         ZGUI::SpecialOption = ZSPECIAL_OPTION_NONE;
     }
     void TearDown() override
@@ -236,6 +227,9 @@ protected:
         return types;
     }
 
+    void GameWindowProc(const ZWindowEvent& event) { m_Game.Control.GameWindowProc(event); }
+
+    GameProgram m_Game;
     ProbeSheet* m_Sheet = nullptr;
     ProbeRouting m_Routing;
 };
@@ -254,7 +248,7 @@ TEST_F(WindowProcTest, AReleaseAfterADoubleClickPostsNothingAndTheNextReleaseDoe
 // screen's, kept inside the screen); without a new place from the window it stays put.
 TEST_F(WindowProcTest, OverAWindowThePointerIsWhereTheSystemPointerIs)
 {
-    GameProgram& game = Game();
+    GameProgram& game = m_Game;
     game.State = MainMenu;
     game.ScreenWidth = 800;
     game.ScreenHeight = 600;
@@ -267,14 +261,13 @@ TEST_F(WindowProcTest, OverAWindowThePointerIsWhereTheSystemPointerIs)
                  {400, 300, 800, 600, 400, 300},
                  {-20, 900, 800, 600, 0, 599}}; // past the window's edges (a grabbed pointer)
     for (const Case& c : cases) {
-        SystemPointerAt(c.X, c.Y, c.Width, c.Height);
-        CursorAndKeyboardStep();
-        EXPECT_EQ(Cursor().RoundedX(), c.WantedX) << c.X << "," << c.Y;
-        EXPECT_EQ(Cursor().RoundedY(), c.WantedY) << c.X << "," << c.Y;
-        CursorAndKeyboardStep(); // nothing new: it stays
-        EXPECT_EQ(Cursor().RoundedX(), c.WantedX) << c.X << "," << c.Y;
+        game.Control.SystemPointerAt(c.X, c.Y, c.Width, c.Height);
+        game.Control.CursorAndKeyboardStep();
+        EXPECT_EQ(game.Control.Cursor.RoundedX(), c.WantedX) << c.X << "," << c.Y;
+        EXPECT_EQ(game.Control.Cursor.RoundedY(), c.WantedY) << c.X << "," << c.Y;
+        game.Control.CursorAndKeyboardStep(); // nothing new: it stays
+        EXPECT_EQ(game.Control.Cursor.RoundedX(), c.WantedX) << c.X << "," << c.Y;
     }
-    ResetGameProgram();
     ZGUI::PointerOverride = ZGUI::NoPointerOverride; // the steps found the pointer off the scene
 }
 

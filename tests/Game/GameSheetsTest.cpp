@@ -73,6 +73,7 @@ protected:
         std::filesystem::create_directory_symlink(std::string(ZAVEX_TEST_BUILD_DIR) + "/Data", s_Root / "Data");
         setenv("ELN_REGISTRY_FILE", (s_Root / "registry.txt").c_str(), 1);
         ZFileSystem::SetRoot((s_Root.string() + "/").c_str());
+        s_Game = new GameProgram();
         static ZDynamicLibrary renderModule;
         if (!renderModule.IsLoaded())
             renderModule.Load((std::string(ZAVEX_TEST_PLUGIN_DIR) + "/ZRender.zp").c_str());
@@ -81,9 +82,9 @@ protected:
             return;
         ZavexGUISetScaleFactor(0.78125f, 0.78125f);
         ZavexPGUIInit();
-        RegisterGameCallbacks();
+        s_Game->Flow().RegisterGameCallbacks();
         const uint32_t errors = ZLog::ErrorCount();
-        LoadGameSheets(false);
+        s_Game->Flow().LoadGameSheets(false);
         s_LoadErrors = ZLog::ErrorCount() - errors;
         ZavexGameSetCurrentPlayerName(false);
     }
@@ -91,11 +92,11 @@ protected:
     static void TearDownTestSuite()
     {
         if (s_Started) {
-            ReleaseGameSheets();
+            s_Game->Flow().ReleaseGameSheets();
             ZavexEngineRelease();
         }
-        ResetPanels();
-        ResetGameProgram();
+        delete s_Game;
+        s_Game = nullptr;
         std::error_code ignored;
         std::filesystem::remove_all(s_Root, ignored); // the Data link goes, not what it points to
     }
@@ -119,6 +120,10 @@ protected:
         return std::find(texts.begin(), texts.end(), text) != texts.end();
     }
 
+    static GameProgram& Game() { return *s_Game; }
+    static RememberedPanels& Panels() { return s_Game->Flow().Panels; }
+
+    static inline GameProgram* s_Game = nullptr;
     static inline std::filesystem::path s_Root;
     static inline bool s_Started = false;
     static inline uint32_t s_LoadErrors = 0;
@@ -251,7 +256,7 @@ int OfferedOnScreen()
 TEST_F(GameSheets, WinsMoveTheProgressThroughTheCampaignAndReplaysNever)
 {
     // The campaign is the three missions of the data.
-    ASSERT_EQ(CampaignLength(), 3);
+    ASSERT_EQ(CampaignLength(Game()), 3);
     enum How
     {
         InCampaign,
@@ -281,9 +286,9 @@ TEST_F(GameSheets, WinsMoveTheProgressThroughTheCampaignAndReplaysNever)
     for (const auto& c : cases) {
         ZavexGameSetCurrentPlayerMissionCount(static_cast<unsigned long>(c.Count));
         CampaignMode = c.Played == InCampaign ||
-                       (c.Played == FromCommandLine && PlaysInCampaign(c.Won, c.Count, CampaignLength()));
+                       (c.Played == FromCommandLine && PlaysInCampaign(c.Won, c.Count, CampaignLength(Game())));
         ZavexGameSetLevelIndex(c.Won - 1);
-        RecordMissionWon(c.Won - 1);
+        Game().RecordMissionWon(c.Won - 1);
         EXPECT_EQ(ZavexGameGetCurrentPlayerMissionCount(), c.CountAfter) << c.What;
         const ZPlayerProfileManager saved;
         EXPECT_EQ(saved.GetPlayerCampaignStatus(saved.GetDefaultPlayer()), c.CountAfter) << c.What;
@@ -293,7 +298,7 @@ TEST_F(GameSheets, WinsMoveTheProgressThroughTheCampaignAndReplaysNever)
     // keeps its count.
     for (const int count : {1, 2, 3, 9}) {
         ZavexGameSetCurrentPlayerMissionCount(static_cast<unsigned long>(count));
-        KeepProgressInCampaign();
+        KeepProgressInCampaign(Game());
         EXPECT_EQ(ZavexGameGetCurrentPlayerMissionCount(), std::min(count, 3));
     }
     CampaignMode = true;
@@ -403,7 +408,7 @@ TEST_F(GameSheets, TheInGameSheetChoosesMapOrCompassAndHasTheVoiceFrameSpecialOp
     EXPECT_TRUE(panels.MapPanel->IsVisible());
     EXPECT_FALSE(panels.CompassPanel->IsVisible());
     EXPECT_TRUE(ZGUI::pCompassRadio->IsPressed());
-    SelectMapOrCompass(false);
+    Game().Flow().SelectMapOrCompass(false);
     EXPECT_FALSE(panels.MapPanel->IsVisible());
     EXPECT_TRUE(panels.CompassPanel->IsVisible());
     EXPECT_TRUE(ZGUI::pCompassRadio2->IsPressed());
@@ -500,7 +505,7 @@ TEST_F(GameSheets, TheMenuOverAMissionAndBackToIt)
     ZGUICALLBACK playOn = back->GetCallback(ZGUIM_LEFTCLICK);
     ASSERT_NE(playOn, nullptr);
 
-    SwitchGameState(InGame);
+    game.SwitchGameState(InGame);
     ZGUI::SetActiveGUI(game.Ingame);
     showMenu(menuButton);
     EXPECT_EQ(game.State, Paused);
@@ -509,7 +514,7 @@ TEST_F(GameSheets, TheMenuOverAMissionAndBackToIt)
     playOn(back);
     EXPECT_EQ(game.State, InGame);
     EXPECT_EQ(ZGUI::GetActiveGUI(), game.Ingame);
-    SwitchGameState(state);
+    game.SwitchGameState(state);
     ZGUI::SetActiveGUI(active);
 }
 

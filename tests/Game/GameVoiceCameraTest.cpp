@@ -36,6 +36,9 @@ constexpr size_t SamplesPerPhrase = 320;
 class TestVoiceControl : public GameVoiceControl
 {
 public:
+    explicit TestVoiceControl(GameProgram& game)
+        : GameVoiceControl(game, game.Control, game.Flow())
+    {}
     bool IsVoiceEnabled() const override { return true; }
     bool IsSpaceReleased() const override
     {
@@ -56,8 +59,6 @@ protected:
     void SetUp() override
     {
         SceneFixture::SetUp();
-        ResetGameProgram();
-        ResetControls();
         Game().State = InGame;
         Cursor().SetPosition(400.0f, 300.0f); // away from the scrolling edges
         AddPlayer("US", 1);
@@ -88,8 +89,6 @@ protected:
         voice.ShutDown();
         scene->Clear();
         ZCameraMotion::Get().Reset();
-        ResetControls();
-        ResetGameProgram();
         SceneFixture::TearDown();
     }
 
@@ -123,13 +122,18 @@ protected:
     void Frames(int count)
     {
         for (int i = 0; i < count; ++i) {
-            InGameControlStep();
+            game.Control.InGameControlStep();
             ZCameraMotion::Get().Step(*camera, nullptr, Dt);
         }
     }
 
+    GameProgram& Game() { return game; }
+    ControlState& Controls() { return game.Control.Controls; }
+    SoftwareCursor& Cursor() { return game.Control.Cursor; }
+
+    GameProgram game;
     VoiceFrontEnd voice;
-    TestVoiceControl control;
+    TestVoiceControl control{game};
     ZCamera* camera = nullptr;
 };
 
