@@ -19,7 +19,7 @@ void ShowBox(const char* format, ...)
     va_start(args, format);
     std::vsnprintf(text, sizeof text, format, args);
     va_end(args);
-    ZLog::ReportError("Movie player: %s\n", text);
+    ZLog::ReportError("DirectShow CaptureTex9 Sample: %s\n", text);
 }
 } // namespace
 

@@ -8,7 +8,7 @@
 // the texture's lock keeps the device from copying texels while they are written (IDirect3DTexture9).
 // CheckMediaType and SetMediaType run before streaming starts.
 //
-// Failures are told as "Movie player: <what failed>" (the error log and standard error) and return the
+// Failures show the box "DirectShow CaptureTex9 Sample" (the error log and standard error) and return the
 // status.
 #include "D3D9Types.h"
 #include "ZMediaType.h"
