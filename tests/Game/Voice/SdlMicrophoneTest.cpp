@@ -31,7 +31,10 @@ protected:
             .write(reinterpret_cast<const char*>(m_Samples.data()), std::streamsize(m_Samples.size() * 2));
         setenv("SDL_AUDIODRIVER", "disk", 1);
         setenv("SDL_DISKAUDIOFILEIN", m_Input.c_str(), 1);
-        setenv("SDL_DISKAUDIODELAY", "1", 1);
+        // The disk device delivers at the pace of a real microphone (one buffer of 1,100 samples at 16 kHz
+        // every 69 ms): faster, a reader slowed by a loaded machine or a sanitizer falls behind by the
+        // queue's high water and the recording is flushed as an overrun.
+        setenv("SDL_DISKAUDIODELAY", "69", 1);
     }
 
     std::string m_Input;
