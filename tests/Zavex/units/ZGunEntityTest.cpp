@@ -2,6 +2,7 @@
 // rate, range band, reloading, tracers, recoil); and squads that find each other and fight to the end.
 #include "Platform/ZRand.h"
 #include "Zavex/units/UnitWorld.h"
+#include "core/ZObjectID.h"
 #include "units/ZFStateMachine.h"
 #include "units/ZGunEntity.h"
 
@@ -35,7 +36,7 @@ ZGunEntity* Arm(ZMovableEntity* unit, const GunProperties& properties = GunPrope
     unit->SetEntityID(ENTID_HUMAN);
     auto* gun = new ZGunEntity();
     gun->SetEntityID(properties.type);
-    gun->SetObjID((++g_GunCounter << 12) | 22u);
+    gun->SetObjID(ZObjectID::Make(++g_GunCounter, 0, 22u));
     gun->SetProperty("Damage", std::to_string(properties.damage).c_str());
     gun->SetProperty("Radius", std::to_string(properties.radius).c_str());
     gun->SetProperty("Range",
