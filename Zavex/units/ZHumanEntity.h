@@ -140,7 +140,10 @@ private:
     bool m_PlacingRadioBomb;
     bool m_HeldUp;
     bool m_TakeCover;
-    bool m_RocketPace; // a neutral soldier carries its launcher at half its MaxSpeed
+    // A neutral soldier carries its launcher at half its MaxSpeed: set while it is halved, so the rifle taken
+    // back doubles it once. The property "RocketPace" (written only while set), so a unit saved while halved
+    // and read back keeps it; lines without it read as unset, as before.
+    bool m_RocketPace;
     ZVector3 m_FlyStart;
     ZVector3 m_FlyDirection;
     ZVector3 FireOrigin;
