@@ -69,19 +69,6 @@ void ZSceneUnitServices::PostUnitMessage(ZObject* sender, ZObject* receiver, con
         server.PostLocalMessage(copy, sender, receiver, 0.0f, ZMP_LOW, nullptr, 0);
 }
 
-ZPlayer* ZSceneUnitServices::FindPlayer(uint32_t uniqueId)
-{
-    ZSceneManager* scene = ZSceneManager::FindInstance();
-    if (!scene || uniqueId == 0)
-        return nullptr;
-    for (long i = 0; i < scene->GetNumPlayers(); ++i) {
-        ZPlayer* player = scene->GetPlayer(i);
-        if (player && player->GetUniqueID() == uniqueId)
-            return player;
-    }
-    return nullptr;
-}
-
 long ZSceneUnitServices::GetPlayerCount()
 {
     ZSceneManager* scene = ZSceneManager::FindInstance();

@@ -15,7 +15,6 @@ public:
     bool RequestPath(ZTerrainPoint& start, ZTerrainPoint& goal, ZMovableEntity* unit) override;
     void PostUnitMessage(ZObject* sender, ZObject* receiver, const ZMessage& message,
                          const _ZEUnitCommandData* data) override;
-    ZPlayer* FindPlayer(uint32_t uniqueId) override;
     long GetPlayerCount() override;
     ZPlayer* GetPlayerAt(long index) override;
     ZObject* FindObject(uint32_t objectId) override;
@@ -25,8 +24,6 @@ public:
     void AddTracer(const ZVector3& muzzle, const ZVector3& impact, float flightTime, unsigned long colour) override;
     uint32_t GetNeutralPlayer() override;
     uint32_t GetLocalPlayer() override;
-    float GetGameTime() override { return m_GameTime; }
-    bool IsTrackRender() override { return m_TrackRender; }
     void Deselect(ZObject* unit) override;
     void FireEffect(ZObject* particleSystem, const ZVector3& at) override;
     void AddDecal(float x, float z, float radius, ZObject* texture, unsigned long lifeMs, bool last) override;
@@ -36,8 +33,6 @@ public:
     void Select(ZObject* unit, bool voice) override;
     void SelectionChange() override;
 
-    void SetGameTime(float seconds) { m_GameTime = seconds; }
-    void SetTrackRender(bool on) { m_TrackRender = on; }
     // What starting battle mode does; the game program installs its handler (none: nothing happens).
     void SetBattleModeHandler(void (*handler)()) { m_BattleModeHandler = handler; }
 
@@ -45,7 +40,5 @@ public:
     static ZSceneUnitServices& GetDefault();
 
 private:
-    float m_GameTime = 0.0f;
-    bool m_TrackRender = false;
     void (*m_BattleModeHandler)() = nullptr;
 };

@@ -73,7 +73,7 @@ bool ZAirEntity::HandleMessage(ZMessagePacket* packet)
         if (m_Dead)
             return true;
         m_TimeSinceDeath = 0.0f;
-        m_CurrentState = 2;
+        m_CurrentState = StateDying;
         m_Arrived = true;
         m_StateMachine->ClearWaitEvents();
         m_StateMachine->SetState(ZUS_DYING, ZFSMP_DYING);

@@ -172,7 +172,7 @@ uint32_t ZControllEntity::Update(float dt, ZMatrix4* world)
 long ZControllEntity::Render(ZRenderDevice* device, ZMatrix4* parent)
 {
     if (const ZEntity* holder = GetHolder()) {
-        if (holder->IsDead() && !(holder->GetCurrentState() & 2u))
+        if (holder->IsDead() && !(holder->GetCurrentState() & StateDying))
             return 0;
         if (ZRenderDevice::ShadowMappingInProgress == 1 && m_EntityID != ENTID_CHASIS && holder->IsDead() &&
             m_FlyTimer > 0.0f)
@@ -385,9 +385,9 @@ void ZControllEntity::RecoilChasis(float dt, ZVector3& tilt)
     }
     for (long w = 0; w < mover->GetWeaponsCount(); ++w) {
         ZWeaponEntity* weapon = mover->GetWeapon(w);
-        if (weapon && weapon->GetEntityID() == ENTID_CANNON && weapon->GetCurrentState() == 1) {
+        if (weapon && weapon->GetEntityID() == ENTID_CANNON && weapon->GetCurrentState() == StateRecoiling) {
             // A shot: the recoil runs, from the start or from its matching point on the way back.
-            m_CurrentState |= 1u;
+            m_CurrentState |= StateRecoiling;
             if (m_RecoilTimer > 0.6f)
                 m_RecoilTimer = 0.0f;
             else if (m_RecoilTimer > 0.3f)
@@ -398,12 +398,12 @@ void ZControllEntity::RecoilChasis(float dt, ZVector3& tilt)
                 tilt = ChasisHitShake(dt);
             continue;
         }
-        if (!(m_CurrentState & 1u) || !vehicle || vehicle->GetRecoil() == 0.0f || !dome)
+        if (!(m_CurrentState & StateRecoiling) || !vehicle || vehicle->GetRecoil() == 0.0f || !dome)
             continue;
         m_RecoilTimer += dt;
         const float t = m_RecoilTimer;
         if (t >= RecoilSeconds) {
-            m_CurrentState &= static_cast<uint8_t>(~1u);
+            m_CurrentState &= static_cast<uint8_t>(~StateRecoiling);
             m_RecoilTimer = 0.0f;
             continue;
         }

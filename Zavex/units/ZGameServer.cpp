@@ -27,11 +27,6 @@ float ZGameServer::LastAttackTime = 0.0f;
 namespace {
 constexpr float AlertDistance2 = 400.0f; // neutral units within 20 of the impact or of the shooter
 
-uint32_t PlayerOf(const ZObject* object)
-{
-    return ZObjectID::PlayerOf(object->GetObjID());
-}
-
 float Distance2(const ZVector3& a, const ZVector3& b)
 {
     const float dx = a.x - b.x;
@@ -111,7 +106,7 @@ bool ZGameServer::HandleMessage(ZMessagePacket* packet)
     if (!senderNode)
         return true;
     sender->AddRef();
-    if (PlayerOf(sender) != services.GetLocalPlayer())
+    if (ZObjectID::PlayerOf(sender->GetObjID()) != services.GetLocalPlayer())
         services.StartBattleMode();
 
     ZWeaponEntity* weapon = nullptr;
@@ -193,7 +188,8 @@ bool ZGameServer::CalculateDamage(ZWeaponEntity* weapon, ZVector3 point)
                     hitSomething = true;
                     AdjustHealthLevel(weapon, unit, effective, r2, point);
                 }
-            } else if (alerts && PlayerOf(unit) == neutral && !unit->IsAlert() && unit != shooter &&
+            } else if (alerts && ZObjectID::PlayerOf(unit->GetObjID()) == neutral && !unit->IsAlert() &&
+                       unit != shooter &&
                        (d2 < AlertDistance2 ||
                         Distance2(shooter->GetPosition(), unit->GetPosition()) < AlertDistance2)) {
                 _ZEUnitCommandData record(shooter, shooter->GetPosition());

@@ -16,11 +16,6 @@ constexpr float TracerPause = 0.07f;
 constexpr unsigned long OwnTracerColour = 0x00BEFFFFul;
 constexpr unsigned long OtherTracerColour = 0x00BEBEFFul;
 
-uint32_t PlayerOf(const ZObject* object)
-{
-    return ZObjectID::PlayerOf(object->GetObjID());
-}
-
 float Distance(const ZVector3& a, const ZVector3& b)
 {
     const float dx = a.x - b.x;
@@ -78,8 +73,9 @@ uint32_t ZGunEntity::Update(float dt, ZMatrix4* world)
             } else {
                 m_TargetVisible = 0;
                 // A hostile (or wrecked) unit in the line of fire takes the round instead.
-                if (blocker && PlayerOf(blocker) != services.GetNeutralPlayer() &&
-                    (PlayerOf(blocker) != PlayerOf(holder) || blocker->IsDead())) {
+                if (blocker && ZObjectID::PlayerOf(blocker->GetObjID()) != services.GetNeutralPlayer() &&
+                    (ZObjectID::PlayerOf(blocker->GetObjID()) != ZObjectID::PlayerOf(holder->GetObjID()) ||
+                     blocker->IsDead())) {
                     ZVector3 at = blocker->GetPosition();
                     OpenFire(at, nullptr, world);
                 }
@@ -151,7 +147,7 @@ void ZGunEntity::OpenFire(ZVector3& point, ZEntity* target, ZMatrix4* world)
         if (world)
             start = *world * start;
         const unsigned long colour =
-            PlayerOf(holder) == services.GetLocalPlayer() ? OwnTracerColour : OtherTracerColour;
+            ZObjectID::PlayerOf(holder->GetObjID()) == services.GetLocalPlayer() ? OwnTracerColour : OtherTracerColour;
         services.AddTracer(start.GetTranslateVector(), record.Position, distance / 100.0f, colour);
         m_TracerTimer = TracerPause;
     }

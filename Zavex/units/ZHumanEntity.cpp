@@ -60,6 +60,7 @@ ZHumanEntity::ZHumanEntity()
     m_StateMachine->AddStateDescription(ZUS_DEMINE, ZUS_MOVING, ZFSMP_AUTOMATIC);
     RegisterProperty("UnitType", 1, m_Animation.UnitTypeField());
     RegisterProperty("FireOrigin", 8, &FireOrigin);
+    RegisterProperty("RocketPace", &m_RocketPace);
 }
 
 ZHumanEntity::~ZHumanEntity()

@@ -22,6 +22,7 @@
 #include "units/ZMovableEntity.h"
 
 #include <cstdint>
+#include <optional>
 
 class ZLandMine;
 
@@ -107,6 +108,18 @@ protected:
     bool m_RadioBombPlaced = false;
 
 private:
+    // The soldier's part of the unit messages (HandleMessage above) by kind: a result answers the message,
+    // none hands it on to the unit's handling.
+    std::optional<bool> SoldierMove(UnitMessage& message);
+    std::optional<bool> SoldierBomb(UnitMessage& message);
+    std::optional<bool> SoldierHelp(UnitMessage& message);
+    std::optional<bool> SoldierDemine(UnitMessage& message);
+    std::optional<bool> SoldierStop(UnitMessage& message);
+    std::optional<bool> SoldierEnter(UnitMessage& message);
+    std::optional<bool> SoldierHit(UnitMessage& message); // a hit and an area hit
+    std::optional<bool> SoldierHitAfterDeath(UnitMessage& message);
+    std::optional<bool> SoldierEnemyReported(UnitMessage& message);
+
     void SetAttacked();
     bool BodyFly(float dt);
     bool UpdateDying(float dt, ZFSMState& state);
@@ -127,7 +140,10 @@ private:
     bool m_PlacingRadioBomb;
     bool m_HeldUp;
     bool m_TakeCover;
-    bool m_RocketPace; // a neutral soldier carries its launcher at half its MaxSpeed
+    // A neutral soldier carries its launcher at half its MaxSpeed: set while it is halved, so the rifle taken
+    // back doubles it once. The property "RocketPace" (written only while set), so a unit saved while halved
+    // and read back keeps it; lines without it read as unset, as before.
+    bool m_RocketPace;
     ZVector3 m_FlyStart;
     ZVector3 m_FlyDirection;
     ZVector3 FireOrigin;

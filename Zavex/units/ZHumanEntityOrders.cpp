@@ -3,6 +3,7 @@
 #include "units/ZHumanEntity.h"
 
 #include "Platform/ZRand.h"
+#include "core/ZObjectID.h"
 #include "core/ZMessage.h"
 #include "core/ZMessagePacket.h"
 #include "units/ZEUnitCommandData.h"
@@ -31,11 +32,6 @@ int RandomBetween(int low, int high)
     return low + ZRand() % (high - low + 1);
 }
 
-uint32_t PlayerOf(const ZObject* object)
-{
-    return (object->GetObjID() >> 9) & 7u;
-}
-
 float Distance2(const ZVector3& a, const ZVector3& b)
 {
     const ZVector3 d = a - b;
@@ -55,140 +51,174 @@ bool ZHumanEntity::HandleMessage(ZMessagePacket* packet)
     const uint32_t kind = packet->Message.Type;
     if (m_Dead)
         return kind == ZUM_HITAFTERDEATH;
-    const auto priority = static_cast<_ZFSMPRIORITY>(packet->Message.Param2);
-    _ZEUnitCommandData record;
-    const bool hasRecord = packet->GetData(record);
-    ZUnitServices& services = ZUnitServices::Get();
-
-    switch (kind) {
-    case ZUM_MOVE:
-        if (priority == ZFSMP_ORDER && !m_InVehicle) {
-            m_VehicleToEnter = nullptr;
-            m_GoingClose = false;
-            if (m_StateMachine->IsStateActive(ZUS_HELP))
-                m_StateMachine->KillState(ZUS_HELP, ZFSMP_ORDER);
-            if (m_StateMachine->IsStateActive(ZUS_DEMINE))
-                m_StateMachine->KillState(ZUS_DEMINE, ZFSMP_ORDER);
-        }
-        break;
-    case ZUM_BOMB: {
-        if (!hasRecord)
-            break;
-        if (m_StateMachine->IsStateActive(ZUS_BOMB))
-            return false;
-        if (record.Target) {
-            record.Position = record.Target->GetPosition();
-            record.Target = nullptr;
-        }
-        if (packet->Message.Param1 == 1) {
-            if (m_RadioBombWeapon) {
-                m_PlacingRadioBomb = true;
-                m_RadioBombWeapon->SetTarget(&record, true);
-                m_StateMachine->ClearWaitEvents();
-                m_StateMachine->SetState(ZUS_BOMB, priority);
-                PlayVoice(ZV_SELECTION);
-            }
-        } else if (m_BombsWeapon) {
-            if (m_BombsWeapon->GetAmmunition() == 0)
-                return false;
-            m_BombsWeapon->SetTarget(&record, true);
-            m_StateMachine->ClearWaitEvents();
-            m_StateMachine->SetState(ZUS_BOMB, priority);
-        }
-        break;
-    }
-    case ZUM_HELP: {
-        if (!hasRecord || !record.Target) {
-            PlayVoice(ZV_NEGATIVE);
-            return false;
-        }
-        ZEntity* target = record.Target;
-        bool mayTreat = true;
-        if (AvailableCommands & ZUC_HEAL)
-            mayTreat = target->GetEntityID() == ENTID_HUMAN;
-        else if (AvailableCommands & ZUC_REPAIR)
-            mayTreat = target->GetEntityID() != ENTID_HUMAN;
-        auto* patient = dynamic_cast<ZMovableEntity*>(target);
-        if (patient && mayTreat && (PlayerOf(target) == PlayerOf(this) || target->IsDisabled())) {
-            m_HelpTarget = patient;
-            m_HelpTimer = 0.0f;
-            m_StateMachine->SetState(ZUS_HELP, priority);
-            return false;
-        }
-        PlayVoice(ZV_NEGATIVE);
-        break;
-    }
-    case ZUM_DEMINE: {
-        if (!hasRecord)
-            break;
-        ZLandMine* mine = nullptr;
-        if (record.Target) {
-            mine = record.Target->GetEntityID() == ENTID_LANDMINE ? dynamic_cast<ZLandMine*>(record.Target) : nullptr;
-            if (mine && priority == ZFSMP_ORDER)
-                PlayVoice(ZV_SELECTION);
-        } else {
-            ZLandMineManager& mines = ZLandMineManager::GetInstance();
-            for (unsigned long i = 0; !mine && i < mines.GetMineCount(); ++i) {
-                auto* candidate = dynamic_cast<ZLandMine*>(mines.GetMineIndexed(i));
-                if (candidate && Distance2(candidate->GetPosition(), record.Position) < DemineReach2)
-                    mine = candidate;
-            }
-            if (mine)
-                PlayVoice(ZV_SELECTION);
-        }
-        if (!mine) {
-            PlayVoice(ZV_NEGATIVE);
-            return false;
-        }
-        mine->AddRef();
-        ForgetMine();
-        m_Mine = mine;
-        m_HelpTimer = 0.0f;
-        m_StateMachine->SetState(ZUS_DEMINE, priority);
-        return false;
-    }
-    case ZUM_STOP:
-        if (!m_InVehicle)
-            m_VehicleToEnter = nullptr;
-        break;
-    case ZUM_ENTER: {
-        if (!hasRecord || !record.Target)
-            break;
-        auto* vehicle = dynamic_cast<ZMovableEntity*>(record.Target);
-        const ENTID id = record.Target->GetEntityID();
-        if (!vehicle || (id != ENTID_CAR && id != ENTID_TANK && id != ENTID_AIR) || vehicle->GetFreePlaces() == 0 ||
-            vehicle->IsDead() || vehicle->IsDisabled()) {
-            PlayVoice(ZV_NEGATIVE);
-            return false;
-        }
-        if (m_StateMachine->IsStateActive(ZUS_MOVING))
-            m_StateMachine->KillState(ZUS_MOVING, ZFSMP_ORDER);
-        m_VehicleToEnter = vehicle;
-        EnterVehicle(vehicle);
-        break;
-    }
-    case ZUM_AREAHIT:
-        SetAttacked();
-        m_CloseHit = false;
-        break;
-    case ZUM_HIT:
-        SetAttacked();
-        m_CloseHit = true;
-        if (m_StateMachine->IsStateActive(ZUS_MOVING) && m_MovingMode != ZMM_STRICT)
-            m_StateMachine->KillState(ZUS_MOVING, ZFSMP_ORDER);
-        break;
-    case ZUM_HITAFTERDEATH:
-        return true;
-    case ZUM_ENEMYREPORTED:
-        if (!hasRecord || !record.Target)
-            return false;
-        if (PlayerOf(record.Target) == services.GetLocalPlayer())
-            SetAttacked();
-        return false;
-    default:
+    UnitMessage message(packet);
+    static constexpr MessageHandler<ZHumanEntity, std::optional<bool>> Handlers[] = {
+        {ZUM_MOVE, &ZHumanEntity::SoldierMove},
+        {ZUM_BOMB, &ZHumanEntity::SoldierBomb},
+        {ZUM_HELP, &ZHumanEntity::SoldierHelp},
+        {ZUM_DEMINE, &ZHumanEntity::SoldierDemine},
+        {ZUM_STOP, &ZHumanEntity::SoldierStop},
+        {ZUM_ENTER, &ZHumanEntity::SoldierEnter},
+        {ZUM_AREAHIT, &ZHumanEntity::SoldierHit},
+        {ZUM_HIT, &ZHumanEntity::SoldierHit},
+        {ZUM_HITAFTERDEATH, &ZHumanEntity::SoldierHitAfterDeath},
+        {ZUM_ENEMYREPORTED, &ZHumanEntity::SoldierEnemyReported},
+    };
+    for (const auto& row : Handlers) {
+        if (row.Kind != kind)
+            continue;
+        if (const std::optional<bool> answer = (this->*row.Handle)(message))
+            return *answer;
         break;
     }
     return ZMovableEntity::HandleMessage(packet);
+}
+
+std::optional<bool> ZHumanEntity::SoldierMove(UnitMessage& message)
+{
+    if (message.Priority == ZFSMP_ORDER && !m_InVehicle) {
+        m_VehicleToEnter = nullptr;
+        m_GoingClose = false;
+        if (m_StateMachine->IsStateActive(ZUS_HELP))
+            m_StateMachine->KillState(ZUS_HELP, ZFSMP_ORDER);
+        if (m_StateMachine->IsStateActive(ZUS_DEMINE))
+            m_StateMachine->KillState(ZUS_DEMINE, ZFSMP_ORDER);
+    }
+    return std::nullopt;
+}
+
+std::optional<bool> ZHumanEntity::SoldierBomb(UnitMessage& message)
+{
+    _ZEUnitCommandData& record = message.Record;
+    if (!message.HasRecord)
+        return std::nullopt;
+    if (m_StateMachine->IsStateActive(ZUS_BOMB))
+        return false;
+    if (record.Target) {
+        record.Position = record.Target->GetPosition();
+        record.Target = nullptr;
+    }
+    if (message.Packet->Message.Param1 == 1) {
+        if (m_RadioBombWeapon) {
+            m_PlacingRadioBomb = true;
+            m_RadioBombWeapon->SetTarget(&record, true);
+            m_StateMachine->ClearWaitEvents();
+            m_StateMachine->SetState(ZUS_BOMB, message.Priority);
+            PlayVoice(ZV_SELECTION);
+        }
+    } else if (m_BombsWeapon) {
+        if (m_BombsWeapon->GetAmmunition() == 0)
+            return false;
+        m_BombsWeapon->SetTarget(&record, true);
+        m_StateMachine->ClearWaitEvents();
+        m_StateMachine->SetState(ZUS_BOMB, message.Priority);
+    }
+    return std::nullopt;
+}
+
+std::optional<bool> ZHumanEntity::SoldierHelp(UnitMessage& message)
+{
+    if (!message.HasRecord || !message.Record.Target) {
+        PlayVoice(ZV_NEGATIVE);
+        return false;
+    }
+    ZEntity* target = message.Record.Target;
+    bool mayTreat = true;
+    if (AvailableCommands & ZUC_HEAL)
+        mayTreat = target->GetEntityID() == ENTID_HUMAN;
+    else if (AvailableCommands & ZUC_REPAIR)
+        mayTreat = target->GetEntityID() != ENTID_HUMAN;
+    auto* patient = dynamic_cast<ZMovableEntity*>(target);
+    if (patient && mayTreat &&
+        (ZObjectID::PlayerOf(target->GetObjID()) == ZObjectID::PlayerOf(GetObjID()) || target->IsDisabled())) {
+        m_HelpTarget = patient;
+        m_HelpTimer = 0.0f;
+        m_StateMachine->SetState(ZUS_HELP, message.Priority);
+        return false;
+    }
+    PlayVoice(ZV_NEGATIVE);
+    return std::nullopt;
+}
+
+std::optional<bool> ZHumanEntity::SoldierDemine(UnitMessage& message)
+{
+    const _ZEUnitCommandData& record = message.Record;
+    if (!message.HasRecord)
+        return std::nullopt;
+    ZLandMine* mine = nullptr;
+    if (record.Target) {
+        mine = record.Target->GetEntityID() == ENTID_LANDMINE ? dynamic_cast<ZLandMine*>(record.Target) : nullptr;
+        if (mine && message.Priority == ZFSMP_ORDER)
+            PlayVoice(ZV_SELECTION);
+    } else {
+        ZLandMineManager& mines = ZLandMineManager::GetInstance();
+        for (unsigned long i = 0; !mine && i < mines.GetMineCount(); ++i) {
+            auto* candidate = dynamic_cast<ZLandMine*>(mines.GetMineIndexed(i));
+            if (candidate && Distance2(candidate->GetPosition(), record.Position) < DemineReach2)
+                mine = candidate;
+        }
+        if (mine)
+            PlayVoice(ZV_SELECTION);
+    }
+    if (!mine) {
+        PlayVoice(ZV_NEGATIVE);
+        return false;
+    }
+    mine->AddRef();
+    ForgetMine();
+    m_Mine = mine;
+    m_HelpTimer = 0.0f;
+    m_StateMachine->SetState(ZUS_DEMINE, message.Priority);
+    return false;
+}
+
+std::optional<bool> ZHumanEntity::SoldierStop(UnitMessage&)
+{
+    if (!m_InVehicle)
+        m_VehicleToEnter = nullptr;
+    return std::nullopt;
+}
+
+std::optional<bool> ZHumanEntity::SoldierEnter(UnitMessage& message)
+{
+    ZEntity* target = message.Record.Target;
+    if (!message.HasRecord || !target)
+        return std::nullopt;
+    auto* vehicle = dynamic_cast<ZMovableEntity*>(target);
+    const ENTID id = target->GetEntityID();
+    if (!vehicle || (id != ENTID_CAR && id != ENTID_TANK && id != ENTID_AIR) || vehicle->GetFreePlaces() == 0 ||
+        vehicle->IsDead() || vehicle->IsDisabled()) {
+        PlayVoice(ZV_NEGATIVE);
+        return false;
+    }
+    if (m_StateMachine->IsStateActive(ZUS_MOVING))
+        m_StateMachine->KillState(ZUS_MOVING, ZFSMP_ORDER);
+    m_VehicleToEnter = vehicle;
+    EnterVehicle(vehicle);
+    return std::nullopt;
+}
+
+std::optional<bool> ZHumanEntity::SoldierHit(UnitMessage& message)
+{
+    SetAttacked();
+    m_CloseHit = message.Kind == ZUM_HIT;
+    if (m_CloseHit && m_StateMachine->IsStateActive(ZUS_MOVING) && m_MovingMode != ZMM_STRICT)
+        m_StateMachine->KillState(ZUS_MOVING, ZFSMP_ORDER);
+    return std::nullopt;
+}
+
+std::optional<bool> ZHumanEntity::SoldierHitAfterDeath(UnitMessage&)
+{
+    return true;
+}
+
+std::optional<bool> ZHumanEntity::SoldierEnemyReported(UnitMessage& message)
+{
+    if (!message.HasRecord || !message.Record.Target)
+        return false;
+    if (ZObjectID::PlayerOf(message.Record.Target->GetObjID()) == ZUnitServices::Get().GetLocalPlayer())
+        SetAttacked();
+    return false;
 }
 
 bool ZHumanEntity::ProcessCommand(ZUNITCOMMANDS command)
@@ -309,13 +339,13 @@ bool ZHumanEntity::EnterVehicle(ZMovableEntity* vehicle)
         m_Speed = 0.0f;
         m_GoingClose = false;
         const uint32_t neutral = services.GetNeutralPlayer();
-        const uint32_t owner = PlayerOf(vehicle);
-        if (vehicle->GetFreePlaces() == 0 || (owner != PlayerOf(this) && owner != neutral)) {
+        const uint32_t owner = ZObjectID::PlayerOf(vehicle->GetObjID());
+        if (vehicle->GetFreePlaces() == 0 || (owner != ZObjectID::PlayerOf(GetObjID()) && owner != neutral)) {
             m_VehicleToEnter = nullptr;
             return true;
         }
-        if (owner != PlayerOf(this))
-            vehicle->Captured(PlayerOf(this));
+        if (owner != ZObjectID::PlayerOf(GetObjID()))
+            vehicle->Captured(ZObjectID::PlayerOf(GetObjID()));
         PopFromMap();
         if (IsFlagSet(SelectedFlag))
             services.Deselect(this);
@@ -339,7 +369,7 @@ void ZHumanEntity::SetAttacked()
         m_AlertTime = 0.0f;
         m_Alert = true;
     }
-    if (PlayerOf(this) == ZUnitServices::Get().GetNeutralPlayer() && m_Animation.GetUnitType() == 2) {
+    if (ZObjectID::PlayerOf(GetObjID()) == ZUnitServices::Get().GetNeutralPlayer() && m_Animation.GetUnitType() == 2) {
         ProcessCommand(ZUC_SWITCHWEAPON);
         m_Animation.SetUnitType(0);
         if (m_RocketPace) {
@@ -369,7 +399,7 @@ void ZHumanEntity::FindEnemy(const float& dt)
         m_StateMachine->IsStateActive(ZUS_BOMB))
         return;
     ZUnitServices& services = ZUnitServices::Get();
-    if ((AvailableCommands & ZUC_DEMINE) && PlayerOf(this) == services.GetLocalPlayer()) {
+    if ((AvailableCommands & ZUC_DEMINE) && ZObjectID::PlayerOf(GetObjID()) == services.GetLocalPlayer()) {
         const float sight = 0.33f * ViewingRange;
         const float sight2 = sight * sight;
         ZLandMine* nearest = nullptr;
@@ -415,7 +445,8 @@ bool ZHumanEntity::FindToHelp(const float&)
             ZPlayer* player = services.GetPlayerAt(p);
             for (long i = 0; player && i < player->GetObjectCount(); ++i) {
                 ZMovableEntity* unit = player->GetMovableAt(i);
-                if (!unit || unit->IsDead() || (PlayerOf(unit) != PlayerOf(this) && !unit->IsDisabled()))
+                if (!unit || unit->IsDead() ||
+                    (ZObjectID::PlayerOf(unit->GetObjID()) != ZObjectID::PlayerOf(GetObjID()) && !unit->IsDisabled()))
                     continue;
                 if (Distance2(unit->GetPosition(), GetPosition()) > view2 || unit->GetEntityID() == ENTID_AIR)
                     continue;

@@ -3,6 +3,7 @@
 #include "units/ZHumanEntity.h"
 
 #include "Platform/ZRand.h"
+#include "core/ZObjectID.h"
 #include "render/ZPSTATE.h"
 #include "render/ZParticleSystem.h"
 #include "units/ZFStateMachine.h"
@@ -24,11 +25,6 @@ constexpr float DeminerReach2 = 4.0f;   // squared distance within which a demin
 float RandomRange(float low, float high)
 {
     return low + static_cast<float>(ZRand()) * (1.0f / 32767.0f) * (high - low);
-}
-
-uint32_t PlayerOf(const ZObject* object)
-{
-    return (object->GetObjID() >> 9) & 7u;
 }
 
 ZParticleSystem* Effect(ZObject* object)
@@ -137,7 +133,7 @@ bool ZHumanEntity::UpdateCommon(float dt, ZFSMState& state)
             m_TakeCover = false;
         }
     }
-    if (PlayerOf(this) == ZUnitServices::Get().GetNeutralPlayer() && m_Animation.GetUnitType() == 0 &&
+    if (ZObjectID::PlayerOf(GetObjID()) == ZUnitServices::Get().GetNeutralPlayer() && m_Animation.GetUnitType() == 0 &&
         m_AlertTime > SwitchToRocket) {
         ProcessCommand(ZUC_SWITCHWEAPON);
         m_Animation.SetUnitType(2);

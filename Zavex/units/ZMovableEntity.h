@@ -123,6 +123,24 @@ protected:
     // Posts a move order (kind 12) to itself with its own id as parameter.
     void OrderMove(const ZVector3& to, _ZFSMPRIORITY priority);
 
+    // A unit message as its handlers read it: the packet, its kind, its priority (the second parameter) and
+    // the order record it carries (HasRecord false when it carries none).
+    struct UnitMessage
+    {
+        explicit UnitMessage(ZMessagePacket* packet);
+        ZMessagePacket* Packet;
+        uint32_t Kind;
+        _ZFSMPRIORITY Priority;
+        _ZEUnitCommandData Record;
+        bool HasRecord;
+    };
+    // A row of a unit class's table of message handlers: the kind and the member that handles it.
+    template <class Unit, class Answer> struct MessageHandler
+    {
+        uint32_t Kind;
+        Answer (Unit::*Handle)(UnitMessage&);
+    };
+
 public:
     // The path manager's report that a queued request of the unit cannot be served.
     void PathNotFound();
@@ -305,4 +323,42 @@ protected:
 
 private:
     void RegisterProperties();
+
+    // The per-state update (Update above) by state: the part run in every state first, then the state's own.
+    void StepEveryState(float dt);
+    bool StepIdle(ZFSMState& state);
+    bool StepMoving(float dt, ZFSMState& state);
+    bool StepAttacking(ZFSMState& state);
+    bool StepDying(float dt, ZFSMState& state);
+    bool StepHelp(ZFSMState& state, float dt);
+    // The running help: walks up to the patient, then heals it once per second after three seconds.
+    void TreatPatient(float dt, ZFSMState& state);
+
+    // The unit messages (HandleMessage above) by kind; each returns the message's result.
+    bool OnMove(UnitMessage& message);
+    bool OnAttack(UnitMessage& message); // attack and strike
+    bool OnGuard(UnitMessage& message);
+    // Stop (the unit stops), no action (nothing) and a destroyed target (the unit holds fire).
+    bool OnPlainMessage(UnitMessage& message);
+    bool OnDestroyed(UnitMessage& message);
+    bool OnHit(UnitMessage& message); // a hit and an area hit
+    bool OnHitAfterDeath(UnitMessage& message);
+    bool OnEnemyReported(UnitMessage& message); // an enemy reported or attacking a friend
+
+    // The step along the path (MoveStep) by part. A leg is the stretch the step heads along: the index of
+    // its end point, that point, the distance to it, and the distance the unit goes in this step.
+    struct PathLeg
+    {
+        uint32_t NextIndex;
+        ZVector3 Target;
+        float Distance;
+        float Step;
+    };
+    void FinishStop(float dt);
+    bool WaitOnTheSpot(float dt);
+    void ChangeSpeed(float dt, float remaining, uint32_t nextIndex, bool reversing);
+    bool PassPoints(PathLeg& leg, const ZVector3& position, uint32_t count);
+    bool FollowGround(ZVector3& next, ZVector3& direction);
+    void LayTrackPrint(const ZVector3& position, const ZVector3& next, const ZVector3& facing,
+                       const ZVector3& direction);
 };

@@ -43,11 +43,6 @@ float RandomBetween(float low, float high)
     return low + static_cast<float>(ZRand()) / static_cast<float>(ZRAND_MAX) * (high - low);
 }
 
-uint32_t PlayerOf(const ZObject* object)
-{
-    return ZObjectID::PlayerOf(object->GetObjID());
-}
-
 // Places a unit's own sound (may be null or another object) at the unit and plays it, unless it plays.
 void PlayOwnSound(ZObject* object, const ZVector3& at)
 {
@@ -110,6 +105,25 @@ uint32_t ZMovableEntity::Update(float dt, ZMatrix4* parent)
 
 bool ZMovableEntity::Update(float dt, ZFSMState& state)
 {
+    StepEveryState(dt);
+    switch (state.GetStateID()) {
+    case ZUS_IDLE:
+        return StepIdle(state);
+    case ZUS_MOVING:
+        return StepMoving(dt, state);
+    case ZUS_ATTACKING:
+        return StepAttacking(state);
+    case ZUS_DYING:
+        return StepDying(dt, state);
+    case ZUS_HELP:
+        return StepHelp(state, dt);
+    default:
+        return false;
+    }
+}
+
+void ZMovableEntity::StepEveryState(float dt)
+{
     ZUnitServices& services = ZUnitServices::Get();
     const float clockBefore = m_UnitClock;
     m_UnitClock += dt;
@@ -118,7 +132,7 @@ bool ZMovableEntity::Update(float dt, ZFSMState& state)
     if (!m_Dead && !m_FireDisabled && !SpecialOption) {
         m_IdleTimer += dt;
         if (m_IdleTimer >= RandomBetween(1.0f, 2.0f)) {
-            if (m_Alert || PlayerOf(this) != services.GetNeutralPlayer())
+            if (m_Alert || ZObjectID::PlayerOf(GetObjID()) != services.GetNeutralPlayer())
                 FindEnemy(dt);
             else if (m_EntityID == ENTID_HUMAN && m_IdleTimer > 1.8f)
                 RandomMove();
@@ -145,185 +159,200 @@ bool ZMovableEntity::Update(float dt, ZFSMState& state)
             }
         }
     }
+}
 
-    switch (state.GetStateID()) {
-    case ZUS_IDLE:
-        switch (state.ActiveEvent()) {
-        case ZFSME_ENTER:
-            state.SetPriority(ZFSMP_AUTOMATIC);
-            state.ActivateEvent(ZFSME_RUNNING);
-            PlayOwnSound(IdleSound, GetPosition());
+// Idle: its sound on entering; then a patrol to start, or the guarded place or unit to follow.
+bool ZMovableEntity::StepIdle(ZFSMState& state)
+{
+    switch (state.ActiveEvent()) {
+    case ZFSME_ENTER:
+        state.SetPriority(ZFSMP_AUTOMATIC);
+        state.ActivateEvent(ZFSME_RUNNING);
+        PlayOwnSound(IdleSound, GetPosition());
+        return true;
+    case ZFSME_RUNNING:
+        if (IsSearchingPath())
             return true;
-        case ZFSME_RUNNING:
-            if (IsSearchingPath())
-                return true;
-            if (!m_Guarding) {
-                if (!m_MoveDisabled && m_PatrolPath)
-                    StartPatrol();
-            } else if (!m_GuardOrder.Target || IsMovingUnit(m_GuardOrder.Target)) {
-                Guard();
-            }
-            return true;
-        default:
-            return false;
+        if (!m_Guarding) {
+            if (!m_MoveDisabled && m_PatrolPath)
+                StartPatrol();
+        } else if (!m_GuardOrder.Target || IsMovingUnit(m_GuardOrder.Target)) {
+            Guard();
         }
-
-    case ZUS_MOVING:
-        switch (state.ActiveEvent()) {
-        case ZFSME_ENTER:
-            m_Stopping = false;
-            m_Arrived = false;
-            m_BrakingDistance = 0.0f;
-            m_LastDistance = 10000.0f;
-            state.ActivateEvent(ZFSME_RUNNING);
-            PlayOwnSound(StartMoveSound, GetPosition());
-            if (auto* effect = dynamic_cast<ZParticleSystem*>(MovingEffect);
-                effect && effect->GetState() != ZPS_PLAYING)
-                effect->Play(true);
-            Move(dt);
-            return true;
-        case ZFSME_RUNNING:
-            if (m_Dead)
-                state.ActivateEvent(ZFSME_LEAVE);
-            // The dust rests while the unit crawls or waits at a stop point.
-            if (auto* effect = dynamic_cast<ZParticleSystem*>(MovingEffect)) {
-                if (m_Speed <= 1.0f || IsWaiting())
-                    effect->Pause();
-                else
-                    effect->Continue();
-            }
-            Move(dt);
-            if (m_Stopping || m_Arrived)
-                state.ActivateEvent(ZFSME_LEAVE);
-            return true;
-        case ZFSME_LEAVE:
-            m_Stopping = true;
-            Move(dt);
-            if (!m_Arrived)
-                return true;
-            if (auto* effect = dynamic_cast<ZParticleSystem*>(MovingEffect)) {
-                effect->StopSound();
-                effect->Pause();
-            }
-            m_Stopping = false;
-            ReleasePath();
-            if (m_Guarding)
-                Guard();
-            return false;
-        default:
-            return false;
-        }
-
-    case ZUS_ATTACKING:
-        switch (state.ActiveEvent()) {
-        case ZFSME_ENTER:
-            m_CurrentState |= StateAttacking;
-            state.ActivateEvent(ZFSME_RUNNING);
-            return true;
-        case ZFSME_RUNNING:
-            if (!(m_CurrentState & StateAttacking) || m_Dead)
-                state.ActivateEvent(ZFSME_LEAVE);
-            return true;
-        case ZFSME_LEAVE:
-            m_CurrentState ^= StateAttacking;
-            return false;
-        default:
-            return false;
-        }
-
-    case ZUS_DYING:
-        switch (state.ActiveEvent()) {
-        case ZFSME_ENTER: {
-            m_StateMachine->ClearWaitEvents();
-            m_Dead = true;
-            m_TimeSinceDeath = 0.0f;
-            m_Stopping = true;
-            services.Deselect(this);
-            m_Info.DisableBits(ZTILE_MOVING | ZTILE_WAITING);
-            PushOnMap();
-            services.FireEffect(m_SmallExplosion, GetPosition());
-            const float size = (GetWidth() + GetLength()) / 2.0f;
-            const ZVector3& at = GetPosition();
-            services.AddDecal(at.x, at.z, size, m_ScorchTexture, 0, false);
-            services.AddDecal(at.x, at.z, size, m_BlastTexture, 300, true);
-            state.ActivateEvent(ZFSME_RUNNING);
-            Move(dt);
-            return true;
-        }
-        case ZFSME_RUNNING:
-            m_TimeSinceDeath += dt;
-            if (!(m_CurrentState & StateDying))
-                state.ActivateEvent(ZFSME_LEAVE);
-            Move(dt);
-            return true;
-        case ZFSME_LEAVE:
-            ReleasePath();
-            HoldFire();
-            m_CurrentState = 0;
-            return false;
-        default:
-            return false;
-        }
-
-    case ZUS_HELP:
-        switch (state.ActiveEvent()) {
-        case ZFSME_ENTER:
-            state.ActivateEvent(ZFSME_RUNNING);
-            m_HelpTimer = 0.0f;
-            m_GoingClose = true;
-            return true;
-        case ZFSME_RUNNING: {
-            ZMovableEntity* target = m_HelpTarget;
-            if (!target || target->IsDead() || target->GetHealth() >= 100) {
-                state.ActivateEvent(ZFSME_LEAVE);
-                return true;
-            }
-            const float reach = std::trunc(Length / 2.0f + target->GetLength() / 2.0f + 0.5f);
-            auto* work = dynamic_cast<ZParticleSystem*>(OperateEffect);
-            if (FlatDistance2(GetPosition(), target->GetPosition()) >= (reach + 1.0f) * (reach + 1.0f)) {
-                if (work)
-                    work->Stop();
-                if (!(m_Info.GetWord() & (ZTILE_SEARCHING | ZTILE_MOVING | ZTILE_WAITING)))
-                    OrderMove(target->GetPosition(), ZFSMP_AUTOMATIC);
-            } else {
-                if (m_StateMachine->IsStateActive(ZUS_MOVING) && !m_Stopping) {
-                    ZVector3 toward = target->GetPosition() - GetPosition();
-                    toward.y = 0.0f;
-                    toward.Normalize();
-                    m_FinalDirection = toward;
-                    m_HasFinalDirection = true;
-                    m_Stopping = true;
-                }
-                if (m_HelpTimer == 0.0f) {
-                    if (work)
-                        work->Play(target != this);
-                } else if (m_HelpTimer > 3.0f && m_HelpTimer - m_LastHelpTime >= 1.0f) {
-                    m_LastHelpTime = m_HelpTimer;
-                    target->SetHealth(target->GetHealth() + HealSpeed);
-                    if (target->GetHealth() >= 100) {
-                        target->SetHealth(100);
-                        state.ActivateEvent(ZFSME_LEAVE);
-                        // A unit of another side that has been mended joins the side that mended it.
-                        if (PlayerOf(target) != PlayerOf(this))
-                            target->Captured(PlayerOf(this));
-                    }
-                }
-                m_HelpTimer += dt;
-            }
-            return true;
-        }
-        case ZFSME_LEAVE:
-            if (auto* work = dynamic_cast<ZParticleSystem*>(OperateEffect))
-                work->Stop();
-            m_GoingClose = false;
-            return false;
-        default:
-            return false;
-        }
-
+        return true;
     default:
         return false;
     }
+}
+
+// Moving: the step along the path each frame, the dust with it; leaving brakes to a halt first.
+bool ZMovableEntity::StepMoving(float dt, ZFSMState& state)
+{
+    switch (state.ActiveEvent()) {
+    case ZFSME_ENTER:
+        m_Stopping = false;
+        m_Arrived = false;
+        m_BrakingDistance = 0.0f;
+        m_LastDistance = 10000.0f;
+        state.ActivateEvent(ZFSME_RUNNING);
+        PlayOwnSound(StartMoveSound, GetPosition());
+        if (auto* effect = dynamic_cast<ZParticleSystem*>(MovingEffect); effect && effect->GetState() != ZPS_PLAYING)
+            effect->Play(true);
+        Move(dt);
+        return true;
+    case ZFSME_RUNNING:
+        if (m_Dead)
+            state.ActivateEvent(ZFSME_LEAVE);
+        // The dust rests while the unit crawls or waits at a stop point.
+        if (auto* effect = dynamic_cast<ZParticleSystem*>(MovingEffect)) {
+            if (m_Speed <= 1.0f || IsWaiting())
+                effect->Pause();
+            else
+                effect->Continue();
+        }
+        Move(dt);
+        if (m_Stopping || m_Arrived)
+            state.ActivateEvent(ZFSME_LEAVE);
+        return true;
+    case ZFSME_LEAVE:
+        m_Stopping = true;
+        Move(dt);
+        if (!m_Arrived)
+            return true;
+        if (auto* effect = dynamic_cast<ZParticleSystem*>(MovingEffect)) {
+            effect->StopSound();
+            effect->Pause();
+        }
+        m_Stopping = false;
+        ReleasePath();
+        if (m_Guarding)
+            Guard();
+        return false;
+    default:
+        return false;
+    }
+}
+
+// Attacking: sets the attack bit on entering and lasts while the bit stays set and the unit lives.
+bool ZMovableEntity::StepAttacking(ZFSMState& state)
+{
+    switch (state.ActiveEvent()) {
+    case ZFSME_ENTER:
+        m_CurrentState |= StateAttacking;
+        state.ActivateEvent(ZFSME_RUNNING);
+        return true;
+    case ZFSME_RUNNING:
+        if (!(m_CurrentState & StateAttacking) || m_Dead)
+            state.ActivateEvent(ZFSME_LEAVE);
+        return true;
+    case ZFSME_LEAVE:
+        m_CurrentState ^= StateAttacking;
+        return false;
+    default:
+        return false;
+    }
+}
+
+// Dying: the unit stops and leaves the selection, with an explosion and scorch marks; it lasts until its
+// dying bit is cleared.
+bool ZMovableEntity::StepDying(float dt, ZFSMState& state)
+{
+    switch (state.ActiveEvent()) {
+    case ZFSME_ENTER: {
+        ZUnitServices& services = ZUnitServices::Get();
+        m_StateMachine->ClearWaitEvents();
+        m_Dead = true;
+        m_TimeSinceDeath = 0.0f;
+        m_Stopping = true;
+        services.Deselect(this);
+        m_Info.DisableBits(ZTILE_MOVING | ZTILE_WAITING);
+        PushOnMap();
+        services.FireEffect(m_SmallExplosion, GetPosition());
+        const float size = (GetWidth() + GetLength()) / 2.0f;
+        const ZVector3& at = GetPosition();
+        services.AddDecal(at.x, at.z, size, m_ScorchTexture, 0, false);
+        services.AddDecal(at.x, at.z, size, m_BlastTexture, 300, true);
+        state.ActivateEvent(ZFSME_RUNNING);
+        Move(dt);
+        return true;
+    }
+    case ZFSME_RUNNING:
+        m_TimeSinceDeath += dt;
+        if (!(m_CurrentState & StateDying))
+            state.ActivateEvent(ZFSME_LEAVE);
+        Move(dt);
+        return true;
+    case ZFSME_LEAVE:
+        ReleasePath();
+        HoldFire();
+        m_CurrentState = 0;
+        return false;
+    default:
+        return false;
+    }
+}
+
+// Helping: the operate effect while the patient is treated (TreatPatient).
+bool ZMovableEntity::StepHelp(ZFSMState& state, float dt)
+{
+    switch (state.ActiveEvent()) {
+    case ZFSME_ENTER:
+        state.ActivateEvent(ZFSME_RUNNING);
+        m_HelpTimer = 0.0f;
+        m_GoingClose = true;
+        return true;
+    case ZFSME_RUNNING:
+        TreatPatient(dt, state);
+        return true;
+    case ZFSME_LEAVE:
+        if (auto* work = dynamic_cast<ZParticleSystem*>(OperateEffect))
+            work->Stop();
+        m_GoingClose = false;
+        return false;
+    default:
+        return false;
+    }
+}
+
+void ZMovableEntity::TreatPatient(float dt, ZFSMState& state)
+{
+    ZMovableEntity* target = m_HelpTarget;
+    if (!target || target->IsDead() || target->GetHealth() >= 100) {
+        state.ActivateEvent(ZFSME_LEAVE);
+        return;
+    }
+    const float reach = std::trunc(Length / 2.0f + target->GetLength() / 2.0f + 0.5f);
+    auto* work = dynamic_cast<ZParticleSystem*>(OperateEffect);
+    if (FlatDistance2(GetPosition(), target->GetPosition()) >= (reach + 1.0f) * (reach + 1.0f)) {
+        if (work)
+            work->Stop();
+        if (!(m_Info.GetWord() & (ZTILE_SEARCHING | ZTILE_MOVING | ZTILE_WAITING)))
+            OrderMove(target->GetPosition(), ZFSMP_AUTOMATIC);
+        return;
+    }
+    if (m_StateMachine->IsStateActive(ZUS_MOVING) && !m_Stopping) {
+        ZVector3 toward = target->GetPosition() - GetPosition();
+        toward.y = 0.0f;
+        toward.Normalize();
+        m_FinalDirection = toward;
+        m_HasFinalDirection = true;
+        m_Stopping = true;
+    }
+    if (m_HelpTimer == 0.0f) {
+        if (work)
+            work->Play(target != this);
+    } else if (m_HelpTimer > 3.0f && m_HelpTimer - m_LastHelpTime >= 1.0f) {
+        m_LastHelpTime = m_HelpTimer;
+        target->SetHealth(target->GetHealth() + HealSpeed);
+        if (target->GetHealth() >= 100) {
+            target->SetHealth(100);
+            state.ActivateEvent(ZFSME_LEAVE);
+            // A unit of another side that has been mended joins the side that mended it.
+            if (ZObjectID::PlayerOf(target->GetObjID()) != ZObjectID::PlayerOf(GetObjID()))
+                target->Captured(ZObjectID::PlayerOf(GetObjID()));
+        }
+    }
+    m_HelpTimer += dt;
 }
 
 void ZMovableEntity::StartPatrol()
@@ -442,7 +471,7 @@ void ZMovableEntity::FindEnemy(const float& dt)
             if ((distance < range.x || distance > range.y) && !m_Guarding && mayMove) {
                 if (distance < range.x) {
                     RandomMove();
-                } else if (PlayerOf(this) == services.GetNeutralPlayer()) {
+                } else if (ZObjectID::PlayerOf(GetObjID()) == services.GetNeutralPlayer()) {
                     HoldFire();
                     return;
                 } else {
@@ -470,7 +499,7 @@ void ZMovableEntity::FindEnemy(const float& dt)
     // Searching the viewing range, only when firing at will.
     if (m_FireMode != ZFM_FIREATWILL)
         return;
-    const uint32_t own = PlayerOf(this);
+    const uint32_t own = ZObjectID::PlayerOf(GetObjID());
     const float view2 = ViewingRange * ViewingRange;
     bool allRefused = false;
     ZMovableEntity* lastSeen = nullptr;
@@ -523,7 +552,7 @@ void ZMovableEntity::Stop()
 void ZMovableEntity::CallUnit(ZEntity* enemy, bool underAttack)
 {
     ZUnitServices& services = ZUnitServices::Get();
-    ZPlayer* player = services.FindPlayer(PlayerOf(this));
+    ZPlayer* player = services.FindPlayer(ZObjectID::PlayerOf(GetObjID()));
     if (!player || !enemy)
         return;
     const float range2 = ViewingRange * ViewingRange;
@@ -620,7 +649,7 @@ void ZMovableEntity::Captured(uint32_t playerId)
     ZPlayer* newPlayer = services.FindPlayer(playerId);
     if (!newPlayer)
         return;
-    const uint32_t oldId = PlayerOf(this);
+    const uint32_t oldId = ZObjectID::PlayerOf(GetObjID());
     ZPlayer* oldPlayer = services.FindPlayer(oldId);
     PopFromMap();
     m_FormerOwner = oldId;
@@ -738,6 +767,13 @@ long ZMovableEntity::Render(ZRenderDevice* device, ZMatrix4* parent)
 
 // ---- Messages -------------------------------------------------------------------------------------------------
 
+ZMovableEntity::UnitMessage::UnitMessage(ZMessagePacket* packet)
+    : Packet(packet)
+    , Kind(packet->Message.Type)
+    , Priority(static_cast<_ZFSMPRIORITY>(packet->Message.Param2))
+    , HasRecord(packet->GetData(Record))
+{}
+
 bool ZMovableEntity::HandleMessage(ZMessagePacket* packet)
 {
     if (!packet)
@@ -749,194 +785,227 @@ bool ZMovableEntity::HandleMessage(ZMessagePacket* packet)
         m_Alert = false;
         m_AlertTime = 0.0f;
     }
-    const auto priority = static_cast<_ZFSMPRIORITY>(packet->Message.Param2);
-    _ZEUnitCommandData record;
-    const bool hasRecord = packet->GetData(record);
-    ZUnitServices& services = ZUnitServices::Get();
+    UnitMessage message(packet);
+    static constexpr MessageHandler<ZMovableEntity, bool> Handlers[] = {
+        {ZUM_MOVE, &ZMovableEntity::OnMove},
+        {ZUM_ATTACK, &ZMovableEntity::OnAttack},
+        {ZUM_STRIKE, &ZMovableEntity::OnAttack},
+        {ZUM_GUARD, &ZMovableEntity::OnGuard},
+        {ZUM_STOP, &ZMovableEntity::OnPlainMessage},
+        {ZUM_DESTROYED, &ZMovableEntity::OnDestroyed},
+        {ZUM_NOACTION, &ZMovableEntity::OnPlainMessage},
+        {ZUM_AREAHIT, &ZMovableEntity::OnHit},
+        {ZUM_HIT, &ZMovableEntity::OnHit},
+        {ZUM_HITAFTERDEATH, &ZMovableEntity::OnHitAfterDeath},
+        {ZUM_TARGETDESTROYED, &ZMovableEntity::OnPlainMessage},
+        {ZUM_ENEMYUNDERATTACK, &ZMovableEntity::OnEnemyReported},
+        {ZUM_ENEMYREPORTED, &ZMovableEntity::OnEnemyReported},
+    };
+    for (const auto& row : Handlers)
+        if (row.Kind == kind)
+            return (this->*row.Handle)(message);
+    return false;
+}
 
-    switch (kind) {
-    case ZUM_MOVE: {
-        if (MaxSpeed == 0.0f || m_MoveDisabled)
-            return false;
-        if (!hasRecord)
-            return true;
-        if (priority == ZFSMP_ORDER) {
-            m_StateMachine->ClearWaitEvents();
-            m_Info.DisableBits(ZTILE_SEARCHING);
-            PlayVoice(ZV_MOVE);
-        }
-        if (IsSearchingPath())
-            return true;
-        const ZVector3& d = record.Direction;
-        if (d.x != 0.0f || d.y != 0.0f || d.z != 0.0f) {
-            m_FinalDirection = d;
-            m_FinalDirection.Normalize();
-            m_HasFinalDirection = true;
-        } else {
-            m_HasFinalDirection = false;
-        }
-        m_BrakingDistance = 0.0f;
-        m_PathPriority = priority;
-        if (packet->SenderID == GetObjID()) {
-            m_PathRetries = 0;
-            if (FindPath(GetPosition(), record.Position, true)) {
-                m_Info.EnableBits(ZTILE_SEARCHING);
-                m_SearchCountdown = SearchUpdates;
-            }
-        } else if (!m_Path || m_Arrived) {
-            // Step aside to the point, wait there and come back.
-            const ZVector3& at = GetPosition();
-            ZPath aside(3);
-            aside.AddPoint(static_cast<unsigned long>(std::max(0.0f, at.x)),
-                           static_cast<unsigned long>(std::max(0.0f, at.z)));
-            aside.AddPoint(static_cast<unsigned long>(std::max(0.0f, record.Position.x + 0.5f)),
-                           static_cast<unsigned long>(std::max(0.0f, record.Position.z + 0.5f)));
-            aside[1].stop = 1;
-            aside.AddPoint(static_cast<unsigned long>(std::max(0.0f, at.x)),
-                           static_cast<unsigned long>(std::max(0.0f, at.z)));
-            m_PathPriority = ZFSMP_ORDER;
-            AttachPath(&aside);
-        } else {
-            InsertPoint(record.Position);
-        }
+bool ZMovableEntity::OnMove(UnitMessage& message)
+{
+    if (MaxSpeed == 0.0f || m_MoveDisabled)
+        return false;
+    if (!message.HasRecord)
         return true;
+    const _ZEUnitCommandData& record = message.Record;
+    if (message.Priority == ZFSMP_ORDER) {
+        m_StateMachine->ClearWaitEvents();
+        m_Info.DisableBits(ZTILE_SEARCHING);
+        PlayVoice(ZV_MOVE);
     }
-    case ZUM_ATTACK:
-    case ZUM_STRIKE: {
-        if (kind == ZUM_ATTACK && m_FireDisabled)
-            return false;
-        if (!hasRecord)
-            return true;
-        if (record.Target)
-            record.Position = record.Target->GetPosition();
-        if (kind == ZUM_STRIKE) {
-            const ZVector3& at = GetPosition();
-            ZPath strike(5);
-            strike.AddPoint(static_cast<unsigned long>(std::max(0.0f, at.x)),
-                            static_cast<unsigned long>(std::max(0.0f, at.z)));
-            strike.AddPoint(static_cast<unsigned long>(std::max(0.0f, record.Position.x)),
-                            static_cast<unsigned long>(std::max(0.0f, record.Position.z)));
-            strike.AddPoint(512, 512);
-            AttachPath(&strike);
-            FlagEnable(0x100);
+    if (IsSearchingPath())
+        return true;
+    const ZVector3& d = record.Direction;
+    if (d.x != 0.0f || d.y != 0.0f || d.z != 0.0f) {
+        m_FinalDirection = d;
+        m_FinalDirection.Normalize();
+        m_HasFinalDirection = true;
+    } else {
+        m_HasFinalDirection = false;
+    }
+    m_BrakingDistance = 0.0f;
+    m_PathPriority = message.Priority;
+    if (message.Packet->SenderID == GetObjID()) {
+        m_PathRetries = 0;
+        if (FindPath(GetPosition(), record.Position, true)) {
+            m_Info.EnableBits(ZTILE_SEARCHING);
+            m_SearchCountdown = SearchUpdates;
         }
-        ZEntity* target = record.Target;
-        auto* enemy = dynamic_cast<ZMovableEntity*>(target);
-        if (enemy && !enemy->IsDead() && enemy->GetEntityID() != ENTID_GENERAL) {
-            bool reach = false;
-            if (AttackEnemy(enemy, reach, true)) {
-                if (!m_StateMachine->IsStateActive(ZUS_ATTACKING))
-                    m_StateMachine->SetState(ZUS_ATTACKING, priority);
-                if (priority == ZFSMP_ORDER)
-                    PlayVoice(ZV_ATTACK);
-            } else {
-                PlayVoice(ZV_NEGATIVE);
-            }
-        } else {
-            for (ZWeaponEntity* weapon : m_Weapons)
-                weapon->SetTarget(&record, true);
+    } else if (!m_Path || m_Arrived) {
+        // Step aside to the point, wait there and come back.
+        const ZVector3& at = GetPosition();
+        ZPath aside(3);
+        aside.AddPoint(static_cast<unsigned long>(std::max(0.0f, at.x)),
+                       static_cast<unsigned long>(std::max(0.0f, at.z)));
+        aside.AddPoint(static_cast<unsigned long>(std::max(0.0f, record.Position.x + 0.5f)),
+                       static_cast<unsigned long>(std::max(0.0f, record.Position.z + 0.5f)));
+        aside[1].stop = 1;
+        aside.AddPoint(static_cast<unsigned long>(std::max(0.0f, at.x)),
+                       static_cast<unsigned long>(std::max(0.0f, at.z)));
+        m_PathPriority = ZFSMP_ORDER;
+        AttachPath(&aside);
+    } else {
+        InsertPoint(record.Position);
+    }
+    return true;
+}
+
+bool ZMovableEntity::OnAttack(UnitMessage& message)
+{
+    const uint32_t kind = message.Kind;
+    const _ZFSMPRIORITY priority = message.Priority;
+    _ZEUnitCommandData& record = message.Record;
+    if (kind == ZUM_ATTACK && m_FireDisabled)
+        return false;
+    if (!message.HasRecord)
+        return true;
+    if (record.Target)
+        record.Position = record.Target->GetPosition();
+    if (kind == ZUM_STRIKE) {
+        const ZVector3& at = GetPosition();
+        ZPath strike(5);
+        strike.AddPoint(static_cast<unsigned long>(std::max(0.0f, at.x)),
+                        static_cast<unsigned long>(std::max(0.0f, at.z)));
+        strike.AddPoint(static_cast<unsigned long>(std::max(0.0f, record.Position.x)),
+                        static_cast<unsigned long>(std::max(0.0f, record.Position.z)));
+        strike.AddPoint(512, 512);
+        AttachPath(&strike);
+        FlagEnable(SeenFlag);
+    }
+    ZEntity* target = record.Target;
+    auto* enemy = dynamic_cast<ZMovableEntity*>(target);
+    if (enemy && !enemy->IsDead() && enemy->GetEntityID() != ENTID_GENERAL) {
+        bool reach = false;
+        if (AttackEnemy(enemy, reach, true)) {
             if (!m_StateMachine->IsStateActive(ZUS_ATTACKING))
                 m_StateMachine->SetState(ZUS_ATTACKING, priority);
             if (priority == ZFSMP_ORDER)
                 PlayVoice(ZV_ATTACK);
-        }
-        if (SpecialOption)
-            for (ZWeaponEntity* weapon : m_Weapons)
-                weapon->SetTargetLocked(true);
-        if (packet->Message.Param1 == 0)
-            m_StateMachine->KillState(ZUS_MOVING, priority);
-        return true;
-    }
-    case ZUM_GUARD: {
-        if (!hasRecord) {
-            if (MaxSpeed == 0.0f || m_MoveDisabled)
-                return false;
-            return true;
-        }
-        if (record.Target && PlayerOf(record.Target) != PlayerOf(this)) {
+        } else {
             PlayVoice(ZV_NEGATIVE);
-            return true;
         }
-        m_Guarding = true;
-        m_GuardAnchor.Position = GetPosition();
-        m_GuardOrder = record;
-        PlayVoice(ZV_GUARD);
-        Guard();
+    } else {
+        for (ZWeaponEntity* weapon : m_Weapons)
+            weapon->SetTarget(&record, true);
+        if (!m_StateMachine->IsStateActive(ZUS_ATTACKING))
+            m_StateMachine->SetState(ZUS_ATTACKING, priority);
+        if (priority == ZFSMP_ORDER)
+            PlayVoice(ZV_ATTACK);
+    }
+    if (SpecialOption)
+        for (ZWeaponEntity* weapon : m_Weapons)
+            weapon->SetTargetLocked(true);
+    if (message.Packet->Message.Param1 == 0)
+        m_StateMachine->KillState(ZUS_MOVING, priority);
+    return true;
+}
+
+bool ZMovableEntity::OnGuard(UnitMessage& message)
+{
+    if (!message.HasRecord) {
+        if (MaxSpeed == 0.0f || m_MoveDisabled)
+            return false;
         return true;
     }
-    case ZUM_STOP:
+    const _ZEUnitCommandData& record = message.Record;
+    if (record.Target && ZObjectID::PlayerOf(record.Target->GetObjID()) != ZObjectID::PlayerOf(GetObjID())) {
+        PlayVoice(ZV_NEGATIVE);
+        return true;
+    }
+    m_Guarding = true;
+    m_GuardAnchor.Position = GetPosition();
+    m_GuardOrder = record;
+    PlayVoice(ZV_GUARD);
+    Guard();
+    return true;
+}
+
+bool ZMovableEntity::OnPlainMessage(UnitMessage& message)
+{
+    if (message.Kind == ZUM_STOP)
         Stop();
-        return true;
-    case ZUM_DESTROYED: {
-        m_Guarding = false;
-        m_Dead = true;
-        Health = 0;
-        m_TimeSinceDeath = 0.0f;
-        m_CurrentState = StateDying;
-        if (hasRecord)
-            m_LastHitPoint = record.Position;
-        m_StateMachine->SetState(ZUS_DYING, ZFSMP_DYING);
-        for (ZMovableEntity* passenger : m_Passengers) {
-            ZMessage message{ZUM_DESTROYED, 0, ZFSMP_AUTOMATIC};
-            services.PostUnitMessage(this, passenger, message, hasRecord ? &record : nullptr);
-        }
-        if (IsFlagSet(SelectedFlag))
-            services.Deselect(this);
-        return true;
-    }
-    case ZUM_NOACTION:
-        return true;
-    case ZUM_AREAHIT:
-    case ZUM_HIT: {
-        if (PlayerOf(this) == services.GetLocalPlayer())
-            PlayVoice(ZV_UNDERFIRE);
-        if (!hasRecord || !record.Target)
-            return true;
-        m_LastHitPoint = record.Position;
-        if (!m_Passengers.empty() && Health > 0 && Health < 20)
-            Deploy(true);
-        if (record.Target->GetEntityID() == ENTID_LANDMINE)
-            return true;
-        record.Position = record.Target->GetPosition();
-        if (!m_Alert && PlayerOf(record.Target) != PlayerOf(this)) {
-            CallUnit(record.Target, true);
-            if (m_FireMode != ZFM_HOLDFIRE) {
-                m_Alert = true;
-                m_AlertTime = 0.0f;
-                bool reach = false;
-                auto* shooter = dynamic_cast<ZMovableEntity*>(record.Target);
-                if (shooter && AttackEnemy(shooter, reach, false))
-                    m_StateMachine->SetState(ZUS_ATTACKING, ZFSMP_INITIATIVE);
-                else
-                    RandomMove();
-            }
-        }
-        return true;
-    }
-    case ZUM_HITAFTERDEATH:
-        if (m_TimeSinceDeath > WreckSeconds) {
-            services.FireEffect(m_BigExplosion, GetPosition());
-            if (ZFSMState* dying = m_StateMachine->IsStateActive(ZUS_DYING))
-                dying->ActivateEvent(ZFSME_LEAVE);
-            PopFromMap();
-        }
-        return true;
-    case ZUM_TARGETDESTROYED:
+    else if (message.Kind == ZUM_TARGETDESTROYED)
         HoldFire();
+    return true;
+}
+
+bool ZMovableEntity::OnDestroyed(UnitMessage& message)
+{
+    ZUnitServices& services = ZUnitServices::Get();
+    m_Guarding = false;
+    m_Dead = true;
+    Health = 0;
+    m_TimeSinceDeath = 0.0f;
+    m_CurrentState = StateDying;
+    if (message.HasRecord)
+        m_LastHitPoint = message.Record.Position;
+    m_StateMachine->SetState(ZUS_DYING, ZFSMP_DYING);
+    for (ZMovableEntity* passenger : m_Passengers) {
+        ZMessage death{ZUM_DESTROYED, 0, ZFSMP_AUTOMATIC};
+        services.PostUnitMessage(this, passenger, death, message.HasRecord ? &message.Record : nullptr);
+    }
+    if (IsFlagSet(SelectedFlag))
+        services.Deselect(this);
+    return true;
+}
+
+bool ZMovableEntity::OnHit(UnitMessage& message)
+{
+    _ZEUnitCommandData& record = message.Record;
+    if (ZObjectID::PlayerOf(GetObjID()) == ZUnitServices::Get().GetLocalPlayer())
+        PlayVoice(ZV_UNDERFIRE);
+    if (!message.HasRecord || !record.Target)
         return true;
-    case ZUM_ENEMYUNDERATTACK:
-    case ZUM_ENEMYREPORTED: {
-        if (!hasRecord || !record.Target)
-            return true;
-        if (m_MovingMode == ZMM_LOOSE && !m_Alert && PlayerOf(record.Target) != PlayerOf(this)) {
+    m_LastHitPoint = record.Position;
+    if (!m_Passengers.empty() && Health > 0 && Health < 20)
+        Deploy(true);
+    if (record.Target->GetEntityID() == ENTID_LANDMINE)
+        return true;
+    record.Position = record.Target->GetPosition();
+    if (!m_Alert && ZObjectID::PlayerOf(record.Target->GetObjID()) != ZObjectID::PlayerOf(GetObjID())) {
+        CallUnit(record.Target, true);
+        if (m_FireMode != ZFM_HOLDFIRE) {
+            m_Alert = true;
+            m_AlertTime = 0.0f;
             bool reach = false;
-            auto* enemy = dynamic_cast<ZMovableEntity*>(record.Target);
-            if (!enemy || !AttackEnemy(enemy, reach, false))
+            auto* shooter = dynamic_cast<ZMovableEntity*>(record.Target);
+            if (shooter && AttackEnemy(shooter, reach, false))
+                m_StateMachine->SetState(ZUS_ATTACKING, ZFSMP_INITIATIVE);
+            else
                 RandomMove();
         }
+    }
+    return true;
+}
+
+bool ZMovableEntity::OnHitAfterDeath(UnitMessage&)
+{
+    if (m_TimeSinceDeath > WreckSeconds) {
+        ZUnitServices::Get().FireEffect(m_BigExplosion, GetPosition());
+        if (ZFSMState* dying = m_StateMachine->IsStateActive(ZUS_DYING))
+            dying->ActivateEvent(ZFSME_LEAVE);
+        PopFromMap();
+    }
+    return true;
+}
+
+bool ZMovableEntity::OnEnemyReported(UnitMessage& message)
+{
+    const _ZEUnitCommandData& record = message.Record;
+    if (!message.HasRecord || !record.Target)
         return true;
+    if (m_MovingMode == ZMM_LOOSE && !m_Alert &&
+        ZObjectID::PlayerOf(record.Target->GetObjID()) != ZObjectID::PlayerOf(GetObjID())) {
+        bool reach = false;
+        auto* enemy = dynamic_cast<ZMovableEntity*>(record.Target);
+        if (!enemy || !AttackEnemy(enemy, reach, false))
+            RandomMove();
     }
-    default:
-        return false;
-    }
+    return true;
 }

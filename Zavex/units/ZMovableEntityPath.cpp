@@ -290,43 +290,15 @@ void ZMovableEntity::Move(float dt)
 
 void ZMovableEntity::MoveStep(float dt)
 {
-    ZUnitServices& services = ZUnitServices::Get();
     const bool reversing = IsFlagSet(ReversingFlag);
 
     // Finishing: braked down to walking pace.
     if (m_Stopping && m_Speed <= 1.0f) {
-        if (m_HasFinalDirection && !m_Dead) {
-            PopFromMap();
-            CorrectOrientation(dt, m_FinalDirection);
-        } else {
-            m_LastDistance = 10000.0f;
-            m_Stopping = false;
-            m_Arrived = true;
-            m_Speed = 0.0f;
-            ReleasePathLocked();
-            m_PathPosition = 0;
-            m_Info.DisableBits(ZTILE_MOVING | ZTILE_WAITING);
-            m_Chasing = false;
-            FlagDisable(ReversingFlag);
-            if (m_Guarding)
-                Guard();
-        }
-        if (SpecialOption)
-            FlagDisable(SeenFlag);
-        else
-            PushOnMap();
+        FinishStop(dt);
         return;
     }
-
-    // Waiting at a stop point, for a crossing unit or for units on the move.
-    if (m_Info.GetWord() & ZTILE_WAITING) {
-        if (m_WaitTimer > 0.0f) {
-            m_WaitTimer -= dt;
-            return;
-        }
-        m_Info.DisableBits(ZTILE_WAITING);
-        m_WaitTimer = 0.0f;
-    }
+    if (WaitOnTheSpot(dt))
+        return;
     if (!m_Path)
         return;
     const uint32_t count = m_Path->GetCount();
@@ -338,33 +310,17 @@ void ZMovableEntity::MoveStep(float dt)
     }
 
     const ZVector3 position = GetPosition();
-    uint32_t nextIndex = m_PathPosition + 1;
-    ZVector3 target = PointOf((*m_Path)[nextIndex], position.y);
-    float d = std::hypot(target.x - position.x, target.z - position.z);
-    float remaining = d;
+    PathLeg leg;
+    leg.NextIndex = m_PathPosition + 1;
+    leg.Target = PointOf((*m_Path)[leg.NextIndex], position.y);
+    leg.Distance = std::hypot(leg.Target.x - position.x, leg.Target.z - position.z);
+    float remaining = leg.Distance;
     if (m_Stopping)
         remaining = 100.0f;
     else
-        for (uint32_t i = nextIndex + 1; i < count; ++i)
+        for (uint32_t i = leg.NextIndex + 1; i < count; ++i)
             remaining += (*m_Path)[i].length;
-
-    // Speed: brake before the end (or when told to), else speed up.
-    if (remaining < m_BrakingDistance || m_Stopping || m_Slowing) {
-        if (remaining < m_BrakingDistance && !(*m_Path)[nextIndex].stop)
-            m_Stopping = true;
-        m_Speed += dt * DeAcceleration;
-        if (m_Slowing && m_Speed < MaxSpeed / 2.0f) {
-            m_Speed = MaxSpeed / 2.0f;
-            m_Slowing = false;
-        }
-        if (reversing)
-            m_Speed = std::min(m_Speed, MaxSpeed / 2.0f);
-        m_Speed = std::max(m_Speed, 1.0f);
-    } else if (m_Speed != MaxSpeed || m_BrakingDistance == 0.0f) {
-        const float top = reversing ? MaxSpeed / 2.0f : MaxSpeed;
-        m_Speed = std::min(m_Speed + dt * Acceleration, top);
-        m_BrakingDistance = DeAcceleration < 0.0f ? m_Speed * m_Speed / (DeAcceleration * -2.0f) : 0.0f;
-    }
+    ChangeSpeed(dt, remaining, leg.NextIndex, reversing);
 
     // Giving way to a unit whose course crosses this one's.
     if (!m_Stopping && !m_Slowing && CrossingPath()) {
@@ -372,46 +328,15 @@ void ZMovableEntity::MoveStep(float dt)
         return;
     }
 
-    // Passing points.
-    float step = dt * m_Speed;
-    const ZTerrainPoint& nextPoint = (*m_Path)[nextIndex];
-    const bool passed = d < step || (d > m_LastDistance && d < 0.6f * nextPoint.length);
-    m_LastDistance = d;
-    if (passed) {
-        if (nextIndex + 1 < count) {
-            ++m_PathPosition;
-            m_LastDistance = 10000.0f;
-            if (nextPoint.stop) {
-                m_Info.EnableBits(ZTILE_WAITING);
-                m_WaitTimer = WaitSeconds;
-                m_Speed = 0.0f;
-                m_Stopping = false;
-                m_BrakingDistance = 0.0f;
-                PushOnMap();
-                return;
-            }
-            m_PointReached = false;
-            if (m_PathPosition == count - m_PathTail)
-                m_LastLeg = 0;
-            if (d < step) {
-                step -= d;
-            } else {
-                step = 0.0f;
-            }
-            nextIndex = m_PathPosition + 1;
-            target = PointOf((*m_Path)[nextIndex], position.y);
-            d = std::hypot(target.x - position.x, target.z - position.z);
-        } else {
-            // The last point: go there directly and stop.
-            m_Stopping = true;
-            step = d;
-        }
-        m_StartPointSet = false;
-    }
+    leg.Step = dt * m_Speed;
+    if (PassPoints(leg, position, count))
+        return;
 
+    const ZVector3& target = leg.Target;
+    const float d = leg.Distance;
     ZVector3 next = position;
     if (d > 0.0f) {
-        const float fraction = std::min(1.0f, step / d);
+        const float fraction = std::min(1.0f, leg.Step / d);
         next.x = position.x + (target.x - position.x) * fraction;
         next.z = position.z + (target.z - position.z) * fraction;
     }
@@ -428,54 +353,9 @@ void ZMovableEntity::MoveStep(float dt)
         direction.Dot(facing) >= 0.99999f)
         return;
 
-    if (!SpecialOption) {
-        ZEntity* blocker = nullptr;
-        bool allMoving = false;
-        if (!TestGround(next, direction, &blocker, &allMoving)) {
-            if (allMoving) {
-                m_Speed = 0.0f;
-                m_Info.EnableBits(ZTILE_WAITING);
-                m_WaitTimer = WaitSeconds;
-            } else {
-                Obstacle(next, direction, blocker);
-            }
-            PushOnMap();
-            return;
-        }
-        PopFromMap();
-        const float ground = services.GetGroundHeight(next.x, next.z) - 0.05f;
-        const float change = std::fabs(ground - m_GroundHeight);
-        if (change < 0.45f) {
-            float k = 0.15f;
-            if (change > 0.15f)
-                k *= 2.0f;
-            if (change > 0.3f)
-                k *= 2.0f;
-            m_GroundHeight += (ground - m_GroundHeight) * k;
-        } else {
-            m_GroundHeight = ground;
-        }
-        next.y = m_GroundHeight;
-    }
-
-    // Track prints.
-    if (services.IsTrackRender() && TrackTexture && IsFlagSet(InSightFlag)) {
-        if (m_LastTrackPosition.x == 0.0f) {
-            m_LastTrackPosition = position;
-            m_LastTrackDirection = facing;
-        } else {
-            const float dx = next.x - m_LastTrackPosition.x;
-            const float dz = next.z - m_LastTrackPosition.z;
-            const float distance2 = dx * dx + dz * dz;
-            if (distance2 > Length * Length / 4.0f) {
-                if (distance2 < 64.0f)
-                    services.AddTrackPrint(m_LastTrackPosition.x, m_LastTrackPosition.z, next.x, next.z,
-                                           GetWidth() / 2.0f, TrackTexture);
-                m_LastTrackPosition = next;
-                m_LastTrackDirection = direction;
-            }
-        }
-    }
+    if (!SpecialOption && !FollowGround(next, direction))
+        return;
+    LayTrackPrint(position, next, facing, direction);
 
     SetPO(next, direction);
     m_Info.EnableBits(ZTILE_MOVING);
@@ -484,6 +364,160 @@ void ZMovableEntity::MoveStep(float dt)
     CreateDecal();
     for (ZMovableEntity* passenger : m_Passengers)
         passenger->SetPosition(next);
+}
+
+void ZMovableEntity::FinishStop(float dt)
+{
+    if (m_HasFinalDirection && !m_Dead) {
+        PopFromMap();
+        CorrectOrientation(dt, m_FinalDirection);
+    } else {
+        m_LastDistance = 10000.0f;
+        m_Stopping = false;
+        m_Arrived = true;
+        m_Speed = 0.0f;
+        ReleasePathLocked();
+        m_PathPosition = 0;
+        m_Info.DisableBits(ZTILE_MOVING | ZTILE_WAITING);
+        m_Chasing = false;
+        FlagDisable(ReversingFlag);
+        if (m_Guarding)
+            Guard();
+    }
+    if (SpecialOption)
+        FlagDisable(SeenFlag);
+    else
+        PushOnMap();
+}
+
+bool ZMovableEntity::WaitOnTheSpot(float dt)
+{
+    // Waiting at a stop point, for a crossing unit or for units on the move.
+    if (!(m_Info.GetWord() & ZTILE_WAITING))
+        return false;
+    if (m_WaitTimer > 0.0f) {
+        m_WaitTimer -= dt;
+        return true;
+    }
+    m_Info.DisableBits(ZTILE_WAITING);
+    m_WaitTimer = 0.0f;
+    return false;
+}
+
+void ZMovableEntity::ChangeSpeed(float dt, float remaining, uint32_t nextIndex, bool reversing)
+{
+    // Brake before the end (or when told to), else speed up.
+    if (remaining < m_BrakingDistance || m_Stopping || m_Slowing) {
+        if (remaining < m_BrakingDistance && !(*m_Path)[nextIndex].stop)
+            m_Stopping = true;
+        m_Speed += dt * DeAcceleration;
+        if (m_Slowing && m_Speed < MaxSpeed / 2.0f) {
+            m_Speed = MaxSpeed / 2.0f;
+            m_Slowing = false;
+        }
+        if (reversing)
+            m_Speed = std::min(m_Speed, MaxSpeed / 2.0f);
+        m_Speed = std::max(m_Speed, 1.0f);
+    } else if (m_Speed != MaxSpeed || m_BrakingDistance == 0.0f) {
+        const float top = reversing ? MaxSpeed / 2.0f : MaxSpeed;
+        m_Speed = std::min(m_Speed + dt * Acceleration, top);
+        m_BrakingDistance = DeAcceleration < 0.0f ? m_Speed * m_Speed / (DeAcceleration * -2.0f) : 0.0f;
+    }
+}
+
+bool ZMovableEntity::PassPoints(PathLeg& leg, const ZVector3& position, uint32_t count)
+{
+    const ZTerrainPoint& nextPoint = (*m_Path)[leg.NextIndex];
+    const bool passed =
+        leg.Distance < leg.Step || (leg.Distance > m_LastDistance && leg.Distance < 0.6f * nextPoint.length);
+    m_LastDistance = leg.Distance;
+    if (!passed)
+        return false;
+    if (leg.NextIndex + 1 < count) {
+        ++m_PathPosition;
+        m_LastDistance = 10000.0f;
+        if (nextPoint.stop) {
+            m_Info.EnableBits(ZTILE_WAITING);
+            m_WaitTimer = WaitSeconds;
+            m_Speed = 0.0f;
+            m_Stopping = false;
+            m_BrakingDistance = 0.0f;
+            PushOnMap();
+            return true;
+        }
+        m_PointReached = false;
+        if (m_PathPosition == count - m_PathTail)
+            m_LastLeg = 0;
+        if (leg.Distance < leg.Step) {
+            leg.Step -= leg.Distance;
+        } else {
+            leg.Step = 0.0f;
+        }
+        leg.NextIndex = m_PathPosition + 1;
+        leg.Target = PointOf((*m_Path)[leg.NextIndex], position.y);
+        leg.Distance = std::hypot(leg.Target.x - position.x, leg.Target.z - position.z);
+    } else {
+        // The last point: go there directly and stop.
+        m_Stopping = true;
+        leg.Step = leg.Distance;
+    }
+    m_StartPointSet = false;
+    return false;
+}
+
+bool ZMovableEntity::FollowGround(ZVector3& next, ZVector3& direction)
+{
+    ZEntity* blocker = nullptr;
+    bool allMoving = false;
+    if (!TestGround(next, direction, &blocker, &allMoving)) {
+        if (allMoving) {
+            m_Speed = 0.0f;
+            m_Info.EnableBits(ZTILE_WAITING);
+            m_WaitTimer = WaitSeconds;
+        } else {
+            Obstacle(next, direction, blocker);
+        }
+        PushOnMap();
+        return false;
+    }
+    PopFromMap();
+    const float ground = ZUnitServices::Get().GetGroundHeight(next.x, next.z) - 0.05f;
+    const float change = std::fabs(ground - m_GroundHeight);
+    if (change < 0.45f) {
+        float k = 0.15f;
+        if (change > 0.15f)
+            k *= 2.0f;
+        if (change > 0.3f)
+            k *= 2.0f;
+        m_GroundHeight += (ground - m_GroundHeight) * k;
+    } else {
+        m_GroundHeight = ground;
+    }
+    next.y = m_GroundHeight;
+    return true;
+}
+
+void ZMovableEntity::LayTrackPrint(const ZVector3& position, const ZVector3& next, const ZVector3& facing,
+                                   const ZVector3& direction)
+{
+    ZUnitServices& services = ZUnitServices::Get();
+    if (!services.IsTrackRender() || !TrackTexture || !IsFlagSet(InSightFlag))
+        return;
+    if (m_LastTrackPosition.x == 0.0f) {
+        m_LastTrackPosition = position;
+        m_LastTrackDirection = facing;
+        return;
+    }
+    const float dx = next.x - m_LastTrackPosition.x;
+    const float dz = next.z - m_LastTrackPosition.z;
+    const float distance2 = dx * dx + dz * dz;
+    if (distance2 > Length * Length / 4.0f) {
+        if (distance2 < 64.0f)
+            services.AddTrackPrint(m_LastTrackPosition.x, m_LastTrackPosition.z, next.x, next.z, GetWidth() / 2.0f,
+                                   TrackTexture);
+        m_LastTrackPosition = next;
+        m_LastTrackDirection = direction;
+    }
 }
 
 void ZMovableEntity::CorrectPosition(const float& dt, ZVector3& next, ZVector3& direction, ZVector3& facing, float dot)

@@ -1,6 +1,7 @@
 // ZTankEntity: driving in reverse towards a nearby path point behind, and looking for vehicles to repair.
 #include "units/ZTankEntity.h"
 
+#include "core/ZObjectID.h"
 #include "core/ZMessage.h"
 #include "units/ZEUnitCommandData.h"
 #include "units/ZPlayer.h"
@@ -16,10 +17,6 @@ constexpr float BehindCosine = -0.6f;  // a path point this far round lies behin
 constexpr float AlignedCosine = 0.96f; // below this the tank turns before it drives on
 constexpr float HalfPi = 1.5707963f;
 
-uint32_t PlayerOf(const ZObject* object)
-{
-    return (object->GetObjID() >> 9) & 7u;
-}
 } // namespace
 
 ZTankEntity::ZTankEntity()
@@ -96,7 +93,7 @@ bool ZTankEntity::FindToHelp(const float&)
                 continue;
             if (unit->GetEntityID() == ENTID_AIR || unit->GetEntityID() == ENTID_HUMAN)
                 continue;
-            if (PlayerOf(unit) != PlayerOf(this) && unit->GetHealth() > 10)
+            if (ZObjectID::PlayerOf(unit->GetObjID()) != ZObjectID::PlayerOf(GetObjID()) && unit->GetHealth() > 10)
                 continue;
             if (position.SquaredDistance(unit->GetPosition()) > ViewingRange * ViewingRange)
                 continue;

@@ -2,6 +2,7 @@
 // the alignment to the terrain.
 #include "units/ZVehicleEntity.h"
 
+#include "core/ZObjectID.h"
 #include "core/ZBoundAABB.h"
 #include "core/ZClassIds.h"
 #include "core/ZMessage.h"
@@ -26,11 +27,6 @@ constexpr float HeightSmoothing = 0.15f;
 constexpr float LeaveObstacle2 = 3.0f; // squared distance from where a blocked-way reaction began
 constexpr int ObstacleStages = 7;
 constexpr float WayOutCosine = 0.8f;
-
-uint32_t PlayerOf(const ZObject* object)
-{
-    return (object->GetObjID() >> 9) & 7u;
-}
 
 ZParticleSystem* AsSmoke(ZObject* object)
 {
@@ -134,10 +130,11 @@ bool ZVehicleEntity::HandleMessage(ZMessagePacket* packet)
         _ZEUnitCommandData record;
         const bool hasRecord = packet->GetData(record);
         auto* target = hasRecord ? dynamic_cast<ZMovableEntity*>(record.Target) : nullptr;
-        bool acceptable = target && target != this && PlayerOf(target) != services.GetNeutralPlayer() &&
+        bool acceptable = target && target != this &&
+                          ZObjectID::PlayerOf(target->GetObjID()) != services.GetNeutralPlayer() &&
                           target->GetEntityID() != ENTID_HUMAN && target->GetEntityID() != ENTID_AIR;
         // A vehicle of another side than the player's is repaired only once it is out of action.
-        if (acceptable && PlayerOf(target) != services.GetLocalPlayer() && !target->IsDisabled())
+        if (acceptable && ZObjectID::PlayerOf(target->GetObjID()) != services.GetLocalPlayer() && !target->IsDisabled())
             acceptable = false;
         if (acceptable) {
             m_HelpTarget = target;
@@ -240,7 +237,8 @@ void ZVehicleEntity::Obstacle(const ZVector3& next, const ZVector3& direction, Z
     case 0:
         // A friendly unit of a lower sub-type that stands still is asked to make way, and the vehicle waits
         // for it to step aside before it tries anything else.
-        if (blocker && !blocker->IsDead() && PlayerOf(blocker) == PlayerOf(this) &&
+        if (blocker && !blocker->IsDead() &&
+            ZObjectID::PlayerOf(blocker->GetObjID()) == ZObjectID::PlayerOf(GetObjID()) &&
             blocker->GetEntityID() < m_EntityID && blocker != m_HelpTarget &&
             !(blocker->GetInfo().GetWord() & (ZTILE_WAITING | ZTILE_MOVING))) {
             ZVector3 way = blocker->GetPosition() - GetPosition();

@@ -5,6 +5,7 @@
 // delivered, units updated).
 #include "Zavex/world/NavGrid.h"
 #include "Zavex/world/PathManagerFakes.h"
+#include "core/ZObjectID.h"
 #include "core/ZMessage.h"
 #include "core/ZMessagePacket.h"
 #include "render/ZDecal.h"
@@ -26,7 +27,7 @@
 namespace unitworld {
 inline uint32_t UnitID(uint32_t player, uint32_t counter)
 {
-    return (counter << 12) | ((player & 7u) << 9) | 22u;
+    return ZObjectID::Make(counter, player, 22u);
 }
 
 class UnitWorld : public ZUnitServices
@@ -105,7 +106,7 @@ public:
     // One frame: messages (orders ask for paths), one round of searches, hand-over, unit updates.
     void Frame(float dt = 1.0f / 30.0f)
     {
-        m_Time += dt;
+        Tick(dt);
         DeliverMessages();
         m_Paths.Update(0); // the path thread's work during the frame
         m_Paths.DeliverPaths();
@@ -113,7 +114,11 @@ public:
             player->Update(dt, nullptr);
     }
     // Advances the game clock alone (hit reports fall due by it).
-    void Tick(float dt) { m_Time += dt; }
+    void Tick(float dt)
+    {
+        m_Time += dt;
+        SetGameTime(m_Time);
+    }
     void DeliverMessages()
     {
         std::vector<Posted> queue;
@@ -220,14 +225,8 @@ public:
     {
         tracers.push_back(colour);
     }
-    ZPlayer* FindPlayer(uint32_t uniqueId) override
-    {
-        return uniqueId >= 1 && uniqueId <= m_Players.size() ? m_Players[uniqueId - 1].get() : nullptr;
-    }
     uint32_t GetNeutralPlayer() override { return neutral; }
     uint32_t GetLocalPlayer() override { return 1; }
-    float GetGameTime() override { return m_Time; }
-    bool IsTrackRender() override { return false; }
     void Deselect(ZObject* unit) override { selection.push_back(unit ? "deselect" : "deselect all"); }
     void Select(ZObject*, bool voice) override { selection.push_back(voice ? "select with voice" : "select"); }
     void SelectionChange() override { selection.push_back("change"); }

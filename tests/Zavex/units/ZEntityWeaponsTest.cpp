@@ -4,6 +4,9 @@
 #include "Platform/ZRand.h"
 #include "Zavex/units/UnitWorld.h"
 #include "core/ZClassFarm.h"
+#include "core/ZFile.h"
+#include "core/ZObjectProperty.h"
+#include "support/FileFixtures.h"
 #include "support/ObjectFileFixture.h"
 #include "units/ZGunEntity.h"
 #include "units/ZHumanEntity.h"
@@ -13,6 +16,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -238,5 +242,51 @@ TEST_F(DescribedSquadsTest, RiflesFromTheDescriptionFightTheSameForASeed)
         alive[i % 2] += first.health[i] > 0 ? 1 : 0;
     EXPECT_TRUE((alive[0] == 0) != (alive[1] == 0));
     EXPECT_EQ(Fight(5), first);
+}
+
+// A neutral rifleman saved while it carries its launcher at half speed, and made again from its map-script
+// lines as a level's script makes it (a clone of the description, then each property line), is the same
+// soldier: attacked, it takes its rifle back at full speed.
+TEST_F(DescribedSquadsTest, ASoldierSavedAtLauncherPaceGetsItsFullSpeedBackWhenLoaded)
+{
+    struct NeutralTwo : unitworld::UnitWorld
+    {
+        using UnitWorld::UnitWorld;
+        uint32_t GetNeutralPlayer() override { return 2; }
+    } world(navtest::Open(32, 32), 32, 32);
+    ZHumanEntity* description = Load("rifleman");
+    ASSERT_NE(description, nullptr);
+    auto place = [&](float x) {
+        auto* clone = dynamic_cast<ZHumanEntity*>(ZClassFarm::GetInstance().CloneObject(description, nullptr));
+        return clone ? static_cast<ZHumanEntity*>(world.Place(clone, 2, x, 10.5f)) : nullptr;
+    };
+    const _ZEUnitCommandData hit(nullptr, ZVector3(10.5f, 0.0f, 11.0f));
+    ZHumanEntity* saved = place(10.5f);
+    ASSERT_NE(saved, nullptr);
+    world.Order(saved, ZUM_AREAHIT, &hit);
+    for (int frame = 0; frame < 30 * 12 && saved->GetAnimation().GetUnitType() != 2; ++frame)
+        world.Frame();
+    ASSERT_EQ(saved->GetAnimation().GetUnitType(), 2) << "more than ten seconds on alert: the launcher";
+    ASSERT_FLOAT_EQ(saved->GetMaxSpeed(), 1.5f);
+
+    ZFile out;
+    ASSERT_TRUE(out.Open(fixtures::ToEngine((m_Temp / "saved.lines").string()).c_str(), ZFM_WRITE));
+    ASSERT_TRUE(saved->SaveEntity(&out));
+    out.Close();
+    const std::string lines = fixtures::ReadBytes(m_Temp / "saved.lines");
+    ZHumanEntity* loaded = place(20.5f);
+    ASSERT_NE(loaded, nullptr);
+    const std::regex modify("Z_ModifyProperty\\(\"([^\"]*)\",\"([^\"]*)\"\\);");
+    const std::string unitLines = lines.substr(0, lines.find("Z_ActivateWeapon"));
+    for (std::sregex_iterator line(unitLines.begin(), unitLines.end(), modify), end; line != end; ++line)
+        if (ZObjectProperty* property = loaded->GetProperty((*line)[1].str().c_str()))
+            property->SetPropertyValueAsString((*line)[2].str().c_str());
+    EXPECT_EQ(loaded->GetAnimation().GetUnitType(), 2) << lines;
+    EXPECT_FLOAT_EQ(loaded->GetMaxSpeed(), 1.5f) << lines;
+
+    world.Order(loaded, ZUM_AREAHIT, &hit);
+    world.Frame();
+    EXPECT_EQ(loaded->GetAnimation().GetUnitType(), 0);
+    EXPECT_FLOAT_EQ(loaded->GetMaxSpeed(), 3.0f) << "the rifle at full speed, as the saved soldier would\n" << lines;
 }
 } // namespace

@@ -1,6 +1,7 @@
 // The damage rules: the damage and loss formulas as tables, and hit reports through the game server on a
 // small map (ground and air victims, kinds sent, kills, decals, neutral alerting).
 #include "Zavex/units/UnitWorld.h"
+#include "core/ZObjectID.h"
 #include "units/ZGameServer.h"
 #include "units/ZGunEntity.h"
 #include "units/ZLandMine.h"
@@ -60,7 +61,7 @@ ZGunEntity* Arm(ZMovableEntity* unit, ENTID type, float damage, float radius, ui
     unit->SetEntityID(ENTID_HUMAN);
     auto* gun = new ZGunEntity();
     gun->SetEntityID(type);
-    gun->SetObjID((counter << 12) | 22u);
+    gun->SetObjID(ZObjectID::Make(counter, 0, 22u));
     gun->SetProperty("Damage", std::to_string(damage).c_str());
     gun->SetProperty("Radius", std::to_string(radius).c_str());
     unit->AddChildren(gun);
@@ -145,7 +146,7 @@ TEST_F(ServerWorld, MineHitNamesTheMineAndAlertsNobody)
     ZMovableEntity* walker = Victim(5.5f, 5.5f, 0, 100, 1);
     auto* mine = new ZLandMine();
     mine->Init(ZLMT_ANTIPERSONNEL, 5.0f, 5.0f);
-    mine->SetObjID((950u << 12) | 22u);
+    mine->SetObjID(ZObjectID::Make(950, 0, 22u));
     world.Register(mine);
     _ZEUnitCommandData record(nullptr, ZVector3(5.5f, 0.0f, 5.5f));
     world.PostHitReport(mine, mine->GetObjID(), record, 0.0f);

@@ -1,5 +1,6 @@
 // Destructible scenery: damage states by Health, toppling after destruction and the tiles it then covers.
 #include "Zavex/units/UnitWorld.h"
+#include "core/ZObjectID.h"
 #include "units/ZGeneralEntity.h"
 #include "units/ZGunEntity.h"
 
@@ -17,7 +18,7 @@ ZGeneralEntity* MakeBuilding(float x, float z, bool canFall)
 {
     auto* building = new ZGeneralEntity();
     building->SetEntityID(ENTID_GENERAL);
-    building->SetObjID((7000u << 12) | (3u << 9) | 22u);
+    building->SetObjID(ZObjectID::Make(7000, 3, 22u));
     building->SetProperty("NumberOfStates", "4");
     const char* thresholds[] = {"75", "50", "25", "0"};
     for (int i = 0; i < 4; ++i)
@@ -90,7 +91,7 @@ TEST(ZGeneralEntity, BuildingTakesDamageToppleAndBlocksItsNewTiles)
     ZMovableEntity* gunner = world.AddSoldier(1, 10.5f, 24.5f);
     auto* cannon = new ZGunEntity();
     cannon->SetEntityID(ENTID_CANNON);
-    cannon->SetObjID((7100u << 12) | 22u);
+    cannon->SetObjID(ZObjectID::Make(7100, 0, 22u));
     cannon->SetProperty("Damage", "150");
     cannon->SetProperty("Radius", "3");
     gunner->AddChildren(cannon);

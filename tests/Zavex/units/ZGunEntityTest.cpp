@@ -2,6 +2,7 @@
 // rate, range band, reloading, tracers, recoil); and squads that find each other and fight to the end.
 #include "Platform/ZRand.h"
 #include "Zavex/units/UnitWorld.h"
+#include "core/ZObjectID.h"
 #include "units/ZFStateMachine.h"
 #include "units/ZGunEntity.h"
 
@@ -14,7 +15,8 @@
 using unitworld::UnitWorld;
 
 namespace {
-struct GunSpec
+// The property values a test gun is made with.
+struct GunProperties
 {
     float damage = 30.0f;
     float radius = 1.0f;
@@ -29,19 +31,20 @@ struct GunSpec
 
 uint32_t g_GunCounter = 5000;
 
-ZGunEntity* Arm(ZMovableEntity* unit, const GunSpec& spec = GunSpec())
+ZGunEntity* Arm(ZMovableEntity* unit, const GunProperties& properties = GunProperties())
 {
     unit->SetEntityID(ENTID_HUMAN);
     auto* gun = new ZGunEntity();
-    gun->SetEntityID(spec.type);
-    gun->SetObjID((++g_GunCounter << 12) | 22u);
-    gun->SetProperty("Damage", std::to_string(spec.damage).c_str());
-    gun->SetProperty("Radius", std::to_string(spec.radius).c_str());
-    gun->SetProperty("Range", (std::to_string(spec.minRange) + " " + std::to_string(spec.maxRange) + " 0").c_str());
-    gun->SetProperty("FireRate", std::to_string(spec.fireRate).c_str());
-    gun->SetProperty("Ammunition", std::to_string(spec.ammunition).c_str());
-    gun->SetProperty("AmmoRecycleTime", std::to_string(spec.recycle).c_str());
-    gun->SetProperty("Accuracy", std::to_string(spec.accuracy).c_str());
+    gun->SetEntityID(properties.type);
+    gun->SetObjID(ZObjectID::Make(++g_GunCounter, 0, 22u));
+    gun->SetProperty("Damage", std::to_string(properties.damage).c_str());
+    gun->SetProperty("Radius", std::to_string(properties.radius).c_str());
+    gun->SetProperty("Range",
+                     (std::to_string(properties.minRange) + " " + std::to_string(properties.maxRange) + " 0").c_str());
+    gun->SetProperty("FireRate", std::to_string(properties.fireRate).c_str());
+    gun->SetProperty("Ammunition", std::to_string(properties.ammunition).c_str());
+    gun->SetProperty("AmmoRecycleTime", std::to_string(properties.recycle).c_str());
+    gun->SetProperty("Accuracy", std::to_string(properties.accuracy).c_str());
     unit->AddChildren(gun);
     gun->Release();
     return gun;
@@ -51,7 +54,7 @@ TEST(ZWeaponEntity, AttackTestAndTargetOrders)
 {
     UnitWorld world(navtest::Open(64, 64), 64, 64);
     ZMovableEntity* soldier = world.AddSoldier(1, 10.5f, 10.5f);
-    ZGunEntity* gun = Arm(soldier, GunSpec{});
+    ZGunEntity* gun = Arm(soldier, GunProperties{});
     ASSERT_EQ(soldier->GetWeaponsCount(), 1);
     EXPECT_EQ(gun->GetAmmunition(), 10); // the magazine is filled on attaching
 
@@ -105,7 +108,7 @@ TEST(ZWeaponEntity, ScatterGrowsWithDistanceAndInaccuracy)
 {
     UnitWorld world(navtest::Open(16, 16), 16, 16);
     ZMovableEntity* soldier = world.AddSoldier(1, 0.0f, 0.0f);
-    ZGunEntity* gun = Arm(soldier, GunSpec{});
+    ZGunEntity* gun = Arm(soldier, GunProperties{});
     gun->GetAccuracy() = 1.0f;
     ZVector3 point(100.0f, 0.0f, 0.0f);
     EXPECT_FLOAT_EQ(gun->CalcTargetPos(point, 0.0f), 100.0f);
@@ -131,12 +134,12 @@ struct GunBench : testing::Test
     ZMovableEntity* target = nullptr;
     ZGunEntity* gun = nullptr;
 
-    void SetUpGun(const GunSpec& spec, float targetX)
+    void SetUpGun(const GunProperties& properties, float targetX)
     {
         soldier = world.AddSoldier(1, 10.5f, 10.5f);
         target = world.AddSoldier(2, targetX, 10.5f);
         target->GetArmor() = 1000; // the rounds hurt nobody
-        gun = Arm(soldier, spec);
+        gun = Arm(soldier, properties);
         _ZEUnitCommandData order(target, target->GetPosition());
         gun->SetTarget(&order, true);
         gun->SetTargetLocked(true);
@@ -152,9 +155,9 @@ struct GunBench : testing::Test
 
 TEST_F(GunBench, FireRateIsAStrictMinimum)
 {
-    GunSpec spec;
-    spec.fireRate = 1.0f;
-    SetUpGun(spec, 20.5f);
+    GunProperties properties;
+    properties.fireRate = 1.0f;
+    SetUpGun(properties, 20.5f);
     // Frames of 0.25 s: the shot clock reaches exactly 1.0 in the fifth frame, which does not fire.
     EXPECT_EQ(Run(1.25f, 0.25f), 0);
     EXPECT_EQ(Run(0.25f, 0.25f), 1);
@@ -164,11 +167,11 @@ TEST_F(GunBench, FireRateIsAStrictMinimum)
 
 TEST_F(GunBench, ReloadingRefillsTheMagazineInItsTime)
 {
-    GunSpec spec;
-    spec.fireRate = 0.0f;
-    spec.ammunition = 10;
-    spec.recycle = 5.0f;
-    SetUpGun(spec, 20.5f);
+    GunProperties properties;
+    properties.fireRate = 0.0f;
+    properties.ammunition = 10;
+    properties.recycle = 5.0f;
+    SetUpGun(properties, 20.5f);
     EXPECT_EQ(Run(0.55f), 10); // one round a frame (after the first) until empty
     EXPECT_EQ(gun->GetAmmunition(), 0);
     EXPECT_TRUE(gun->IsReloading());
@@ -180,11 +183,11 @@ TEST_F(GunBench, ReloadingRefillsTheMagazineInItsTime)
 
 TEST_F(GunBench, WithoutReloadTimeTheGunEmptiesOnceAndDropsItsTarget)
 {
-    GunSpec spec;
-    spec.fireRate = 0.0f;
-    spec.ammunition = 3;
-    spec.recycle = 0.0f;
-    SetUpGun(spec, 20.5f);
+    GunProperties properties;
+    properties.fireRate = 0.0f;
+    properties.ammunition = 3;
+    properties.recycle = 0.0f;
+    SetUpGun(properties, 20.5f);
     EXPECT_EQ(Run(2.0f), 3);
     EXPECT_FALSE(gun->HasTarget());
     EXPECT_EQ(gun->GetAmmunition(), 0);
@@ -192,11 +195,11 @@ TEST_F(GunBench, WithoutReloadTimeTheGunEmptiesOnceAndDropsItsTarget)
 
 TEST_F(GunBench, RangeBandIsOpen)
 {
-    GunSpec spec;
-    spec.fireRate = 0.0f;
-    spec.minRange = 5.0f;
-    spec.maxRange = 10.0f;
-    SetUpGun(spec, 20.5f); // exactly at the maximum
+    GunProperties properties;
+    properties.fireRate = 0.0f;
+    properties.minRange = 5.0f;
+    properties.maxRange = 10.0f;
+    SetUpGun(properties, 20.5f); // exactly at the maximum
     EXPECT_EQ(Run(0.2f), 0);
     EXPECT_FALSE(gun->IsInRange());
     target->SetPosition(ZVector3(19.5f, 0.0f, 10.5f));
@@ -206,10 +209,10 @@ TEST_F(GunBench, RangeBandIsOpen)
 
 TEST_F(GunBench, TracersAtMostEvery70MillisecondsAndRecoilLasts450)
 {
-    GunSpec spec;
-    spec.fireRate = 0.0f;
-    spec.ammunition = 100;
-    SetUpGun(spec, 20.5f);
+    GunProperties properties;
+    properties.fireRate = 0.0f;
+    properties.ammunition = 100;
+    SetUpGun(properties, 20.5f);
     EXPECT_EQ(Run(0.2f, 0.02f), 9);
     EXPECT_EQ(world.tracers.size(), 3u);            // one every fourth round: 0.07 s apart at the least
     EXPECT_EQ(world.tracers.front(), 0x00BEFFFFul); // the local player's colour
@@ -221,8 +224,8 @@ TEST_F(GunBench, TracersAtMostEvery70MillisecondsAndRecoilLasts450)
     EXPECT_EQ(gun->GetCurrentState() & ZEntity::StateRecoiling, 0);
 
     world.tracers.clear();
-    spec.type = ENTID_CANNON;
-    ZGunEntity* cannon = Arm(world.AddSoldier(1, 5.5f, 5.5f), spec);
+    properties.type = ENTID_CANNON;
+    ZGunEntity* cannon = Arm(world.AddSoldier(1, 5.5f, 5.5f), properties);
     _ZEUnitCommandData order(nullptr, ZVector3(15.5f, 0.0f, 5.5f));
     cannon->SetTarget(&order, true);
     cannon->SetTargetLocked(true);
@@ -254,10 +257,10 @@ Outcome Battle(unsigned int seed, int maxFrames = 30 * 120)
             ZMovableEntity* soldier = world.AddSoldier(side, x, 26.5f + 3.0f * static_cast<float>(i), 3.0f);
             soldier->GetHitPoints() = 100;
             soldier->GetViewingRange() = 30.0f;
-            GunSpec spec;
-            spec.maxRange = 12.0f;
-            spec.fireRate = 0.8f;
-            Arm(soldier, spec);
+            GunProperties properties;
+            properties.maxRange = 12.0f;
+            properties.fireRate = 0.8f;
+            Arm(soldier, properties);
             sides[side - 1].push_back(soldier);
         }
     }

@@ -2,6 +2,7 @@
 // switching, taking cover and the flight of a body thrown by a blast.
 #include "Platform/ZRand.h"
 #include "Zavex/units/UnitWorld.h"
+#include "core/ZObjectID.h"
 #include "core/ZMessagePacket.h"
 #include "render/ZMesh.h"
 #include "units/ZFStateMachine.h"
@@ -68,7 +69,7 @@ ZWeaponEntity* Arm(ZMovableEntity* unit, const char* name, int ammunition, float
     static uint32_t counter = 7000;
     auto* weapon = new ZWeaponEntity();
     weapon->SetName(name);
-    weapon->SetObjID((++counter << 12) | 22u);
+    weapon->SetObjID(ZObjectID::Make(++counter, 0, 22u));
     weapon->SetProperty("Range", ("0 " + std::to_string(maxRange) + " 0").c_str());
     weapon->SetProperty("Ammunition", std::to_string(ammunition).c_str());
     unit->AddChildren(weapon);
@@ -228,7 +229,8 @@ TEST(ZHumanEntityScenario, SquadBoardsACarAndLeavesIt)
         const long x = static_cast<long>(at.x);
         const long z = static_cast<long>(at.z);
         EXPECT_TRUE(tiles.insert({x, z}).second) << "each leaves on a free tile";
-        EXPECT_EQ(world.Ground().GetTile(x, z).GetWord() & 0xFFFFFu, soldier->GetObjID() >> 12)
+        EXPECT_EQ(world.Ground().GetTile(x, z).GetWord() & ZDynamicMapTile::CounterMask,
+                  ZObjectID::CounterOf(soldier->GetObjID()))
             << "back in the ground map";
         EXPECT_EQ(soldier->GetCommands(), 17u);
     }

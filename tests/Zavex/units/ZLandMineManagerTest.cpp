@@ -1,4 +1,5 @@
 #include "Zavex/units/UnitWorld.h"
+#include "core/ZObjectID.h"
 #include "core/ZMessagePacket.h"
 #include "units/ZLandMine.h"
 #include "units/ZLandMineManager.h"
@@ -24,8 +25,8 @@ TEST(ZLandMineManager, PlacesMinesOfTheTwoTypes)
     EXPECT_FLOAT_EQ(first->GetDamage(), 1000.0f);
     EXPECT_FLOAT_EQ(second->GetDamage(), 3000.0f);
     EXPECT_FLOAT_EQ(second->GetRadius(), 20.0f);
-    EXPECT_EQ(first->GetObjID() >> 12, 0u); // numbered in the order of AddMine
-    EXPECT_EQ(second->GetObjID() >> 12, 1u);
+    EXPECT_EQ(ZObjectID::CounterOf(first->GetObjID()), 0u); // numbered in the order of AddMine
+    EXPECT_EQ(ZObjectID::CounterOf(second->GetObjID()), 1u);
     EXPECT_EQ(manager.GetMine(second->GetObjID()), second);
     EXPECT_EQ(manager.GetMine(12345), nullptr);
     EXPECT_FALSE(first->IsVisible());
@@ -67,8 +68,8 @@ TEST(ZLandMineManager, MinesBelongToTheNeutralPlayer)
     ZLandMineManager& manager = ZLandMineManager::GetInstance();
     manager.AddMine(ZLMT_ANTIPERSONNEL, 3.0f, 3.0f);
     manager.AddMine(ZLMT_ANTIPERSONNEL, 5.0f, 3.0f);
-    EXPECT_EQ((manager.GetMineIndexed(0)->GetObjID() >> 9) & 7u, 3u);
-    EXPECT_EQ(manager.GetMineIndexed(1)->GetObjID(), (1u << 12) | (3u << 9) | 22u);
+    EXPECT_EQ(ZObjectID::PlayerOf(manager.GetMineIndexed(0)->GetObjID()), 3u);
+    EXPECT_EQ(manager.GetMineIndexed(1)->GetObjID(), ZObjectID::Make(1, 3, 22u));
 }
 
 TEST(ZLandMineManager, UnitCrossingAMineIsHit)

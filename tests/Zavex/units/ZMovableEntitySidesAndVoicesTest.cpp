@@ -5,6 +5,7 @@
 #include "render/ZGameState.h"
 #include "sound/ZRecordingSoundDriver.h"
 #include "sound/ZSound.h"
+#include "core/ZObjectID.h"
 #include "units/ZFStateMachine.h"
 #include "world/ZPath.h"
 
@@ -60,7 +61,7 @@ bool Lists(ZPlayer& player, const ZObject* unit)
 
 uint32_t PlayerBits(const ZObject* unit)
 {
-    return (unit->GetObjID() >> 9) & 7u;
+    return ZObjectID::PlayerOf(unit->GetObjID());
 }
 
 // A recording sound driver for the test's lifetime.
@@ -123,7 +124,7 @@ TEST(ZMovableEntitySides, ACapturedUnitChangesListsIdMapEntryModesAndForgetsItsP
     EXPECT_FALSE(Lists(world.Player(1), unit));
     EXPECT_TRUE(Lists(world.Player(2), unit));
     EXPECT_EQ(PlayerBits(unit), 2u);
-    EXPECT_EQ(unit->GetObjID() & 0x1FFu, 22u);
+    EXPECT_EQ(ZObjectID::ClassOf(unit->GetObjID()), 22u);
     EXPECT_NE(unit->GetObjID(), theirs->GetObjID());
     EXPECT_EQ(world.FindObject(unit->GetObjID()), unit);
     EXPECT_EQ(unit->GetFormerOwner(), 1u);

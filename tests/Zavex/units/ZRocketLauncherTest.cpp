@@ -1,6 +1,7 @@
 // Rockets and launchers: rockets made on the first update and launched in order, speeding up per update,
 // flying to the target and exploding there as a hit of the launcher; blast decals by height; lifetime.
 #include "Zavex/units/UnitWorld.h"
+#include "core/ZObjectID.h"
 #include "core/ZBoundAABB.h"
 #include "core/ZObjectProperty.h"
 #include "core/ZStringConvert.h"
@@ -31,7 +32,7 @@ struct LauncherWorld : testing::Test
         enemy = world.AddSoldier(2, 10.5f, 30.5f);
         launcher = new ZRocketLauncher();
         launcher->SetEntityID(ENTID_ROCKETLAUNCHER);
-        launcher->SetObjID((8000u << 12) | 22u);
+        launcher->SetObjID(ZObjectID::Make(8000, 0, 22u));
         launcher->SetProperty("Ammunition", "2");
         launcher->SetProperty("AmmoRecycleTime", "4");
         launcher->SetProperty("FireRate", "1");

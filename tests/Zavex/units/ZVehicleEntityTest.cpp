@@ -1,6 +1,7 @@
 // Vehicles on small maps: damage thresholds, repair orders, running over infantry, making way, tanks and cars
 // backing up, bodies aligned to the terrain, aircraft at constant height and falling when destroyed.
 #include "Zavex/units/VehicleWorld.h"
+#include "core/ZObjectID.h"
 #include "units/ZAirEntity.h"
 #include "units/ZCarEntity.h"
 #include "units/ZFStateMachine.h"
@@ -89,8 +90,8 @@ TEST(ZVehicleEntity, ADisabledEnemyVehicleRepairedInFullDrivesForTheSideThatRepa
     world.Send(repairer, ZUM_HELP, wreck);
     world.Run(15.0f, [&] { return wreck->GetHealth() == 100; });
     EXPECT_EQ(wreck->GetHealth(), 100);
-    EXPECT_FALSE(wreck->IsDisabled());            // it drives and fires again
-    EXPECT_EQ((wreck->GetObjID() >> 9) & 7u, 1u); // for the side that mended it
+    EXPECT_FALSE(wreck->IsDisabled());                     // it drives and fires again
+    EXPECT_EQ(ZObjectID::PlayerOf(wreck->GetObjID()), 1u); // for the side that mended it
     EXPECT_EQ(wreck->GetFormerOwner(), 2u);
 }
 

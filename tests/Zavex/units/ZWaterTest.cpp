@@ -1,3 +1,4 @@
+#include "core/ZObjectID.h"
 #include "units/ZWater.h"
 
 #include "D3DX9Math.h"
@@ -33,7 +34,7 @@
 #include <vector>
 
 namespace {
-constexpr uint32_t WaterID = (5u << 12) | (2u << 9) | 22u;
+constexpr uint32_t WaterID = ZObjectID::Make(5, 2, 22u);
 
 // Low ground (height 0) for x < 4, high ground (height 20) elsewhere.
 uint8_t Basin(uint32_t x, uint32_t)

@@ -1,6 +1,7 @@
 // The reload rule every weapon follows, run through each kind that reloads: an empty magazine fills in
 // AmmoRecycleTime, no shot until it is full, and then reloading ends (a launcher's rockets are back on it).
 #include "Zavex/units/UnitWorld.h"
+#include "core/ZObjectID.h"
 #include "units/ZGunEntity.h"
 #include "units/ZRocketEntity.h"
 #include "units/ZRocketLauncher.h"
@@ -44,7 +45,7 @@ void RunReload(ENTID kind, const std::function<void(Weapon&)>& onEmpty, const st
     ZMovableEntity* soldier = world.AddSoldier(1, 10.5f, 10.5f);
     auto* weapon = new Emptied<Weapon>();
     weapon->SetEntityID(kind);
-    weapon->SetObjID((7000u << 12) | 22u);
+    weapon->SetObjID(ZObjectID::Make(7000, 0, 22u));
     weapon->SetProperty("Ammunition", "4");
     weapon->SetProperty("AmmoRecycleTime", "2");
     weapon->SetProperty("FireRate", "1");
