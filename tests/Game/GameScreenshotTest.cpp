@@ -276,15 +276,14 @@ TEST_F(GameScreenshots, TheMissionShowsTheSceneBetweenThePanelStrips)
 TEST_F(GameScreenshots, AMissionsFirstFrameShowsThePlayersSquad)
 {
     // The squad's full health bars stand above its units, which the camera looks at from the start: in the
-    // middle of the scene (the whole frame is the scene then, but for the strips and the minimap). In
-    // mission 2 the enemy's patrol is in view from the start as well, its full health bars away from the
-    // middle; in mission 3 the enemy waits out of view.
+    // middle of the scene (the whole frame is the scene then, but for the strips and the minimap). In both
+    // missions the enemy waits out of view; mission 2's squad has its car beside it.
     const struct
     {
         const char* Shot;
         long Units;
         bool Enemy;
-    } missions[] = {{"first-2.png", 5, true}, {"first-3.png", 6, false}};
+    } missions[] = {{"first-2.png", 6, false}, {"first-3.png", 6, false}};
     for (const auto& mission : missions) {
         const ZImage first = Shot(mission.Shot);
         ASSERT_EQ(first.Width, 800u) << mission.Shot;

@@ -1,9 +1,10 @@
 -- Demo level, second of the campaign table: a meadow with a crossroads in its middle, a pond to the east
--- and a low wall north of the crossing. The squad (four riflemen and a medic) starts in the south-west and
--- must hold the crossing for thirty seconds: every man in it and no enemy inside. A patrol of two walks
--- through it, and two more come along the road from the east edge twenty seconds in. Two riflemen wait as
--- reinforcements, called by the special option. The mission is lost when the crossing is not held within
--- two minutes, or when the squad is wiped out. Fog and clouds shorten every unit's view.
+-- and a low wall north of the crossing. The squad (four riflemen and a medic, and a car of theirs that
+-- carries four) starts in the south-west and must hold the crossing for thirty seconds: every man and the
+-- car in it and no enemy inside. A patrol of two walks through it, and two more come along the road from
+-- the east edge twenty seconds in. Two riflemen wait as reinforcements, called by the special option. The
+-- mission is lost when the crossing is not held within two minutes, or when the squad is wiped out. Fog and
+-- clouds shorten every unit's view.
 Output = "Levels/afghan/afgan0203.map"
 MapWidth = 64
 MapHeight = 64
@@ -81,6 +82,8 @@ for i = 0, 3 do
   script = script .. Unit("America", "soldier", 9.5 + 2 * i, 37.5)
 end
 script = script .. Unit("America", "medic", 12.5, 39.5)
+-- The squad's car waits south-east of it, out of its way north-east; it carries four.
+script = script .. Unit("America", "car", 18.5, 41.5)
 -- The patrol walks from the north-east corner through the crossing to the south and back.
 script = script .. Unit("Iraq", "soldier", 54.5, 8.5) .. "Z_AddPatrolRoute(0, 1, 54, 8, 33, 24, 33, 52, 33, 24)\n"
 script = script .. Unit("Iraq", "soldier", 56.5, 9.5) .. "Z_AddPatrolRoute(0, 1, 56, 9, 35, 25, 35, 53, 35, 25)\n"
