@@ -1,8 +1,8 @@
 // The game over OpenGL, as a player sees it: the Game program plays a short input script in a window of
 // SDL's offscreen driver and saves the main menu, the mission choice, a briefing and a mission with its
 // panel, the first frames of missions 2 and 3, mission 3 with the camera centred on its selected squad, with
-// the compass, with the pointer on a command icon, and its options with a switch turned off; regions of the
-// saved frames are compared. Skipped when no OpenGL window can be made (the program
+// the compass, with the pointer on a command icon, and its options with a switch turned off, and mission 3
+// seen from high up; regions of the saved frames are compared. Skipped when no OpenGL window can be made (the program
 // then says the screenshots were not written).
 #include "ZImageFile.h"
 
@@ -362,5 +362,57 @@ TEST_F(GameScreenshots, TheOptionsSwitchesShowOnAndOffPlainly)
     EXPECT_GT(CountOf(options, 209, 175, 222, 187, White), 5);
     EXPECT_EQ(CountOf(options, 209, 222, 222, 234, green), 0);
     EXPECT_EQ(CountOf(options, 211, 224, 220, 232, White), 0);
+}
+// Mission 3 from high up: the squad selected (Ctrl+A) with the camera on it (C), its first unit's values
+// shown by a click on its picture in the panel, then the camera raised (the wheel). Its own run.
+TEST(GameMissionScreenshot, FromHighUpAMissionShowsTheSquadAnEnemyTheLabelsAndTheSky)
+{
+    const fs::path folder = fs::temp_directory_path() / ("game-high-" + std::to_string(::getpid()));
+    fs::create_directories(folder);
+    std::ofstream(folder / "high.txt") << "@mission move -2000 -2000\n"
+                                          "1 move 400 300\n"
+                                          "5 key down Left_Ctrl\n"
+                                          "1 key down A\n"
+                                          "2 key up A\n"
+                                          "1 key up Left_Ctrl\n"
+                                          "1 key down C\n"
+                                          "2 key up C\n"
+                                          // The first unit's picture in the panel, then the pointer away.
+                                          "5 move -2000 -2000\n"
+                                          "1 move 39 464\n"
+                                          "2 button down left\n"
+                                          "2 button up left\n"
+                                          "2 move 400 -200\n"
+                                          "2 wheel -10\n"
+                                          "20 screenshot high.png\n"
+                                          "1 quit\n";
+    const int status = std::system(("cd '" + folder.string() +
+                                    "' && ELN_REGISTRY_FILE=registry.txt ELN_SOUND_DRIVER=recording "
+                                    "SDL_VIDEODRIVER=offscreen ZAVEX_RENDER_DEVICE=opengl '" +
+                                    std::string(ZAVEX_TEST_BIN_DIR) +
+                                    "/Game' --skipintro --trace --mission 3 --frames 300 --seed 1 --replay high.txt "
+                                    "> out.txt 2>&1")
+                                       .c_str());
+    std::ifstream in(folder / "out.txt");
+    std::ostringstream text;
+    text << in.rdbuf();
+    ZImage high;
+    std::string error;
+    const bool read = ZImageFile::Read((folder / "high.png").string(), high, &error);
+    fs::remove_all(folder);
+    if (text.str().find("not written (headless)") != std::string::npos)
+        GTEST_SKIP() << "no OpenGL window could be made: the game ran headless";
+    ASSERT_EQ(status, 0) << text.str();
+    ASSERT_TRUE(read) << error;
+    ASSERT_EQ(high.Width, 800u);
+    // The squad's health bars in the middle, the enemy's three away to the east (right), none to the west.
+    EXPECT_GT(CountOf(high, 250, 150, 550, 330, HealthGreen), 6 * 3);
+    EXPECT_GT(CountOf(high, 600, 150, 800, 330, HealthGreen), 3 * 3);
+    EXPECT_EQ(CountOf(high, 0, 150, 250, 330, HealthGreen), 0);
+    // The panel names the unit's values: white letters in the labels' column (Health to Rank).
+    EXPECT_GT(CountOf(high, 75, 400, 130, 472, White), 100);
+    // Past the map's far corners along the top of the scene: sky blue.
+    EXPECT_GT(CountOf(high, 0, 30, 800, 45, [](int r, int g, int b) { return b > r + 30 && r + g + b > 0.6 * 765; }),
+              800);
 }
 } // namespace
