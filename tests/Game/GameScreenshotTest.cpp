@@ -1,9 +1,9 @@
 // The game over OpenGL, as a player sees it: the Game program plays a short input script in a window of
 // SDL's offscreen driver and saves the main menu, the mission choice, a briefing and a mission with its
 // panel, the first frames of missions 2 and 3, mission 3 with the camera centred on its selected squad, with
-// the compass, with the pointer on a command icon, and its options with a switch turned off; regions of the
-// saved frames are compared. Skipped when no OpenGL window can be made (the program
-// then says the screenshots were not written).
+// the compass, with the pointer on a command icon, and its options with a switch turned off, and missions 2
+// and 3 seen from high up; regions of the saved frames are compared. Skipped when no OpenGL window can be
+// made (the program then says the screenshots were not written).
 #include "ZImageFile.h"
 
 #include <gtest/gtest.h>
@@ -276,15 +276,14 @@ TEST_F(GameScreenshots, TheMissionShowsTheSceneBetweenThePanelStrips)
 TEST_F(GameScreenshots, AMissionsFirstFrameShowsThePlayersSquad)
 {
     // The squad's full health bars stand above its units, which the camera looks at from the start: in the
-    // middle of the scene (the whole frame is the scene then, but for the strips and the minimap). In
-    // mission 2 the enemy's patrol is in view from the start as well, its full health bars away from the
-    // middle; in mission 3 the enemy waits out of view.
+    // middle of the scene (the whole frame is the scene then, but for the strips and the minimap). In both
+    // missions the enemy waits out of view; mission 2's squad has its car beside it.
     const struct
     {
         const char* Shot;
         long Units;
         bool Enemy;
-    } missions[] = {{"first-2.png", 5, true}, {"first-3.png", 6, false}};
+    } missions[] = {{"first-2.png", 6, false}, {"first-3.png", 6, false}};
     for (const auto& mission : missions) {
         const ZImage first = Shot(mission.Shot);
         ASSERT_EQ(first.Width, 800u) << mission.Shot;
@@ -364,4 +363,78 @@ TEST_F(GameScreenshots, TheOptionsSwitchesShowOnAndOffPlainly)
     EXPECT_EQ(CountOf(options, 209, 222, 222, 234, green), 0);
     EXPECT_EQ(CountOf(options, 211, 224, 220, 232, White), 0);
 }
+// Missions seen from high up, each in a run of its own: the squad selected (Ctrl+A) with the camera on it
+// (C), its first unit's values shown by a click on its picture in the panel, then the camera raised (the
+// wheel) and, in mission 2, a wait until its patrol has come into the squad's sight.
+struct HighShot
+{
+    int Mission;
+    int Wait;                              // input reads between raising the camera and the screenshot
+    uint32_t Squad[4], Enemy[4], Empty[4]; // left, top, right, bottom of where the bars are and are not
+};
+
+class GameMissionScreenshot : public testing::TestWithParam<HighShot>
+{
+};
+
+TEST_P(GameMissionScreenshot, FromHighUpAMissionShowsTheSquadAnEnemyTheLabelsAndTheSky)
+{
+    const HighShot& shot = GetParam();
+    const fs::path folder = fs::temp_directory_path() / ("game-high-" + std::to_string(::getpid()));
+    fs::create_directories(folder);
+    std::ofstream(folder / "high.txt") << "@mission move -2000 -2000\n"
+                                          "1 move 400 300\n"
+                                          "5 key down Left_Ctrl\n"
+                                          "1 key down A\n"
+                                          "2 key up A\n"
+                                          "1 key up Left_Ctrl\n"
+                                          "1 key down C\n"
+                                          "2 key up C\n"
+                                          // The first unit's picture in the panel, then the pointer away.
+                                          "5 move -2000 -2000\n"
+                                          "1 move 39 464\n"
+                                          "2 button down left\n"
+                                          "2 button up left\n"
+                                          "2 move 400 -200\n"
+                                          "2 wheel -10\n"
+                                       << shot.Wait << " screenshot high.png\n"
+                                       << "1 quit\n";
+    const int status =
+        std::system(("cd '" + folder.string() +
+                     "' && ELN_REGISTRY_FILE=registry.txt ELN_SOUND_DRIVER=recording "
+                     "SDL_VIDEODRIVER=offscreen ZAVEX_RENDER_DEVICE=opengl '" +
+                     std::string(ZAVEX_TEST_BIN_DIR) + "/Game' --skipintro --trace --mission " +
+                     std::to_string(shot.Mission) + " --frames 600 --seed 1 --replay high.txt > out.txt 2>&1")
+                        .c_str());
+    std::ifstream in(folder / "out.txt");
+    std::ostringstream text;
+    text << in.rdbuf();
+    ZImage high;
+    std::string error;
+    const bool read = ZImageFile::Read((folder / "high.png").string(), high, &error);
+    fs::remove_all(folder);
+    if (text.str().find("not written (headless)") != std::string::npos)
+        GTEST_SKIP() << "no OpenGL window could be made: the game ran headless";
+    ASSERT_EQ(status, 0) << text.str();
+    ASSERT_TRUE(read) << error;
+    ASSERT_EQ(high.Width, 800u);
+    // The squad's health bars, an enemy's away from them, and none where neither stands.
+    const auto bars = [&high](const uint32_t(&r)[4]) { return CountOf(high, r[0], r[1], r[2], r[3], HealthGreen); };
+    EXPECT_GT(bars(shot.Squad), 6 * 3);
+    EXPECT_GT(bars(shot.Enemy), 2 * 3);
+    EXPECT_EQ(bars(shot.Empty), 0);
+    // The panel names the unit's values: white letters in the labels' column (Health to Rank).
+    EXPECT_GT(CountOf(high, 75, 400, 130, 472, White), 100);
+    // Past the map's edge along the top of the scene: sky blue.
+    EXPECT_GT(CountOf(high, 0, 30, 800, 45, [](int r, int g, int b) { return b > r + 30 && r + g + b > 0.6 * 765; }),
+              800);
+}
+
+// Mission 2's patrol comes into sight north-east of the squad ten seconds in; mission 3's enemy waits in
+// the east from the start.
+INSTANTIATE_TEST_SUITE_P(
+    Missions, GameMissionScreenshot,
+    testing::Values(HighShot{2, 300, {250, 200, 450, 300}, {480, 150, 600, 200}, {0, 150, 250, 330}},
+                    HighShot{3, 20, {250, 150, 550, 330}, {600, 150, 800, 330}, {0, 150, 250, 330}}),
+    [](const testing::TestParamInfo<HighShot>& param) { return "Mission" + std::to_string(param.param.Mission); });
 } // namespace

@@ -53,16 +53,16 @@ expect mission-then-close 0 "level" --skipintro --trace --mission 1 --frames 600
 # emptied (the squad is selected at the end).
 expect groups 0 "finally unit 1 at" --skipintro --trace --mission 3 --frames 400 --replay "$here/scripts/groups.txt"
 # Moves: the squad selected (Ctrl+A) in the mission's first frames, the Move command's button, then a
-# right click on the ground: every unit of the squad walks (seeded, so the run repeats exactly).
+# right click on the ground: every unit of the squad and its car moves (seeded, so the run repeats exactly).
 moved() { # moved <output>: how many units stand elsewhere at the end than when they were selected
   awk '/^selected unit/ { at[$3] = $5 " " $7 } /^finally unit/ { if (($3 in at) && at[$3] != $5 " " $7) n++ } END { print n + 0 }' <<<"$1"
 }
 printf '@mission key down Left_Ctrl\n1 key down A\n1 key up A\n1 key up Left_Ctrl\n1 move 37 587\n2 button down left\n1 button up left\n2 move 200 -400\n2 button down right\n1 button up right\n' >"$work/move.txt"
 out=$("$game" --skipintro --trace --mission 2 --frames 300 --seed 1 --replay "$work/move.txt" 2>&1)
-if grep -q "^selected 5 units" <<<"$out" && [ "$(moved "$out")" -eq 5 ]; then
+if grep -q "^selected 6 units" <<<"$out" && [ "$(moved "$out")" -eq 6 ]; then
   echo "ok move-click"
 else
-  echo "FAILED move-click: $(moved "$out") of 5 moved"; grep "unit" <<<"$out"; failed=$((failed + 1))
+  echo "FAILED move-click: $(moved "$out") of 6 moved"; grep "unit" <<<"$out"; failed=$((failed + 1))
 fi
 # The in-game panel's Menu button (top left, right of the pointer's first place) shows the main menu over
 # the paused mission; its "Back to the mission" (B) goes back to it.
@@ -158,7 +158,7 @@ flow=$(grep -E "^(game state: (MainMenu|InGame)|mission (won|lost)|movie .*: ove
 wanted="movie QRT.mpg: over|movie Palisade.mpg: over|movie Brinmoor.mpg: over|movie Nvidia.mpg: over|movie Trailer.mpg: over|game state: MainMenu|game state: InGame|mission won|game state: MainMenu|game state: InGame|mission won|game state: MainMenu|game state: InGame|mission won|game state: MainMenu|game over|"
 levels=$(sed -n 's/^level .*\/\(afgan0[0-9]*\.map\): loaded$/\1/p' <<<"$out" | tr '\n' '|')
 if [ "$code" -ne 0 ] || [ "$flow" != "$wanted" ] || [ "$levels" != "afgan0103.map|afgan0203.map|afgan0304.map|" ] ||
-  [ "$(grep "^selected [0-9]* units" <<<"$out" | tr '\n' '|')" != "selected 5 units|selected 5 units|selected 6 units|" ] ||
+  [ "$(grep "^selected [0-9]* units" <<<"$out" | tr '\n' '|')" != "selected 5 units|selected 6 units|selected 6 units|" ] ||
   ! grep -q '"status" 3' "$work/registry.txt" ||
   [ "$(grep "^mission chosen" <<<"$out" | tr '\n' '|')" != "mission chosen: 1|mission chosen: 1|" ] ||
   ! grep -q '"volumemaster" 235' "$work/registry.txt"; then

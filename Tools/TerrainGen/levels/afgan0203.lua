@@ -1,9 +1,10 @@
 -- Demo level, second of the campaign table: a meadow with a crossroads in its middle, a pond to the east
--- and a low wall north of the crossing. The squad (four riflemen and a medic) starts in the south-west and
--- must bring every man into the crossing past the two soldiers who hold it; a patrol of two walks through
--- it. Two riflemen wait as reinforcements, called by the special option. The mission is lost when the
--- crossing is not held (every man in it, no enemy inside) within two minutes, or when the squad is wiped
--- out. Fog and clouds shorten every unit's view.
+-- and a low wall north of the crossing. The squad (four riflemen and a medic, and a car of theirs that
+-- carries four) starts in the south-west and must hold the crossing for thirty seconds: every man and the
+-- car in it and no enemy inside. A patrol of two walks through it, and two more come along the road from
+-- the east edge twenty seconds in. Two riflemen wait as reinforcements, called by the special option. The
+-- mission is lost when the crossing is not held within two minutes, or when the squad is wiped out. Fog and
+-- clouds shorten every unit's view.
 Output = "Levels/afghan/afgan0203.map"
 MapWidth = 64
 MapHeight = 64
@@ -70,8 +71,8 @@ Z_AddSunBehaviour(0, -0.4, 1, -0.2, 0.32, 0.3, 0.28, 0.95, 0.88, 0.75)
 Z_AddSunBehaviour(600, 0.4, 1, -0.1, 0.28, 0.26, 0.3, 0.85, 0.7, 0.6)
 Z_AddSpecOpt("Reinforcement")
 Z_AddRegion("Crossing", 26, 18, 40, 30)
-Z_AddMissionGoal(1, 2, 100, 0, 26, 18, 40, 30)
-Z_AddMissionGoalCombiner(1, 2, 0)
+Z_AddMissionGoal(1, 8, 100, 30, 26, 18, 40, 30)
+Z_AddMissionGoalCombiner(1, 8, 0)
 Z_AddMissionGoal(0, 8, 100, 120, 26, 18, 40, 30)
 Z_AddMissionGoalCombiner(0, 8, 0)
 ]]
@@ -81,12 +82,16 @@ for i = 0, 3 do
   script = script .. Unit("America", "soldier", 9.5 + 2 * i, 37.5)
 end
 script = script .. Unit("America", "medic", 12.5, 39.5)
--- The two who hold the crossing see only what comes near it.
-script = script .. Unit("Iraq", "soldier", 34.5, 21.5) .. 'Z_ModifyProperty("ViewingRange", "16")\n'
-script = script .. Unit("Iraq", "soldier", 36.5, 23.5) .. 'Z_ModifyProperty("ViewingRange", "16")\n'
+-- The squad's car waits south-east of it, out of its way north-east; it carries four.
+script = script .. Unit("America", "car", 18.5, 41.5)
 -- The patrol walks from the north-east corner through the crossing to the south and back.
 script = script .. Unit("Iraq", "soldier", 54.5, 8.5) .. "Z_AddPatrolRoute(0, 1, 54, 8, 33, 24, 33, 52, 33, 24)\n"
 script = script .. Unit("Iraq", "soldier", 56.5, 9.5) .. "Z_AddPatrolRoute(0, 1, 56, 9, 35, 25, 35, 53, 35, 25)\n"
+-- Two more come along the road from the east edge twenty seconds in and stop in the crossing.
+for i = 0, 1 do
+  script = script .. Unit("Iraq", "soldier", 61.5, 22.5 + 2 * i) ..
+             string.format("Z_AddPatrolRoute(20, 0, 61, %d, 38, %d)\n", 22 + 2 * i, 22 + 2 * i)
+end
 -- The reinforcements wait off the map's south-west corner until the special option calls them; a trigger
 -- names the moment for the editor.
 script = script .. string.format('Z_AddReinforcement(8.5, %.1f, 56.5, "soldier")\n', Ground(8, 56))
