@@ -11,8 +11,6 @@
 #include "render/ZCamera.h"
 #include "render/ZRangeDecal.h"
 #include "render/ZRenderWindow.h"
-#include "render/ZSun.h"
-#include "render/ZSunMorpher.h"
 #include "scene/ISceneGUI.h"
 #include "scene/ZSceneManager.h"
 #include "units/ZEntity.h"
@@ -116,19 +114,10 @@ protected:
             GTEST_SKIP() << "OpenGL screenshot tests skipped: " << s_Skip;
     }
 
-    // Four frames under a fixed daylight sun without shadows; the last one as a person sees it.
+    // Four frames under the daylight sun without shadows; the last one as a person sees it.
     static ZImage Frame()
     {
-        ZavexGameShadowMappingEnable(false);
-        for (int i = 0; i < 4; ++i) {
-            if (ZSun* sun = ZSunMorpher::GetSun()) {
-                sun->GetDiffusePtr()->Set(0.95f, 0.9f, 0.8f);
-                sun->GetAmbientPtr()->Set(0.45f, 0.45f, 0.5f);
-                *sun->GetDirectionPtr() = ZVector3(-0.43f, 0.88f, 0.21f).Normalized();
-            }
-            ZavexEngineRender(true, nullptr);
-        }
-        ZavexGameShadowMappingEnable(true);
+        rigs::DaylightFrames(4, false);
         return rigs::Screenshot(s_Root);
     }
 
