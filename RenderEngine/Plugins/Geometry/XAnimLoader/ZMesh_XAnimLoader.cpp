@@ -259,7 +259,9 @@ void ZMesh_XAnimLoader::MakePose(XSkinnedPose& pose)
             m_Palette[b] =
                 frame >= 0 ? pose.Combined[static_cast<size_t>(frame)] * container.BoneOffsets[b] : ZMatrix4();
         }
-        const ZMatrix4& unweighted = pose.Combined[container.Frame];
+        // Every container is skinned here, also one no frame draws (whose frame may not exist).
+        const ZMatrix4 unweighted =
+            container.Frame < pose.Combined.size() ? pose.Combined[container.Frame] : ZMatrix4();
         ZVERTEXSTD* out = pose.Vertices.data() + m_SkinnedOffset[c];
         for (const XSubset& subset : container.Subsets) {
             const size_t count = subset.Vertices.size();
