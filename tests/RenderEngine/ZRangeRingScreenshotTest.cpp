@@ -149,8 +149,10 @@ TEST_F(ZRangeRingScreenshotTest, TheRingPastTheMapsEdgeLiesOnTheGround)
 
     ZCamera* camera = Global->ActiveCamera;
     ASSERT_NE(camera, nullptr);
-    camera->SetPosition(ZVector3(SoldierX + 30.0f, 30.0f, SoldierZ));
-    camera->SetLookAt(ZVector3(SoldierX - 4.0f, 8.0f, SoldierZ));
+    // High above the map, looking down west at the rifleman: from that far the view keeps its place (the
+    // camera's push back onto the map leaves an axis alone whose both margin points are off the map).
+    camera->SetPosition(ZVector3(SoldierX + 30.0f, 60.0f, SoldierZ));
+    camera->SetLookAt(ZVector3(SoldierX, 8.0f, SoldierZ));
 
     LoneSelection selection;
     ISceneGUI& previous = ZGetSceneGUI();
