@@ -6,7 +6,8 @@
 //
 // Real time per frame gives the frames per second (counter fps); the benchmark's CPU time is that of the
 // main thread alone, the thread that walks the scene and feeds the driver (llvmpipe's rasterising threads
-// are not in it). units_drawn is what the scene counted as drawn in the last frame.
+// are not in it). units_drawn is what the scene counted as drawn in the last frame, draws the draw calls that
+// reached OpenGL per frame.
 //
 // The level is written into the build tree (Data/Levels/crowd.*): the battle level's ground and a map script
 // of the soldiers. The program writes a cfg.dat beside itself (1024 x 768, shadow map 1024) when there is none.
@@ -22,6 +23,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -106,9 +108,12 @@ void BM_BattleCrowdFrameOpenGL(benchmark::State& state)
     };
     for (int i = 0; i < 10; ++i) // the first frames make the GL copies of textures and meshes
         frame();
+    const uint64_t drawsBefore = gl->GetDrawCount();
     for (auto _ : state)
         frame();
     state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["draws"] = static_cast<double>(gl->GetDrawCount() - drawsBefore) /
+                              static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
     state.counters["units_drawn"] = static_cast<double>(scene.DrawnUnitCount());
     ZavexEngineRelease();
 }

@@ -7,6 +7,7 @@
 #include "core/ZGlobal.h"
 #include "core/ZVector3.h"
 #include "render/IMapGround.h"
+#include "render/ZDecalBatch.h"
 #include "render/ZDecalManager.h"
 #include "render/ZDecalStates.h"
 #include "render/ZMesh.h"
@@ -326,6 +327,55 @@ void ZDecal::UpdateRadiusAndOpacity(float radius, float opacity)
     }
 }
 
+namespace {
+// A decal effect's values for a draw: those of the frame (once per frame and shader), then the decal's own.
+void SetEffectValues(ZRenderDevice* renderDevice, const ZDecalBatch::Look& look)
+{
+    ZShader* shader = look.Shader;
+    renderDevice->SetEffect(shader->GetHandle());
+    if (shader->GetFirstRender()) {
+        ZRenderDriver* driver = Global && Global->RenderDriver ? Global->RenderDriver : ZMesh::GetRenderDriver();
+        if (driver && driver->IsShadowMappingUsable() == 1 && ZRenderDevice::ShadowMap)
+            shader->SetValue(ZSH_SHADOWTEXTURE, ZRenderDevice::ShadowMap->GetCustomData(), 0);
+        if (void* fog = FogOfWarNative())
+            shader->SetValue(ZSH_FOGOFWAR, fog, 0);
+        shader->SetValue(ZSH_WORLDVIEWPROJECTION, static_cast<const float*>(ZRenderDriver::ProjectionView),
+                         sizeof(ZMatrix4));
+        shader->SetValue(ZSH_SHADOWVIEWPROJECTION, static_cast<const float*>(ZRenderDriver::ShadowProjectionView),
+                         sizeof(ZMatrix4));
+        shader->SetValue(ZSH_TEXTUREMATRIX, static_cast<const float*>(ZRenderDriver::ShadowBiasProjectionView),
+                         sizeof(ZMatrix4));
+        if (ZSun* sun = ZSunMorpher::GetSun()) {
+            shader->SetValue(ZSH_LIGHTDIRECTION, sun->GetDirectionPtr(), sizeof(ZVector3));
+            shader->SetValue(ZSH_AMBIENT, sun->GetAmbientPtr(), sizeof(ZColorRGB));
+            shader->SetValue(ZSH_SUNCOLOR, sun->GetDiffusePtr(), sizeof(ZColorRGB));
+        }
+        const float zBias[4] = {0.0f, 0.0f, 0.0f, ZRenderDriver::ZBias};
+        shader->SetValue(ZSH_ZBIAS, zBias, sizeof zBias);
+        shader->SetFirstRender(false);
+    }
+    if (look.Texture)
+        shader->SetValue(ZSH_DIFFUSETEXTURE, look.Texture->GetCustomData(), 0);
+    shader->SetValue(ZSH_DECALCOLOR, &look.Colour, sizeof(ZVector4));
+    const float blink[4] = {look.Blink, look.Blink, look.Blink, look.Blink};
+    shader->SetValue(ZSH_BLINKFACTOR, blink, sizeof blink);
+}
+
+void SetFreeDecalStates(IDirect3DDevice9* device)
+{
+    SetBlendStates(device);
+    SetSamplerStates(device);
+    device->SetRenderState(D3DRS_ZFUNC, D3DCMP_LESSEQUAL);
+}
+
+void RestoreFreeDecalStates(IDirect3DDevice9* device)
+{
+    device->SetRenderState(D3DRS_ALPHABLENDENABLE, 0);
+    device->SetRenderState(D3DRS_ZFUNC, D3DCMP_LESS);
+    RestoreSamplerStates(device);
+}
+} // namespace
+
 void ZDecal::Render(bool setStates)
 {
     if (!ZRenderDriver::RenderAlphaBlended || m_TriangleCount == 0 || !m_Vertices)
@@ -336,42 +386,25 @@ void ZDecal::Render(bool setStates)
     if (!manager || !renderDevice || !device || !m_Shader || !m_Shader->GetHandle())
         return;
     const int32_t width = m_TileRect.MaxX - m_TileRect.MinX;
-    void* indices =
-        m_Kind == 0 ? manager->GetSquareIndexBuffer(static_cast<unsigned long>((width - 1) / 2))
-                    : manager->GetRectangleIndexBuffer(static_cast<unsigned long>(width),
-                                                       static_cast<unsigned long>(m_TileRect.MaxY - m_TileRect.MinY));
+    const int32_t height = m_TileRect.MaxY - m_TileRect.MinY;
+    void* indices = m_Kind == 0 ? manager->GetSquareIndexBuffer(static_cast<unsigned long>((width - 1) / 2))
+                                : manager->GetRectangleIndexBuffer(static_cast<unsigned long>(width),
+                                                                   static_cast<unsigned long>(height));
     void* vertices = manager->GetVertexBuffer();
     if (!indices || !vertices || m_VertexCount > static_cast<unsigned long>(ZDecalManager::VertexCapacity))
         return;
 
-    void* effect = m_Shader->GetHandle();
-    renderDevice->SetEffect(effect);
-    if (m_Shader->GetFirstRender()) {
-        ZRenderDriver* driver = Global && Global->RenderDriver ? Global->RenderDriver : ZMesh::GetRenderDriver();
-        if (driver && driver->IsShadowMappingUsable() == 1 && ZRenderDevice::ShadowMap)
-            m_Shader->SetValue(ZSH_SHADOWTEXTURE, ZRenderDevice::ShadowMap->GetCustomData(), 0);
-        if (void* fog = FogOfWarNative())
-            m_Shader->SetValue(ZSH_FOGOFWAR, fog, 0);
-        m_Shader->SetValue(ZSH_WORLDVIEWPROJECTION, static_cast<const float*>(ZRenderDriver::ProjectionView),
-                           sizeof(ZMatrix4));
-        m_Shader->SetValue(ZSH_SHADOWVIEWPROJECTION, static_cast<const float*>(ZRenderDriver::ShadowProjectionView),
-                           sizeof(ZMatrix4));
-        m_Shader->SetValue(ZSH_TEXTUREMATRIX, static_cast<const float*>(ZRenderDriver::ShadowBiasProjectionView),
-                           sizeof(ZMatrix4));
-        if (ZSun* sun = ZSunMorpher::GetSun()) {
-            m_Shader->SetValue(ZSH_LIGHTDIRECTION, sun->GetDirectionPtr(), sizeof(ZVector3));
-            m_Shader->SetValue(ZSH_AMBIENT, sun->GetAmbientPtr(), sizeof(ZColorRGB));
-            m_Shader->SetValue(ZSH_SUNCOLOR, sun->GetDiffusePtr(), sizeof(ZColorRGB));
-        }
-        const float zBias[4] = {0.0f, 0.0f, 0.0f, ZRenderDriver::ZBias};
-        m_Shader->SetValue(ZSH_ZBIAS, zBias, sizeof zBias);
-        m_Shader->SetFirstRender(false);
+    const ZDecalBatch::Look look{m_Shader, m_Texture, m_Color, m_Blink, m_TechniqueFlag};
+    if (setStates) {
+        // The grid of the manager's index buffer: a square of 2n cells a side, or w x h cells.
+        const auto columns = static_cast<uint32_t>(m_Kind == 0 ? width - 1 : width);
+        const auto rows = static_cast<uint32_t>(m_Kind == 0 ? width - 1 : height);
+        const auto stride = static_cast<uint32_t>(m_Kind == 0 ? width : width + 1);
+        if (ZDecalBatch::SceneDecals().Add(*this, look, columns, rows, stride))
+            return;
     }
-    if (m_Texture)
-        m_Shader->SetValue(ZSH_DIFFUSETEXTURE, m_Texture->GetCustomData(), 0);
-    m_Shader->SetValue(ZSH_DECALCOLOR, &m_Color, sizeof(ZVector4));
-    const float blink[4] = {m_Blink, m_Blink, m_Blink, m_Blink};
-    m_Shader->SetValue(ZSH_BLINKFACTOR, blink, sizeof blink);
+    void* effect = m_Shader->GetHandle();
+    SetEffectValues(renderDevice, look);
 
     void* memory = renderDevice->LockVertexBuffer(vertices, 1);
     if (!memory)
@@ -379,11 +412,8 @@ void ZDecal::Render(bool setStates)
     std::memcpy(memory, m_Vertices, static_cast<size_t>(m_VertexCount) * sizeof(ZVERTEXDECAL));
     renderDevice->UnlockVertexBuffer(vertices);
 
-    if (setStates) {
-        SetBlendStates(device);
-        SetSamplerStates(device);
-        device->SetRenderState(D3DRS_ZFUNC, D3DCMP_LESSEQUAL);
-    }
+    if (setStates)
+        SetFreeDecalStates(device);
     renderDevice->SetTechnique(effect, m_Shader->GetTechnique(m_TechniqueFlag ? 0 : 1));
     const long passes = renderDevice->BeginEffect(effect);
     for (long pass = 0; pass < passes; ++pass) {
@@ -396,11 +426,39 @@ void ZDecal::Render(bool setStates)
                                      static_cast<UINT>(m_TriangleCount));
     }
     renderDevice->EndEffect(effect);
-    if (setStates) {
-        device->SetRenderState(D3DRS_ALPHABLENDENABLE, 0);
-        device->SetRenderState(D3DRS_ZFUNC, D3DCMP_LESS);
-        RestoreSamplerStates(device);
+    if (setStates)
+        RestoreFreeDecalStates(device);
+}
+
+// The batch's draw lives beside the decal's own: the same effect values and states, the vertices and
+// indices from memory.
+void ZDecalBatch::Flush()
+{
+    const size_t vertexCount = m_Vertices.size();
+    const size_t triangles = m_Indices.size() / 3;
+    ZRenderDevice* renderDevice = ZRenderDriver::RenderDevice;
+    auto* device = static_cast<IDirect3DDevice9*>(ZRenderDevice::Device);
+    if (vertexCount > 0 && triangles > 0 && renderDevice && device && m_Look.Shader && m_Look.Shader->GetHandle()) {
+        void* effect = m_Look.Shader->GetHandle();
+        SetEffectValues(renderDevice, m_Look);
+        SetFreeDecalStates(device);
+        renderDevice->SetTechnique(effect, m_Look.Shader->GetTechnique(m_Look.TechniqueFlag ? 0 : 1));
+        const long passes = renderDevice->BeginEffect(effect);
+        for (long pass = 0; pass < passes; ++pass) {
+            renderDevice->BeginPass(effect, pass);
+            device->SetVertexDeclaration(nullptr);
+            device->SetFVF(DecalFVF);
+            device->DrawIndexedPrimitiveUP(D3DPT_TRIANGLELIST, 0, static_cast<UINT>(vertexCount),
+                                           static_cast<UINT>(triangles), m_Indices.data(), D3DFMT_INDEX16,
+                                           m_Vertices.data(), sizeof(ZVERTEXDECAL));
+        }
+        renderDevice->EndEffect(effect);
+        RestoreFreeDecalStates(device);
     }
+    m_Vertices.clear();
+    m_Indices.clear();
+    m_Decals = 0;
+    m_Look = Look();
 }
 
 // States shared with the decal manager's pass.

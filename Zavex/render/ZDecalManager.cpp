@@ -4,6 +4,7 @@
 #include "core/ZRect.h"
 #include "core/ZVector2.h"
 #include "render/ZDecal.h"
+#include "render/ZDecalBatch.h"
 #include "render/ZDecalStates.h"
 #include "render/ZRenderDevice.h"
 #include "render/ZRenderDriver.h"
@@ -35,18 +36,8 @@ void* MakeGridIndexBuffer(ZRenderDevice* device, unsigned long columns, unsigned
     auto* out = static_cast<uint16_t*>(device->LockIndexBuffer(buffer, 0));
     if (!out)
         return buffer; // stays empty; drawing it draws whatever the device zeroed
-    for (unsigned long r = 0; r < rows; ++r) {
-        for (unsigned long c = 0; c < columns; ++c) {
-            const auto i = static_cast<uint16_t>(stride * r + c);
-            const auto j = static_cast<uint16_t>(i + stride);
-            *out++ = i;
-            *out++ = j;
-            *out++ = static_cast<uint16_t>(i + 1);
-            *out++ = static_cast<uint16_t>(i + 1);
-            *out++ = j;
-            *out++ = static_cast<uint16_t>(j + 1);
-        }
-    }
+    ZDecalBatch::GridIndices(static_cast<uint32_t>(columns), static_cast<uint32_t>(rows), static_cast<uint32_t>(stride),
+                             0, out);
     device->UnlockIndexBuffer(buffer);
     return buffer;
 }

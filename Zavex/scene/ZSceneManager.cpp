@@ -18,6 +18,7 @@
 #include "render/ZCamera.h"
 #include "render/ZDecalManager.h"
 #include "render/ZEffectManager.h"
+#include "render/ZDecalBatch.h"
 #include "render/ZQuadBatch.h"
 #include "render/ZRenderDriver.h"
 #include "render/ZSpatialGrid.h"
@@ -476,8 +477,9 @@ void ZSceneManager::CullGeometry(const ZViewFrustum& frustum)
 void ZSceneManager::RenderNodes()
 {
     ZRenderDevice* device = DrawingDevice();
-    // The units' health bars go to the device together when the nodes are drawn.
+    // The units' health bars go to the device together when the nodes are drawn, their selection rings too.
     const ZQuadBatch::Gather bars(ZQuadBatch::SceneQuads(), device);
+    const ZDecalBatch::Gather rings(ZDecalBatch::SceneDecals());
     for (int32_t i = 0; i < m_VisibleCount; ++i) {
         if (ZObject* node = m_VisibleNodes[static_cast<size_t>(i)]) {
             node->Render(device, nullptr);

@@ -7,6 +7,7 @@
 #include "support/ResourceTestRig.h"
 #include "support/ScriptTestRoot.h"
 
+#include "XAnimationController.h"
 #include "XFileCheck.h"
 #include "ZAllocateHierarchy_XAnimLoader.h"
 #include "XFileModel.h"
@@ -37,6 +38,7 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -405,6 +407,35 @@ TEST_F(XAnimLoaderTest, ObjectsOfOneFileShareTheModelButNotThePose)
     EXPECT_FALSE(m_Rig.Errors().empty());
 }
 
+// Objects in one pose draw the same vertices, and an object that moves on to another pose leaves the pose it
+// shared with another object as it was: the other one still draws it.
+TEST_F(XAnimLoaderTest, ObjectsInOnePoseDrawItAlikeAndMovingOnLeavesTheSharedPoseAlone)
+{
+    ZMesh* first = Load("rig.x");
+    ZMesh* second = Load("rig.x");
+    ASSERT_TRUE(first && second);
+    const Pose walked = RigPose(0, ZVector3(0.5f, 0, 0.25f));
+    EXPECT_TRUE(SamePose(Frame(first, 0.5f), walked));
+    EXPECT_TRUE(SamePose(Frame(second, 0.5f), walked));
+    // Drawn again without a step (the scene pass after the shadow pass): the same pose.
+    ZRenderDevice::ShadowMappingInProgress = 1;
+    const std::vector<Pose> shadow = Draw(first);
+    ZRenderDevice::ShadowMappingInProgress = 0;
+    ASSERT_EQ(shadow.size(), 1u);
+    EXPECT_TRUE(SamePose(shadow[0], walked));
+
+    EXPECT_TRUE(SamePose(Frame(first, 0.25f), RigPose(0, ZVector3(0.75f, 0, 0.375f))));
+    EXPECT_TRUE(SamePose(Frame(second, 0.0f), walked));
+    // A third object catches up with the first one's new pose; the second keeps its own.
+    ZMesh* third = Load("rig.x");
+    ASSERT_NE(third, nullptr);
+    EXPECT_TRUE(SamePose(Frame(third, 0.75f), RigPose(0, ZVector3(0.75f, 0, 0.375f))));
+    EXPECT_TRUE(SamePose(Frame(second, 0.0f), walked));
+    first->Release();
+    second->Release();
+    third->Release();
+}
+
 // The demo soldier's poses, played to their end: the height of the body above the ground and how far its
 // parts reach ahead of the hips (the soldier faces -z), with its texture loaded.
 TEST_F(XAnimLoaderTest, TheDemoSoldierStandsKneelsLiesAndFalls)
@@ -569,6 +600,38 @@ TEST(XFileReaderTest, TheDemoSoldierHasItsSkeletonAndItsAnimations)
     ASSERT_EQ(RunIn(folder.Path(), "'" + std::string(ZAVEX_TEST_BIN_DIR) + "/XSoldierGen' soldier.x", &output), 0)
         << output;
     EXPECT_EQ(ReadBytes(folder.Path() / "soldier.x"), ReadBytes(soldier));
+}
+
+// The pose key of the demo soldier's controllers: equal where the pose is (the same set at the same point of
+// its loop, a loop later, a track without weight or switched off), different where it is not.
+TEST(XAnimationControllerTest, ThePoseKeyIsEqualExactlyWhereThePoseIs)
+{
+    const XFileModel model = ReadModel(fs::path(ZAVEX_TEST_SOURCE_DIR) / "Data" / "Meshes" / "soldier.x");
+    ASSERT_GE(model.Sets.size(), 2u);
+    const double period = model.Sets[0].Period; // a looping idle
+    const auto playing = [&](int32_t set, double position, float weight = 1.0f) {
+        auto controller = std::make_unique<XAnimationController>(model);
+        controller->SetTrackAnimationSet(0, set);
+        controller->SetTrackEnable(0, true);
+        controller->SetTrackWeight(0, weight);
+        controller->SetTrackPosition(0, position);
+        return controller;
+    };
+    const XAnimationController::PoseKey key = playing(0, 0.5)->GetPoseKey();
+    EXPECT_TRUE(playing(0, 0.5)->GetPoseKey() == key);
+    EXPECT_TRUE(playing(0, 0.5 + period)->GetPoseKey() == key) << "a loop later";
+    auto offTrack = playing(0, 0.5);
+    offTrack->SetTrackAnimationSet(1, 1);
+    offTrack->SetTrackPosition(1, 0.3);
+    EXPECT_TRUE(offTrack->GetPoseKey() == key) << "a second track switched off";
+    offTrack->SetTrackEnable(1, true);
+    offTrack->SetTrackWeight(1, 0.0f);
+    EXPECT_TRUE(offTrack->GetPoseKey() == key) << "a second track without weight";
+    offTrack->SetTrackWeight(1, 0.5f);
+    EXPECT_FALSE(offTrack->GetPoseKey() == key) << "a second track blended in";
+    EXPECT_FALSE(playing(0, 0.6)->GetPoseKey() == key) << "another time";
+    EXPECT_FALSE(playing(1, 0.5)->GetPoseKey() == key) << "another set";
+    EXPECT_FALSE(playing(0, 0.5, 0.5f)->GetPoseKey() == key) << "another weight";
 }
 
 TEST(XFileReaderTest, TheTestModelsOfAssimpLoad)

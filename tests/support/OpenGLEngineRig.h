@@ -10,6 +10,9 @@
 #include "api/ZavexAPI.h"
 #include "core/ZFileSystem.h"
 #include "core/ZGlobal.h"
+#include "core/ZVector3.h"
+#include "render/ZSun.h"
+#include "render/ZSunMorpher.h"
 
 #include <gtest/gtest.h>
 
@@ -50,6 +53,22 @@ inline void StopOpenGLEngine(const std::filesystem::path& root)
     std::error_code ignored;
     std::filesystem::remove_all(root, ignored);
     unsetenv("ZAVEX_RENDER_DEVICE");
+}
+
+// Draws frames under the fixed daylight sun of the screenshot tests, shadows on or off for them (on again
+// after).
+inline void DaylightFrames(int frames, bool shadows)
+{
+    ZavexGameShadowMappingEnable(shadows);
+    for (int i = 0; i < frames; ++i) {
+        if (ZSun* sun = ZSunMorpher::GetSun()) {
+            sun->GetDiffusePtr()->Set(0.95f, 0.9f, 0.8f);
+            sun->GetAmbientPtr()->Set(0.45f, 0.45f, 0.5f);
+            *sun->GetDirectionPtr() = ZVector3(-0.43f, 0.88f, 0.21f).Normalized();
+        }
+        ZavexEngineRender(true, nullptr);
+    }
+    ZavexGameShadowMappingEnable(true);
 }
 
 // The last drawn frame as a person sees it: saved to root/frame.png and read back (failures are reported).

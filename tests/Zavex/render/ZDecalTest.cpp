@@ -1,4 +1,5 @@
 #include "render/ZDecal.h"
+#include "render/ZDecalBatch.h"
 #include "render/ZDecalManager.h"
 
 #include "ID3DXEffect.h"
@@ -401,6 +402,56 @@ TEST_F(DecalTest, OneShotDecalIsTheCallersAndSetsItsOwnStates)
     EXPECT_EQ((std::vector<float>(blink, blink + 4)), (std::vector<float>{0.5f, 0.5f, 0.5f, 0.5f}));
     EXPECT_STREQ(DecalEffect()->GetCurrentTechnique(), "Technique0");
     delete aimed;
+}
+
+// Free decals (the selection rings) of a scene pass: those that look alike kept and drawn in one draw from
+// memory, each decal's triangles moved past the vertices before it; another colour is a draw of its own, the
+// last one at the pass's end. The states are the one-shot draw's and are put back after.
+TEST_F(DecalTest, FreeDecalsOfAScenePassThatLookAlikeGoToTheDeviceAsOneDraw)
+{
+    ZDecal* first = Manager().CreateDecal(20.0f, 20.0f, 1.0f, m_Texture, 0.0f, 1.0f, true, 1.0f);  // n = 2
+    ZDecal* second = Manager().CreateDecal(30.0f, 30.0f, 2.0f, m_Texture, 0.0f, 1.0f, true, 1.0f); // n = 3
+    ZDecal* faded = Manager().CreateDecal(40.0f, 40.0f, 1.0f, m_Texture, 0.0f, 1.0f, true, 0.5f);
+    ASSERT_TRUE(first && second && faded);
+    m_Rig.Raw().ClearRecords();
+    {
+        const ZDecalBatch::Gather pass(ZDecalBatch::SceneDecals());
+        first->Render(true);
+        second->Render(true);
+        EXPECT_EQ(m_Rig.Raw().GetDrawCount(), 0u) << "nothing drawn while they look alike";
+        faded->Render(true);
+        EXPECT_EQ(m_Rig.Raw().GetDrawCount(), 1u) << "another look first draws those before it";
+    }
+    const std::vector<ZD3DDrawCall> draws = m_Rig.Raw().GetDraws();
+    ASSERT_EQ(draws.size(), 2u);
+    const ZD3DDrawCall& alike = draws[0];
+    EXPECT_EQ(alike.Kind, ZD3DCallKind::DrawIndexedPrimitiveUP);
+    EXPECT_EQ(alike.Type, D3DPT_TRIANGLELIST);
+    EXPECT_EQ(alike.PrimitiveCount, 32u + 72u);
+    EXPECT_EQ(alike.VertexCount, 25u + 49u);
+    EXPECT_EQ(alike.State.FVF, 0x112u);
+    EXPECT_EQ(alike.State.RenderState(D3DRS_ALPHABLENDENABLE), 1u);
+    EXPECT_EQ(alike.State.RenderState(D3DRS_ZFUNC), D3DCMP_LESSEQUAL);
+    EXPECT_EQ(alike.State.SamplerState(0, D3DSAMP_ADDRESSV), D3DTADDRESS_BORDER);
+    EXPECT_EQ(alike.Vertex<ZVERTEXDECAL>(0).position, first->GetVertices()[0].position);
+    EXPECT_EQ(alike.Vertex<ZVERTEXDECAL>(25).position, second->GetVertices()[0].position);
+    // The second decal's first cell: its vertices 0, 7 (the next row of 7) and 1, after the first's 25.
+    EXPECT_EQ(alike.Index(96), 25u);
+    EXPECT_EQ(alike.Index(97), 32u);
+    EXPECT_EQ(alike.Index(98), 26u);
+    EXPECT_EQ(draws[1].PrimitiveCount, 32u);
+    EXPECT_EQ(draws[1].Vertex<ZVERTEXDECAL>(0).position, faded->GetVertices()[0].position);
+    EXPECT_EQ(m_Rig.Raw().GetState().RenderState(D3DRS_ALPHABLENDENABLE), 0u);
+    EXPECT_EQ(m_Rig.Raw().GetState().RenderState(D3DRS_ZFUNC), D3DCMP_LESS);
+    EXPECT_EQ(ZDecalBatch::SceneDecals().GetDecalCount(), 0u);
+
+    // Outside a pass each draws at once, as before.
+    m_Rig.Raw().ClearRecords();
+    first->Render(true);
+    EXPECT_EQ(m_Rig.Raw().GetDrawCount(), 1u);
+    delete first;
+    delete second;
+    delete faded;
 }
 
 TEST_F(DecalTest, WithoutTheDecalEffectNothingIsDrawn)

@@ -221,6 +221,30 @@ void XAnimationController::AdvanceTime(double seconds)
         m_Tracks[i].Position += seconds * 0.5 * (static_cast<double>(before[i]) + m_Tracks[i].Speed);
 }
 
+bool XAnimationController::PoseKey::operator==(const PoseKey& other) const
+{
+    for (uint32_t t = 0; t < TrackCount; ++t)
+        if (Set[t] != other.Set[t] || Weight[t] != other.Weight[t] || Ticks[t] != other.Ticks[t])
+            return false;
+    return true;
+}
+
+XAnimationController::PoseKey XAnimationController::GetPoseKey() const
+{
+    PoseKey key;
+    for (uint32_t t = 0; t < TrackCount; ++t) {
+        const Track& track = m_Tracks[t];
+        if (!track.Enable || !(track.Weight > 0.0f) || track.Set < 0 ||
+            static_cast<size_t>(track.Set) >= m_Model->Sets.size())
+            continue;
+        const XAnimationSet& set = m_Model->Sets[static_cast<size_t>(track.Set)];
+        key.Set[t] = track.Set;
+        key.Weight[t] = track.Weight;
+        key.Ticks[t] = SetTime(set, track.Position) * set.TicksPerSecond;
+    }
+    return key;
+}
+
 void XAnimationController::ApplyPose(XFileModel& model) const
 {
     m_Blend.assign(model.Frames.size(), Blend());

@@ -57,6 +57,18 @@ public:
     // Writes this controller's pose into the model's frame transformations and combined matrices.
     void ApplyPose(XFileModel& model) const;
 
+    // What the pose depends on: per track, when it adds to the pose (enabled, a positive weight, a set of the
+    // model), its set, weight and the set's own time in ticks; a track that adds nothing is all zero (set
+    // -1). Controllers of one model with equal keys write the same pose.
+    struct PoseKey
+    {
+        int32_t Set[TrackCount] = {-1, -1};
+        float Weight[TrackCount] = {};
+        double Ticks[TrackCount] = {};
+        bool operator==(const PoseKey& other) const;
+    };
+    PoseKey GetPoseKey() const;
+
 private:
     struct Track
     {

@@ -80,14 +80,14 @@ ZMesh_XAnimLoader::ZMesh_XAnimLoader(ZMESHCACHEENTRY* entry, ZMeshCache& cache, 
     m_Controller.ResetTime();
     m_Controller.AdvanceTime(0.0);
 
-    size_t vertices = 0;
     size_t bones = 0;
     for (const XMeshContainer& container : m_Model->Containers) {
         bones = std::max(bones, container.BoneNames.size());
-        for (const XSubset& subset : container.Subsets)
-            vertices = std::max(vertices, subset.Vertices.size());
+        m_SkinnedOffset.push_back(m_SkinnedVertices);
+        if (container.IsSkinned())
+            for (const XSubset& subset : container.Subsets)
+                m_SkinnedVertices += subset.Vertices.size();
     }
-    m_Skinned.resize(vertices);
     m_Palette.resize(bones);
 }
 
@@ -198,7 +198,7 @@ long ZMesh_XAnimLoader::Render(ZRenderDevice* device, ZMatrix4* parent)
         m_Controller.AdvanceTime(m_TimeStep);
     }
     m_StepPending = false;
-    m_Controller.ApplyPose(*m_Model);
+    const XSkinnedPose& pose = CurrentPose();
 
     device->SetEffect(m_Effect);
     SetFrameValues(world);
@@ -212,7 +212,7 @@ long ZMesh_XAnimLoader::Render(ZRenderDevice* device, ZMatrix4* parent)
         const XFrame& frame = m_Model->Frames[static_cast<size_t>(stack.back())];
         stack.pop_back();
         for (uint32_t c : frame.Containers)
-            DrawContainer(device, m_Model->Containers[c], world);
+            DrawContainer(device, c, pose, world);
         if (frame.FirstChild >= 0)
             stack.push_back(frame.FirstChild);
         if (frame.Sibling >= 0)
@@ -221,52 +221,96 @@ long ZMesh_XAnimLoader::Render(ZRenderDevice* device, ZMatrix4* parent)
     return 0;
 }
 
-void ZMesh_XAnimLoader::DrawContainer(ZRenderDevice* device, const XMeshContainer& container, const ZMatrix4& world)
+const XSkinnedPose& ZMesh_XAnimLoader::CurrentPose()
 {
+    const XAnimationController::PoseKey key = m_Controller.GetPoseKey();
+    if (m_Pose && m_Pose->Key == key)
+        return *m_Pose;
+    for (const std::shared_ptr<XSkinnedPose>& shared : m_CacheEntry->Poses) {
+        if (shared && shared->Key == key) {
+            m_Pose = shared;
+            return *m_Pose;
+        }
+    }
+    // A pose only this object still holds is made over; otherwise a new one.
+    if (!m_Pose || m_Pose.use_count() > 1)
+        m_Pose = std::make_shared<XSkinnedPose>();
+    m_Pose->Key = key;
+    MakePose(*m_Pose);
+    m_CacheEntry->Poses[m_CacheEntry->NextPose] = m_Pose;
+    m_CacheEntry->NextPose = (m_CacheEntry->NextPose + 1) % ZMESHCACHEENTRY::PoseCapacity;
+    return *m_Pose;
+}
+
+void ZMesh_XAnimLoader::MakePose(XSkinnedPose& pose)
+{
+    m_Controller.ApplyPose(*m_Model);
+    pose.Combined.resize(m_Model->Frames.size());
+    for (size_t f = 0; f < m_Model->Frames.size(); ++f)
+        pose.Combined[f] = m_Model->Frames[f].Combined;
+    pose.Vertices.resize(m_SkinnedVertices);
+    for (size_t c = 0; c < m_Model->Containers.size(); ++c) {
+        const XMeshContainer& container = m_Model->Containers[c];
+        if (!container.IsSkinned())
+            continue;
+        // Each bone: its offset (model space to bone space), then its frame's combined matrix.
+        for (size_t b = 0; b < container.BoneNames.size(); ++b) {
+            const int32_t frame = container.BoneFrames[b];
+            m_Palette[b] =
+                frame >= 0 ? pose.Combined[static_cast<size_t>(frame)] * container.BoneOffsets[b] : ZMatrix4();
+        }
+        // Every container is skinned here, also one no frame draws (whose frame may not exist).
+        const ZMatrix4 unweighted =
+            container.Frame < pose.Combined.size() ? pose.Combined[container.Frame] : ZMatrix4();
+        ZVERTEXSTD* out = pose.Vertices.data() + m_SkinnedOffset[c];
+        for (const XSubset& subset : container.Subsets) {
+            const size_t count = subset.Vertices.size();
+            for (size_t v = 0; v < count; ++v, ++out) {
+                const ZVERTEXSTD& in = subset.Vertices[v];
+                const XVertexSkin& skin = subset.Skin[v];
+                ZVector3 position(0.0f, 0.0f, 0.0f);
+                ZVector3 normal(0.0f, 0.0f, 0.0f);
+                float total = 0.0f;
+                for (int k = 0; k < XVertexSkin::MaxInfluences; ++k) {
+                    const float w = skin.Weight[k];
+                    if (w == 0.0f)
+                        continue;
+                    const ZMatrix4& bone = m_Palette[skin.Bone[k]];
+                    position += bone.TransformVector(in.position) * w;
+                    normal += (bone * in.normal) * w;
+                    total += w;
+                }
+                if (total == 0.0f) {
+                    // A vertex no bone holds stays with the container's frame.
+                    position = unweighted.TransformVector(in.position);
+                    normal = unweighted * in.normal;
+                }
+                const float length = normal.Length();
+                out->position = position;
+                out->normal = length > 0.0f ? normal * (1.0f / length) : normal;
+                out->uv = in.uv;
+            }
+        }
+    }
+}
+
+void ZMesh_XAnimLoader::DrawContainer(ZRenderDevice* device, uint32_t index, const XSkinnedPose& pose,
+                                      const ZMatrix4& world)
+{
+    const XMeshContainer& container = m_Model->Containers[index];
     const bool shadow = ShadowPass();
     if (!container.IsSkinned()) {
-        const ZMatrix4 frameWorld = world * m_Model->Frames[container.Frame].Combined;
+        const ZMatrix4 frameWorld = world * pose.Combined[container.Frame];
         for (const XSubset& subset : container.Subsets) {
             m_Shader->SetValue(ZSH_WORLDMATRIX, static_cast<const float*>(frameWorld), sizeof(ZMatrix4));
             Draw(device, subset, subset.Vertices.data(), shadow ? XTECH_PLAIN_SHADOW : XTECH_PLAIN);
         }
         return;
     }
-    // Each bone: its offset (model space to bone space), then its frame's combined matrix.
-    for (size_t b = 0; b < container.BoneNames.size(); ++b) {
-        const int32_t frame = container.BoneFrames[b];
-        m_Palette[b] =
-            frame >= 0 ? m_Model->Frames[static_cast<size_t>(frame)].Combined * container.BoneOffsets[b] : ZMatrix4();
-    }
-    const ZMatrix4& unweighted = m_Model->Frames[container.Frame].Combined;
+    const ZVERTEXSTD* vertices = pose.Vertices.data() + m_SkinnedOffset[index];
     for (const XSubset& subset : container.Subsets) {
-        for (size_t v = 0; v < subset.Vertices.size(); ++v) {
-            const ZVERTEXSTD& in = subset.Vertices[v];
-            const XVertexSkin& skin = subset.Skin[v];
-            ZVector3 position(0.0f, 0.0f, 0.0f);
-            ZVector3 normal(0.0f, 0.0f, 0.0f);
-            float total = 0.0f;
-            for (int k = 0; k < XVertexSkin::MaxInfluences; ++k) {
-                const float w = skin.Weight[k];
-                if (w == 0.0f)
-                    continue;
-                const ZMatrix4& bone = m_Palette[skin.Bone[k]];
-                position += bone.TransformVector(in.position) * w;
-                normal += (bone * in.normal) * w;
-                total += w;
-            }
-            if (total == 0.0f) {
-                // A vertex no bone holds stays with the container's frame.
-                position = unweighted.TransformVector(in.position);
-                normal = unweighted * in.normal;
-            }
-            const float length = normal.Length();
-            ZVERTEXSTD& out = m_Skinned[v];
-            out.position = position;
-            out.normal = length > 0.0f ? normal * (1.0f / length) : normal;
-            out.uv = in.uv;
-        }
-        Draw(device, subset, m_Skinned.data(), shadow ? XTECH_SKINNED_SHADOW : XTECH_SKINNED);
+        Draw(device, subset, vertices, shadow ? XTECH_SKINNED_SHADOW : XTECH_SKINNED);
+        vertices += subset.Vertices.size();
     }
 }
 

@@ -8,13 +8,19 @@
 // and only while the game is playing (the facade's playing status), so a mesh drawn in the shadow pass and
 // in the scene pass still moves once per frame.
 //
-// Drawing: Render skips the alpha-blended pass, writes this object's pose into the shared frames (also while
-// paused, so objects of one file never show each other's pose), sets the effect's shared values and draws
-// every mesh container depth first (a frame's containers, then its siblings, then its children). Skinned
-// containers are skinned on the CPU (each vertex blended from up to four bones: bone offset, then the bone
-// frame's combined matrix) and drawn with technique 0 (2 in the shadow pass) and WorldMatrix = the world
-// matrix; the others with technique 1 (3) and WorldMatrix = the world matrix after the frame's combined
-// matrix. Vertices go to the render device from memory as ZVERTEXSTD (format 0x45), one draw per subset.
+// Drawing: Render skips the alpha-blended pass, takes this object's pose (below), sets the effect's shared
+// values and draws every mesh container depth first (a frame's containers, then its siblings, then its
+// children). Skinned containers are skinned on the CPU (each vertex blended from up to four bones: bone
+// offset, then the bone frame's combined matrix) and drawn with technique 0 (2 in the shadow pass) and
+// WorldMatrix = the world matrix; the others with technique 1 (3) and WorldMatrix = the world matrix after
+// the frame's combined matrix. Vertices go to the render device from memory as ZVERTEXSTD (format 0x45), one
+// draw per subset.
+//
+// Poses: a pose (the frames' combined matrices and the skinned vertices, XSkinnedPose) depends only on the
+// controller's pose key. The object keeps the pose it drew last and draws it again while its key is the
+// same (the shadow pass and the scene pass of a frame, a paused game); otherwise it takes one of the poses
+// the cache entry keeps for the file (another object in the same pose), or makes the pose (writing it into
+// the shared frames) and offers it there.
 //
 // Without an effect (no "MultiAnimation" shader) or a device, Render draws nothing and returns E_FAIL.
 // Main thread only.
@@ -68,7 +74,10 @@ public:
     const ZMESHCACHEENTRY* GetCacheEntry() const { return m_CacheEntry; }
 
 private:
-    void DrawContainer(ZRenderDevice* device, const XMeshContainer& container, const ZMatrix4& world);
+    // The pose of the controller's key: the last one, a shared one, or made now.
+    const XSkinnedPose& CurrentPose();
+    void MakePose(XSkinnedPose& pose);
+    void DrawContainer(ZRenderDevice* device, uint32_t index, const XSkinnedPose& pose, const ZMatrix4& world);
     void Draw(ZRenderDevice* device, const XSubset& subset, const ZVERTEXSTD* vertices, int technique);
     void SetFrameValues(const ZMatrix4& world);
 
@@ -86,8 +95,10 @@ private:
     std::vector<int32_t> m_SetIndices;
     std::vector<std::string> m_SetNames;
 
-    // Drawing scratch, sized once: skinned vertices of the largest subset and the bones' matrices.
-    std::vector<ZVERTEXSTD> m_Skinned;
+    std::shared_ptr<XSkinnedPose> m_Pose; // the pose drawn last, or null
+    std::vector<size_t> m_SkinnedOffset;  // per container: where its subsets' vertices begin in a pose
+    size_t m_SkinnedVertices = 0;         // skinned vertices of a pose
+    // Drawing scratch, sized once: the bones' matrices.
     std::vector<ZMatrix4> m_Palette;
     std::vector<int32_t> m_Stack;
 };
