@@ -293,6 +293,19 @@ void ZDDSImage::DecodeTo(uint32_t* out, size_t pitch) const
         }
         return;
     }
+    // 32-bit texels with the channels where A8R8G8B8 has them are already what the pixels hold (alpha 255
+    // without alpha): no channel needs scaling.
+    if (m_TexelBytes == 4 && m_Masks[0] == 0x00FF0000 && m_Masks[1] == 0x0000FF00 && m_Masks[2] == 0x000000FF &&
+        (m_Masks[3] == 0xFF000000 || m_Masks[3] == 0)) {
+        const uint32_t opaque = m_Masks[3] ? 0 : 0xFF000000;
+        for (uint32_t y = 0; y < height; ++y) {
+            uint32_t* row = out + static_cast<size_t>(y) * pitch;
+            const uint8_t* t = src + static_cast<size_t>(y) * width * 4;
+            for (uint32_t x = 0; x < width; ++x, t += 4)
+                row[x] = ReadU32(t) | opaque;
+        }
+        return;
+    }
     for (uint32_t y = 0; y < height; ++y) {
         uint32_t* row = out + static_cast<size_t>(y) * pitch;
         for (uint32_t x = 0; x < width; ++x) {
