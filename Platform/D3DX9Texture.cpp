@@ -25,12 +25,17 @@ long D3DXCreateTextureFromFileInMemoryEx(IDirect3DDevice9* device, const void* d
         return D3DERR_INVALIDCALL;
 
     ZDDSImage image;
-    if (!image.Decode(data, size))
+    if (!image.ReadHeader(data, size))
         return E_FAIL;
-    std::vector<uint32_t> pixels = image.TakePixels();
+    // The texels are decoded straight into the new texture's memory. A colour key may turn an image without
+    // alpha into one with it, which only its texels tell: that image is decoded first, keyed, then copied.
+    const bool keyed = colorKey != 0;
+    std::vector<uint32_t> keyedPixels;
     bool alpha = image.HasAlpha();
-    if (colorKey != 0) {
-        for (uint32_t& texel : pixels) {
+    if (keyed && !alpha) {
+        keyedPixels.resize(static_cast<size_t>(image.GetWidth()) * image.GetHeight());
+        image.DecodeTo(keyedPixels.data(), image.GetWidth());
+        for (uint32_t& texel : keyedPixels) {
             if (texel == colorKey) {
                 texel = 0;
                 alpha = true;
@@ -49,10 +54,21 @@ long D3DXCreateTextureFromFileInMemoryEx(IDirect3DDevice9* device, const void* d
         made->Release();
         return result;
     }
-    const size_t rowBytes = static_cast<size_t>(image.GetWidth()) * 4;
-    for (UINT y = 0; y < image.GetHeight(); ++y)
-        std::memcpy(static_cast<uint8_t*>(locked.pBits) + static_cast<size_t>(y) * locked.Pitch,
-                    pixels.data() + static_cast<size_t>(y) * image.GetWidth(), rowBytes);
+    const size_t pitch = static_cast<size_t>(locked.Pitch) / 4;
+    uint32_t* texels = static_cast<uint32_t*>(locked.pBits);
+    if (!keyedPixels.empty()) {
+        const size_t rowBytes = static_cast<size_t>(image.GetWidth()) * 4;
+        for (UINT y = 0; y < image.GetHeight(); ++y)
+            std::memcpy(texels + y * pitch, keyedPixels.data() + static_cast<size_t>(y) * image.GetWidth(), rowBytes);
+    } else {
+        image.DecodeTo(texels, pitch);
+        if (keyed) {
+            for (UINT y = 0; y < image.GetHeight(); ++y)
+                for (uint32_t *texel = texels + y * pitch, *end = texel + image.GetWidth(); texel != end; ++texel)
+                    if (*texel == colorKey)
+                        *texel = 0;
+        }
+    }
     made->UnlockRect(0);
 
     if (sourceInfo)

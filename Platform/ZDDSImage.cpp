@@ -137,13 +137,16 @@ bool ZDDSImage::Fail(const char* reason)
     m_HasAlpha = false;
     m_SourceFormat = D3DFMT_UNKNOWN;
     m_Pixels.clear();
+    m_Top = nullptr;
     m_Error = reason;
     return false;
 }
 
-bool ZDDSImage::Decode(const void* data, size_t size)
+bool ZDDSImage::ReadHeader(const void* data, size_t size)
 {
     m_Error.clear();
+    m_Pixels.clear();
+    m_Top = nullptr;
     const uint8_t* bytes = static_cast<const uint8_t*>(data);
     if (!bytes || size < HeaderSize)
         return Fail("DDS data shorter than its header");
@@ -225,29 +228,54 @@ bool ZDDSImage::Decode(const void* data, size_t size)
     if (needed > size - HeaderSize)
         return Fail("DDS data truncated");
 
-    // The pixels are appended as they are decoded (a row of blocks at a time for compressed images), so that
-    // nothing is cleared before it is written.
-    std::vector<uint32_t> pixels;
-    std::vector<uint32_t> strip;
-    try {
-        pixels.reserve(static_cast<size_t>(width) * height);
-        if (blockBytes)
-            strip.resize(static_cast<size_t>(width) * 4);
-    } catch (const std::bad_alloc&) {
-        return Fail("out of memory decoding DDS");
+    const uint8_t* top = bytes + HeaderSize;
+    // DXT1 has alpha when a block of the top level uses its transparent texel: colours in three-colour order
+    // (c0 <= c1) and an index of 3.
+    if (format == D3DFMT_DXT1 && !alpha) {
+        const size_t blocks = static_cast<size_t>(levelBytes(width, height) / blockBytes);
+        for (size_t i = 0; i < blocks && !alpha; ++i) {
+            const uint8_t* block = top + i * blockBytes;
+            if (ReadU16(block) > ReadU16(block + 2))
+                continue;
+            const uint32_t indices = ReadU32(block + 4);
+            // A 2-bit index is 3 exactly when both of its bits are set.
+            alpha = (indices & (indices >> 1) & 0x55555555u) != 0;
+        }
     }
 
-    const uint8_t* src = bytes + HeaderSize;
-    if (blockBytes) {
+    m_Width = width;
+    m_Height = height;
+    m_MipLevels = levels;
+    m_HasAlpha = alpha;
+    m_SourceFormat = format;
+    m_Top = top;
+    m_BlockBytes = blockBytes;
+    m_TexelBytes = texelBytes;
+    m_Masks[0] = rMask;
+    m_Masks[1] = gMask;
+    m_Masks[2] = bMask;
+    m_Masks[3] = alpha ? aMask : 0;
+    return true;
+}
+
+void ZDDSImage::DecodeTo(uint32_t* out, size_t pitch) const
+{
+    if (!m_Top || !out)
+        return;
+    const uint32_t width = m_Width;
+    const uint32_t height = m_Height;
+    const uint8_t* src = m_Top;
+    if (m_BlockBytes) {
         const uint32_t blocksWide = std::max(1u, (width + 3) / 4);
         const uint32_t blocksHigh = std::max(1u, (height + 3) / 4);
-        const bool colourFirst = format == D3DFMT_DXT1;
+        const D3DFORMAT format = m_SourceFormat;
         for (uint32_t by = 0; by < blocksHigh; ++by) {
+            const uint32_t rows = std::min(4u, height - by * 4);
             for (uint32_t bx = 0; bx < blocksWide; ++bx) {
-                const uint8_t* block = src + (static_cast<size_t>(by) * blocksWide + bx) * blockBytes;
+                const uint8_t* block = src + (static_cast<size_t>(by) * blocksWide + bx) * m_BlockBytes;
                 uint32_t texels[16];
-                if (colourFirst) {
-                    alpha = DecodeColourBlock(block, true, texels) || alpha;
+                if (format == D3DFMT_DXT1) {
+                    DecodeColourBlock(block, true, texels);
                 } else {
                     DecodeColourBlock(block + 8, false, texels);
                     if (format == D3DFMT_DXT2 || format == D3DFMT_DXT3)
@@ -255,24 +283,35 @@ bool ZDDSImage::Decode(const void* data, size_t size)
                     else
                         ApplyInterpolatedAlpha(block, texels);
                 }
-                for (uint32_t ty = 0; ty < 4; ++ty) {
-                    for (uint32_t tx = 0; tx < 4; ++tx) {
-                        const uint32_t x = bx * 4 + tx;
-                        if (x < width)
-                            strip[static_cast<size_t>(ty) * width + x] = texels[ty * 4 + tx];
-                    }
+                const uint32_t columns = std::min(4u, width - bx * 4);
+                for (uint32_t ty = 0; ty < rows; ++ty) {
+                    uint32_t* row = out + (static_cast<size_t>(by) * 4 + ty) * pitch + bx * 4;
+                    for (uint32_t tx = 0; tx < columns; ++tx)
+                        row[tx] = texels[ty * 4 + tx];
                 }
             }
-            const uint32_t rows = std::min(4u, height - by * 4);
-            pixels.insert(pixels.end(), strip.begin(), strip.begin() + static_cast<std::ptrdiff_t>(rows) * width);
         }
-    } else {
-        const uint32_t usedAlphaMask = alpha ? aMask : 0;
-        const size_t count = static_cast<size_t>(width) * height;
-        for (size_t i = 0; i < count; ++i) {
-            const uint8_t* t = src + i * texelBytes;
+        return;
+    }
+    // 32-bit texels with the channels where A8R8G8B8 has them are already what the pixels hold (alpha 255
+    // without alpha): no channel needs scaling.
+    if (m_TexelBytes == 4 && m_Masks[0] == 0x00FF0000 && m_Masks[1] == 0x0000FF00 && m_Masks[2] == 0x000000FF &&
+        (m_Masks[3] == 0xFF000000 || m_Masks[3] == 0)) {
+        const uint32_t opaque = m_Masks[3] ? 0 : 0xFF000000;
+        for (uint32_t y = 0; y < height; ++y) {
+            uint32_t* row = out + static_cast<size_t>(y) * pitch;
+            const uint8_t* t = src + static_cast<size_t>(y) * width * 4;
+            for (uint32_t x = 0; x < width; ++x, t += 4)
+                row[x] = ReadU32(t) | opaque;
+        }
+        return;
+    }
+    for (uint32_t y = 0; y < height; ++y) {
+        uint32_t* row = out + static_cast<size_t>(y) * pitch;
+        for (uint32_t x = 0; x < width; ++x) {
+            const uint8_t* t = src + (static_cast<size_t>(y) * width + x) * m_TexelBytes;
             uint32_t texel = 0;
-            switch (texelBytes) {
+            switch (m_TexelBytes) {
             case 4:
                 texel = ReadU32(t);
                 break;
@@ -283,16 +322,22 @@ bool ZDDSImage::Decode(const void* data, size_t size)
                 texel = ReadU16(t);
                 break;
             }
-            pixels.push_back(Argb(Channel(texel, usedAlphaMask, 255), Channel(texel, rMask, 0),
-                                  Channel(texel, gMask, 0), Channel(texel, bMask, 0)));
+            row[x] = Argb(Channel(texel, m_Masks[3], 255), Channel(texel, m_Masks[0], 0), Channel(texel, m_Masks[1], 0),
+                          Channel(texel, m_Masks[2], 0));
         }
     }
+}
 
-    m_Width = width;
-    m_Height = height;
-    m_MipLevels = levels;
-    m_HasAlpha = alpha;
-    m_SourceFormat = format;
-    m_Pixels = std::move(pixels);
+bool ZDDSImage::Decode(const void* data, size_t size)
+{
+    if (!ReadHeader(data, size))
+        return false;
+    try {
+        m_Pixels.resize(static_cast<size_t>(m_Width) * m_Height);
+    } catch (const std::bad_alloc&) {
+        return Fail("out of memory decoding DDS");
+    }
+    DecodeTo(m_Pixels.data(), m_Width);
+    m_Top = nullptr;
     return true;
 }

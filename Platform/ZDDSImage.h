@@ -25,9 +25,15 @@ public:
     static constexpr size_t HeaderSize = 128;
     static constexpr uint32_t MaxSide = 8192;
 
-    // Parses the header and decodes the top level. On failure returns false, leaves the image empty and
-    // keeps a short reason in GetError.
+    // Parses the header and decodes the top level into GetPixels. On failure returns false, leaves the image
+    // empty and keeps a short reason in GetError.
     bool Decode(const void* data, size_t size);
+    // Parses and checks the header (and, for DXT1, whether the top level uses its transparent texel) without
+    // decoding, for a caller that decodes into memory of its own with DecodeTo: the sizes, format and alpha
+    // are known once it returns true. The data must stay as it is until DecodeTo.
+    bool ReadHeader(const void* data, size_t size);
+    // After ReadHeader: the top level's texels (as GetPixels holds them) into out, rows pitch texels apart.
+    void DecodeTo(uint32_t* out, size_t pitch) const;
 
     uint32_t GetWidth() const { return m_Width; }
     uint32_t GetHeight() const { return m_Height; }
@@ -40,8 +46,6 @@ public:
     D3DFORMAT GetSourceFormat() const { return m_SourceFormat; }
     // Width x height texels, row by row, each A << 24 | R << 16 | G << 8 | B (alpha 255 without alpha).
     const std::vector<uint32_t>& GetPixels() const { return m_Pixels; }
-    // The pixels handed over (the image keeps none), for a caller that uploads them without a copy.
-    std::vector<uint32_t> TakePixels() { return std::move(m_Pixels); }
     const std::string& GetError() const { return m_Error; }
 
 private:
@@ -54,4 +58,10 @@ private:
     D3DFORMAT m_SourceFormat = D3DFMT_UNKNOWN;
     std::vector<uint32_t> m_Pixels;
     std::string m_Error;
+    // What DecodeTo reads, set by ReadHeader: the top level's bytes, its block or texel size and the
+    // channel masks of an uncompressed image (red, green, blue, alpha; alpha 0 when unused).
+    const uint8_t* m_Top = nullptr;
+    uint32_t m_BlockBytes = 0;
+    uint32_t m_TexelBytes = 0;
+    uint32_t m_Masks[4] = {};
 };

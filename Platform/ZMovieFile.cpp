@@ -1,17 +1,6 @@
 #include "ZMovieFile.h"
 
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-#include <libavutil/channel_layout.h>
-#include <libavutil/error.h>
-#include <libavutil/imgutils.h>
-#include <libavutil/log.h>
-#include <libavutil/mem.h>
-#include <libavutil/opt.h>
-#include <libswresample/swresample.h>
-#include <libswscale/swscale.h>
-}
+#include "ZFfmpegLibrary.h"
 
 #include <algorithm>
 #include <cstring>
@@ -25,7 +14,7 @@ constexpr int MaxSampleRate = 384000;
 std::string FfmpegText(int code)
 {
     char text[AV_ERROR_MAX_STRING_SIZE] = {};
-    av_strerror(code, text, sizeof(text));
+    ZFfmpeg().av_strerror(code, text, sizeof(text));
     return text;
 }
 
@@ -68,27 +57,27 @@ int64_t SeekMemory(void* opaque, int64_t offset, int whence)
 
 AVCodecContext* OpenDecoder(AVStream* stream, std::string& error)
 {
-    const AVCodec* codec = avcodec_find_decoder(stream->codecpar->codec_id);
+    const AVCodec* codec = ZFfmpeg().avcodec_find_decoder(stream->codecpar->codec_id);
     if (!codec) {
         error = "no decoder for its ";
-        error += av_get_media_type_string(stream->codecpar->codec_type)
-                     ? av_get_media_type_string(stream->codecpar->codec_type)
+        error += ZFfmpeg().av_get_media_type_string(stream->codecpar->codec_type)
+                     ? ZFfmpeg().av_get_media_type_string(stream->codecpar->codec_type)
                      : "";
         error += " stream";
         return nullptr;
     }
-    AVCodecContext* context = avcodec_alloc_context3(codec);
+    AVCodecContext* context = ZFfmpeg().avcodec_alloc_context3(codec);
     if (!context) {
         error = "out of memory";
         return nullptr;
     }
     context->thread_count = 1;
-    int result = avcodec_parameters_to_context(context, stream->codecpar);
+    int result = ZFfmpeg().avcodec_parameters_to_context(context, stream->codecpar);
     if (result >= 0)
-        result = avcodec_open2(context, codec, nullptr);
+        result = ZFfmpeg().avcodec_open2(context, codec, nullptr);
     if (result < 0) {
         error = "its " + std::string(codec->name) + " stream cannot be decoded: " + FfmpegText(result);
-        avcodec_free_context(&context);
+        ZFfmpeg().avcodec_free_context(&context);
         return nullptr;
     }
     return context;
@@ -97,15 +86,19 @@ AVCodecContext* OpenDecoder(AVStream* stream, std::string& error)
 
 ZMovieFile* ZMovieFile::Open(const std::string& path, std::string& error)
 {
+    if (!ZFfmpegLoad(error)) {
+        error = "movie " + path + ": " + error;
+        return nullptr;
+    }
     // FFmpeg's own messages stay quiet: failures are reported through error.
-    av_log_set_level(AV_LOG_QUIET);
+    ZFfmpeg().av_log_set_level(AV_LOG_QUIET);
     auto* movie = new ZMovieFile();
     AVDictionary* options = nullptr;
-    av_dict_set(&options, "format_whitelist", Containers, 0);
-    av_dict_set(&options, "protocol_whitelist", "file", 0);
+    ZFfmpeg().av_dict_set(&options, "format_whitelist", Containers, 0);
+    ZFfmpeg().av_dict_set(&options, "protocol_whitelist", "file", 0);
     AVFormatContext* format = nullptr;
-    const int result = avformat_open_input(&format, ("file:" + path).c_str(), nullptr, &options);
-    av_dict_free(&options);
+    const int result = ZFfmpeg().avformat_open_input(&format, ("file:" + path).c_str(), nullptr, &options);
+    ZFfmpeg().av_dict_free(&options);
     if (result < 0) {
         error =
             "movie " + path + ": " +
@@ -124,21 +117,23 @@ ZMovieFile* ZMovieFile::Open(const std::string& path, std::string& error)
 
 ZMovieFile* ZMovieFile::OpenMemory(const uint8_t* data, size_t size, std::string& error)
 {
+    if (!ZFfmpegLoad(error))
+        return nullptr;
     // FFmpeg's own messages stay quiet: failures are reported through error.
-    av_log_set_level(AV_LOG_QUIET);
+    ZFfmpeg().av_log_set_level(AV_LOG_QUIET);
     auto* movie = new ZMovieFile();
     movie->m_Memory = MemorySource{data, size, 0};
-    auto* buffer = static_cast<uint8_t*>(av_malloc(IoBufferSize));
-    AVIOContext* io =
-        buffer ? avio_alloc_context(buffer, IoBufferSize, 0, &movie->m_Memory, ReadMemory, nullptr, SeekMemory)
-               : nullptr;
-    AVFormatContext* format = io ? avformat_alloc_context() : nullptr;
+    auto* buffer = static_cast<uint8_t*>(ZFfmpeg().av_malloc(IoBufferSize));
+    AVIOContext* io = buffer ? ZFfmpeg().avio_alloc_context(buffer, IoBufferSize, 0, &movie->m_Memory, ReadMemory,
+                                                            nullptr, SeekMemory)
+                             : nullptr;
+    AVFormatContext* format = io ? ZFfmpeg().avformat_alloc_context() : nullptr;
     if (!format) {
         if (io)
-            av_freep(&io->buffer);
+            ZFfmpeg().av_freep(&io->buffer);
         else
-            av_free(buffer);
-        avio_context_free(&io);
+            ZFfmpeg().av_free(buffer);
+        ZFfmpeg().avio_context_free(&io);
         delete movie;
         error = "out of memory";
         return nullptr;
@@ -146,10 +141,10 @@ ZMovieFile* ZMovieFile::OpenMemory(const uint8_t* data, size_t size, std::string
     movie->m_Io = io;
     format->pb = io;
     AVDictionary* options = nullptr;
-    av_dict_set(&options, "format_whitelist", Containers, 0);
-    av_dict_set(&options, "protocol_whitelist", "file", 0);
-    const int result = avformat_open_input(&format, nullptr, nullptr, &options);
-    av_dict_free(&options);
+    ZFfmpeg().av_dict_set(&options, "format_whitelist", Containers, 0);
+    ZFfmpeg().av_dict_set(&options, "protocol_whitelist", "file", 0);
+    const int result = ZFfmpeg().avformat_open_input(&format, nullptr, nullptr, &options);
+    ZFfmpeg().av_dict_free(&options);
     if (result < 0) {
         // A failed open frees the format context but leaves the caller's I/O context.
         error = "not a movie (" + FfmpegText(result) + ")";
@@ -167,12 +162,12 @@ ZMovieFile* ZMovieFile::OpenMemory(const uint8_t* data, size_t size, std::string
 bool ZMovieFile::Setup(std::string& error)
 {
     auto* format = static_cast<AVFormatContext*>(m_Format);
-    int result = avformat_find_stream_info(format, nullptr);
+    int result = ZFfmpeg().avformat_find_stream_info(format, nullptr);
     if (result < 0) {
         error = "its streams cannot be read (" + FfmpegText(result) + ")";
         return false;
     }
-    m_VideoStream = av_find_best_stream(format, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+    m_VideoStream = ZFfmpeg().av_find_best_stream(format, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
     if (m_VideoStream < 0) {
         error = "it has no picture stream";
         return false;
@@ -190,7 +185,7 @@ bool ZMovieFile::Setup(std::string& error)
     m_Width = static_cast<uint32_t>(width);
     m_Height = static_cast<uint32_t>(height);
     m_VideoTimeBase = av_q2d(video->time_base);
-    const AVRational rate = av_guess_frame_rate(format, video, nullptr);
+    const AVRational rate = ZFfmpeg().av_guess_frame_rate(format, video, nullptr);
     if (rate.num > 0 && rate.den > 0 && av_q2d(rate) < 1000.0)
         m_FrameRate = av_q2d(rate);
     if (format->duration != AV_NOPTS_VALUE && format->duration > 0)
@@ -199,7 +194,7 @@ bool ZMovieFile::Setup(std::string& error)
         m_Duration = static_cast<double>(video->duration) * m_VideoTimeBase;
 
     // The sound is optional: a movie whose sound cannot be decoded plays silent.
-    const int audioIndex = av_find_best_stream(format, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
+    const int audioIndex = ZFfmpeg().av_find_best_stream(format, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
     if (audioIndex >= 0) {
         AVStream* audio = format->streams[audioIndex];
         const int rateHz = audio->codecpar->sample_rate;
@@ -214,8 +209,8 @@ bool ZMovieFile::Setup(std::string& error)
             }
         }
     }
-    m_Frame = av_frame_alloc();
-    m_Packet = av_packet_alloc();
+    m_Frame = ZFfmpeg().av_frame_alloc();
+    m_Packet = ZFfmpeg().av_packet_alloc();
     if (!m_Frame || !m_Packet) {
         error = "out of memory";
         return false;
@@ -226,21 +221,21 @@ bool ZMovieFile::Setup(std::string& error)
 ZMovieFile::~ZMovieFile()
 {
     auto* frame = static_cast<AVFrame*>(m_Frame);
-    av_frame_free(&frame);
+    ZFfmpeg().av_frame_free(&frame);
     auto* packet = static_cast<AVPacket*>(m_Packet);
-    av_packet_free(&packet);
+    ZFfmpeg().av_packet_free(&packet);
     auto* video = static_cast<AVCodecContext*>(m_Video);
-    avcodec_free_context(&video);
+    ZFfmpeg().avcodec_free_context(&video);
     auto* audio = static_cast<AVCodecContext*>(m_Audio);
-    avcodec_free_context(&audio);
-    sws_freeContext(static_cast<SwsContext*>(m_Scaler));
+    ZFfmpeg().avcodec_free_context(&audio);
+    ZFfmpeg().sws_freeContext(static_cast<SwsContext*>(m_Scaler));
     auto* resampler = static_cast<SwrContext*>(m_Resampler);
-    swr_free(&resampler);
+    ZFfmpeg().swr_free(&resampler);
     auto* format = static_cast<AVFormatContext*>(m_Format);
-    avformat_close_input(&format);
+    ZFfmpeg().avformat_close_input(&format);
     if (auto* io = static_cast<AVIOContext*>(m_Io)) {
-        av_freep(&io->buffer);
-        avio_context_free(&io);
+        ZFfmpeg().av_freep(&io->buffer);
+        ZFfmpeg().avio_context_free(&io);
     }
 }
 
@@ -249,16 +244,16 @@ bool ZMovieFile::ConvertPicture()
     auto* frame = static_cast<AVFrame*>(m_Frame);
     if (frame->width != static_cast<int>(m_Width) || frame->height != static_cast<int>(m_Height) || frame->format < 0)
         return false;
-    auto* scaler = sws_getCachedContext(static_cast<SwsContext*>(m_Scaler), frame->width, frame->height,
-                                        static_cast<AVPixelFormat>(frame->format), frame->width, frame->height,
-                                        AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr, nullptr, nullptr);
+    auto* scaler = ZFfmpeg().sws_getCachedContext(
+        static_cast<SwsContext*>(m_Scaler), frame->width, frame->height, static_cast<AVPixelFormat>(frame->format),
+        frame->width, frame->height, AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr, nullptr, nullptr);
     m_Scaler = scaler;
     if (!scaler)
         return false;
     m_Picture.resize(static_cast<size_t>(m_Width) * m_Height * 4);
     uint8_t* planes[4] = {m_Picture.data(), nullptr, nullptr, nullptr};
     int pitches[4] = {static_cast<int>(m_Width * 4), 0, 0, 0};
-    if (sws_scale(scaler, frame->data, frame->linesize, 0, frame->height, planes, pitches) != frame->height)
+    if (ZFfmpeg().sws_scale(scaler, frame->data, frame->linesize, 0, frame->height, planes, pitches) != frame->height)
         return false;
     if (frame->best_effort_timestamp != AV_NOPTS_VALUE && m_VideoTimeBase > 0.0)
         m_PictureTime = static_cast<double>(frame->best_effort_timestamp) * m_VideoTimeBase;
@@ -280,8 +275,9 @@ bool ZMovieFile::ConvertSound()
         frame->ch_layout.nb_channels <= 0)
         return false;
     // Every plane a frame of its shape must have is there.
-    const int planes =
-        av_sample_fmt_is_planar(static_cast<AVSampleFormat>(frame->format)) ? frame->ch_layout.nb_channels : 1;
+    const int planes = ZFfmpeg().av_sample_fmt_is_planar(static_cast<AVSampleFormat>(frame->format))
+                           ? frame->ch_layout.nb_channels
+                           : 1;
     if (!frame->extended_data || (planes > AV_NUM_DATA_POINTERS && frame->extended_data == frame->data))
         return false;
     for (int plane = 0; plane < planes; ++plane)
@@ -290,29 +286,30 @@ bool ZMovieFile::ConvertSound()
     auto* resampler = static_cast<SwrContext*>(m_Resampler);
     // A stream may change its channels or sample format part-way: the resampler follows.
     if (resampler && (m_ResamplerChannels != frame->ch_layout.nb_channels || m_ResamplerFormat != frame->format)) {
-        swr_free(&resampler);
+        ZFfmpeg().swr_free(&resampler);
         m_Resampler = nullptr;
     }
     if (!resampler) {
         AVChannelLayout out{};
-        av_channel_layout_default(&out, static_cast<int>(m_Channels));
-        if (swr_alloc_set_opts2(&resampler, &out, AV_SAMPLE_FMT_S16, static_cast<int>(m_SampleRate), &frame->ch_layout,
-                                static_cast<AVSampleFormat>(frame->format), frame->sample_rate, 0, nullptr) < 0 ||
-            swr_init(resampler) < 0) {
-            swr_free(&resampler);
+        ZFfmpeg().av_channel_layout_default(&out, static_cast<int>(m_Channels));
+        if (ZFfmpeg().swr_alloc_set_opts2(&resampler, &out, AV_SAMPLE_FMT_S16, static_cast<int>(m_SampleRate),
+                                          &frame->ch_layout, static_cast<AVSampleFormat>(frame->format),
+                                          frame->sample_rate, 0, nullptr) < 0 ||
+            ZFfmpeg().swr_init(resampler) < 0) {
+            ZFfmpeg().swr_free(&resampler);
             return false;
         }
         m_Resampler = resampler;
         m_ResamplerChannels = frame->ch_layout.nb_channels;
         m_ResamplerFormat = frame->format;
     }
-    const int capacity = swr_get_out_samples(resampler, frame->nb_samples);
+    const int capacity = ZFfmpeg().swr_get_out_samples(resampler, frame->nb_samples);
     if (capacity <= 0)
         return false;
     m_Sound.resize(static_cast<size_t>(capacity) * m_Channels);
     auto* out = reinterpret_cast<uint8_t*>(m_Sound.data());
-    const int made =
-        swr_convert(resampler, &out, capacity, const_cast<const uint8_t**>(frame->extended_data), frame->nb_samples);
+    const int made = ZFfmpeg().swr_convert(resampler, &out, capacity, const_cast<const uint8_t**>(frame->extended_data),
+                                           frame->nb_samples);
     if (made <= 0)
         return false;
     m_Sound.resize(static_cast<size_t>(made) * m_Channels);
@@ -328,10 +325,10 @@ ZMovieFile::Item ZMovieFile::Next()
     auto* packet = static_cast<AVPacket*>(m_Packet);
     for (;;) {
         if (!m_VideoDrained) {
-            const int result = avcodec_receive_frame(video, frame);
+            const int result = ZFfmpeg().avcodec_receive_frame(video, frame);
             if (result == 0) {
                 const bool made = ConvertPicture();
-                av_frame_unref(frame);
+                ZFfmpeg().av_frame_unref(frame);
                 if (made)
                     return Item::Picture;
                 continue;
@@ -340,10 +337,10 @@ ZMovieFile::Item ZMovieFile::Next()
                 m_VideoDrained = true;
         }
         if (audio && !m_AudioDrained) {
-            const int result = avcodec_receive_frame(audio, frame);
+            const int result = ZFfmpeg().avcodec_receive_frame(audio, frame);
             if (result == 0) {
                 const bool made = ConvertSound();
-                av_frame_unref(frame);
+                ZFfmpeg().av_frame_unref(frame);
                 if (made)
                     return Item::Sound;
                 continue;
@@ -356,32 +353,32 @@ ZMovieFile::Item ZMovieFile::Next()
                 return Item::End;
             continue;
         }
-        if (av_read_frame(format, packet) < 0) {
+        if (ZFfmpeg().av_read_frame(format, packet) < 0) {
             // End of the file, or the rest cannot be read: let the decoders give what they still hold.
             m_InputEnded = true;
-            avcodec_send_packet(video, nullptr);
+            ZFfmpeg().avcodec_send_packet(video, nullptr);
             if (audio)
-                avcodec_send_packet(audio, nullptr);
+                ZFfmpeg().avcodec_send_packet(audio, nullptr);
             continue;
         }
         // A packet the decoder refuses (damaged data) is skipped.
         if (packet->stream_index == m_VideoStream)
-            avcodec_send_packet(video, packet);
+            ZFfmpeg().avcodec_send_packet(video, packet);
         else if (audio && packet->stream_index == m_AudioStream)
-            avcodec_send_packet(audio, packet);
-        av_packet_unref(packet);
+            ZFfmpeg().avcodec_send_packet(audio, packet);
+        ZFfmpeg().av_packet_unref(packet);
     }
 }
 
 bool ZMovieFile::Rewind()
 {
     auto* format = static_cast<AVFormatContext*>(m_Format);
-    if (avformat_seek_file(format, -1, INT64_MIN, 0, INT64_MAX, 0) < 0 &&
-        av_seek_frame(format, -1, 0, AVSEEK_FLAG_BYTE) < 0)
+    if (ZFfmpeg().avformat_seek_file(format, -1, INT64_MIN, 0, INT64_MAX, 0) < 0 &&
+        ZFfmpeg().av_seek_frame(format, -1, 0, AVSEEK_FLAG_BYTE) < 0)
         return false;
-    avcodec_flush_buffers(static_cast<AVCodecContext*>(m_Video));
+    ZFfmpeg().avcodec_flush_buffers(static_cast<AVCodecContext*>(m_Video));
     if (m_Audio)
-        avcodec_flush_buffers(static_cast<AVCodecContext*>(m_Audio));
+        ZFfmpeg().avcodec_flush_buffers(static_cast<AVCodecContext*>(m_Audio));
     m_InputEnded = false;
     m_VideoDrained = false;
     m_AudioDrained = false;

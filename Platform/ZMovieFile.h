@@ -1,8 +1,8 @@
 #pragma once
-// ZMovieFile: a movie file read with FFmpeg (libavformat, libavcodec, libswscale, libswresample): its first
-// video stream decoded to pictures of 32-bit pixels (bytes blue, green, red, 255: the A8R8G8B8 / X8R8G8B8
-// texel layout) with the top row first, and its first audio stream, when it has one, to interleaved signed
-// 16-bit PCM at the stream's own rate with one or two channels.
+// ZMovieFile: a movie file read with FFmpeg (libavformat, libavcodec, libswscale, libswresample; loaded at the
+// first Open, see ZFfmpegLibrary.h): its first video stream decoded to pictures of 32-bit pixels (bytes blue,
+// green, red, 255: the A8R8G8B8 / X8R8G8B8 texel layout) with the top row first, and its first audio stream,
+// when it has one, to interleaved signed 16-bit PCM at the stream's own rate with one or two channels.
 //
 // Bad input never crashes: a missing file, a file that is not a movie, a movie without a picture stream, a
 // picture larger than MaxSize or a truncated stream gives null from Open (with the reason in error) or ends

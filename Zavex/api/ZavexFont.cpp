@@ -1,8 +1,9 @@
 // The Font family of the flat API: the engine's font table. Fonts are D3DX fonts made on the raw device the
-// render plug-in publishes (ZRenderDevice::Device); each record keeps the font (one reference), its id (from
-// an engine-wide counter: the first id is 1, ids are never reused, 0 names no font) and the width of one
-// space in it, measured at creation so that measured texts can count their trailing spaces (the font's own
-// measuring leaves them out). Lookups take the first record with the id. Main thread only.
+// render plug-in publishes (ZRenderDevice::Device); each record keeps the font (one reference; fonts made with
+// the same device, size, weight, slant and face share one font object), its id (from an engine-wide counter:
+// the first id is 1, ids are never reused, 0 names no font) and the width of one space in it, measured at
+// creation so that measured texts can count their trailing spaces (the font's own measuring leaves them out).
+// Lookups take the first record with the id. Main thread only.
 #include "api/ZavexAPI.h"
 #include "api/ZApiFailure.h"
 
@@ -15,6 +16,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace {
@@ -23,6 +25,13 @@ struct FontRecord
     ID3DXFont* Font;
     int32_t Id;
     int32_t SpaceWidth;
+    // What the font was made from: a font asked for again with the same takes the same font object.
+    IDirect3DDevice9* Device;
+    int Height;
+    unsigned int Width;
+    unsigned int Weight;
+    bool Italic;
+    std::string Face;
 };
 
 std::vector<FontRecord> FontTable;
@@ -69,9 +78,22 @@ void FromRect(const RECT& rect, ZRect& out)
 
 unsigned long ZavexFontCreate(int height, unsigned int width, unsigned int weight, bool italic, const char* face)
 try {
+    auto* device = static_cast<IDirect3DDevice9*>(ZRenderDevice::Device);
+    const std::string faceName = face ? face : "";
+    // The text boxes of the GUI sheets ask for a few sizes of one face many times over: they share one font
+    // (its face opened once, each glyph rendered once), each under an id of its own.
+    for (const FontRecord& record : FontTable) {
+        if (record.Device == device && record.Height == height && record.Width == width && record.Weight == weight &&
+            record.Italic == italic && record.Face == faceName) {
+            record.Font->AddRef();
+            const int32_t id = ++FontCounter;
+            FontTable.push_back(
+                FontRecord{record.Font, id, record.SpaceWidth, device, height, width, weight, italic, faceName});
+            return static_cast<unsigned long>(static_cast<uint32_t>(id));
+        }
+    }
     ID3DXFont* font = nullptr;
-    if (FAILED(D3DXCreateFontA(static_cast<IDirect3DDevice9*>(ZRenderDevice::Device), height, width, weight, 0,
-                               italic == true ? 1 : 0, 1, 0, 0, 0, face, &font)) ||
+    if (FAILED(D3DXCreateFontA(device, height, width, weight, 0, italic == true ? 1 : 0, 1, 0, 0, 0, face, &font)) ||
         !font) {
         ZLog::ReportError("Font \"%s\" (height %d, weight %u) could not be created: %s\n", face ? face : "(null)",
                           height, weight, D3DXGetLastFontError());
@@ -79,7 +101,7 @@ try {
     }
     const int32_t id = ++FontCounter;
     const int32_t spaceWidth = MeasureWidth(font, " .") - MeasureWidth(font, ".");
-    FontTable.push_back(FontRecord{font, id, spaceWidth});
+    FontTable.push_back(FontRecord{font, id, spaceWidth, device, height, width, weight, italic, faceName});
     return static_cast<unsigned long>(static_cast<uint32_t>(id));
 } catch (...) {
     return ZApiFailure(__func__, 0);

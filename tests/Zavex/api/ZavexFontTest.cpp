@@ -43,6 +43,39 @@ TEST_F(ZavexFontTest, IdsCountFromOneAndAreNeverReused)
     EXPECT_EQ(ZavexFontCreate(16, 0, 400, false, "Arial"), 0u);
 }
 
+TEST_F(ZavexFontTest, FontsAskedForAlikeShareOneFontUnderIdsOfTheirOwn)
+{
+    const unsigned long first = ZavexFontCreate(16, 0, 700, false, "Verdana");
+    const unsigned long again = ZavexFontCreate(16, 0, 700, false, "Verdana");
+    ASSERT_NE(first, 0u);
+    EXPECT_NE(first, again);
+    EXPECT_EQ(ZavexFontGetFontPtr(first), ZavexFontGetFontPtr(again));
+    // Any difference in size, weight, slant, face or device makes a font of its own.
+    for (const unsigned long other :
+         {ZavexFontCreate(17, 0, 700, false, "Verdana"), ZavexFontCreate(16, 6, 700, false, "Verdana"),
+          ZavexFontCreate(16, 0, 400, false, "Verdana"), ZavexFontCreate(16, 0, 700, true, "Verdana"),
+          ZavexFontCreate(16, 0, 700, false, "Courier New")}) {
+        ASSERT_NE(other, 0u);
+        EXPECT_NE(ZavexFontGetFontPtr(other), ZavexFontGetFontPtr(first));
+    }
+    ZD3DRecordingDevice* second = ZD3DRecordingDevice::Create(800, 600);
+    ZRenderDevice::Device = static_cast<IDirect3DDevice9*>(second);
+    EXPECT_NE(ZavexFontGetFontPtr(ZavexFontCreate(16, 0, 700, false, "Verdana")), ZavexFontGetFontPtr(first));
+    ZRenderDevice::Device = static_cast<IDirect3DDevice9*>(device);
+
+    // Giving one id back leaves the font to the other.
+    ZRect before(0, 0, 0, 0);
+    ASSERT_EQ(ZavexFontGetTextExtents(again, &before, "Player"), 0);
+    EXPECT_EQ(ZavexFontRelease(first), 0);
+    EXPECT_EQ(ZavexFontGetFontPtr(first), nullptr);
+    ZRect after(0, 0, 0, 0);
+    ASSERT_EQ(ZavexFontGetTextExtents(again, &after, "Player"), 0);
+    EXPECT_EQ(before.MaxX, after.MaxX);
+    EXPECT_TRUE(ZavexFontDrawText(again, "Player", 0, 0xFFFFFFFF, &after, -1));
+    ZavexFontReleaseAll();
+    second->Release();
+}
+
 TEST_F(ZavexFontTest, MeasuringCountsTrailingSpaces)
 {
     const unsigned long id = ZavexFontCreate(16, 0, 400, false, "Tahoma");
