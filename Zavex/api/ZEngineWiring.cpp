@@ -198,6 +198,7 @@ ZEngineWiring::ZEngineWiring()
     ZBoundAABB::SetLineDrawer(&DrawBoundLine);
     ZGlobal::SetStartup(this);
     ZSetGameHost(&s_gameHost);
+    ZSetMissionHost(&s_gameHost);
     ZSetPathUnits(&s_pathUnits);
     ZSetSceneGUI(&s_sceneGUI);
     ZUnitServices::SetDefault(&ZSceneUnitServices::GetDefault());
@@ -233,6 +234,7 @@ ZEngineWiring::~ZEngineWiring()
     ZSetMapOccupants(nullptr);
     ZSetMapGround(nullptr);
     ZSetPathUnits(nullptr);
+    ZSetMissionHost(nullptr);
     ZSetGameHost(nullptr);
     ZGlobal::SetStartup(nullptr);
     ZClassFarm::SetActivePlayerSource(nullptr);

@@ -57,45 +57,6 @@ public:
         entity = scene.CollideRay(origin, direction, point);
         return true;
     }
-    // The selection box's order functions give the order to its units.
-    void Order(ZUNITCOMMANDS command, ZEntity* entity, const ZVector3& point) override
-    {
-        switch (command) {
-        case ZUC_MOVE:
-            ZGUISelectionBox::MoveSelected(point);
-            break;
-        case ZUC_ATTACK:
-            entity ? ZGUISelectionBox::AttackUnitSelected(entity) : ZGUISelectionBox::AttackPointSelected(point);
-            break;
-        case ZUC_GUARD:
-            entity ? ZGUISelectionBox::GuardUnitSelected(entity) : ZGUISelectionBox::GuardPointSelected(point);
-            break;
-        case ZUC_ENTER:
-            ZGUISelectionBox::EnterSelected(entity);
-            break;
-        case ZUC_HEAL:
-            ZGUISelectionBox::HealSelected(entity);
-            break;
-        case ZUC_REPAIR:
-            ZGUISelectionBox::RepairSelected(entity);
-            break;
-        case ZUC_TIMEBOMB:
-        case ZUC_GRENADE:
-            ZGUISelectionBox::BombPointSelected(point);
-            break;
-        case ZUC_RADIOBOMB:
-            ZGUISelectionBox::RadioBombPointSelected(point);
-            break;
-        case ZUC_DEMINE:
-            ZGUISelectionBox::DeminePointSelected(point);
-            break;
-        case ZUC_DEPLOY:
-            ZGUISelectionBox::DeployPointSelected(point);
-            break;
-        default:
-            break;
-        }
-    }
 };
 
 EngineGUIScene g_scene;

@@ -5,21 +5,9 @@
 #include "render/ZRenderDevice.h"
 
 namespace ZGUIGeometry {
-int32_t PositionX(uint32_t position)
-{
-    return static_cast<int16_t>(position & 0xFFFF);
-}
-
-int32_t PositionY(uint32_t position)
-{
-    return static_cast<int16_t>(position >> 16);
-}
-
 uint32_t Relative(uint32_t position, int32_t dx, int32_t dy)
 {
-    const uint32_t x = static_cast<uint16_t>(PositionX(position) - dx);
-    const uint32_t y = static_cast<uint16_t>(PositionY(position) - dy);
-    return y << 16 | x;
+    return PackedPosition(PositionX(position) - dx, PositionY(position) - dy);
 }
 
 ZRect Moved(const ZRect& r, long x, long y)

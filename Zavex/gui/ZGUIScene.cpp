@@ -1,6 +1,7 @@
 #include "gui/ZGUIScene.h"
 
 #include "core/ZGlobal.h"
+#include "gui/ZGUISelectionBox.h"
 
 ZCamera* ZGUIScene::GetCamera()
 {
@@ -10,4 +11,9 @@ ZCamera* ZGUIScene::GetCamera()
 long ZGUIScene::GetScreenWidth()
 {
     return 1024;
+}
+
+void ZGUIScene::Order(ZUNITCOMMANDS command, ZEntity* entity, const ZVector3& point)
+{
+    ZGUISelectionBox::ActionSelected(command, entity, point);
 }

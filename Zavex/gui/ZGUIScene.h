@@ -29,8 +29,9 @@ public:
     // with the entity hit (borrowed, may be null) and the point hit.
     /* 7 */ virtual bool Pick(long x, long y, ZEntity*& entity, ZVector3& point) = 0;
     // Gives the selected units the order of that command: at the entity when it is not null, else at the
-    // point.
-    /* 8 */ virtual void Order(ZUNITCOMMANDS command, ZEntity* entity, const ZVector3& point) = 0;
+    // point. Here: the selection box gives it (ZGUISelectionBox::ActionSelected); a test's scene may record
+    // it instead.
+    /* 8 */ virtual void Order(ZUNITCOMMANDS command, ZEntity* entity, const ZVector3& point);
     // The active camera (borrowed; null: none), which the compass shows and turns. Here: the engine's.
     /* 9 */ virtual ZCamera* GetCamera();
     // The screen's width in pixels. Here: 1024.

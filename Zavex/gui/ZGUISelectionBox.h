@@ -175,6 +175,10 @@ public:
     static void BombPointSelected(const ZVector3& point);
     static void DeminePointSelected(const ZVector3& point);
     static void DeployPointSelected(const ZVector3& point);
+    // The order an action click gives with the armed command: at the entity when it is not null, else at the
+    // point (attack and guard), or the one of the orders above that the command names; a command without
+    // such an order does nothing. Time bombs and grenades are both thrown at the point.
+    static void ActionSelected(ZUNITCOMMANDS command, ZEntity* entity, const ZVector3& point);
 
 protected:
     // The units of the group (run of equal keys) and the index within it; null when there is none.

@@ -301,3 +301,42 @@ void ZGUISelectionBox::DeployPointSelected(const ZVector3& point)
 {
     OrderSelected(ZUM_DEPLOY, 0, nullptr, point);
 }
+
+void ZGUISelectionBox::ActionSelected(ZUNITCOMMANDS command, ZEntity* entity, const ZVector3& point)
+{
+    switch (command) {
+    case ZUC_MOVE:
+        MoveSelected(point);
+        break;
+    case ZUC_ATTACK:
+        entity ? AttackUnitSelected(entity) : AttackPointSelected(point);
+        break;
+    case ZUC_GUARD:
+        entity ? GuardUnitSelected(entity) : GuardPointSelected(point);
+        break;
+    case ZUC_ENTER:
+        EnterSelected(entity);
+        break;
+    case ZUC_HEAL:
+        HealSelected(entity);
+        break;
+    case ZUC_REPAIR:
+        RepairSelected(entity);
+        break;
+    case ZUC_TIMEBOMB:
+    case ZUC_GRENADE:
+        BombPointSelected(point);
+        break;
+    case ZUC_RADIOBOMB:
+        RadioBombPointSelected(point);
+        break;
+    case ZUC_DEMINE:
+        DeminePointSelected(point);
+        break;
+    case ZUC_DEPLOY:
+        DeployPointSelected(point);
+        break;
+    default:
+        break;
+    }
+}

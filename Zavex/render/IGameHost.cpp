@@ -43,29 +43,9 @@ long IGameHost::UpdateShadowMap()
     return E_FAIL;
 }
 
-bool IGameHost::IsPlaying() const
-{
-    return false;
-}
-
 bool IGameHost::IsMenuActive() const
 {
     return false;
-}
-
-float IGameHost::GetTimeElapsed() const
-{
-    return 0.0f;
-}
-
-long IGameHost::UpdateGame(float)
-{
-    return 0;
-}
-
-float IGameHost::GetBattleModeStart()
-{
-    return 0.0f;
 }
 
 bool IGameHost::IsSpecialOptionEnabled(ZSPECIAL_OPTION, float* remaining) const
@@ -83,39 +63,9 @@ void IGameHost::GetSpecialOptionCoordinates(float* x, float* z) const
         *z = 0.0f;
 }
 
-long IGameHost::EnableSpecialOptions(ZSPECIAL_OPTION)
-{
-    return E_FAIL;
-}
-
-long IGameHost::SetWeather(char*)
-{
-    return E_FAIL;
-}
-
 uint32_t IGameHost::GetWeather() const
 {
     return 0;
-}
-
-unsigned long IGameHost::GetCurrentPlayerDifficulty() const
-{
-    return 0;
-}
-
-int IGameHost::GetSkillLevel() const
-{
-    return 0;
-}
-
-ZPlayer* IGameHost::GetActivePlayer() const
-{
-    return nullptr;
-}
-
-long IGameHost::ActivatePlayer(const char*, unsigned long)
-{
-    return E_FAIL;
 }
 
 void ZSetGameHost(IGameHost* host)

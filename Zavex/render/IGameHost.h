@@ -1,56 +1,44 @@
 #pragma once
-// IGameHost: what the scene, the terrain, the minimap, the loading screen and the map script ask of the
-// game that runs them: the display settings, the mission clock and battle mode, the menu flag, the special
-// options, the weather, the difficulty and the active player. The facade implements it and installs it when
-// the library loads (ZSetGameHost); ZGetGameHost never returns null: without a host it answers with this
-// base class, whose every answer is "nothing" (zero sizes, a stopped clock, no menu, no options, no player;
-// requests fail with E_FAIL or do nothing). Main thread only.
+// IGameHost: what the folders below the scene read of the game that runs them: the display settings and the
+// shadow map (the meshes, the shaders, the view frustum, the terrain and the loading screen), the active
+// viewport and plug-in manager (the effects, the mesh importers, the health bars, the minimap view), the
+// menu flag, the weather flags and the special options' readings (the minimap, the units). What only the
+// scene asks and tells about the mission played is the scene's IMissionHost.
+//
+// The facade implements it and installs it when the library loads (ZSetGameHost); ZGetGameHost never
+// returns null: without a host it answers with this base class, whose every answer is "nothing" (zero
+// sizes, no viewport, no menu, no options, no weather; requests fail with E_FAIL). Main thread only.
 #include "ZExport.h"
 #include "render/ZLevelOptions.h"
 
 #include <cstdint>
 
-class ZPlayer;
 class ZPluginManager;
 class ZViewport;
 
 class ZAVEX_API IGameHost
 {
 public:
-    /* 0 */ virtual ~IGameHost();
+    virtual ~IGameHost();
 
     // Display settings.
-    /* 1 */ virtual unsigned long GetScreenWidth() const;
-    /* 2 */ virtual unsigned long GetScreenHeight() const;
-    /* 3 */ virtual unsigned long GetShadowMapSize() const;
-    /* 4 */ virtual bool GetShadowMapFiltering() const;
+    virtual unsigned long GetScreenWidth() const;
+    virtual unsigned long GetScreenHeight() const;
+    virtual unsigned long GetShadowMapSize() const;
+    virtual bool GetShadowMapFiltering() const;
     // The facade's active viewport and plug-in manager (borrowed), or null.
-    /* 5 */ virtual ZViewport* GetActiveViewport() const;
-    /* 6 */ virtual ZPluginManager* GetPluginManager() const;
+    virtual ZViewport* GetActiveViewport() const;
+    virtual ZPluginManager* GetPluginManager() const;
     // Redraws the shadow map when the facade has one; a status.
-    /* 7 */ virtual long UpdateShadowMap();
+    virtual long UpdateShadowMap();
 
-    // The game: the mission clock, advanced (or reset with a negative step) by UpdateGame.
-    // Whether a mission is being played (the scene's update runs the mission only then).
-    /* 8 */ virtual bool IsPlaying() const;
-    /* 9 */ virtual bool IsMenuActive() const;
-    /* 10 */ virtual float GetTimeElapsed() const;
-    /* 11 */ virtual long UpdateGame(float dt);
-    // Seconds into battle mode (or left of its tail); 0 outside it. May end battle mode.
-    /* 12 */ virtual float GetBattleModeStart();
-    /* 13 */ virtual bool IsSpecialOptionEnabled(ZSPECIAL_OPTION option, float* remaining) const;
-    /* 14 */ virtual void GetSpecialOptionCoordinates(float* x, float* z) const;
-    /* 15 */ virtual long EnableSpecialOptions(ZSPECIAL_OPTION option);
-    /* 16 */ virtual long SetWeather(char* name);
+    // Whether the game's menu is up (every unit is drawn then, and the minimap shows no fog).
+    virtual bool IsMenuActive() const;
     // The weather flags (ZWEATHER) in force.
-    /* 17 */ virtual uint32_t GetWeather() const;
-    /* 18 */ virtual unsigned long GetCurrentPlayerDifficulty() const;
-    /* 19 */ virtual int GetSkillLevel() const;
-
-    // The player the game is played for (borrowed), or null.
-    /* 20 */ virtual ZPlayer* GetActivePlayer() const;
-    // Makes the named player (created when missing) the active (side 1) or neutral (side 0) one; a status.
-    /* 21 */ virtual long ActivatePlayer(const char* name, unsigned long side);
+    virtual uint32_t GetWeather() const;
+    // Whether the special option runs, with its seconds left; the point it is aimed at.
+    virtual bool IsSpecialOptionEnabled(ZSPECIAL_OPTION option, float* remaining) const;
+    virtual void GetSpecialOptionCoordinates(float* x, float* z) const;
 };
 
 // Installs the host (borrowed; null: the default answers again).

@@ -1,5 +1,5 @@
 #include "scene/ZMapScript.h"
-#include "render/IGameHost.h"
+#include "scene/IMissionHost.h"
 
 #include "ZWinTypes.h"
 #include "render/ZGameState.h"
@@ -329,12 +329,12 @@ int ZMapScript::Z_AddWeather(lua_State*)
 {
     if (IsText(1)) {
         char sun[] = "Sun";
-        ZGetGameHost().SetWeather(sun);
+        ZGetMissionHost().SetWeather(sun);
         const std::string name = Arg(1).GetString();
         for (const char* weather : WeatherNames) {
             if (name == weather) {
                 std::string flag(weather);
-                ZGetGameHost().SetWeather(flag.data());
+                ZGetMissionHost().SetWeather(flag.data());
                 break;
             }
         }
@@ -383,7 +383,7 @@ int ZMapScript::Z_AddSpecOpt(lua_State*)
         const std::string name = Arg(1).GetString();
         for (const SpecialOptionName& entry : SpecialOptionNames) {
             if (name == entry.Name) {
-                ZGetGameHost().EnableSpecialOptions(entry.Option);
+                ZGetMissionHost().EnableSpecialOptions(entry.Option);
                 break;
             }
         }
@@ -407,8 +407,8 @@ int ZMapScript::Z_AddEntity(lua_State*)
     const ZScript::Object skillArgument = Arg(7);
     const unsigned long requiredSkill = skillArgument.IsNumber()
                                             ? static_cast<unsigned long>(skillArgument.GetInteger())
-                                            : ZGetGameHost().GetCurrentPlayerDifficulty();
-    if (requiredSkill > static_cast<unsigned long>(ZGetGameHost().GetSkillLevel()))
+                                            : ZGetMissionHost().GetCurrentPlayerDifficulty();
+    if (requiredSkill > static_cast<unsigned long>(ZGetMissionHost().GetSkillLevel()))
         return 0; // the entity does not exist at this skill level
 
     ZSceneManager& scene = ZSceneManager::GetInstance();
@@ -428,9 +428,9 @@ int ZMapScript::Z_AddEntity(lua_State*)
             playerName = "US";
             sideKind = 1;
         }
-        if (ZGetGameHost().ActivatePlayer(playerName.c_str(), sideKind) != 0)
+        if (ZGetMissionHost().ActivatePlayer(playerName.c_str(), sideKind) != 0)
             return 0;
-        if (ZPlayer* player = ZGetGameHost().GetActivePlayer())
+        if (ZPlayer* player = ZGetMissionHost().GetActivePlayer())
             scene.AddObject(player);
 
         const std::string name = ToLower(Arg(5).GetString());
@@ -600,7 +600,7 @@ int ZMapScript::Z_AddWater(lua_State*)
 {
     if (!AreNumbers(1, 6) || !IsText(7) || !IsText(8) || !AreNumbers(9, 17))
         return 0;
-    if (ZGetGameHost().ActivatePlayer("Neutral", 0) != 0)
+    if (ZGetMissionHost().ActivatePlayer("Neutral", 0) != 0)
         return 0;
     ZObject* object = ZClassFarm::GetInstance().ForbidenCreateObject(ZCLSID_ENTITY, ENTID_WATER);
     ZWater* water = dynamic_cast<ZWater*>(object);

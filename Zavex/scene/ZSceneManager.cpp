@@ -1,6 +1,7 @@
 #include "scene/ZSceneManager.h"
 #include "ZCaseCompare.h"
 #include "render/IGameHost.h"
+#include "scene/IMissionHost.h"
 #include "scene/ISceneGUI.h"
 #include "render/IMapGround.h"
 #include "sound/ZSoundDriver.h"
@@ -400,7 +401,7 @@ void ZSceneManager::UpdateObject(ZObject* object, float dt)
 
 void ZSceneManager::UpdateMusic()
 {
-    const float t = ZGetGameHost().GetBattleModeStart();
+    const float t = ZGetMissionHost().GetBattleModeStart();
     const float f = t <= MusicFadeSeconds ? t / MusicFadeSeconds : 1.0f;
     const long battleVolume = static_cast<long>(f * static_cast<float>(FullVolume));
     SetTrackVolume(BattleMusic, battleVolume);
@@ -417,11 +418,11 @@ unsigned long ZSceneManager::Update(float dt)
         m_SelectionChangePending = false;
     }
 
-    if (ZGetGameHost().IsPlaying()) {
+    if (ZGetMissionHost().IsPlaying()) {
         if (ZEffectManager* effects = ZEffectManager::FindInstance())
             effects->Update(dt);
         UpdateMusic();
-        ZGetGameHost().UpdateGame(dt);
+        ZGetMissionHost().UpdateGame(dt);
         ZDecalManager::GetInstance().Update(dt);
         if (ZSunMorpher* sun = ZSunMorpher::GetInstancePtr())
             sun->Calculate(dt);

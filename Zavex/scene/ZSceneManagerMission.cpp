@@ -3,7 +3,7 @@
 // failure (2). The human player is the player of the active player id; enemies are the players that are
 // neither the human nor the neutral player.
 #include "scene/ZSceneManager.h"
-#include "render/IGameHost.h"
+#include "scene/IMissionHost.h"
 
 #include "core/ZNode.h"
 #include "core/ZRect.h"
@@ -224,7 +224,7 @@ unsigned long ZSceneManager::GetMissionStatus()
                 side.push_back(unit);
         }
     }
-    const float now = ZGetGameHost().GetTimeElapsed();
+    const float now = ZGetMissionHost().GetTimeElapsed();
 
     bool elimination = false;
     for (ZMISSIONGOAL& goal : m_SuccessGoals) {

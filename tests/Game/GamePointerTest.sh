@@ -7,9 +7,9 @@
 # Exit status 77 (skipped) without xvfb-run or when no OpenGL window can be made there.
 set -u
 game=$1
-command -v xvfb-run >/dev/null || { echo "skipped: no xvfb-run"; exit 77; }
-scratch=$(mktemp -d)
-trap 'rm -rf "$scratch"' EXIT
+support=$(cd "$(dirname "${BASH_SOURCE[0]}")/../support" && pwd)
+source "$support/xvfb.sh"
+xvfb_setup
 # The place in the window, away from the panels and the mission's end panel.
 x=650 y=420
 printf '@mission key up Return\n150 screenshot %s/pointer.png\n1 quit\n' "$scratch" >"$scratch/script.txt"
@@ -33,7 +33,6 @@ while os.path.exists("/proc/%d" % pid):
     time.sleep(0.1)
 PY
 cat >"$scratch/run.sh" <<'SCRIPT'
-unset SDL_VIDEODRIVER WAYLAND_DISPLAY
 cd "$2"
 ELN_REGISTRY_FILE="$2/registry.txt" ELN_SOUND_DRIVER=recording ZAVEX_RENDER_DEVICE=opengl \
   "$1" --skipintro --trace --mission 3 --frames 3000 --replay "$2/script.txt" >"$2/out" 2>&1 &
@@ -41,41 +40,15 @@ game=$!
 python3 "$2/warp.py" "$3" "$4" "$game" &
 wait "$game"
 SCRIPT
-xvfb-run -a -n $((100 + RANDOM % 900)) -s "-screen 0 1024x768x24" bash "$scratch/run.sh" "$game" "$scratch" "$x" "$y"
+xvfb_run -- "$scratch/run.sh" "$game" "$scratch" "$x" "$y"
 if ! grep -q "screenshot .*: written" "$scratch/out"; then
   echo "skipped: no OpenGL window in Xvfb:"; tail -5 "$scratch/out"
   exit 77
 fi
-python3 - "$scratch/pointer.png" "$x" "$y" <<'PY'
-import struct, sys, zlib
-data = open(sys.argv[1], "rb").read()
-pos, idat = 8, b""
-while pos < len(data):
-    length, kind = struct.unpack(">I4s", data[pos:pos + 8])
-    body = data[pos + 8:pos + 8 + length]
-    if kind == b"IHDR":
-        width, height, depth, colour = struct.unpack(">IIBB", body[:10])
-    elif kind == b"IDAT":
-        idat += body
-    pos += 12 + length
-ch = 4 if colour == 6 else 3
-raw = zlib.decompress(idat)
-stride = width * ch
-rows, prev = [], bytearray(stride)
-for row in range(height):
-    f, line = raw[row * (stride + 1)], bytearray(raw[row * (stride + 1) + 1:(row + 1) * (stride + 1)])
-    for i in range(stride):
-        a = line[i - ch] if i >= ch else 0
-        b, c = prev[i], prev[i - ch] if i >= ch else 0
-        if f == 1: line[i] = (line[i] + a) & 255
-        elif f == 2: line[i] = (line[i] + b) & 255
-        elif f == 3: line[i] = (line[i] + (a + b) // 2) & 255
-        elif f == 4:
-            p = a + b - c
-            pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
-            line[i] = (line[i] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 255
-    rows.append(line)
-    prev = line
+PYTHONPATH="$support" PYTHONDONTWRITEBYTECODE=1 python3 - "$scratch/pointer.png" "$x" "$y" <<'PY'
+import sys
+from png_rows import read_png
+width, height, ch, rows = read_png(sys.argv[1])
 x, y = int(sys.argv[2]), int(sys.argv[3])
 # The pointer's white arrow, 25 pixels square, is drawn around the pointer's place.
 white = [(px, py) for py in range(max(0, y - 60), min(height, y + 60)) for px in range(max(0, x - 60), min(width, x + 60))

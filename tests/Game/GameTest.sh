@@ -12,20 +12,8 @@ here=$(cd "$(dirname "$0")" && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 export ELN_REGISTRY_FILE=$work/registry.txt ELN_SOUND_DRIVER=recording ZAVEX_RENDER_DEVICE=recording
-failed=0
-expect() { # expect <name> <wanted status> <text wanted in the output> <game arguments...>
-  local name=$1 status=$2 text=$3
-  shift 3
-  local out code
-  out=$("$game" "$@" 2>&1)
-  code=$?
-  if [ "$code" -ne "$status" ] || ! grep -qF -- "$text" <<<"$out"; then
-    echo "FAILED $name: status $code (wanted $status), output:"; echo "$out" | tail -5
-    failed=$((failed + 1))
-  else
-    echo "ok $name"
-  fi
-}
+program=$game
+source "$here/../support/expect.sh"
 expect help 0 "--replay FILE" --help
 expect bad-frames 1 "--frames wants a whole number from 0 to 10000000, not \"x\"" --frames x
 expect bad-mission 1 "--mission wants a mission number from 1, not \"0\"" --mission 0

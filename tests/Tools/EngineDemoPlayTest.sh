@@ -7,6 +7,7 @@
 # Usage: EngineDemoPlayTest.sh <EngineDemo program>
 set -u
 demo=$1
+support=$(cd "$(dirname "${BASH_SOURCE[0]}")/../support" && pwd)
 shot=$(mktemp --suffix=.png)
 single=$(mktemp --suffix=.png)
 regions=$(mktemp --suffix=.py)
@@ -27,40 +28,8 @@ grep -q "screenshot .*: written" <<<"$out"
 check "the frame is saved" $?
 # Regions of the 800 x 600 frame (the sheet's 1024 x 768 layout scaled): regions.py <frame> group|single.
 cat >"$regions" <<'PY'
-import struct, sys, zlib
-
-def read_png(path):
-    data = open(path, "rb").read()
-    assert data[:8] == b"\x89PNG\r\n\x1a\n", "not a PNG"
-    pos, idat, width, height, colour = 8, b"", 0, 0, 0
-    while pos < len(data):
-        length, kind = struct.unpack(">I4s", data[pos:pos + 8])
-        body = data[pos + 8:pos + 8 + length]
-        if kind == b"IHDR":
-            width, height, depth, colour = struct.unpack(">IIBB", body[:10])
-            assert depth == 8 and colour in (2, 6), "8-bit RGB(A) expected"
-        elif kind == b"IDAT":
-            idat += body
-        pos += 12 + length
-    channels = 4 if colour == 6 else 3
-    raw = zlib.decompress(idat)
-    stride = width * channels
-    rows, prev = [], bytearray(stride)
-    for y in range(height):
-        f, line = raw[y * (stride + 1)], bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
-        for i in range(stride):
-            a = line[i - channels] if i >= channels else 0
-            b, c = prev[i], prev[i - channels] if i >= channels else 0
-            if f == 1: line[i] = (line[i] + a) & 255
-            elif f == 2: line[i] = (line[i] + b) & 255
-            elif f == 3: line[i] = (line[i] + (a + b) // 2) & 255
-            elif f == 4:
-                p = a + b - c
-                pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
-                line[i] = (line[i] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 255
-        rows.append(line)
-        prev = line
-    return width, height, channels, rows
+import sys
+from png_rows import read_png
 
 w, h, ch, rows = read_png(sys.argv[1])
 def pixels(x0, y0, x1, y1):
@@ -103,12 +72,12 @@ check("the command buttons are drawn", count((20, 535, 460, 585), lambda p: p[0]
 check("the mission clock is written", count((690, 500, 800, 518), lambda p: min(p) > 200) > 10)
 sys.exit(failed)
 PY
-python3 "$regions" "$shot" group
+PYTHONPATH="$support" PYTHONDONTWRITEBYTECODE=1 python3 "$regions" "$shot" group
 check "the frame shows the in-game panel" $?
 # The first slot clicked: its unit alone.
 SDL_VIDEODRIVER=offscreen ZAVEX_RENDER_DEVICE=opengl "$demo" --level battle --units --seed 3 \
   --input "5:drag:120,70,720,170;12:move:35,420;14:ldown;15:lup" --frames 20 --screenshot "$single" >/dev/null 2>&1
-python3 "$regions" "$single" single
+PYTHONPATH="$support" PYTHONDONTWRITEBYTECODE=1 python3 "$regions" "$single" single
 check "a click on the first slot shows its unit alone" $?
 [ "$failed" -eq 0 ] || { echo "demo output:"; grep -vE "Can't|Sound file|ALSA|AL lib" <<<"$out" | tail -20; }
 exit $failed

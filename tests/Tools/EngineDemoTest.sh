@@ -6,20 +6,8 @@ set -u
 demo=$1
 shift
 tools=("$@")
-failed=0
-expect() { # expect <name> <wanted status> <text wanted in the output> <demo arguments...>
-  local name=$1 status=$2 text=$3
-  shift 3
-  local out code
-  out=$("$demo" "$@" 2>&1)
-  code=$?
-  if [ "$code" -ne "$status" ] || ! grep -qF -- "$text" <<<"$out"; then
-    echo "FAILED $name: status $code (wanted $status), output:"; echo "$out" | tail -5
-    failed=$((failed + 1))
-  else
-    echo "ok $name"
-  fi
-}
+program=$demo
+source "$(dirname "${BASH_SOURCE[0]}")/../support/expect.sh"
 expect help 0 "usage: EngineDemo" --help
 expect bad-number 1 "--frames wants a whole number from 0 to 100000, not \"12x\"" --frames 12x
 expect negative-number 1 "--frames wants a whole number" --frames -1

@@ -10,11 +10,9 @@
 set -u
 demo=$1
 destroy=$2
-command -v xvfb-run >/dev/null || { echo "skipped: no xvfb-run"; exit 77; }
-scratch=$(mktemp -d)
-trap 'rm -rf "$scratch"' EXIT
+source "$(dirname "${BASH_SOURCE[0]}")/../support/xvfb.sh"
+xvfb_setup
 cat >"$scratch/run.sh" <<'SCRIPT'
-unset SDL_VIDEODRIVER WAYLAND_DISPLAY
 export ZAVEX_RENDER_DEVICE=opengl ELN_SOUND_DRIVER=loopback
 stdbuf -oL "$1" --level main --frames 3000 >"$3/out" 2>"$3/err" &
 demo=$!
@@ -31,8 +29,7 @@ echo $? >"$3/status"
 "$2" --probe 2>"$3/probe"
 echo $? >"$3/probed"
 SCRIPT
-xvfb-run -a -n $((100 + RANDOM % 900)) -e "$scratch/xvfb" -s "-screen 0 1024x768x24" bash "$scratch/run.sh" \
-  "$demo" "$destroy" "$scratch"
+xvfb_run -e "$scratch/xvfb" -- "$scratch/run.sh" "$demo" "$destroy" "$scratch"
 status=$(cat "$scratch/status" 2>/dev/null || echo none)
 if [ "$(cat "$scratch/probed" 2>/dev/null)" != 0 ] && ! grep -q "SDL video driver x11" "$scratch/out"; then
   echo "skipped: no X client reaches Xvfb here ($(cat "$scratch/probe" 2>/dev/null)); the X server's log:"

@@ -19,11 +19,6 @@
 #include <vector>
 
 namespace guitest {
-inline uint32_t Pos(int x, int y)
-{
-    return static_cast<uint32_t>(static_cast<uint16_t>(y)) << 16 | static_cast<uint16_t>(x);
-}
-
 inline ZGUI_CONTROL_DESC Desc(ZGUI_CONTROL_TYPE type, const char* title, ZRect rect)
 {
     ZGUI_CONTROL_DESC d;

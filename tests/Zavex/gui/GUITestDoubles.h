@@ -1,12 +1,13 @@
 #pragma once
 // Test doubles of the GUI: a scene and a text output that record what the GUI asks of them, a render device
-// that records its sprites with their texture names, and a callback trace.
+// that records its sprites with their texture names, and a callback trace; and the packed pointer position.
 #include "support/RecordingRenderDevice.h"
 
 #include "core/ZRect.h"
 #include "core/ZVector3.h"
 #include "gui/ZGUIControl.h"
 #include "gui/ZGUIFont.h"
+#include "gui/ZGUIGeometry.h"
 #include "gui/ZGUIScene.h"
 #include "gui/ZGUISettings.h"
 #include "render/ZTexture.h"
@@ -17,6 +18,12 @@
 #include <vector>
 
 namespace guitest {
+// The packed pointer position of (x, y), as a message carries it.
+inline uint32_t Pos(int x, int y)
+{
+    return ZGUIGeometry::PackedPosition(x, y);
+}
+
 // One line per call: "show 1", "box 10,20,30,40", "apply", "double 5,6", "order 4 entity|point x,z".
 struct FakeScene : ZGUIScene
 {

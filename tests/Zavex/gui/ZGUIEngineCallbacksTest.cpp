@@ -13,6 +13,7 @@
 #include "gui/ZGUICheckBox.h"
 #include "gui/ZGUIEditBox.h"
 #include "gui/ZGUIFrame.h"
+#include "gui/ZGUIGeometry.h"
 #include "gui/ZGUIPictureBox.h"
 #include "gui/ZGUIRadioButton.h"
 #include "gui/ZGUITextBox.h"
@@ -886,7 +887,7 @@ TEST_F(EngineCallbacks, ClicksOnASheetsControlsRunTheEngineCallbacksBoundToThem)
         ZGUI::ResetDefaultAction();
         for (uint32_t type : {static_cast<uint32_t>(ZGUIM_LEFTPRESS), static_cast<uint32_t>(ZGUIM_LEFTRELEASE)}) {
             ZMessagePacket packet;
-            packet.Message = ZMessage{type, 20u << 16 | static_cast<uint32_t>(c.X), 0};
+            packet.Message = ZMessage{type, ZGUIGeometry::PackedPosition(static_cast<int32_t>(c.X), 20), 0};
             ZavexGUIHandleMessage(&packet);
         }
         EXPECT_EQ(Calls(), (std::vector<Strings>(3, c.EachUnit))) << c.X;

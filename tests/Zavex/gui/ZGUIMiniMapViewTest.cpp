@@ -5,6 +5,7 @@
 #include "api/Zavex.h"
 #include "core/IMessageRouting.h"
 #include "core/ZMessageServer.h"
+#include "gui/ZGUIGeometry.h"
 #include "gui/ZGUI.h"
 #include "gui/ZGUISelectionBox.h"
 #include "render/ZCamera.h"
@@ -27,7 +28,7 @@ using Point = ZGUIMiniMapView::Point;
 
 ZMessage At(uint32_t type, long x, long y)
 {
-    return ZMessage{type, static_cast<uint32_t>(static_cast<uint16_t>(x)) | static_cast<uint32_t>(y) << 16, 0};
+    return ZMessage{type, ZGUIGeometry::PackedPosition(static_cast<int32_t>(x), static_cast<int32_t>(y)), 0};
 }
 
 struct Routing : IMessageRouting

@@ -14,15 +14,11 @@
 #include <string>
 #include <vector>
 
+using guitest::Pos;
 using guitest::Record;
 using guitest::Trace;
 
 namespace {
-uint32_t Pos(int x, int y)
-{
-    return static_cast<uint32_t>(static_cast<uint16_t>(y)) << 16 | static_cast<uint16_t>(x);
-}
-
 ZGUI_CONTROL_DESC Desc(ZGUI_CONTROL_TYPE type, const char* title, ZRect rect, const char* texture = "")
 {
     ZGUI_CONTROL_DESC d;

@@ -8,6 +8,7 @@
 #include "core/ZMessagePacket.h"
 #include "core/ZScript.h"
 #include "gui/ZGUI.h"
+#include "gui/ZGUIGeometry.h"
 #include "gui/ZGUIGridFrame.h"
 #include "gui/ZGUIGlobals.h"
 #include "gui/ZGUIProgressBar.h"
@@ -375,7 +376,7 @@ TEST_F(GUISheets, DemoSheetsLoadAndDrawWhereTheyPlaceTheirControls)
     // A click on "Quit" runs the game's "ESCAPE".
     for (uint32_t type : {0u, 1u}) {
         ZMessagePacket packet;
-        packet.Message = ZMessage{type, 430u << 16 | 400u, 0};
+        packet.Message = ZMessage{type, ZGUIGeometry::PackedPosition(400, 430), 0};
         ZavexGUIHandleMessage(&packet);
     }
     EXPECT_EQ(Trace(), (Strings{"Quit:2"}));
@@ -404,7 +405,7 @@ TEST_F(GUISheets, DemoSheetsLoadAndDrawWhereTheyPlaceTheirControls)
     scene.HitPoint = ZVector3(12.0f, 0.0f, 34.0f);
     for (uint32_t type : {6u, 7u}) {
         ZMessagePacket packet;
-        packet.Message = ZMessage{type, 300u << 16 | 400u, 0};
+        packet.Message = ZMessage{type, ZGUIGeometry::PackedPosition(400, 300), 0};
         ZavexGUIHandleMessage(&packet);
     }
     EXPECT_EQ(scene.Calls, (Strings{"show 0", "order 4 point 12,34"}));
@@ -443,7 +444,7 @@ template <ZGUICheckBox* ZGUIPool::*Field> bool RegisterSwitch(ZGUIControl* contr
 void Message(uint32_t type, int x, int y, uint32_t param2 = 0)
 {
     ZMessagePacket packet;
-    packet.Message = ZMessage{type, static_cast<uint32_t>(y) << 16 | static_cast<uint32_t>(x), param2};
+    packet.Message = ZMessage{type, ZGUIGeometry::PackedPosition(x, y), param2};
     ZavexGUIHandleMessage(&packet);
 }
 } // namespace
