@@ -2,7 +2,9 @@
 // ZLocalPathFinder: one complete A* search on a window of the map of at most 9216 tiles. The dynamic
 // obstacle map is turned into window obstacle bits, dilated for the unit's footprint, with a blocked border
 // of the footprint's radius; the unit's own tiles and the start are always free. The result is smoothed
-// (corner cutting) and offset back to map coordinates. Terrain costs do not weigh the search.
+// (corner cutting) and offset back to map coordinates. Terrain costs do not weigh the search. A unit with a
+// footprint dilates every tile it cannot enter by the same radius, and only tiles at least that far inside
+// the window: the window is then dilated a word at a time, along y and then along x.
 //
 // Window cell (i, j) is map tile (lo.x + i, lo.y + j), bit i * H + j for a window H tiles high.
 //
@@ -78,8 +80,10 @@ private:
     std::unique_ptr<unsigned char[]> m_Costs; // never filled: the searches run without terrain costs
     ZBitArray m_Bits;
     std::unique_ptr<ZPathFinder> m_Finder;
-    std::vector<int> m_OwnCells; // window cells of the mover's own tiles, freed after the dilation
-    uint32_t m_Round = 0;        // the current or last round (stamps of the tiles read)
+    std::vector<int> m_OwnCells;     // window cells of the mover's own tiles, freed after the dilation
+    std::vector<uint64_t> m_Stops;   // the window cells that stop the mover, before the dilation
+    std::vector<uint64_t> m_Dilated; // scratch of the dilation
+    uint32_t m_Round = 0;            // the current or last round (stamps of the tiles read)
     bool m_InRound = false;
     SeenTiles m_Seen[2]; // the ground and the air map
 };
