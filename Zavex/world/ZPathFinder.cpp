@@ -7,6 +7,7 @@
 #include "world/ZRoadBridge.h"
 #include "world/ZRoadMap.h"
 
+#include <bit>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
@@ -320,19 +321,25 @@ uint64_t ZPathFinder::HeapPop()
     const uint64_t last = heap[m_HeapSize--];
     const uint32_t size = m_HeapSize;
     uint32_t at = 1;
-    for (;;) {
-        uint32_t child = at << 1;
-        if (child > size)
-            break;
-        uint64_t smaller = heap[child];
-        if (child < size && heap[child + 1] < smaller) {
-            ++child;
-            smaller = heap[child];
-        }
+    uint32_t child = 2;
+    // Down the smaller child while it is smaller than the last key; which child is smaller goes either
+    // way alike, so it is chosen without a branch.
+    while (child < size) {
+        const uint64_t left = heap[child];
+        const uint64_t right = heap[child + 1];
+        const bool takeRight = right < left;
+        const uint64_t smaller = takeRight ? right : left;
         if (last < smaller)
             break;
         heap[at] = smaller;
         m_HeapIndex[smaller & CellMask] = at;
+        at = child + static_cast<uint32_t>(takeRight);
+        child = at << 1;
+    }
+    // A last child without a sibling.
+    if (child == size && heap[child] < last) {
+        heap[at] = heap[child];
+        m_HeapIndex[heap[child] & CellMask] = at;
         at = child;
     }
     if (size > 0) {
@@ -379,6 +386,19 @@ constexpr uint32_t Bit(int dx, int dy)
 constexpr uint32_t NeedFree[8] = {
     Bit(-1, 1) | Bit(-1, 0) | Bit(0, 1), Bit(-1, 0), Bit(-1, -1) | Bit(-1, 0) | Bit(0, -1), Bit(0, -1),
     Bit(1, -1) | Bit(1, 0) | Bit(0, -1), Bit(1, 0),  Bit(1, 1) | Bit(1, 0) | Bit(0, 1),     Bit(0, 1)};
+// The directions a cell may step in, as bits, for each mask of occupied neighbours.
+struct FreeDirections
+{
+    constexpr FreeDirections()
+    {
+        for (uint32_t occupied = 0; occupied < 512; ++occupied)
+            for (int dir = 0; dir < 8; ++dir)
+                if ((occupied & NeedFree[dir]) == 0)
+                    of[occupied] = static_cast<uint8_t>(of[occupied] | (1u << dir));
+    }
+    uint8_t of[512] = {};
+};
+constexpr FreeDirections Free;
 
 } // namespace
 
@@ -425,8 +445,8 @@ ePathFindRV ZPathFinder::AstarUpdate(int budget, int& used)
         ++m_CellsExpanded;
         const uint32_t occupied = OccupiedAround(x, y);
         const uint32_t g = NodeCost(m_Nodes[cell].word);
-        for (int dir = 0; dir < 8; ++dir) {
-            if ((occupied & NeedFree[dir]) == 0 && AdjustAdjacentNode(cell, x, y, dir, g) == 1) {
+        for (uint32_t free = Free.of[occupied]; free != 0; free &= free - 1) {
+            if (AdjustAdjacentNode(cell, x, y, std::countr_zero(free), g) == 1) {
                 // The expanded cell stays open, as it was when the goal was found.
                 HeapPush(key);
                 return MakePath();
