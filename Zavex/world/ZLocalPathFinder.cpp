@@ -77,29 +77,42 @@ ZLocalPathFinder::SeenTiles* ZLocalPathFinder::SeenTilesOf(ZDynamicMap* map)
     const size_t blocks = static_cast<size_t>(seen.height) * static_cast<size_t>((seen.width + 63) >> 6);
     seen.taken.assign(blocks, 0);
     seen.statics.assign(blocks, 0);
+    seen.read.assign(blocks, 0);
     seen.stamps.assign(blocks, 0u);
     seen.lastRound = m_Round;
     return &seen;
 }
 
-uint64_t ZLocalPathFinder::TakenTiles(SeenTiles& seen, ZDynamicMap* map, long y, long block, uint64_t& statics)
+uint64_t ZLocalPathFinder::TakenTiles(SeenTiles& seen, ZDynamicMap* map, long y, long block, uint64_t need,
+                                      uint64_t& statics)
 {
     seen.lastRound = m_Round;
     const size_t at = static_cast<size_t>(y) * static_cast<size_t>((seen.width + 63) >> 6) + static_cast<size_t>(block);
     if (seen.stamps[at] != m_Round) {
-        const long first = block << 6;
-        const long count = std::min<long>(64, seen.width - first);
-        const ZDynamicMapTile* row = &map->GetTile(first, y);
+        seen.taken[at] = 0;
+        seen.statics[at] = 0;
+        seen.read[at] = 0;
+        seen.stamps[at] = m_Round;
+    }
+    uint64_t missing = need & ~seen.read[at];
+    if (missing != 0) {
+        const ZDynamicMapTile* row = &map->GetTile(block << 6, y);
         uint64_t taken = 0;
         uint64_t bare = 0;
-        for (long k = 0; k < count; ++k) {
-            const uint32_t word = row[k].GetWord();
-            taken |= static_cast<uint64_t>(word != 0) << k;
-            bare |= static_cast<uint64_t>(word == ZDynamicMapTile::StaticObstacle) << k;
+        // The tiles not read yet, a run of them at a time.
+        while (missing != 0) {
+            const int first = std::countr_zero(missing);
+            const int count = std::countr_one(missing >> first);
+            for (int k = first; k < first + count; ++k) {
+                const uint32_t word = row[k].GetWord();
+                taken |= static_cast<uint64_t>(word != 0) << k;
+                bare |= static_cast<uint64_t>(word == ZDynamicMapTile::StaticObstacle) << k;
+            }
+            missing &= count + first >= 64 ? 0 : ~0ull << (first + count);
         }
-        seen.taken[at] = taken;
-        seen.statics[at] = bare;
-        seen.stamps[at] = m_Round;
+        seen.taken[at] |= taken;
+        seen.statics[at] |= bare;
+        seen.read[at] |= need;
     }
     statics = seen.statics[at];
     return seen.taken[at];
@@ -218,13 +231,14 @@ ePathFindRV ZLocalPathFinder::FindSmallPath(ZRoadMap* /*roadMap*/, int strength,
             // Only the tiles that were taken this round are read again, now.
             const ZDynamicMapTile* row = &dynamicMap->GetTile(0, y);
             for (long block = lo.x >> 6; block <= (hi.x >> 6); ++block) {
-                uint64_t statics = 0;
-                uint64_t bits = TakenTiles(*seen, dynamicMap, y, block, statics);
                 const long first = block << 6;
+                uint64_t need = ~0ull;
                 if (lo.x > first)
-                    bits &= ~0ull << (lo.x - first);
+                    need &= ~0ull << (lo.x - first);
                 if (hi.x < first + 63)
-                    bits &= ~0ull >> (first + 63 - hi.x);
+                    need &= ~0ull >> (first + 63 - hi.x);
+                uint64_t statics = 0;
+                uint64_t bits = TakenTiles(*seen, dynamicMap, y, block, need, statics) & need;
                 while (bits) {
                     const int k = std::countr_zero(bits);
                     bits &= bits - 1;

@@ -9,11 +9,10 @@
 // Window cell (i, j) is map tile (lo.x + i, lo.y + j), bit i * H + j for a window H tiles high.
 //
 // Rounds: the searches between BeginRound and EndRound share what they learn of which tiles are taken (word
-// not 0), 64 tiles of a map row at a time, read the first time a search of the round needs them; each
-// search then reads only those tiles again, and not even those when they were bare static tiles (static,
-// no occupant). A tile that a unit enters or leaves during a round may thus be seen as it was by the later
-// searches of that round, as if they had run when it was read. Outside a round every search reads every
-// tile of its window. One finder serves one thread.
+// not 0), each tile read the first time a search of the round needs it; each search then reads only the
+// taken tiles again, and not even those when they were bare static tiles (static, no occupant). A tile that a unit
+// enters or leaves during a round may thus be seen as it was by the later searches of that round, as if they had run
+// when it was read. Outside a round every search reads every tile of its window. One finder serves one thread.
 #include "ZExport.h"
 #include "core/ZBitArray.h"
 #include "world/ZPathFinder.h"
@@ -60,8 +59,8 @@ public:
 
 private:
     // The taken tiles of one map read this round: one bit per tile, row y's block b (tiles 64 b to
-    // 64 b + 63) at y * blocks per row + b, valid when its stamp is the round; beside them the bare static
-    // tiles (static, no occupant), whose rules need nothing more of the tile.
+    // 64 b + 63) at y * blocks per row + b, of the tiles marked read, valid when its stamp is the round;
+    // beside them the bare static tiles (static, no occupant), whose rules need nothing more of the tile.
     struct SeenTiles
     {
         const ZDynamicMap* map = nullptr;
@@ -70,12 +69,13 @@ private:
         uint32_t lastRound = 0;
         std::vector<uint64_t> taken;
         std::vector<uint64_t> statics;
+        std::vector<uint64_t> read;
         std::vector<uint32_t> stamps;
     };
     SeenTiles* SeenTilesOf(ZDynamicMap* map);
-    // The taken bits of block `block` of row y (and in statics its bare static ones), read from the map
-    // unless read already this round.
-    uint64_t TakenTiles(SeenTiles& seen, ZDynamicMap* map, long y, long block, uint64_t& statics);
+    // The taken bits of block `block` of row y (and in statics its bare static ones) of the tiles in need,
+    // each read from the map unless read already this round.
+    uint64_t TakenTiles(SeenTiles& seen, ZDynamicMap* map, long y, long block, uint64_t need, uint64_t& statics);
 
     std::unique_ptr<unsigned char[]> m_Costs; // never filled: the searches run without terrain costs
     ZBitArray m_Bits;
