@@ -89,11 +89,15 @@ public:
     {
         ++delivered;
         points += path->GetCount();
+        lastPath = 0;
+        for (uint32_t i = 0; i < path->GetCount(); ++i)
+            lastPath = lastPath * 1000003u + static_cast<uint32_t>((*path)[i].x * 512 + (*path)[i].y);
         if (path->GetCount() > 0)
             ZMovableEntity::AttachPath(path);
     }
     int delivered = 0;
     uint64_t points = 0;
+    uint32_t lastPath = 0; // a fingerprint of the points of the last path handed over
 };
 
 struct Job
@@ -129,6 +133,15 @@ BenchMap& Map()
 {
     static BenchMap map;
     return map;
+}
+
+// The units' last paths in one number of six digits (as the counters print them): a changed path shows.
+double PathsFingerprint(const std::vector<std::unique_ptr<BenchUnit>>& units)
+{
+    uint32_t sum = 0;
+    for (const auto& unit : units)
+        sum = sum * 31u + unit->lastPath;
+    return static_cast<double>(sum % 1000000u);
 }
 
 std::vector<std::unique_ptr<BenchUnit>> MakeUnits(int n)
@@ -215,7 +228,8 @@ BENCHMARK(BM_PathThread)->ArgsProduct({{16, 64, 512}, {0, 1}})->Unit(benchmark::
 // wall, about 260 tiles) are queued at once, then the main thread looks for delivered paths once per frame
 // of 16 ms while the path thread serves. Reported: frames until the last path arrived (the worst
 // iteration), which should be at most 5, the time until then, and the longest hand-over of one frame
-// (DeliverPaths, in CPU time of the main thread, which should stay under 4 ms) with its time per path.
+// (DeliverPaths, in CPU time of the main thread, which should stay under 4 ms) with its time per path, and a
+// fingerprint of the paths (paths).
 void BM_MoveOrderFrames(benchmark::State& state)
 {
     constexpr int Orders = 200;
@@ -265,6 +279,7 @@ void BM_MoveOrderFrames(benchmark::State& state)
     }
     manager->StopPathThread();
     state.counters["frames_worst"] = worstFrames;
+    state.counters["paths"] = PathsFingerprint(units);
     state.counters["ms_worst"] = worstMs;
     state.counters["handover_ms_worst"] = worstHandOverMs;
     state.counters["handover_us_per_path"] =
@@ -274,7 +289,8 @@ BENCHMARK(BM_MoveOrderFrames)->Iterations(10)->Unit(benchmark::kMillisecond)->Us
 
 // The same move order served on the benchmark's thread, Update after Update until every path is delivered:
 // the path thread's own work without the waits of a frame. Reported: the 16 ms frames that work fills
-// (frames_16ms, of the mean iteration; at most 10 wanted), the time per order and the Update calls needed.
+// (frames_16ms, of the mean iteration; at most 10 wanted), the time per order, the Update calls needed and
+// a fingerprint of the paths (paths).
 void BM_MoveOrderWork(benchmark::State& state)
 {
     constexpr int Orders = 200;
@@ -305,6 +321,7 @@ void BM_MoveOrderWork(benchmark::State& state)
     }
     const double meanMs = totalMs / static_cast<double>(std::max<int64_t>(state.iterations(), 1));
     state.counters["frames_16ms"] = std::ceil(meanMs / FrameMs);
+    state.counters["paths"] = PathsFingerprint(units);
     state.counters["ms_per_order"] = meanMs / Orders;
     state.counters["updates"] =
         static_cast<double>(updates) / static_cast<double>(std::max<int64_t>(state.iterations(), 1));

@@ -50,6 +50,8 @@ public:
     int32_t GetSize() const { return m_Size; }
     int32_t GetWordCount() const { return m_Words; }
     const int32_t* GetWords() const { return m_Data; }
+    // The words for writing whole words at once (bits past size must stay clear for IsEnabled's callers).
+    int32_t* GetWords() { return m_Data; }
 
 private:
     int32_t m_Size;

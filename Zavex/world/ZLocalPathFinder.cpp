@@ -10,6 +10,34 @@
 #include <cstdint>
 #include <new>
 
+namespace {
+
+// dst bit p |= src bit p - shift, over `words` words; bits shifted past either end are dropped.
+void OrShifted(uint64_t* dst, const uint64_t* src, size_t words, long shift)
+{
+    const size_t whole = static_cast<size_t>(shift >= 0 ? shift : -shift) >> 6;
+    const unsigned part = static_cast<unsigned>(shift >= 0 ? shift : -shift) & 63u;
+    if (whole >= words)
+        return;
+    if (shift >= 0) {
+        for (size_t w = whole; w < words; ++w) {
+            uint64_t bits = src[w - whole] << part;
+            if (part != 0 && w > whole)
+                bits |= src[w - whole - 1] >> (64 - part);
+            dst[w] |= bits;
+        }
+        return;
+    }
+    for (size_t w = 0; w + whole < words; ++w) {
+        uint64_t bits = src[w + whole] >> part;
+        if (part != 0 && w + whole + 1 < words)
+            bits |= src[w + whole + 1] << (64 - part);
+        dst[w] |= bits;
+    }
+}
+
+} // namespace
+
 ZLocalPathFinder::ZLocalPathFinder()
     : m_Costs(new (std::nothrow) unsigned char[MaxWindow]())
     , m_Bits(MaxWindow)
@@ -49,29 +77,42 @@ ZLocalPathFinder::SeenTiles* ZLocalPathFinder::SeenTilesOf(ZDynamicMap* map)
     const size_t blocks = static_cast<size_t>(seen.height) * static_cast<size_t>((seen.width + 63) >> 6);
     seen.taken.assign(blocks, 0);
     seen.statics.assign(blocks, 0);
+    seen.read.assign(blocks, 0);
     seen.stamps.assign(blocks, 0u);
     seen.lastRound = m_Round;
     return &seen;
 }
 
-uint64_t ZLocalPathFinder::TakenTiles(SeenTiles& seen, ZDynamicMap* map, long y, long block, uint64_t& statics)
+uint64_t ZLocalPathFinder::TakenTiles(SeenTiles& seen, ZDynamicMap* map, long y, long block, uint64_t need,
+                                      uint64_t& statics)
 {
     seen.lastRound = m_Round;
     const size_t at = static_cast<size_t>(y) * static_cast<size_t>((seen.width + 63) >> 6) + static_cast<size_t>(block);
     if (seen.stamps[at] != m_Round) {
-        const long first = block << 6;
-        const long count = std::min<long>(64, seen.width - first);
-        const ZDynamicMapTile* row = &map->GetTile(first, y);
+        seen.taken[at] = 0;
+        seen.statics[at] = 0;
+        seen.read[at] = 0;
+        seen.stamps[at] = m_Round;
+    }
+    uint64_t missing = need & ~seen.read[at];
+    if (missing != 0) {
+        const ZDynamicMapTile* row = &map->GetTile(block << 6, y);
         uint64_t taken = 0;
         uint64_t bare = 0;
-        for (long k = 0; k < count; ++k) {
-            const uint32_t word = row[k].GetWord();
-            taken |= static_cast<uint64_t>(word != 0) << k;
-            bare |= static_cast<uint64_t>(word == ZDynamicMapTile::StaticObstacle) << k;
+        // The tiles not read yet, a run of them at a time.
+        while (missing != 0) {
+            const int first = std::countr_zero(missing);
+            const int count = std::countr_one(missing >> first);
+            for (int k = first; k < first + count; ++k) {
+                const uint32_t word = row[k].GetWord();
+                taken |= static_cast<uint64_t>(word != 0) << k;
+                bare |= static_cast<uint64_t>(word == ZDynamicMapTile::StaticObstacle) << k;
+            }
+            missing &= count + first >= 64 ? 0 : ~0ull << (first + count);
         }
-        seen.taken[at] = taken;
-        seen.statics[at] = bare;
-        seen.stamps[at] = m_Round;
+        seen.taken[at] |= taken;
+        seen.statics[at] |= bare;
+        seen.read[at] |= need;
     }
     statics = seen.statics[at];
     return seen.taken[at];
@@ -112,6 +153,12 @@ ePathFindRV ZLocalPathFinder::FindSmallPath(ZRoadMap* /*roadMap*/, int strength,
 
     // A border of the footprint's radius: the unit's body may not leave the window.
     const int r = BorderRadius(footprint);
+    // With a footprint every tile that stops the unit is dilated by r and lies at least r inside the
+    // window, so its square never crosses a column's end: the window's cells are dilated a word at a time.
+    const bool wordwise = footprint != 0;
+    const size_t cellWords = (static_cast<size_t>(W) * static_cast<size_t>(H) + 63) >> 6;
+    if (wordwise)
+        m_Stops.assign(cellWords, 0);
     for (int i = 0; i < W; ++i) {
         if (i < r || i >= W - r) {
             blockColumn(i, 0, H - 1);
@@ -155,6 +202,11 @@ ePathFindRV ZLocalPathFinder::FindSmallPath(ZRoadMap* /*roadMap*/, int strength,
         // Off the map, or on a static obstacle, nobody may enter.
         if (onMap && !ZDynamicMapTile::IsStatic(word) && !dynamicMap->CantGoThere(x, y, moverId, strength))
             return;
+        if (wordwise) {
+            const uint32_t cell = static_cast<uint32_t>(i * H + j);
+            m_Stops[cell >> 6] |= 1ull << (cell & 63u);
+            return;
+        }
         int d = r;
         if (footprint == 0) {
             d = 1;
@@ -179,13 +231,14 @@ ePathFindRV ZLocalPathFinder::FindSmallPath(ZRoadMap* /*roadMap*/, int strength,
             // Only the tiles that were taken this round are read again, now.
             const ZDynamicMapTile* row = &dynamicMap->GetTile(0, y);
             for (long block = lo.x >> 6; block <= (hi.x >> 6); ++block) {
-                uint64_t statics = 0;
-                uint64_t bits = TakenTiles(*seen, dynamicMap, y, block, statics);
                 const long first = block << 6;
+                uint64_t need = ~0ull;
                 if (lo.x > first)
-                    bits &= ~0ull << (lo.x - first);
+                    need &= ~0ull << (lo.x - first);
                 if (hi.x < first + 63)
-                    bits &= ~0ull >> (first + 63 - hi.x);
+                    need &= ~0ull >> (first + 63 - hi.x);
+                uint64_t statics = 0;
+                uint64_t bits = TakenTiles(*seen, dynamicMap, y, block, need, statics) & need;
                 while (bits) {
                     const int k = std::countr_zero(bits);
                     bits &= bits - 1;
@@ -209,6 +262,29 @@ ePathFindRV ZLocalPathFinder::FindSmallPath(ZRoadMap* /*roadMap*/, int strength,
                     continue;
             }
             visit(i, j, interiorRow, onMap, word);
+        }
+    }
+    if (wordwise) {
+        // Along y within each column, then along x by whole columns, into the window bits.
+        m_Dilated = m_Stops;
+        for (int k = 1; k <= r; ++k) {
+            OrShifted(m_Dilated.data(), m_Stops.data(), cellWords, k);
+            OrShifted(m_Dilated.data(), m_Stops.data(), cellWords, -k);
+        }
+        m_Stops = m_Dilated;
+        for (int k = 1; k <= r; ++k) {
+            OrShifted(m_Dilated.data(), m_Stops.data(), cellWords, static_cast<long>(k) * H);
+            OrShifted(m_Dilated.data(), m_Stops.data(), cellWords, -static_cast<long>(k) * H);
+        }
+        int32_t* words = m_Bits.GetWords();
+        const size_t wordCount = static_cast<size_t>(m_Bits.GetWordCount());
+        for (size_t n = 0; n < cellWords; ++n) {
+            const uint64_t bits = m_Dilated[n];
+            if (bits == 0)
+                continue;
+            words[2 * n] |= static_cast<int32_t>(static_cast<uint32_t>(bits));
+            if (2 * n + 1 < wordCount)
+                words[2 * n + 1] |= static_cast<int32_t>(static_cast<uint32_t>(bits >> 32));
         }
     }
     for (const int cell : m_OwnCells)

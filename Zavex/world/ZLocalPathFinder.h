@@ -2,16 +2,17 @@
 // ZLocalPathFinder: one complete A* search on a window of the map of at most 9216 tiles. The dynamic
 // obstacle map is turned into window obstacle bits, dilated for the unit's footprint, with a blocked border
 // of the footprint's radius; the unit's own tiles and the start are always free. The result is smoothed
-// (corner cutting) and offset back to map coordinates. Terrain costs do not weigh the search.
+// (corner cutting) and offset back to map coordinates. Terrain costs do not weigh the search. A unit with a
+// footprint dilates every tile it cannot enter by the same radius, and only tiles at least that far inside
+// the window: the window is then dilated a word at a time, along y and then along x.
 //
 // Window cell (i, j) is map tile (lo.x + i, lo.y + j), bit i * H + j for a window H tiles high.
 //
 // Rounds: the searches between BeginRound and EndRound share what they learn of which tiles are taken (word
-// not 0), 64 tiles of a map row at a time, read the first time a search of the round needs them; each
-// search then reads only those tiles again, and not even those when they were bare static tiles (static,
-// no occupant). A tile that a unit enters or leaves during a round may thus be seen as it was by the later
-// searches of that round, as if they had run when it was read. Outside a round every search reads every
-// tile of its window. One finder serves one thread.
+// not 0), each tile read the first time a search of the round needs it; each search then reads only the
+// taken tiles again, and not even those when they were bare static tiles (static, no occupant). A tile that a unit
+// enters or leaves during a round may thus be seen as it was by the later searches of that round, as if they had run
+// when it was read. Outside a round every search reads every tile of its window. One finder serves one thread.
 #include "ZExport.h"
 #include "core/ZBitArray.h"
 #include "world/ZPathFinder.h"
@@ -58,8 +59,8 @@ public:
 
 private:
     // The taken tiles of one map read this round: one bit per tile, row y's block b (tiles 64 b to
-    // 64 b + 63) at y * blocks per row + b, valid when its stamp is the round; beside them the bare static
-    // tiles (static, no occupant), whose rules need nothing more of the tile.
+    // 64 b + 63) at y * blocks per row + b, of the tiles marked read, valid when its stamp is the round;
+    // beside them the bare static tiles (static, no occupant), whose rules need nothing more of the tile.
     struct SeenTiles
     {
         const ZDynamicMap* map = nullptr;
@@ -68,18 +69,21 @@ private:
         uint32_t lastRound = 0;
         std::vector<uint64_t> taken;
         std::vector<uint64_t> statics;
+        std::vector<uint64_t> read;
         std::vector<uint32_t> stamps;
     };
     SeenTiles* SeenTilesOf(ZDynamicMap* map);
-    // The taken bits of block `block` of row y (and in statics its bare static ones), read from the map
-    // unless read already this round.
-    uint64_t TakenTiles(SeenTiles& seen, ZDynamicMap* map, long y, long block, uint64_t& statics);
+    // The taken bits of block `block` of row y (and in statics its bare static ones) of the tiles in need,
+    // each read from the map unless read already this round.
+    uint64_t TakenTiles(SeenTiles& seen, ZDynamicMap* map, long y, long block, uint64_t need, uint64_t& statics);
 
     std::unique_ptr<unsigned char[]> m_Costs; // never filled: the searches run without terrain costs
     ZBitArray m_Bits;
     std::unique_ptr<ZPathFinder> m_Finder;
-    std::vector<int> m_OwnCells; // window cells of the mover's own tiles, freed after the dilation
-    uint32_t m_Round = 0;        // the current or last round (stamps of the tiles read)
+    std::vector<int> m_OwnCells;     // window cells of the mover's own tiles, freed after the dilation
+    std::vector<uint64_t> m_Stops;   // the window cells that stop the mover, before the dilation
+    std::vector<uint64_t> m_Dilated; // scratch of the dilation
+    uint32_t m_Round = 0;            // the current or last round (stamps of the tiles read)
     bool m_InRound = false;
     SeenTiles m_Seen[2]; // the ground and the air map
 };

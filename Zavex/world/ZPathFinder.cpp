@@ -7,6 +7,7 @@
 #include "world/ZRoadBridge.h"
 #include "world/ZRoadMap.h"
 
+#include <bit>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
@@ -108,6 +109,8 @@ ePathFindRV ZPathFinder::Init(int width, int height, const unsigned char* costs,
         return PF_NO_MEMORY;
     m_Width = width;
     m_Height = height;
+    for (int d = 0; d < 8; ++d)
+        m_Step[d] = m_Dx[d] * height + m_Dy[d];
     m_Costs = costs;
     m_Obstacles = obstacles;
     m_SearchObstacles = searchObstacles ? searchObstacles : obstacles;
@@ -279,7 +282,7 @@ bool ZPathFinder::AstarInit(int near, uint32_t first)
     m_HeapSize = 0;
     const uint32_t start = CellOf(m_Start.x, m_Start.y);
     WriteCell(start, MakeWord(DIR_START, ListOpen, 0));
-    HeapPush(HeapKey(start, 0));
+    HeapPush(HeapKey(start, m_Start.x, m_Start.y, 0));
     m_Near = near;
     m_First = first;
     return true;
@@ -294,11 +297,11 @@ void ZPathFinder::HeapUp(uint32_t at, uint64_t key)
         if (above < key)
             break;
         heap[at] = above;
-        m_HeapIndex[above & 0x3FFFFu] = at;
+        m_HeapIndex[above & CellMask] = at;
         at = parent;
     }
     heap[at] = key;
-    m_HeapIndex[key & 0x3FFFFu] = at;
+    m_HeapIndex[key & CellMask] = at;
 }
 
 void ZPathFinder::HeapPush(uint64_t key)
@@ -318,29 +321,35 @@ uint64_t ZPathFinder::HeapPop()
     const uint64_t last = heap[m_HeapSize--];
     const uint32_t size = m_HeapSize;
     uint32_t at = 1;
-    for (;;) {
-        uint32_t child = at << 1;
-        if (child > size)
-            break;
-        uint64_t smaller = heap[child];
-        if (child < size && heap[child + 1] < smaller) {
-            ++child;
-            smaller = heap[child];
-        }
+    uint32_t child = 2;
+    // Down the smaller child while it is smaller than the last key; which child is smaller goes either
+    // way alike, so it is chosen without a branch.
+    while (child < size) {
+        const uint64_t left = heap[child];
+        const uint64_t right = heap[child + 1];
+        const bool takeRight = right < left;
+        const uint64_t smaller = takeRight ? right : left;
         if (last < smaller)
             break;
         heap[at] = smaller;
-        m_HeapIndex[smaller & 0x3FFFFu] = at;
+        m_HeapIndex[smaller & CellMask] = at;
+        at = child + static_cast<uint32_t>(takeRight);
+        child = at << 1;
+    }
+    // A last child without a sibling.
+    if (child == size && heap[child] < last) {
+        heap[at] = heap[child];
+        m_HeapIndex[heap[child] & CellMask] = at;
         at = child;
     }
     if (size > 0) {
         heap[at] = last;
-        m_HeapIndex[last & 0x3FFFFu] = at;
+        m_HeapIndex[last & CellMask] = at;
     }
     return top;
 }
 
-uint32_t ZPathFinder::OccupiedAround(int x, int y) const
+inline uint32_t ZPathFinder::OccupiedAround(int x, int y) const
 {
     uint32_t occupied = 0;
     if (m_SearchWords && y > 0 && y + 1 < m_Height) {
@@ -377,8 +386,19 @@ constexpr uint32_t Bit(int dx, int dy)
 constexpr uint32_t NeedFree[8] = {
     Bit(-1, 1) | Bit(-1, 0) | Bit(0, 1), Bit(-1, 0), Bit(-1, -1) | Bit(-1, 0) | Bit(0, -1), Bit(0, -1),
     Bit(1, -1) | Bit(1, 0) | Bit(0, -1), Bit(1, 0),  Bit(1, 1) | Bit(1, 0) | Bit(0, 1),     Bit(0, 1)};
-// Cell index steps per direction for cells (x << 9) + y.
-constexpr int32_t CellStep[8] = {-512 + 1, -512, -512 - 1, -1, 512 - 1, 512, 512 + 1, 1};
+// The directions a cell may step in, as bits, for each mask of occupied neighbours.
+struct FreeDirections
+{
+    constexpr FreeDirections()
+    {
+        for (uint32_t occupied = 0; occupied < 512; ++occupied)
+            for (int dir = 0; dir < 8; ++dir)
+                if ((occupied & NeedFree[dir]) == 0)
+                    of[occupied] = static_cast<uint8_t>(of[occupied] | (1u << dir));
+    }
+    uint8_t of[512] = {};
+};
+constexpr FreeDirections Free;
 
 } // namespace
 
@@ -386,9 +406,11 @@ inline int ZPathFinder::AdjustAdjacentNode(uint32_t cell, int x, int y, int dir,
 {
     const int nx = x + m_Dx[dir];
     const int ny = y + m_Dy[dir];
-    const uint32_t next = static_cast<uint32_t>(static_cast<int32_t>(cell) + CellStep[dir]);
+    const uint32_t next = static_cast<uint32_t>(static_cast<int32_t>(cell) + m_Step[dir]);
     Node& node = m_Nodes[next];
-    const uint32_t word = node.stamp == m_Stamp ? node.word : (ListNew << 4);
+    // Chosen without a branch: whether a neighbour was reached before is anybody's guess.
+    const uint32_t seen = 0u - static_cast<uint32_t>(node.stamp == m_Stamp);
+    const uint32_t word = (node.word & seen) | ((ListNew << 4) & ~seen);
     const bool reached =
         m_Near > 0 ? Manhattan(nx, ny, m_Goal.x, m_Goal.y) <= m_Near : nx == m_Goal.x && ny == m_Goal.y;
     if (reached) {
@@ -401,10 +423,10 @@ inline int ZPathFinder::AdjustAdjacentNode(uint32_t cell, int x, int y, int dir,
     const uint32_t state = NodeState(word);
     if (state == ListNew) {
         WriteCell(next, MakeWord(static_cast<uint32_t>(dir), ListOpen, cost));
-        HeapPush(HeapKey(next, cost));
+        HeapPush(HeapKey(next, nx, ny, cost));
     } else if (state == ListOpen && cost < NodeCost(word)) {
         node.word = MakeWord(static_cast<uint32_t>(dir), ListOpen, cost);
-        HeapDecrease(next, HeapKey(next, cost));
+        HeapDecrease(next, HeapKey(next, nx, ny, cost));
     }
     return 0;
 }
@@ -416,15 +438,15 @@ ePathFindRV ZPathFinder::AstarUpdate(int budget, int& used)
         if (m_HeapSize == 0)
             return m_ReachedX < 0 ? PF_NO_PATH : MakePath();
         const uint64_t key = HeapPop();
-        const uint32_t cell = static_cast<uint32_t>(key & 0x3FFFFu);
-        const int x = static_cast<int>(cell >> 9);
-        const int y = static_cast<int>(cell & 511u);
+        const uint32_t cell = static_cast<uint32_t>(key & CellMask);
+        const int x = static_cast<int>(cell / static_cast<uint32_t>(m_Height));
+        const int y = static_cast<int>(cell - static_cast<uint32_t>(x) * static_cast<uint32_t>(m_Height));
         const uint32_t before = m_HeapSize;
         ++m_CellsExpanded;
         const uint32_t occupied = OccupiedAround(x, y);
         const uint32_t g = NodeCost(m_Nodes[cell].word);
-        for (int dir = 0; dir < 8; ++dir) {
-            if ((occupied & NeedFree[dir]) == 0 && AdjustAdjacentNode(cell, x, y, dir, g) == 1) {
+        for (uint32_t free = Free.of[occupied]; free != 0; free &= free - 1) {
+            if (AdjustAdjacentNode(cell, x, y, std::countr_zero(free), g) == 1) {
                 // The expanded cell stays open, as it was when the goal was found.
                 HeapPush(key);
                 return MakePath();

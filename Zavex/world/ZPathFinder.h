@@ -14,11 +14,12 @@
 // it is generated, and closed cells are never reopened. The heuristic overestimates on diagonals, so a path
 // is not always a shortest one.
 //
-// Cell (x, y) has node word (x << 9) + y in a fixed 512 x 512 array allocated once with the finder; cost
-// bytes and obstacle bits are indexed x * height + y. A search allocates nothing per cell and touches only
-// the cells it reaches: each node word carries a search stamp, and a word stamped by an earlier search
-// reads as new. The open cells sit in an indexed binary heap of 64-bit keys (f << 18) | (x << 9) | y, which
-// orders exactly as the open list's order (f, then x, then y) and holds f once per open cell; ZOpenList
+// Cell (x, y) is x * height + y, for its node word as for its cost byte and obstacle bit: the cells of a
+// small grid lie together at the start of a fixed 512 x 512 node array allocated once with the finder, and
+// a cell's neighbours are a fixed step away. A search allocates nothing per cell and touches only the cells
+// it reaches: each node word carries a search stamp, and a word stamped by an earlier search reads as new.
+// The open cells sit in an indexed binary heap of 64-bit keys (f << 18) | cell; as y < height, the cell
+// orders as (x, y) does, so the keys order exactly as the open list's order (f, then x, then y). ZOpenList
 // keeps that order as a tree for whoever needs one. The finder reads no manager: the caller binds the grid
 // with Init.
 #include "ZExport.h"
@@ -153,7 +154,10 @@ private:
         uint32_t word;
         uint32_t stamp;
     };
-    static uint32_t CellOf(int x, int y) { return (static_cast<uint32_t>(x) << 9) + static_cast<uint32_t>(y); }
+    uint32_t CellOf(int x, int y) const
+    {
+        return static_cast<uint32_t>(x) * static_cast<uint32_t>(m_Height) + static_cast<uint32_t>(y);
+    }
     // The node word as the current search sees it: new when an earlier search wrote it.
     uint32_t CellWord(uint32_t cell) const
     {
@@ -223,11 +227,10 @@ private:
     {
         return (dir & 0xFu) | ((state & 0x3u) << 4) | (g << 6);
     }
-    // The heap key of an open cell: f above the cell, so that keys order by f, then x, then y.
-    uint64_t HeapKey(uint32_t cell, uint32_t g) const
+    // The heap key of open cell (x, y): f above the cell, so that keys order by f, then x, then y.
+    static constexpr uint64_t CellMask = (1u << 18) - 1;
+    uint64_t HeapKey(uint32_t cell, int x, int y, uint32_t g) const
     {
-        const int x = static_cast<int>(cell >> 9);
-        const int y = static_cast<int>(cell & 511u);
         const uint32_t h = 10u * static_cast<uint32_t>(std::abs(m_Goal.x - x) + std::abs(m_Goal.y - y));
         return (static_cast<uint64_t>(g + h) << 18) | cell;
     }
@@ -236,6 +239,7 @@ private:
 
     int8_t m_Dx[8] = {};
     int8_t m_Dy[8] = {};
+    int32_t m_Step[8] = {}; // cell index step per direction on the bound grid
     uint8_t m_Reserved = 0;
     uint8_t m_CostShift = 0;
     int32_t m_Width = 0;

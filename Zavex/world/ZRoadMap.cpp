@@ -5,6 +5,7 @@
 #include "world/ZTerrainPoint.h"
 
 #include <algorithm>
+#include <functional>
 #include <cstdlib>
 
 namespace {
@@ -275,25 +276,29 @@ int ZRoadMap::FindRoute(ZTerrainPoint* start, ZTerrainPoint* goal, ZRoadWaypoint
         return RouteFound;
     }
 
+    // The open area of smallest f, then sector, then area: the order of a scan of every sector's areas that
+    // keeps the first smallest f.
+    auto keyOf = [this](int s, int a) {
+        const int64_t f = static_cast<int64_t>(GetCost(s, a)) + 10 * SectorDistance(m_GoalSector, s);
+        return (static_cast<uint64_t>(f) << 16) | (static_cast<uint64_t>(s) << 5) | static_cast<uint64_t>(a);
+    };
+    m_OpenKeys.clear();
+    auto push = [this](uint64_t key) {
+        m_OpenKeys.push_back(key);
+        std::push_heap(m_OpenKeys.begin(), m_OpenKeys.end(), std::greater<uint64_t>());
+    };
+    push(keyOf(m_StartSector, m_StartArea));
     m_OpenCount = 1;
-    while (m_OpenCount > 0) {
-        int bestSector = -1;
-        int bestArea = -1;
-        int32_t bound = NoBound;
-        for (int s = 0; s < SectorCount; ++s) {
-            const ZRoadSector& sector = m_Sectors[s];
-            for (int a = 0; a < sector.areaCount; ++a) {
-                if (sector.areas[a].state != ZRoadArea::Open)
-                    continue;
-                const int32_t f = sector.areas[a].cost + 10 * SectorDistance(m_GoalSector, s);
-                if (f < bound) {
-                    bound = f;
-                    bestSector = s;
-                    bestArea = a;
-                }
-            }
-        }
-        if (bestSector < 0)
+    while (m_OpenCount > 0 && !m_OpenKeys.empty()) {
+        std::pop_heap(m_OpenKeys.begin(), m_OpenKeys.end(), std::greater<uint64_t>());
+        const uint64_t key = m_OpenKeys.back();
+        m_OpenKeys.pop_back();
+        const int bestSector = static_cast<int>((key >> 5) & 0x7FFu);
+        const int bestArea = static_cast<int>(key & 31u);
+        if (GetState(bestSector, bestArea) != ZRoadArea::Open || keyOf(bestSector, bestArea) != key)
+            continue;
+        // No open area is below the bound: the search ends as when none is open.
+        if ((key >> 16) >= static_cast<uint64_t>(NoBound))
             break;
 
         const ZRoadSector& sector = m_Sectors[bestSector];
@@ -301,11 +306,17 @@ int ZRoadMap::FindRoute(ZTerrainPoint* start, ZTerrainPoint* goal, ZRoadWaypoint
             const ZRoadLink& link = sector.links[i];
             if (link.fromArea != bestArea)
                 continue;
+            const int32_t stateBefore = GetState(link.toSector, link.toArea);
+            const int32_t costBefore = GetCost(link.toSector, link.toArea);
             if (Expand(bestSector, bestArea, link.toSector, link.toArea) == 1) {
                 const int result = MakeRoute();
                 *count = m_Written;
                 return result;
             }
+            // An area opened or made cheaper goes on the heap with its new f.
+            if (GetState(link.toSector, link.toArea) == ZRoadArea::Open &&
+                (stateBefore != ZRoadArea::Open || GetCost(link.toSector, link.toArea) != costBefore))
+                push(keyOf(link.toSector, link.toArea));
         }
         --m_OpenCount;
         SetState(bestSector, bestArea, ZRoadArea::Closed);

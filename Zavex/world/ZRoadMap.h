@@ -115,4 +115,7 @@ private:
     int m_DroppedLinks = 0;
     std::vector<int32_t> m_Stack;       // flood fill work list (tile pairs)
     std::vector<ZRoadWaypoint> m_Route; // route records in search order, before they are reversed
+    // Open areas of the route search as keys (f << 16) | (sector << 5) | area, smallest on top; a key whose
+    // area was closed or got a smaller f since is left behind and skipped.
+    std::vector<uint64_t> m_OpenKeys;
 };
