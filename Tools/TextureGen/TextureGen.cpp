@@ -778,8 +778,7 @@ int main(int argc, char** argv)
     ok = !error && WriteTexture(folder / "GUI", "compass", ".dds", Compass(), true, false) && ok;
     ok = !error && WriteTexture(folder / "GUI", "specials", ".dds", SpecialOptions(), true, false) && ok;
     for (int mission = 1; mission <= 3; ++mission) {
-        char number[8];
-        std::snprintf(number, sizeof number, "%.2d", mission);
+        const std::string number = (mission < 10 ? "0" : "") + std::to_string(mission);
         ok = !error &&
              WriteTexture(folder / "GUI", std::string("missionPIC_") + number, ".DDS", MissionMap(mission), false,
                           false) &&

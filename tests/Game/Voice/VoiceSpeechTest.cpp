@@ -260,51 +260,62 @@ TEST(VoiceSpeech, TheFirstPhraseIsHeardWithTheMeanOfItsOwnSpeech)
     EXPECT_TRUE(heard[0].Accepted);
 }
 
+// Phrases in the voices given, in turn (voice after voice, phrase after phrase of texts), through one recogniser;
+// then a pause lets front ends of the warp found take over. The warp is lower than 1.0 (frequency stretched) for
+// side -1, higher for 1, left at 1.0 for 0. Accepted phrases needed: three, or all ten when the side is 0.
+void ExpectWarp(const char* folder, const std::vector<std::string>& texts, const std::vector<const char*>& voices,
+                size_t count, int side)
+{
+    std::map<std::string, std::string> files = SpokenFiles(folder, texts);
+    std::string error;
+    std::unique_ptr<PocketSphinxRecogniser> recogniser =
+        PocketSphinxRecogniser::Create(PocketSphinxRecogniser::DefaultLanguage(), error);
+    ASSERT_TRUE(recogniser) << error;
+    EXPECT_EQ(recogniser->Warp(), 1.0);
+    std::vector<std::string> paths;
+    for (size_t i = 0; i < count; ++i) {
+        std::string name = texts[i];
+        std::replace(name.begin(), name.end(), ' ', '_');
+        paths.push_back(files[name + "." + voices[i % voices.size()] + ".wav"]);
+    }
+    const std::vector<VoiceResult> heard = HearInTurn(*recogniser, paths);
+    const size_t accepted =
+        size_t(std::count_if(heard.begin(), heard.end(), [](const VoiceResult& result) { return result.Accepted; }));
+    ASSERT_GE(accepted, side == 0 ? size_t(VoiceWarpFinder::Enough) : size_t(3)) << voices[0];
+    ASSERT_TRUE(recogniser->Start());
+    if (side < 0)
+        EXPECT_LT(recogniser->Warp(), 1.0) << voices[0];
+    else if (side > 0)
+        EXPECT_GT(recogniser->Warp(), 1.0) << voices[0];
+    else
+        EXPECT_EQ(recogniser->Warp(), 1.0) << voices[0];
+}
+
+const std::vector<std::string> WarpTexts = {
+    "camera pan left", "pan left",        "camera pan right", "pan right",         "camera pan up",
+    "pan up",          "camera pan down", "pan down",         "camera zoom in",    "zoom in",
+    "camera zoom out", "zoom out",        "camera stop",      "camera center unit"};
+
 TEST(VoiceSpeech, TheFrequencyAxisIsWarpedToFitTheVoice)
 {
-    // Phrases in the voices given, in turn, through one recogniser; then a pause lets front ends of the warp found
-    // take over. One voice: after three accepted phrases, lower (frequency stretched) for the lower voices, higher
-    // for the higher (measured: 0.80 and 0.85 for the two male voices, 1.15 for both female ones). Two voices in
-    // turn: after ten, the phrases do not agree on a side and the axis is left as it is (measured: a lower warp
-    // after three, when two of them were the male voice's).
-    const std::vector<std::string> texts = {
-        "camera pan left", "pan left",        "camera pan right", "pan right",         "camera pan up",
-        "pan up",          "camera pan down", "pan down",         "camera zoom in",    "zoom in",
-        "camera zoom out", "zoom out",        "camera stop",      "camera center unit"};
-    std::map<std::string, std::string> files = SpokenFiles(ZAVEX_TEST_BUILD_DIR "/voice-speech-warp", texts);
+    // One voice: after three accepted phrases, lower for the lower voices, higher for the higher (measured: 0.80 and
+    // 0.85 for the two male voices, 1.15 for both female ones).
+    const std::vector<std::string> texts(WarpTexts.begin(), WarpTexts.begin() + 5);
     const struct
     {
-        std::vector<const char*> Voices;
+        const char* Voice;
         size_t Phrases;
         int Side; // of 1.0
-    } cases[] = {
-        {{"m3175"}, 4, -1}, {{"m3140n"}, 5, -1}, {{"f2160"}, 4, 1}, {{"f2130"}, 4, 1}, {{"m3175", "f2160"}, 14, 0},
-    };
-    for (const auto& test : cases) {
-        std::string error;
-        std::unique_ptr<PocketSphinxRecogniser> recogniser =
-            PocketSphinxRecogniser::Create(PocketSphinxRecogniser::DefaultLanguage(), error);
-        ASSERT_TRUE(recogniser) << error;
-        EXPECT_EQ(recogniser->Warp(), 1.0);
-        std::vector<std::string> paths;
-        for (size_t i = 0; i < test.Phrases; ++i) {
-            std::string name = texts[i];
-            std::replace(name.begin(), name.end(), ' ', '_');
-            paths.push_back(files[name + "." + test.Voices[i % test.Voices.size()] + ".wav"]);
-        }
-        const std::vector<VoiceResult> heard = HearInTurn(*recogniser, paths);
-        const size_t accepted = size_t(
-            std::count_if(heard.begin(), heard.end(), [](const VoiceResult& result) { return result.Accepted; }));
-        // Enough phrases for the last check that matters: three, or all ten.
-        ASSERT_GE(accepted, test.Side == 0 ? size_t(VoiceWarpFinder::Enough) : size_t(3)) << test.Voices[0];
-        ASSERT_TRUE(recogniser->Start());
-        if (test.Side < 0)
-            EXPECT_LT(recogniser->Warp(), 1.0) << test.Voices[0];
-        else if (test.Side > 0)
-            EXPECT_GT(recogniser->Warp(), 1.0) << test.Voices[0];
-        else
-            EXPECT_EQ(recogniser->Warp(), 1.0) << test.Voices[0];
-    }
+    } cases[] = {{"m3175", 4, -1}, {"m3140n", 5, -1}, {"f2160", 4, 1}, {"f2130", 4, 1}};
+    for (const auto& test : cases)
+        ExpectWarp(ZAVEX_TEST_BUILD_DIR "/voice-speech-warp-one", texts, {test.Voice}, test.Phrases, test.Side);
+}
+
+TEST(VoiceSpeech, TwoVoicesInTurnLeaveTheFrequencyAxisAsItIs)
+{
+    // Two voices in turn: after ten, the phrases do not agree on a side and the axis is left as it is (measured: a
+    // lower warp after three, when two of them were the male voice's).
+    ExpectWarp(ZAVEX_TEST_BUILD_DIR "/voice-speech-warp", WarpTexts, {"m3175", "f2160"}, WarpTexts.size(), 0);
 }
 
 TEST(VoiceSpeech, ThePhraseMustBeHeardAlikeWithAndWithoutNoiseRemoval)

@@ -9,6 +9,8 @@
 #include "VoicePhraseBuffer.h"
 #include "VoiceRecognition.h"
 
+#include "support/WaitUntil.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -19,22 +21,6 @@
 #include <sstream>
 #include <thread>
 
-namespace {
-
-// Waits until the condition holds; false after a minute.
-bool WaitFor(const std::function<bool()>& condition)
-{
-    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::minutes(1);
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > giveUp)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
-}
-
-} // namespace
-
 TEST(VoiceStartUp, TheRecogniserIsMadeByTheRecognitionThreadAndHearsWhatCameMeanwhile)
 {
     // The maker waits until the caller has gone on, so that the samples come before the recogniser is ready.
@@ -43,7 +29,7 @@ TEST(VoiceStartUp, TheRecogniserIsMadeByTheRecognitionThreadAndHearsWhatCameMean
     DeferredRecogniser recogniser(
         [&](std::string&) -> std::unique_ptr<VoiceRecogniser> {
             madeOn = std::this_thread::get_id();
-            WaitFor([&] { return callerWentOn.load(); });
+            EXPECT_TRUE(fixtures::WaitUntil([&] { return callerWentOn.load(); })) << "the caller did not go on";
             return std::make_unique<ScriptedRecogniser>(
                 std::vector<ScriptedRecogniser::Line>{{1000, VoiceResult{"stop", true}}});
         },
@@ -55,7 +41,7 @@ TEST(VoiceStartUp, TheRecogniserIsMadeByTheRecognitionThreadAndHearsWhatCameMean
     ASSERT_TRUE(recognition.Start());
     source.Append(std::vector<int16_t>(2000, 100));
     callerWentOn = true;
-    ASSERT_TRUE(WaitFor([&] { return source.IsDrained(); })) << "the samples were not taken";
+    ASSERT_TRUE(fixtures::WaitUntil([&] { return source.IsDrained(); })) << "the samples were not taken";
     recognition.Stop();
     EXPECT_NE(madeOn, std::this_thread::get_id());
     EXPECT_NE(madeOn, std::thread::id());
@@ -96,7 +82,7 @@ TEST(VoiceStartUp, ARecogniserThatCannotBeMadeIsReportedAndTheThreadEnds)
                                          reports.push_back(title + ": " + text);
                                      });
         ASSERT_TRUE(recognition.Start());
-        EXPECT_TRUE(WaitFor([&] { return !recognition.IsListening(); })) << "the thread did not end";
+        EXPECT_TRUE(fixtures::WaitUntil([&] { return !recognition.IsListening(); })) << "the thread did not end";
         recognition.Stop();
         std::lock_guard<std::mutex> lock(guard);
         ASSERT_EQ(reports.size(), 1u);
