@@ -15,6 +15,7 @@
 #include "gui/ZGUIButton.h"
 #include "gui/ZGUIControl.h"
 #include "gui/ZGUIEditBoxBase.h"
+#include "gui/ZGUIGeometry.h"
 #include "gui/ZGUIRadioButton.h"
 #include "scene/ZSceneManager.h"
 #include "units/ZUnitTypes.h"
@@ -213,11 +214,6 @@ void GameControl::SystemPointerAt(long x, long y, long windowWidth, long windowH
     m_SystemPointer.Y = static_cast<float>(y) / static_cast<float>(windowHeight);
 }
 
-uint32_t PackPosition(long x, long y)
-{
-    return (static_cast<uint32_t>(x) & 0xFFFFu) | (static_cast<uint32_t>(y) & 0xFFFFu) << 16;
-}
-
 void PostGUIMessage(uint32_t type, uint32_t param1, uint32_t param2)
 {
     ZGUI* gui = ZavexGetActiveGUI();
@@ -266,7 +262,8 @@ void GameControl::CursorAndKeyboardStep()
         facade->SetCursorPos(static_cast<unsigned long>(Cursor.RoundedX()),
                              static_cast<unsigned long>(Cursor.RoundedY()));
     if (Cursor.Changed())
-        PostGUIMessage(ZGUIM_POINTERMOVED, PackPosition(Cursor.RoundedX(), Cursor.RoundedY()));
+        PostGUIMessage(ZGUIM_POINTERMOVED, ZGUIGeometry::PackedPosition(static_cast<int32_t>(Cursor.RoundedX()),
+                                                                        static_cast<int32_t>(Cursor.RoundedY())));
 
     const long keyWord = ZavexInputGetKeyPressed();
     if (keyWord != Controls.LastKeyWord) {
@@ -380,7 +377,8 @@ void GameControl::ResetVoiceCameraMoves()
 
 void GameControl::GameWindowProc(const ZWindowEvent& event)
 {
-    const uint32_t position = PackPosition(Cursor.RoundedX(), Cursor.RoundedY());
+    const uint32_t position =
+        ZGUIGeometry::PackedPosition(static_cast<int32_t>(Cursor.RoundedX()), static_cast<int32_t>(Cursor.RoundedY()));
     switch (event.Kind) {
     case ZWindowEventKind::LeftButtonDown:
         PostGUIMessage(ZGUIM_LEFTPRESS, position);

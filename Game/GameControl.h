@@ -105,7 +105,5 @@ private:
     } m_SystemPointer;
 };
 
-// x in the low, y in the high 16 bits.
-uint32_t PackPosition(long x, long y);
 // A GUI message from and to the active sheet (nothing without one).
 void PostGUIMessage(uint32_t type, uint32_t param1, uint32_t param2 = 0);

@@ -16,6 +16,7 @@
 #include "core/ZMessagePacket.h"
 #include "core/ZMessageServer.h"
 #include "gui/ZGUI.h"
+#include "gui/ZGUIGeometry.h"
 #include "support/FileFixtures.h"
 
 #include <SDL2/SDL.h>
@@ -220,7 +221,8 @@ protected:
     {
         ZMessageServer::GetInstance().Update(0.0f);
         for (size_t i = 0; i < m_Sheet->Types.size(); ++i)
-            EXPECT_EQ(m_Sheet->Types[i] == ZGUIM_CHARACTER ? 65u : PackPosition(13, 7), m_Sheet->Params[i]);
+            EXPECT_EQ(m_Sheet->Types[i] == ZGUIM_CHARACTER ? 65u : ZGUIGeometry::PackedPosition(13, 7),
+                      m_Sheet->Params[i]);
         std::vector<uint32_t> types;
         types.swap(m_Sheet->Types);
         m_Sheet->Params.clear();
